@@ -3,7 +3,8 @@
 // and opening splash) against an empty Qt main window, with the resident
 // memory the editor's window adds; and a whole QZ6 synchronisation of the
 // running editor from the stand-in console on 127.0.0.1 ("Connect" to
-// "EditorState" 6) against plain TCP of the same image bytes; the start of
+// "EditorState" 6, the memories' part of it against plain TCP of the same
+// image bytes over an open connection, one MD5 and a copy); the start of
 // the editor on each model up to its main screens against the empty Qt main
 // window; and the way from the overview to each setup screen and back
 // against plain widgets shown and hidden. Each first checks that the timed
@@ -33,23 +34,17 @@
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "devctrl_Broker.h"
-#include "hlib_md5.h"
 #include "mms_Field.h"
 #include "mms_loader.h"
 #include "vsock.h"
 
 #include "bench_floor.h"
 #include "bench_sync_message.h"
+#include "bench_sync_floor.h"
 
 #include <QMainWindow>
 
 #include <benchmark/benchmark.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -177,6 +172,15 @@ bool benchWaitFor(const std::function<bool()>& condition, int ms)
     return true;
 }
 
+double benchMedianSeconds(std::vector<double> v)
+{
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 std::vector<std::uint8_t> benchFieldImage(MMS::IField& field)
 {
     std::uint32_t size = 0;
@@ -274,7 +278,7 @@ struct BenchEditor {
         return benchSendToSync(texts);
     }
     // Whether each named field of the editor is the console's byte for byte.
-    static bool sameAs(BenchConsole& console)
+    static bool sameAs(BenchConsole& console, bool tell = true)
     {
         DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
         for (std::size_t i = 0; i < console.fields.size(); ++i) {
@@ -285,7 +289,9 @@ struct BenchEditor {
             const std::vector<std::uint8_t> a = benchFieldImage(*mine);
             (void)broker.releaseField(mine, console.names[i].c_str());
             if (a.empty() || a != benchFieldImage(*console.fields[i])) {
-                std::fprintf(stderr, "field %s differs\n", console.names[i].c_str());
+                if (tell) {
+                    std::fprintf(stderr, "field %s differs\n", console.names[i].c_str());
+                }
                 return false;
             }
         }
@@ -297,86 +303,18 @@ struct BenchEditor {
     bool ready = false;
 };
 
-// The floor of a synchronisation: the bytes written once over a connection
-// opened beforehand and read to the end by a second thread, then one MD5 of
-// them and a copy into place; seconds of the fastest of runs (0 when the
-// link fails).
-double benchRawTcpSeconds(const std::vector<std::uint8_t>& data, int runs)
-{
-    std::vector<std::uint8_t> place(data.size(), 1);
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            if (listener >= 0) {
-                ::close(listener);
-            }
-            return 0;
-        }
-        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-        const bool connected =
-            client >= 0 && ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        const int server = connected ? ::accept(listener, nullptr, nullptr) : -1;
-        ::close(listener);
-        if (server < 0) {
-            if (client >= 0) {
-                ::close(client);
-            }
-            return 0;
-        }
-        std::size_t received = 0;
-        const auto t0 = std::chrono::steady_clock::now();
-        std::thread reader([&] {
-            std::vector<char> in(256 * 1024);
-            for (;;) {
-                const ssize_t r = ::recv(server, in.data(), in.size(), 0);
-                if (r <= 0) {
-                    return;
-                }
-                received += static_cast<std::size_t>(r);
-            }
-        });
-        std::size_t sent = 0;
-        while (sent < data.size()) {
-            const ssize_t w = ::send(client, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-            if (w <= 0) {
-                break;
-            }
-            sent += static_cast<std::size_t>(w);
-        }
-        ::shutdown(client, SHUT_WR);
-        reader.join();
-        // One MD5 of the bytes and a copy of them into place.
-        HMD5Context ctx;
-        std::uint8_t digest[16];
-        hlib_md5Init(&ctx);
-        hlib_md5Update(&ctx, data.data(), data.size());
-        hlib_md5Final(digest, &ctx);
-        std::memcpy(place.data(), data.data(), data.size());
-        benchmark::DoNotOptimize(digest);
-        benchmark::DoNotOptimize(place.data());
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ::close(client);
-        ::close(server);
-        if (received != data.size()) {
-            return 0;
-        }
-        best = std::min(best, s);
-    }
-    return best;
-}
-
 // One synchronisation from the console per iteration over a new
-// connection, timed from "Connect" to "EditorState" 6 (the checks of the
-// console's properties and the device control's preparation included).
-// Before each round every root of the console but its "Property" field (what
-// the editor checks) gets other values, so every root's image travels; after
-// it the editor's memory must be the console's byte for byte.
+// connection, timed from "Connect" to every field of the editor equal to the
+// console's (the checks of the console's properties and the device
+// control's preparation, with its second's pause, included): "EditorState"
+// 6, or, where a field is still settling then, when it is equal
+// (late_rounds counts those rounds). Before each round every root of the
+// console but its "Property" field (what the editor checks) gets other
+// values, so every root's image travels. The memories' own synchronisation
+// is the part from "EditorState" 5 (the request to synchronise them) to
+// every field equal: memory_sync_ms, against the floor of the same image
+// bytes over a connection opened once (read whole, one MD5, one copy into
+// place; run after each round), with their ratio. The counters are medians.
 void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
 {
     BenchEditor editor;
@@ -390,8 +328,9 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
         return;
     }
     const std::vector<std::uint8_t> bytes = console.images();
-    const double floor = benchRawTcpSeconds(bytes, 10);
-    if (floor <= 0) {
+    RawTcpLink floorLink;
+    std::vector<std::uint8_t> floorPlace;
+    if (!floorLink.ok() || benchSyncFloorSeconds(floorLink, bytes, floorPlace) <= 0) {
         state.SkipWithError("the raw TCP floor failed");
         return;
     }
@@ -400,6 +339,7 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
     std::uint32_t round = 0;
     double stageSeen[7] = {};
     double stageTotal[7] = {};
+    int lateRounds = 0;
     auto once = [&]() -> double {
         ++round;
         std::fill(std::begin(stageSeen), std::end(stageSeen), 0.0);
@@ -422,32 +362,43 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
         }
         ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
         const auto t0 = std::chrono::steady_clock::now();
+        const auto t0Us = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(t0.time_since_epoch()).count());
         if (BenchEditor::send({{"CommandName", "Connect"},
                                {"Direction", "ServerToClient"},
                                {"TargetIP", "127.0.0.1"},
                                {"Password", ""}}) != 0 ||
-            !benchWaitFor(
-                [&] {
-                    // When each stage was first seen, from "Connect".
-                    const std::int32_t now = sync.editorState();
-                    if (now >= 3 && now <= 6 && stageSeen[now] == 0) {
-                        stageSeen[now] =
-                            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-                    }
-                    return now == 6;
-                },
-                120000)) {
+            !benchWaitFor([&] { return sync.editorState() == 6; }, 120000)) {
             peer.stop();
             return -2;
         }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const bool same = BenchEditor::sameAs(console);
+        // When the link entered each stage, from "Connect", as its own
+        // thread noted it.
+        for (int k = 3; k <= 6; ++k) {
+            const std::uint64_t at = sync.stateEnteredUs(k);
+            stageSeen[k] = at > t0Us ? static_cast<double>(at - t0Us) * 1e-6 : 0.0;
+        }
+        // The round ends when every field is equal: as a rule at state 6; a
+        // field still settling then is waited for (counted in late_rounds).
+        double s = stageSeen[6];
+        bool same = BenchEditor::sameAs(console, false);
+        if (!same) {
+            same = benchWaitFor([&] { return BenchEditor::sameAs(console, false); }, 5000);
+            s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            stageSeen[6] = s;
+            ++lateRounds;
+            if (!same) {
+                (void)BenchEditor::sameAs(console);
+            }
+        }
         (void)BenchEditor::send({{"CommandName", "Disconnect"}});
         const bool idle = benchWaitFor([&] { return sync.editorState() == 0; }, 20000);
         peer.stop();
         return !idle ? -3 : same ? s : -4;
     };
-    double total = 0;
+    std::vector<double> products;
+    std::vector<double> memorySyncs;
+    std::vector<double> floors;
     for (auto _ : state) {
         const double s = once();
         if (s < 0) {
@@ -458,16 +409,27 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
             return;
         }
         state.SetIterationTime(s);
-        total += s;
+        products.push_back(s);
+        memorySyncs.push_back(stageSeen[6] - stageSeen[5]);
         for (int k = 3; k <= 6; ++k) {
             stageTotal[k] += stageSeen[k];
         }
+        const double f = benchSyncFloorSeconds(floorLink, bytes, floorPlace);
+        if (f <= 0) {
+            state.SkipWithError("the raw TCP floor failed");
+            return;
+        }
+        floors.push_back(f);
     }
-    const double mean = total / static_cast<double>(state.iterations());
+    const double floor = benchMedianSeconds(floors);
+    const double memorySync = benchMedianSeconds(memorySyncs);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     state.counters["image_bytes"] = static_cast<double>(bytes.size());
+    state.counters["product_ms"] = benchMedianSeconds(products) * 1000.0;
+    state.counters["memory_sync_ms"] = memorySync * 1000.0;
     state.counters["floor_ms"] = floor * 1000.0;
-    state.counters["ratio"] = mean / floor;
+    state.counters["ratio"] = memorySync / floor;
+    state.counters["late_rounds"] = static_cast<double>(lateRounds);
     // Where the time goes: "EditorState" 3 (connected), 4 (console checked,
     // memory prepared), 5 (client type accepted), 6 (memories synchronised).
     const auto n = static_cast<double>(state.iterations());

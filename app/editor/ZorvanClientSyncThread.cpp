@@ -18,8 +18,14 @@
 #include "vcom_SocketAddress.h"
 #include "wmsg_WarningManager.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -27,29 +33,7 @@ namespace ZORVAN {
 
 namespace {
 
-std::vector<ZorvanClientSyncThread::Adapter> zstSystemAdapters()
-{
-    std::vector<ZorvanClientSyncThread::Adapter> out;
-    std::vector<OSSUPPORT::NetworkInterface> list;
-    if (hlib_failed(os_getNetworkInterfaces(&list))) {
-        return out;
-    }
-    for (const OSSUPPORT::NetworkInterface& i : list) {
-        bool automatic = false;
-        OSSUPPORT::IPAddress address;
-        OSSUPPORT::IPAddress netmask;
-        OSSUPPORT::IPAddress broadcast;
-        bool found = false;
-        if (!hlib_failed(
-                os_getInterfaceAddress(i.name.c_str(), &automatic, &address, &netmask, &broadcast, &found)) &&
-            found) {
-            out.push_back({i.name, address.toString(), netmask.toString()});
-        }
-    }
-    return out;
-}
-
-ZorvanClientSyncThread::AdapterLister g_zstLister = &zstSystemAdapters;
+ZorvanClientSyncThread::AdapterLister g_zstLister = &ZorvanClientSyncThread::systemAdapters;
 unsigned short g_zstPort = ComControl::COMCTRL_CONSOLE_PORT;
 std::atomic<std::uint32_t> g_zstCleanupWaitMs{ZorvanClientSyncThread::kSceneCleanupWaitMs};
 std::atomic<bool> g_zstTickSendsChanges{true};
@@ -75,11 +59,56 @@ const char* zstDirectionText(std::int32_t direction)
     return direction == 1 ? "ClientToServer" : "ServerToClient";
 }
 
+// Whether another socket holds UDP port on the IPv4 address, so that a bind
+// as the discovery makes its own (no sharing of the address) is refused.
+bool zstUdpPortHeld(const std::string& address, unsigned short port)
+{
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
+        return false;
+    }
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 && errno == EADDRINUSE;
+    (void)::close(fd);
+    return held;
+}
+
 }  // namespace
+
+std::vector<ZorvanClientSyncThread::Adapter> ZorvanClientSyncThread::systemAdapters()
+{
+    std::vector<Adapter> out;
+    std::vector<OSSUPPORT::NetworkInterface> list;
+    if (hlib_failed(os_getNetworkInterfaces(&list))) {
+        return out;
+    }
+    for (const OSSUPPORT::NetworkInterface& i : list) {
+        // An interface gone since it was listed answers no address.
+        bool automatic = false;
+        OSSUPPORT::IPAddress address;
+        OSSUPPORT::IPAddress netmask;
+        OSSUPPORT::IPAddress gateway;
+        if (!hlib_failed(
+                os_getInterfaceAddress(i.name.c_str(), &automatic, &address, &netmask, &gateway, nullptr)) &&
+            address.isValid()) {
+            Adapter adapter{i.name, address.toString()};
+            if (netmask.isValid()) {
+                adapter.netmask = netmask.toString();
+            }
+            out.push_back(adapter);
+        }
+    }
+    return out;
+}
 
 void ZorvanClientSyncThread::setAdapterLister(AdapterLister lister)
 {
-    g_zstLister = lister != nullptr ? lister : &zstSystemAdapters;
+    g_zstLister = lister != nullptr ? lister : &ZorvanClientSyncThread::systemAdapters;
 }
 
 void ZorvanClientSyncThread::setConsolePort(unsigned short port)
@@ -113,6 +142,18 @@ std::string ZorvanClientSyncThread::interfaceName() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_adapter;
+}
+
+std::string ZorvanClientSyncThread::chosenInterface() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_chosenAdapter;
+}
+
+ZorvanClientSyncThread::DiscoveryState ZorvanClientSyncThread::discoveryState() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_discovery;
 }
 
 HResult ZorvanClientSyncThread::onInitialize(const TMS::MessageParameterMap& parameters)
@@ -357,7 +398,13 @@ HResult ZorvanClientSyncThread::onReceiveMessage(const TMS::AbstractMessage& mes
 
 HResult ZorvanClientSyncThread::startClient(const char* adapterName)
 {
-    if (adapterName == nullptr) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_chosenAdapter = adapterName != nullptr ? adapterName : "";
+        m_discovery = DiscoveryState();
+    }
+    if (adapterName == nullptr || adapterName[0] == '\0') {
+        m_unitFailure.store(static_cast<std::int32_t>(ConnectFailure::NoInterface));
         return 0x80000000u;
     }
     const std::vector<Adapter> adapters = g_zstLister();
@@ -376,6 +423,11 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
     }
     m_adapterAddress = chosen.address;
     if (chosen.name.empty()) {
+        // Not up now, or without an IPv4 address: a "Connect" looks again.
+        (void)log("[i] ZorvanClientSyncThread::startClient - network interface %s is not up or has no IPv4 "
+                  "address\n",
+                  adapterName);
+        m_unitFailure.store(static_cast<std::int32_t>(ConnectFailure::InterfaceDown));
         return 0x80000000u;
     }
     VCOM::VComSocketAddress local;
@@ -398,9 +450,11 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
     if (hlib_failed(r)) {
         (void)log("[E] ZorvanClientSyncThread::startClient - cannot initialize ServerUnit!\n");
         (void)stopClient();
+        m_unitFailure.store(static_cast<std::int32_t>(ConnectFailure::LinkSetup));
         return 0x80000000u;
     }
     m_unitReady.store(true);
+    m_unitFailure.store(static_cast<std::int32_t>(ConnectFailure::None));
     if (m_dirChannelsReady && !m_folderWatch.isRunning() &&
         !hlib_failed(m_folderWatch.start([this] { (void)setUserEvent(kUserFolders); }))) {
         const std::string user =
@@ -433,13 +487,27 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
     if (!hlib_failed(d)) {
         d = discovery.addService(ZorvanHSDPListener::kServiceName, chosen.name.c_str());
     }
+    // Looked at before the discovery takes the port (the last client's
+    // socket on it was closed as that client stopped): the discovery's own
+    // bind, refused the same way, would only be tried again unseen.
+    const bool portHeld = !hlib_failed(d) && zstUdpPortHeld(chosen.address, HSDP::HSDP_PORT);
     if (!hlib_failed(d)) {
         d = discovery.registerServices();
     }
     if (hlib_failed(d)) {
+        // The unit stays: a console is still reached by its address.
         (void)log("[E] ZorvanClientSyncThread::startClient - cannot start HSDP listener!\n");
-        (void)stopClient();
-        return 0x80000000u;
+        (void)log("[W] Consoles cannot be looked for on network interface %s: connect to one by its IP address\n",
+                  chosen.name.c_str());
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_discovery.state = Discovery::NotStarted;
+    } else if (portHeld) {
+        (void)log("[W] Consoles cannot be found on network interface %s: UDP port %u of %s is in use by another "
+                  "program; connect to a console by its IP address\n",
+                  chosen.name.c_str(), static_cast<unsigned>(HSDP::HSDP_PORT), chosen.address.c_str());
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_discovery.state = Discovery::PortHeld;
+        m_discovery.port = HSDP::HSDP_PORT;
     }
     return 0;
 }
@@ -461,6 +529,8 @@ HResult ZorvanClientSyncThread::stopClient()
     (void)m_unit->disconnect();
     m_unitReady.store(false);
     m_unit.reset();
+    m_unitFailure.store(static_cast<std::int32_t>(chosenInterface().empty() ? ConnectFailure::NoInterface
+                                                                             : ConnectFailure::LinkSetup));
     m_dirChannelsReady = false;
     for (auto& accessor : m_dirAccessors) {
         accessor.reset();
@@ -496,23 +566,45 @@ const char* ZorvanClientSyncThread::connectFailureName(ConnectFailure failure)
     case ConnectFailure::ConsoleFull: return "ConsoleFull";
     case ConnectFailure::Failed: return "Failed";
     case ConnectFailure::NoInterface: return "NoInterface";
+    case ConnectFailure::InterfaceDown: return "InterfaceDown";
+    case ConnectFailure::LinkSetup: return "LinkSetup";
     default: return "";
     }
 }
 
 HResult ZorvanClientSyncThread::connect(const char* targetAddress, std::int32_t direction)
 {
-    if (m_unit == nullptr && m_editorState.load() == 0) {
-        // No network interface set up (none chosen, or its unit could not
-        // be made): nothing would ever answer, so the waiting pop-up is told
-        // why at once. A warning: it is the set-up's state, not a fault.
-        (void)log("[W] ZorvanClientSyncThread::connect - no network interface for consoles\n");
-        m_connectFailure.store(static_cast<std::int32_t>(ConnectFailure::NoInterface));
-        (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(ConnectFailure::NoInterface)}});
+    // A "Connect" that names no console asks nothing of the link (the
+    // device control sends one after a project load): nothing is said.
+    if (targetAddress == nullptr || (direction != 1 && direction != 2) || m_editorState.load() != 0) {
         return 0x80000000u;
     }
-    if (m_unit == nullptr || m_editorState.load() != 0 || targetAddress == nullptr ||
-        (direction != 1 && direction != 2)) {
+    const std::string chosen = chosenInterface();
+    if (m_unit == nullptr && !chosen.empty() && m_mmsState != 2) {
+        // The chosen interface may have come up since it was chosen.
+        (void)startClient(chosen.c_str());
+    }
+    if (m_unit == nullptr) {
+        // Nothing would ever answer: the waiting pop-up is told why at once,
+        // and the terminal says what the user asked for. A warning: it is
+        // the set-up's state, not a fault.
+        ConnectFailure failure = unitFailure();
+        if (chosen.empty() || failure == ConnectFailure::None) {
+            failure = ConnectFailure::NoInterface;
+        }
+        if (failure == ConnectFailure::NoInterface) {
+            (void)log("[W] Connect to %s: no network interface is chosen for consoles (Setup > Network "
+                      "Interface)\n",
+                      targetAddress);
+        } else if (failure == ConnectFailure::InterfaceDown) {
+            (void)log("[W] Connect to %s: network interface %s is not up or has no IPv4 address\n", targetAddress,
+                      chosen.c_str());
+        } else {
+            (void)log("[W] Connect to %s: the link could not be set up on network interface %s\n", targetAddress,
+                      chosen.c_str());
+        }
+        m_connectFailure.store(static_cast<std::int32_t>(failure));
+        (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(failure)}});
         return 0x80000000u;
     }
     m_connectFailure.store(static_cast<std::int32_t>(ConnectFailure::None));
@@ -594,6 +686,7 @@ void ZorvanClientSyncThread::onDisconnected(int unitId)
         (void)ZorvanMeterPool::getInstance().reset();
     }
     // Published directly: the unit may be gone already.
+    noteStateEntered(0);
     m_editorState.store(0);
     (void)setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(0)));
     (void)commitSystemInfo();
@@ -777,6 +870,13 @@ void ZorvanClientSyncThread::tellRefusedFiles(bool now)
 // ---------------------------------------------------------------------------
 // Stages
 
+void ZorvanClientSyncThread::noteStateEntered(std::int32_t state)
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    m_stateEnteredUs[static_cast<std::size_t>(state)].store(
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+}
+
 HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
 {
     if (m_unit == nullptr || state < 0 || state > 6) {
@@ -785,6 +885,7 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
     if (state == m_editorState.load()) {
         return 0;
     }
+    noteStateEntered(state);
     HResult r = setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(state)));
     r |= commitSystemInfo();
     m_editorState.store(state);

@@ -90,6 +90,10 @@ public:
     // Test seams: the adapter list (default: the system's) and the console
     // port (default 50368).
     static void setAdapterLister(AdapterLister lister);
+    // The system's adapters the link can use: up, running, able to
+    // multicast, not the loopback, each with its first IPv4 address and
+    // netmask.
+    static std::vector<Adapter> systemAdapters();
     static void setConsolePort(unsigned short port);
     // How long the link waits in state 5 for "DeviceControl" to answer that
     // the scene banks were cleared before it gives the connection up
@@ -106,6 +110,13 @@ public:
 
     std::string interfaceName() const;
     std::int32_t editorState() const { return m_editorState.load(); }
+    // When the link last entered the editor state (0-6), in microseconds of
+    // the steady clock; 0 before it ever did. Any thread (tools and
+    // benchmarks time the stages by it).
+    std::uint64_t stateEnteredUs(std::int32_t state) const
+    {
+        return state >= 0 && state <= 6 ? m_stateEnteredUs[static_cast<std::size_t>(state)].load() : 0;
+    }
     std::int32_t direction() const { return m_direction.load(); }
     bool hasUnit() const { return m_unitReady.load(); }
     // How many "Connect" commands this thread has handled, counted once the
@@ -139,16 +150,40 @@ public:
         WrongPassword,    // the console refused the password
         ConsoleFull,      // the console takes no further editor
         Failed,           // another reason of the system's
-        NoInterface,      // no network interface for consoles is set up
+        NoInterface,      // no network interface for consoles is chosen
+        InterfaceDown,    // the chosen interface is not up or has no IPv4 address
+        LinkSetup,        // the link could not be set up on the chosen interface
     };
     ConnectFailure lastConnectFailure() const { return static_cast<ConnectFailure>(m_connectFailure.load()); }
     // The cause of a connect that the system refused with the error number
     // osError (ECONNREFUSED, EHOSTUNREACH, ...).
     static ConnectFailure connectFailureOf(int osError);
     // The cause's name as the GUI passes it on ("Refused", "NoRoute",
-    // "NoAnswer", "WrongPassword", "ConsoleFull", "Failed", "NoInterface";
-    // "" for None).
+    // "NoAnswer", "WrongPassword", "ConsoleFull", "Failed", "NoInterface",
+    // "InterfaceDown", "LinkSetup"; "" for None).
     static const char* connectFailureName(ConnectFailure failure);
+    // Why the link has no unit to connect with now, the cause a "Connect"
+    // is refused with: None while it has one; NoInterface while no
+    // interface was chosen; InterfaceDown while the chosen one is not up or
+    // has no IPv4 address; LinkSetup when the unit could not be set up on
+    // it. A "Connect" tries again to make the unit on the chosen interface
+    // first. Any thread.
+    ConnectFailure unitFailure() const { return static_cast<ConnectFailure>(m_unitFailure.load()); }
+    // The network interface last chosen ("SetInterface"), whether or not the
+    // link could use it ("" while none was chosen). Any thread.
+    std::string chosenInterface() const;
+    // Whether consoles can be looked for on the interface in use. The
+    // discovery sends and hears its datagrams on one UDP port of the
+    // interface's address; another program (another editor) holding that
+    // port, found when the unit is made, keeps every console's answer from
+    // this editor: PortHeld with the port. NotStarted: the discovery service
+    // did not start. Connecting by address works all the same. Any thread.
+    enum class Discovery : std::int32_t { Running = 0, PortHeld, NotStarted };
+    struct DiscoveryState {
+        Discovery state = Discovery::Running;
+        unsigned short port = 0;  // the port held (PortHeld)
+    };
+    DiscoveryState discoveryState() const;
 
     // IUnitConnectObserver (the unit, on this task)
     void onConnected(int unitId) override;
@@ -181,6 +216,9 @@ protected:
     HResult onEventsDone() override;
     HResult onFinalize() override;
 
+    // Makes the unit on the adapter (the one present when only one is)
+    // and starts the discovery on it; notes why when it cannot
+    // (unitFailure). The unit is kept when only the discovery fails.
     HResult startClient(const char* adapterName);
     HResult stopClient();
     HResult connect(const char* targetAddress, std::int32_t direction);
@@ -217,6 +255,7 @@ protected:
 
 private:
     HResult bindMemoryChannels();
+    void noteStateEntered(std::int32_t state);
     HResult setupDirectoryChannels();
     void resetDirSyncCounters();
     void releaseFieldFacades();
@@ -260,8 +299,12 @@ private:
     std::string m_adapter;
     std::atomic<std::int32_t> m_direction{0};
     std::atomic<std::int32_t> m_editorState{0};
+    std::array<std::atomic<std::uint64_t>, 7> m_stateEnteredUs{};
     std::atomic<std::uint32_t> m_connectCommands{0};
     std::atomic<std::int32_t> m_connectFailure{0};
+    std::atomic<std::int32_t> m_unitFailure{static_cast<std::int32_t>(ConnectFailure::NoInterface)};
+    std::string m_chosenAdapter;  // under m_lock
+    DiscoveryState m_discovery;   // under m_lock
     std::int32_t m_productState = 0;
     std::int32_t m_runMode = 0;
     std::int32_t m_mmsState = 0;

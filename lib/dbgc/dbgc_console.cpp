@@ -25,12 +25,19 @@ bool dbgcEchoes(const char* text) {
       return false;
     case DBGC::LineKind::kWarning:
       return true;
+    case DBGC::LineKind::kSourceLocation:
+      return false;
     case DBGC::LineKind::kFromText:
       break;
   }
   return std::strncmp(text, "[W]", 3) == 0 || std::strncmp(text, "[E]", 3) == 0 ||
          std::strncmp(text, "****** ", 7) == 0;
 }
+
+// Formats and writes one text to every channel and, under the echo, to
+// standard output (terminalText there instead, when given, while the echo
+// is narrowed); the caller holds the lock.
+HResult dbgcWriteFormatted(const char* terminalText, const char* format, va_list args);
 
 // Registered channels; read and changed only under the console output lock.
 DBGC::IOutputChannel* s_dbgcChannels[DBGC_MAX_OUTPUT_CHANNELS] = {};
@@ -141,6 +148,20 @@ HResult dbgc_printfUnlocked(const char* format, ...) {
 }
 
 HResult dbgc_vprintfUnlocked(const char* format, va_list args) {
+  return dbgcWriteFormatted(nullptr, format, args);
+}
+
+HResult dbgc_printfUnlockedShowing(const char* terminalText, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const HResult r = dbgcWriteFormatted(terminalText != nullptr ? terminalText : "", format, args);
+  va_end(args);
+  return r;
+}
+
+namespace {
+
+HResult dbgcWriteFormatted(const char* terminalText, const char* format, va_list args) {
   if (!s_dbgcEnabled.load()) {
     return H_OK;
   }
@@ -177,10 +198,13 @@ HResult dbgc_vprintfUnlocked(const char* format, va_list args) {
     t_dbgcWriting = false;
   }
   if (dbgcEchoes(text)) {
-    std::fputs(text, stdout);
+    const bool narrowed = s_dbgcEcho.load() != DBGC::TerminalEcho::kEverything;
+    std::fputs(narrowed && terminalText != nullptr ? terminalText : text, stdout);
   }
   return result;
 }
+
+}  // namespace
 
 void dbgc_setEnabled(bool enabled) { s_dbgcEnabled.store(enabled); }
 

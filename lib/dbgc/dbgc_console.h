@@ -13,7 +13,8 @@
 // (dbgc_addLowIO: the console window and the TCP console of the debug-console
 // thread, at most two) and to the process's standard output; what standard
 // output shows can be narrowed to warnings and errors (dbgc_setTerminalEcho,
-// the editor's terminal), the channels still getting everything. While the
+// the editor's terminal), the channels still getting everything; such a
+// terminal shows a log line without its source location (LineKind). While the
 // output is disabled (the default; the debug-console thread switches it on
 // and dbgc_finalize off again) the printf functions write nothing and answer
 // 0.
@@ -47,7 +48,10 @@ enum class TerminalEcho : std::uint8_t {
 // What a text is, for the terminal echo. kFromText: a text that begins with
 // "[W]" or "[E]" (a warning or error line) or with "****** " (a debug break
 // or a fatal report) is a warning; any other is information.
-enum class LineKind : std::uint8_t { kFromText, kInformation, kWarning };
+// kSourceLocation: the source file and line that a log line begins with: the
+// channels take it as every text, standard output only while it shows
+// everything; a terminal of warnings and errors shows the line without it.
+enum class LineKind : std::uint8_t { kFromText, kInformation, kWarning, kSourceLocation };
 
 }  // namespace DBGC
 
@@ -87,6 +91,15 @@ HResult dbgc_printfUnlocked(const char* format, ...)
 #endif
     ;
 HResult dbgc_vprintfUnlocked(const char* format, va_list args);
+// As dbgc_printfUnlocked, where standard output, while it shows warnings and
+// errors only, shows terminalText instead of the formatted text (a debug
+// break's line without its file and line); the channels get the formatted
+// text. The caller holds the lock.
+HResult dbgc_printfUnlockedShowing(const char* terminalText, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 
 // Output switch and channel registration, for the debug-console thread.
 void dbgc_setEnabled(bool enabled);

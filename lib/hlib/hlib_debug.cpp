@@ -56,11 +56,19 @@ HResult hlib_dbgbrk(const char* file, int line) {
   (void)DBGC::DataLogger::instance().log(kHlibLogRing, kHlibLevelDebugBreak, file, line, "H_DBGBRK %s:[%d]", text,
                                          line);
   // A debug break raised inside a log statement (the lock is ours already)
-  // must not wait for the non-recursive console lock.
-  if (t_hlibLogState.lockHeld) {
-    (void)dbgc_printfUnlocked("****** H_DBGBRK %s:[%d]\n", text, line);
-  } else {
-    (void)dbgc_printf("****** H_DBGBRK %s:[%d]\n", text, line);
+  // must not wait for the non-recursive console lock. The console line names
+  // the file and line; a terminal of warnings and errors shows the break
+  // without them (the log keeps them).
+  if (!dbgc_isEnabled()) {
+    return H_OK;
+  }
+  const bool locked = t_hlibLogState.lockHeld || !hlib_failed(dbgc_lockOutput());
+  if (!locked) {
+    return H_OK;
+  }
+  (void)dbgc_printfUnlockedShowing("****** H_DBGBRK\n", "****** H_DBGBRK %s:[%d]\n", text, line);
+  if (!t_hlibLogState.lockHeld) {
+    (void)dbgc_unlockOutput();
   }
   return H_OK;
 }
@@ -90,12 +98,14 @@ HResult hlib_logPrintf(const char* format, ...) {
     (void)DBGC::DataLogger::instance().log(kHlibLogRing, level, state.located ? state.file : nullptr,
                                            state.located ? state.line : 0, "%s", text);
     if (state.lockHeld) {
-      // Location and text are one line for the terminal: shown there only
-      // for a warning or an error while the terminal takes no information.
-      dbgc_setLineKind(level >= kHlibLevelWarning ? DBGC::LineKind::kWarning : DBGC::LineKind::kInformation);
+      // The console line is the location, then the text. A terminal of
+      // warnings and errors shows the text alone, and only for a warning or
+      // an error: a source file and line say nothing to the user there.
       if (state.located) {
+        dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
         (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", state.file, state.line);
       }
+      dbgc_setLineKind(level >= kHlibLevelWarning ? DBGC::LineKind::kWarning : DBGC::LineKind::kInformation);
       (void)dbgc_printfUnlocked("%s", text);
       dbgc_setLineKind(DBGC::LineKind::kFromText);
     }

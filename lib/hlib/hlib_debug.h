@@ -11,7 +11,9 @@
 // H_LOG("[E] Class::method - text %s\n", arg) prints one console line
 //   "<file, left in 23 columns>\t[<line, 5 columns>]:\t<text>"
 // and records the text in the data logger with level 3 for "[E]", 2 for
-// "[W]" and 1 otherwise. The format uses the hlib_snprintf vocabulary.
+// "[W]" and 1 otherwise. The format uses the hlib_snprintf vocabulary. A
+// terminal that shows warnings and errors only (dbgc_setTerminalEcho) shows
+// such a line's text without the file and line.
 //
 // Threads: hlib_logLocation takes the console output lock and
 // hlib_logPrintf releases it; the remembered file and line between the two
@@ -29,8 +31,8 @@ HResult hlib_logLocation(const char* file, int line);
 
 // Second half of H_LOG: formats with hlib_vsnprintf (at most 399 characters
 // on the console, 255 in the data logger), records the text, prints the
-// location prefix and the text (a warning or error line also on a terminal
-// that takes no information, dbgc_setTerminalEcho), then releases the
+// location prefix and the text (the text of a warning or error line also on
+// a terminal that takes no information, dbgc_setTerminalEcho), then releases the
 // console output lock. Answers 0. A null format logs nothing but
 // still releases the lock.
 HResult hlib_logPrintf(const char* format, ...);

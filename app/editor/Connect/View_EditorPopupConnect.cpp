@@ -555,6 +555,12 @@ QString View_EditorPopupConnect::failureText(const QString& cause) const
         why = tr("Connection Refused. No console takes connections at this address.");
     } else if (cause == QLatin1String("NoInterface")) {
         why = tr("No Network Interface in Use. Choose one under Setup > Network Interface.");
+    } else if (cause == QLatin1String("InterfaceDown")) {
+        why = tr("Network Interface %1 is not up or has no IPv4 address. Connect its cable, or choose another "
+                 "one under Setup > Network Interface.")
+                  .arg(EditorConnectLink::chosenInterface());
+    } else if (cause == QLatin1String("LinkSetup")) {
+        why = tr("The link could not be set up on Network Interface %1.").arg(EditorConnectLink::chosenInterface());
     } else if (cause == QLatin1String("NoRoute")) {
         why = tr("No Route to this Address. Check the network and the address.");
     } else if (cause == QLatin1String("NoAnswer")) {
@@ -683,6 +689,12 @@ HResult View_EditorPopupConnect::rebuildConsoleList(const std::vector<ZorvanHSDP
         }
         return a.ipAddress.toUtf8() < b.ipAddress.toUtf8();
     });
+    // Why no console can be found, while none is: said in the list.
+    const QString note = EditorConnectLink::discoveryNote();
+    if (note != m_discoveryNote) {
+        m_discoveryNote = note;
+        m_list->update();
+    }
     // The cells change only when the consoles did: the list is refreshed
     // every half second while nothing on the network moves.
     const bool changed = entries.size() != m_entries.size() || entries.size() != m_list->cellCount() ||
@@ -858,14 +870,6 @@ void View_EditorPopupConnect::connectToSelected()
         showError(3);
         return;
     }
-    // Without a network interface "Sync" refuses the attempt without a
-    // word: the user is told why at once instead of after the time-out.
-    if (!EditorConnectLink::canConnect()) {
-        m_connectAddress = target;
-        m_failureTold = false;
-        tellFailure(QStringLiteral("NoInterface"));
-        return;
-    }
     if (!lastMac.isEmpty()) {
         (void)setValueOf(QLatin1String(kLastMacAddress), HVariant(lastMac.constData(), lastMac.size() + 1));
     }
@@ -901,6 +905,10 @@ void View_EditorPopupConnect::paintBaseList(UIWidgets::PAWidget& widget, QPaintE
     returnConsumed = true;
     QPainter p(&widget);
     (void)UIWidgets::drawPixmap(p, QPoint(0, 0), QStringLiteral(":/Editor/SelectQZ/selectqz_list_bg"));
+    if (m_entries.isEmpty() && !m_discoveryNote.isEmpty()) {
+        (void)UIWidgets::drawText(p, widget.rect().adjusted(16, 8, -16, -8), m_discoveryNote, 6,
+                                  QColor(QStringLiteral("#bebebe")), Qt::AlignCenter | Qt::TextWordWrap);
+    }
 }
 
 void View_EditorPopupConnect::paintMixerIcon(UIWidgets::PAWidget& widget, QPaintEvent&, bool& returnConsumed)

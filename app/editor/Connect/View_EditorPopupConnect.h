@@ -83,6 +83,9 @@ public:
     bool isConnecting() const { return m_connecting; }
     bool isDirectIP() const { return m_directIP; }
     bool isRefreshing() const { return m_refreshTimer != 0; }
+    // Why no console can be found on the interface in use, shown in the
+    // empty list ("" while the discovery runs).
+    const QString& discoveryNote() const { return m_discoveryNote; }
     QString interfaceNameText() const;
 
     // PATable::ICallBack
@@ -126,10 +129,10 @@ private:
     void setConnecting(bool on);
     void showError(int reason);
     // Ends a wait that failed with cause (a name of
-    // ZorvanClientSyncThread::connectFailureName, "NoInterface" for an
-    // attempt "Sync" cannot start, or empty): the one message
-    // of the attempt names the address and the cause. Nothing when the
-    // attempt's failure was told already.
+    // ZorvanClientSyncThread::connectFailureName, or empty): the one message
+    // of the attempt names the address and the cause (the interface with
+    // it, where the cause is the interface's). Nothing when the attempt's
+    // failure was told already.
     void tellFailure(const QString& cause);
     // The message for a failed attempt on m_connectAddress.
     QString failureText(const QString& cause) const;
@@ -166,6 +169,7 @@ private:
     UIWidgets::PAButton* m_directIPButton = nullptr;
     Widget_LineEditIPAddress* m_ipEntry = nullptr;
     bool m_directIP = false;
+    QString m_discoveryNote;
     QRegExpValidator* m_passwordValidator = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "ThreadMessage.h"
 #include "ThreadRepository.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace ZORVAN {
@@ -28,14 +29,45 @@ HResult eclSendToSync(const Fields& fields)
 }
 
 Sender g_eclSender = &eclSendToSync;
+
+const ZorvanClientSyncThread* eclSync()
+{
+    return dynamic_cast<const ZorvanClientSyncThread*>(TMS::findThread("Sync"));
+}
+
 std::uint32_t g_eclAnswerTimeoutMs = 0;
 
 }  // namespace
 
-bool canConnect()
+QString chosenInterface()
 {
-    const auto* sync = dynamic_cast<const ZorvanClientSyncThread*>(TMS::findThread("Sync"));
-    return sync == nullptr || sync->hasUnit();
+    const ZorvanClientSyncThread* sync = eclSync();
+    return sync != nullptr ? QString::fromStdString(sync->chosenInterface()) : QString();
+}
+
+QString discoveryNote()
+{
+    const ZorvanClientSyncThread* sync = eclSync();
+    if (sync == nullptr || !sync->hasUnit()) {
+        return QString();
+    }
+    const ZorvanClientSyncThread::DiscoveryState state = sync->discoveryState();
+    const QString name = QString::fromStdString(sync->interfaceName());
+    switch (state.state) {
+    case ZorvanClientSyncThread::Discovery::PortHeld:
+        return QCoreApplication::translate("View_EditorPopupConnect",
+                                           "No console can be found: another program uses UDP port %1 on "
+                                           "Network Interface %2.\nConnect by Direct IP.")
+            .arg(state.port)
+            .arg(name);
+    case ZorvanClientSyncThread::Discovery::NotStarted:
+        return QCoreApplication::translate("View_EditorPopupConnect",
+                                           "Consoles cannot be looked for on Network Interface %1.\nConnect "
+                                           "by Direct IP.")
+            .arg(name);
+    case ZorvanClientSyncThread::Discovery::Running: break;
+    }
+    return QString();
 }
 
 std::uint32_t answerTimeoutMs()

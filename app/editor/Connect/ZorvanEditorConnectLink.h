@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QPair>
+#include <QString>
 #include <QVector>
 
 #include <cstdint>
@@ -23,11 +24,15 @@ void setSender(Sender sender);
 // Sends {"CommandName": command} plus fields to "Sync".
 HResult send(const char* command, const Fields& fields = Fields());
 
-// Whether "Sync" can start a connection: it has set up the network
-// interface it reaches consoles through. Without one it refuses "Connect"
-// and nothing would ever answer. True where no "Sync" thread runs (the
-// messages then go to a test's sender).
-bool canConnect();
+// The network interface "Sync" was last told to use (whether or not it
+// could); empty while none was chosen or where no "Sync" thread runs.
+QString chosenInterface();
+
+// Why consoles cannot be found on the network interface in use, for the
+// console list ("" while the discovery runs, or where no "Sync" thread
+// runs): another program holds the discovery's port there, or the
+// discovery did not start.
+QString discoveryNote();
 
 // How long a "Connect" may wait for the console's answer before the wait
 // ends with "Connection Failed!": the link's own silence limit (10000 ms),

@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QNetworkInterface>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -270,15 +271,20 @@ TEST_F(EditorLink, RefusalsNameTheirReasonAndEndTheLink)
     }
 }
 
-// "Connect" while no network interface for consoles is set up (none chosen
-// yet, or the chosen one has gone) is answered at once: the waiting pop-up
-// hears "ConnectFailed" with the cause "NoInterface" and the state stays 0.
+// "Connect" while the link has no network interface for consoles is
+// answered at once: the waiting pop-up hears "ConnectFailed" with the cause
+// ("NoInterface" while none was chosen, "InterfaceDown" while the chosen
+// one has gone), and the state stays 0.
 TEST_F(EditorLink, ConnectWithoutAnInterfaceTellsTheGuiWhy)
 {
+    using Failure = ZORVAN::ZorvanClientSyncThread::ConnectFailure;
     const struct {
         const char* name;
         bool interfaceGone;
-    } rows[] = {{"no interface chosen", false}, {"the chosen interface gone", true}};
+        const char* cause;
+        Failure failure;
+    } rows[] = {{"no interface chosen", false, "NoInterface", Failure::NoInterface},
+                {"the chosen interface gone", true, "InterfaceDown", Failure::InterfaceDown}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.interfaceGone) {
@@ -303,10 +309,79 @@ TEST_F(EditorLink, ConnectWithoutAnInterfaceTellsTheGuiWhy)
         ASSERT_EQ(send({{"CommandName", "Connect"}, {"Direction", "ServerToClient"}, {"TargetIP", "127.0.0.1"}}),
                   0u);
         ASSERT_TRUE(EdTest::waitFor(told, 20000));
-        EXPECT_EQ(cause, "NoInterface");
+        EXPECT_EQ(cause, row.cause);
         EXPECT_FALSE(system->sync().hasUnit());
         EXPECT_EQ(system->sync().editorState(), 0);
-        EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::NoInterface);
+        EXPECT_EQ(system->sync().lastConnectFailure(), row.failure);
+    }
+}
+
+// The device control sends "Connect" without an address after a project
+// load: it asks nothing of the link, which neither answers nor logs, with
+// or without an interface to reach consoles through.
+TEST_F(EditorLink, AConnectThatNamesNoConsoleIsLeftWithoutAWord)
+{
+    TMS::ThreadLogger& log = system->sync().getLogger();
+    for (const bool withInterface : {false, true}) {
+        SCOPED_TRACE(withInterface ? "the link on loopback" : "no interface chosen");
+        if (withInterface) {
+            ASSERT_NO_FATAL_FAILURE(useLoopback());
+        }
+        ASSERT_EQ(log.clear(), 0u);
+        QSignalSpy messages(&system->guiBridge(), &ZORVAN::ZorvanGUIBridgeThread::notifyMessageReceived);
+        const std::uint32_t handled = system->sync().connectCommands();
+        ASSERT_EQ(send({{"CommandName", "Connect"}}), 0u);
+        ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().connectCommands() > handled; }));
+        // What the link told the GUI's bridge came before the device
+        // control's answer to a request sent now.
+        ASSERT_TRUE(deviceControlHandledEarlierRequests());
+        for (const QList<QVariant>& call : messages) {
+            const auto m = call.at(0).value<TMS::AbstractMessage>();
+            const char* name = m.getParameter("CommandName").toString();
+            EXPECT_STRNE(name != nullptr ? name : "", "ConnectFailed");
+        }
+        EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::None);
+        EXPECT_EQ(system->sync().editorState(), 0);
+        for (std::uint32_t i = 0; i < log.getCount(); ++i) {
+            char line[256] = {};
+            ASSERT_EQ(log.getLine(i, line, sizeof line), 0u);
+            EXPECT_NE(std::strncmp(line, "[W]", 3), 0) << line;
+        }
+    }
+}
+
+// The system's own interfaces: every one that is up, running, able to
+// multicast and not the loopback, with an IPv4 address, is offered to the
+// link with that address, so that choosing it makes the link's unit.
+TEST(EditorLinkAdapters, EveryUsableInterfaceOfTheSystemIsOffered)
+{
+    std::vector<std::pair<std::string, std::string>> usable;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        const auto flags = i.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            !flags.testFlag(QNetworkInterface::CanMulticast) || flags.testFlag(QNetworkInterface::IsLoopBack)) {
+            continue;
+        }
+        for (const QNetworkAddressEntry& e : i.addressEntries()) {
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+                usable.emplace_back(i.name().toStdString(), e.ip().toString().toStdString());
+                break;
+            }
+        }
+    }
+    if (usable.empty()) {
+        GTEST_SKIP() << "this machine has no network interface besides the loopback";
+    }
+    const std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> offered =
+        ZORVAN::ZorvanClientSyncThread::systemAdapters();
+    for (const auto& u : usable) {
+        SCOPED_TRACE(u.first);
+        const auto found = std::find_if(offered.begin(), offered.end(), [&](const auto& a) { return a.name == u.first; });
+        ASSERT_NE(found, offered.end());
+        EXPECT_EQ(found->address, u.second);
+    }
+    for (const auto& a : offered) {
+        EXPECT_NE(a.name, "lo");
     }
 }
 

@@ -1,12 +1,14 @@
 // What the terminal shows of a normal session of the editor: started
 // through its own start (runEditor, the QZ6 picked in the start dialog) in
-// a temporary home, the channel view opened and drawn, a project saved.
-// The terminal (standard output and standard error) gets warnings and
-// errors only; the session's own information lines (thread states,
-// backups, folder watching) reach the debug output's channels, and the
-// session gives no warning of its own: every picture the channel view draws
-// exists, its meters' tables fit them, and the banks' own ".keep" files are
-// no stray entries of a project.
+// a temporary home, the channel view opened and drawn, a project saved and
+// loaded again. The terminal (standard output and standard error) gets
+// warnings and errors only; the session's own information lines (thread
+// states, backups, folder watching) reach the debug output's channels, and
+// the session gives no warning of its own: every picture the channel view
+// draws exists, its meters' tables fit them, and the banks' own ".keep"
+// files are no stray entries of a project. A warning the user's own action
+// gives is one line in the user's terms, without the source file and line
+// that the debug console keeps.
 
 #include "ZorvanApplication.h"
 #include "ZorvanClientGUI.h"
@@ -14,6 +16,11 @@
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorMain.h"
 #include "ZorvanEditorSeams.h"
+#include "ZorvanEditorSetting.h"
+#include "Connect/View_EditorPopupConnect.h"
+#include "Connect/ZorvanEditorConnectLink.h"
+#include "Keyboard/Widget_LineEditIPAddress.h"
+#include "gui_PAButton.h"
 
 #include "editor_scene_support.h"
 
@@ -128,8 +135,35 @@ void etoOpenChannelView(ZORVAN::ZorvanClientGUI& gui)
     EXPECT_FALSE(window->grab().isNull());
 }
 
-// File > Save As into the home's documents, to its end.
-void etoSaveProject(ZORVAN::ZorvanClientGUI& gui, const QString& project)
+std::vector<QString> g_etoWarnings;
+void etoRecordWarning(const QString&, const QString& text) { g_etoWarnings.push_back(text); }
+
+// The connect pop-up opened from the connection panel, Direct IP to
+// 127.0.0.1 and Connect pressed; *told: the message of the failed attempt
+// ("" when none came).
+void etoConnectByDirectIP(ZORVAN::ZorvanClientGUI& gui, QString* told)
+{
+    g_etoWarnings.clear();
+    ZORVAN::View_EditorPopupConnect::setWarningBox(&etoRecordWarning);
+    // Long enough that only the refusal can end the wait.
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
+    ASSERT_EQ(gui.openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
+    ASSERT_EQ(gui.openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui.currentViewOfLayer("LayerEditorPopup"));
+    ASSERT_NE(popup, nullptr);
+    UIWidgets::PAButton* direct = popup->directIPButton();
+    ASSERT_EQ(direct->setState(1, true), 0u);
+    popup->releasedDirectIPButton(direct);
+    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
+    popup->releaseButton(popup->connectButton());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !g_etoWarnings.empty(); }, 60000));
+    *told = g_etoWarnings.front();
+}
+
+// File > Save As into the home's documents (or File > Load of that file),
+// to its end.
+void etoSaveOrLoadProject(ZORVAN::ZorvanClientGUI& gui, const QString& project, bool load)
 {
     ZORVAN::ZorvanClientWindow* window = gui.mainWindow();
     ASSERT_NE(window, nullptr);
@@ -141,14 +175,33 @@ void etoSaveProject(ZORVAN::ZorvanClientGUI& gui, const QString& project)
     ZORVAN::ZorvanEditorSeams::instance().saveFile = [&](QWidget*, const QString&, const QString&, const QString&) {
         return project;
     };
-    QAction* saveAs = window->action(QStringLiteral("actionFileSaveAs"));
-    ASSERT_NE(saveAs, nullptr);
-    saveAs->trigger();
+    ZORVAN::ZorvanEditorSeams::instance().openFile = [&](QWidget*, const QString&, const QString&, const QString&) {
+        return project;
+    };
+    QAction* action = window->action(load ? QStringLiteral("actionFileLoad") : QStringLiteral("actionFileSaveAs"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 60000));
     EXPECT_EQ(ends.first(), 0u);
 }
 
-TEST(EditorTerminalOutput, AStartAChannelViewAndASaveShowNothingOnTheTerminal)
+// What the session printed on the terminal (standard output and standard
+// error), without the lines of the test's platform and of a loaded
+// machine.
+std::vector<std::string> etoTerminalLines(const std::string& out, const std::string& err)
+{
+    std::vector<std::string> shown;
+    for (const std::string& line : etoLines(out + err)) {
+        if (!etoFromTestPlatform(line) && !etoFromALoadedMachine(line)) {
+            shown.push_back(line);
+        }
+    }
+    return shown;
+}
+
+// A load asks the link to connect again without naming a console: nothing
+// the user asked for, so nothing is said of it.
+TEST(EditorTerminalOutput, AStartAChannelViewASaveAndALoadShowNothingOnTheTerminal)
 {
     EditorScene::SceneHome home;
     ZORVAN::EditorRunOptions options = home.qz6Options();
@@ -170,7 +223,10 @@ TEST(EditorTerminalOutput, AStartAChannelViewAndASaveShowNothingOnTheTerminal)
             if (ready) {
                 etoOpenChannelView(gui);
                 if (!::testing::Test::HasFatalFailure()) {
-                    etoSaveProject(gui, project);
+                    etoSaveOrLoadProject(gui, project, false);
+                }
+                if (!::testing::Test::HasFatalFailure()) {
+                    etoSaveOrLoadProject(gui, project, true);
                 }
             }
             // Let go of the channel while the OS layer still runs (its
@@ -202,14 +258,17 @@ TEST(EditorTerminalOutput, AStartAChannelViewAndASaveShowNothingOnTheTerminal)
     // The session did log: its lines went to the debug output only.
     ASSERT_TRUE(detached) << "the log channel was not attached or could not be let go";
     EXPECT_FALSE(channel.text().empty());
-    std::vector<std::string> shown;
+    const std::vector<std::string> shown = etoTerminalLines(out, err);
     std::string listed;
-    for (const std::string& line : etoLines(out + err)) {
-        if (etoFromTestPlatform(line) || etoFromALoadedMachine(line)) {
-            continue;
-        }
-        shown.push_back(line);
+    for (const std::string& line : shown) {
         listed += line + "\n";
+    }
+    // A debug break shows on the terminal without its place: the debug
+    // output's line names it.
+    for (const std::string& line : etoLines(channel.text())) {
+        if (line.find("H_DBGBRK") != std::string::npos) {
+            listed += "(debug output) " + line + "\n";
+        }
     }
     EXPECT_TRUE(shown.empty()) << shown.size() << " terminal lines:\n" << listed;
     // The debug output kept the session's log, the warnings among it are
@@ -220,6 +279,54 @@ TEST(EditorTerminalOutput, AStartAChannelViewAndASaveShowNothingOnTheTerminal)
             EXPECT_EQ(line.find(needle), std::string::npos) << line;
         }
     }
+}
+
+// Connect pressed by Direct IP while the editor has no network interface
+// for consoles: the terminal shows one warning, in the user's terms (what
+// was asked, why it cannot be), with no source file and line before it.
+TEST(EditorTerminalOutput, AConnectWithoutAnInterfaceShowsOneWarningWithoutASourceLocation)
+{
+    EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
+    bool ran = false;
+    bool failed = false;
+    QString told;
+    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                          ZORVAN::ZorvanClientSystemThread& system) {
+        EditorScene::offline(0);
+        EditorScene::whenStarted(gui, system, [&](bool ready) {
+            ran = true;
+            EXPECT_TRUE(ready) << "the editor did not reach its working screens";
+            if (ready) {
+                etoConnectByDirectIP(gui, &told);
+                failed = !told.isEmpty();
+            }
+            if (gui.mainWindow() != nullptr) {
+                (void)gui.mainWindow()->close();
+            }
+            QTimer::singleShot(0, [] { QApplication::quit(); });
+        });
+    };
+    const QByteArray program = QFile::encodeName(QStringLiteral("editor_terminal_output"));
+    std::vector<QByteArray> keep{program};
+    std::vector<char*> argv{keep[0].data(), nullptr};
+    const QString cwd = QDir::currentPath();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    (void)ZORVAN::runEditor(1, argv.data(), options);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    (void)QDir::setCurrent(cwd);
+    ZORVAN::ZorvanEditorSeams::reset();
+    ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
+    ASSERT_TRUE(ran) << "the editor ended before it started";
+    ASSERT_TRUE(failed) << "the attempt was not refused";
+    EXPECT_TRUE(told.contains(QStringLiteral("No Network Interface in Use"))) << told.toStdString();
+    const std::vector<std::string> shown = etoTerminalLines(out, err);
+    ASSERT_EQ(shown.size(), 1u) << out << err;
+    EXPECT_EQ(shown.front(),
+              "[W] Connect to 127.0.0.1: no network interface is chosen for consoles (Setup > Network Interface)");
 }
 
 }  // namespace

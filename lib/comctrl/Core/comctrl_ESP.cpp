@@ -42,10 +42,12 @@ HResult ESP::setBufferSize(std::uint32_t size)
     std::memcpy(queue.get(), m_pQueueStorage.get() + m_QueueHead, first);
     std::memcpy(queue.get() + first, m_pQueueStorage.get(), held - first);
   }
-  // A partly received frame keeps its offset.
-  if (m_pReceive && m_ReceiveHave > 0) {
-    std::memcpy(receive.get(), m_pReceive.get(), m_ReceiveHave);
+  // Bytes received and not yet delivered move to the start of the new block.
+  if (m_pReceive && m_ReceiveHave > m_ReceiveStart) {
+    std::memcpy(receive.get(), m_pReceive.get() + m_ReceiveStart, m_ReceiveHave - m_ReceiveStart);
   }
+  m_ReceiveHave -= m_ReceiveStart;
+  m_ReceiveStart = 0;
   m_pQueueStorage = std::move(queue);
   m_QueueHead = 0;
   m_pReply = std::move(reply);
@@ -185,11 +187,23 @@ bool ESP::flushLongBurst()
   return !hlib_failed(flush());
 }
 
-bool ESP::frameComplete() const { return m_HeaderDone && m_ReceiveHave == m_ReceiveNeed; }
+bool ESP::frameComplete() const { return m_HeaderDone && m_ReceiveHave - m_ReceiveStart >= m_ReceiveNeed; }
 
 void ESP::resetReceive()
 {
+  m_ReceiveStart = 0;
   m_ReceiveHave = 0;
+  m_ReceiveNeed = ESP_FRAME_HEADER;
+  m_HeaderDone = false;
+}
+
+void ESP::consumeFrame()
+{
+  m_ReceiveStart += m_ReceiveNeed;
+  if (m_ReceiveStart >= m_ReceiveHave) {
+    m_ReceiveStart = 0;
+    m_ReceiveHave = 0;
+  }
   m_ReceiveNeed = ESP_FRAME_HEADER;
   m_HeaderDone = false;
 }
@@ -211,12 +225,13 @@ void ESP::failConnection(const char* why, const char* tag, HResult code)
 
 ESP::Delivery ESP::deliver()
 {
+  const std::uint8_t* frame = m_pReceive.get() + m_ReceiveStart;
   char tag[5] = {};
-  std::memcpy(tag, m_pReceive.get(), 4);
+  std::memcpy(tag, frame, 4);
   const int index = findIndex(tag);
   if (index < 0) {
     // Unregistered channel: dropped, counts as delivered.
-    resetReceive();
+    consumeFrame();
     return Delivery::Done;
   }
   Channel& c = m_Channels[static_cast<std::size_t>(index)];
@@ -239,7 +254,7 @@ ESP::Delivery ESP::deliver()
     capacity = free > ESP_FRAME_HEADER ? free - ESP_FRAME_HEADER : 0;
     replyLength = 0;
     flags = 0;
-    const HResult r = c.handler->onPort(area, capacity, &replyLength, m_pReceive.get() + ESP_FRAME_HEADER,
+    const HResult r = c.handler->onPort(area, capacity, &replyLength, frame + ESP_FRAME_HEADER,
                                         m_ReceiveNeed - ESP_FRAME_HEADER, &flags);
     if (hlib_failed(r) && (r & 0xFFFFu) != 1) {
       m_Failure.why = "the channel refused a frame";
@@ -270,7 +285,7 @@ ESP::Delivery ESP::deliver()
       return Delivery::ConnectionFailure;
     }
   }
-  resetReceive();
+  consumeFrame();
   if ((flags & ESP_FLAG_MORE) != 0) {
     (void)writeRequest(tag);
     if (m_Closed) {
@@ -282,33 +297,52 @@ ESP::Delivery ESP::deliver()
 
 HResult ESP::receiveLoop()
 {
+  // Reads take as much as the receive block has room for, so that a frame's
+  // bytes come from the socket straight into the block, with the frames
+  // behind it; each complete frame is delivered where it lies. Only the
+  // begun frame at the end of what was read moves to the block's start
+  // before the next read.
+  bool drained = false;
   for (;;) {
     if (m_pSocket == nullptr) {
       return m_Closed ? ESP_E_CONNECTION : ESP_E_NO_SOCKET;
     }
-    if (m_ReceiveHave < m_ReceiveNeed) {
-      std::uint32_t got = 0;
-      const HResult r =
-          m_pSocket->read(m_pReceive.get() + m_ReceiveHave, m_ReceiveNeed - m_ReceiveHave, &got);
-      if (hlib_failed(r)) {
-        failConnection("the socket could not be read", nullptr, r);
-        return ESP_E_CONNECTION;
-      }
-      m_ReceiveHave += got;
-      if (m_ReceiveHave < m_ReceiveNeed) {
-        return 0;
-      }
-    }
-    if (!m_HeaderDone) {
-      const std::uint32_t length = cnpGetBE(m_pReceive.get() + 4, 4);
+    const std::uint32_t held = m_ReceiveHave - m_ReceiveStart;
+    if (!m_HeaderDone && held >= ESP_FRAME_HEADER) {
+      const std::uint8_t* frame = m_pReceive.get() + m_ReceiveStart;
+      const std::uint32_t length = cnpGetBE(frame + 4, 4);
       if (length > m_Size) {
         char tag[5] = {};
-        std::memcpy(tag, m_pReceive.get(), 4);
+        std::memcpy(tag, frame, 4);
         failConnection("a frame is longer than the buffer", tag, length);
         return ESP_E_CONNECTION;
       }
       m_HeaderDone = true;
       m_ReceiveNeed = ESP_FRAME_HEADER + length;
+      continue;
+    }
+    if (!m_HeaderDone || held < m_ReceiveNeed) {
+      // A read that took less than it had room for found nothing more.
+      if (drained) {
+        return 0;
+      }
+      if (m_ReceiveStart > 0) {
+        std::memmove(m_pReceive.get(), m_pReceive.get() + m_ReceiveStart, held);
+        m_ReceiveStart = 0;
+        m_ReceiveHave = held;
+      }
+      const std::uint32_t room = m_Size + ESP_FRAME_HEADER - m_ReceiveHave;
+      std::uint32_t got = 0;
+      const HResult r = m_pSocket->read(m_pReceive.get() + m_ReceiveHave, room, &got);
+      if (hlib_failed(r)) {
+        failConnection("the socket could not be read", nullptr, r);
+        return ESP_E_CONNECTION;
+      }
+      m_ReceiveHave += got;
+      drained = got < room;
+      if (got == 0) {
+        return 0;
+      }
       continue;
     }
     switch (deliver()) {

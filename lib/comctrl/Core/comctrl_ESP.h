@@ -174,6 +174,9 @@ private:
   [[nodiscard]] Delivery deliver();
   [[nodiscard]] bool frameComplete() const;
   void resetReceive();
+  // The frame just delivered (or dropped) leaves the receive block; the
+  // bytes read behind it stay.
+  void consumeFrame();
   // Closes the socket after a failure, saying why (the channel's tag and a
   // code where there is one).
   void failConnection(const char* why, const char* tag = nullptr, HResult code = 0);
@@ -192,7 +195,8 @@ private:
   void queueBytes(const std::uint8_t* data, std::uint32_t n);
   std::unique_ptr<std::uint8_t[]> m_pReply;    // m_Size + 8
   std::unique_ptr<std::uint8_t[]> m_pReceive;  // m_Size + 8
-  std::uint32_t m_ReceiveHave = 0;  // bytes in m_pReceive
+  std::uint32_t m_ReceiveStart = 0;  // where the frame being taken in begins
+  std::uint32_t m_ReceiveHave = 0;   // bytes in m_pReceive (frames behind it too)
   std::uint32_t m_ReceiveNeed = ESP_FRAME_HEADER;
   bool m_HeaderDone = false;
   bool m_Closed = false;  // closed after a failure, until the next attach

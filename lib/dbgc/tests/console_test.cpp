@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +189,7 @@ class SlicedLowIO : public DBGC::IDebugConsoleLowIO {
 };
 
 TEST_F(DbgcConsoleTest, ConsoleChannelsGetWholeTextsAndStandardOutputToo) {
+  dbgc_setTerminalEcho(DBGC::TerminalEcho::kEverything);
   SlicedLowIO window;
   SlicedLowIO tcp;
   SlicedLowIO third;
@@ -219,6 +221,7 @@ TEST_F(DbgcConsoleTest, ConsoleChannelsGetWholeTextsAndStandardOutputToo) {
 // from inside a channel's write) must neither wait for the lock nor recurse
 // into the channels.
 TEST_F(DbgcConsoleTest, DebugBreakInsideOutputDoesNotDeadlock) {
+  dbgc_setTerminalEcho(DBGC::TerminalEcho::kEverything);
   ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 30, 30), 0u);
   SlicedLowIO window;
   dbgc_setEnabled(true);
@@ -286,8 +289,10 @@ TEST_F(DbgcConsoleTest, TerminalOfWarningsShowsOnlyWarningAndErrorLines) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(channel.m_text.find(row.text), std::string::npos) << channel.m_text;
     if (row.shown) {
-      // The whole line, the location of a logged one with it.
-      EXPECT_EQ(out, channel.m_text);
+      // The text alone: a logged line's location, and a debug break's
+      // file and line, stay on the channels.
+      EXPECT_EQ(out, std::strncmp(row.text, "****** H_DBGBRK", 15) == 0 ? std::string("****** H_DBGBRK\n")
+                                                                      : std::string(row.text));
     } else {
       EXPECT_EQ(out, "");
     }

@@ -242,10 +242,10 @@ TEST_F(ConnectLink, ARefusedAddressEndsAtOnceWithItsCause)
     EXPECT_TRUE(popup->isVisible());
 }
 
-// Where the editor has no network interface to reach consoles through (none
-// is up, or none takes multicast), "Sync" cannot start an attempt: Connect
-// says so at once, naming the address, instead of waiting out the link's
-// time-out for an answer that cannot come.
+// Where the editor has no network interface to reach consoles through,
+// "Sync" cannot start an attempt: Connect says so at once, naming the
+// address and why (none chosen; the one chosen not up), instead of waiting
+// out the link's time-out for an answer that cannot come.
 class ConnectWithoutInterface : public EdTest::LinkFixture {
 protected:
     static std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> noAdapters() { return {}; }
@@ -266,11 +266,21 @@ protected:
 
 TEST_F(ConnectWithoutInterface, ConnectIsRefusedAtOnceWithTheAddressAndTheReason)
 {
-    TMS::AbstractMessage m;
-    ASSERT_EQ(m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0), 0u);
-    ASSERT_EQ(m.setString("CommandName", "SetInterface"), 0u);
-    ASSERT_EQ(m.setString("Interface", "eth0"), 0u);
-    ASSERT_EQ(m.sendWithWaiting("Sync"), 0u);
+    using Failure = ZORVAN::ZorvanClientSyncThread::ConnectFailure;
+    const struct {
+        const char* name;
+        const char* chosen;  // the interface chosen, none when null
+        const char* told;
+        Failure failure;
+    } rows[] = {
+        {"none chosen", nullptr,
+         "Connection Failed!<br>127.0.0.1: No Network Interface in Use. Choose one under Setup > Network Interface.",
+         Failure::NoInterface},
+        {"eth0 chosen, not up", "eth0",
+         "Connection Failed!<br>127.0.0.1: Network Interface eth0 is not up or has no IPv4 address. Connect its "
+         "cable, or choose another one under Setup > Network Interface.",
+         Failure::InterfaceDown},
+    };
     ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
     ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
     ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
@@ -280,19 +290,29 @@ TEST_F(ConnectWithoutInterface, ConnectIsRefusedAtOnceWithTheAddressAndTheReason
     ASSERT_EQ(direct->setState(1, true), 0u);
     popup->releasedDirectIPButton(direct);
     ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
-    EXPECT_FALSE(system->sync().hasUnit());
-
     // Long enough that only the refusal can end the wait.
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
-    QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);
-    popup->releaseButton(popup->connectButton());
-    ASSERT_TRUE(failed.count() == 1 || failed.wait(20000));
-    EXPECT_FALSE(popup->isConnecting());
-    EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1: No Network Interface in Use. "
-                                                     "Choose one under Setup > Network Interface."});
-    EXPECT_EQ(gui->editorState(), 0);
-    EXPECT_TRUE(popup->isVisible());
-    EXPECT_TRUE(popup->connectButton()->isEnabled());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_clWarnings.clear();
+        if (row.chosen != nullptr) {
+            TMS::AbstractMessage m;
+            ASSERT_EQ(m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0), 0u);
+            ASSERT_EQ(m.setString("CommandName", "SetInterface"), 0u);
+            ASSERT_EQ(m.setString("Interface", row.chosen), 0u);
+            ASSERT_EQ(m.sendWithWaiting("Sync"), 0u);
+        }
+        EXPECT_FALSE(system->sync().hasUnit());
+        QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);
+        popup->releaseButton(popup->connectButton());
+        ASSERT_TRUE(failed.count() == 1 || failed.wait(20000));
+        EXPECT_FALSE(popup->isConnecting());
+        EXPECT_EQ(g_clWarnings, std::vector<std::string>{row.told});
+        EXPECT_EQ(system->sync().lastConnectFailure(), row.failure);
+        EXPECT_EQ(gui->editorState(), 0);
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_TRUE(popup->connectButton()->isEnabled());
+    }
 }
 
 // The pop-up's messages to "Sync", with the network interface taken away
@@ -320,10 +340,10 @@ HResult clSendAfterTheInterfaceWent(const ZORVAN::EditorConnectLink::Fields& fie
 }
 
 // The interface goes between the press and the attempt: "Sync" itself
-// answers that it has none, and the waiting pop-up tells the address and
-// that reason as soon as the answer is delivered, not when the link's
-// time-out (two minutes here) ends the wait.
-TEST_F(ConnectLink, AnAttemptThatFindsNoInterfaceIsToldAtOnceWithItsReason)
+// answers that the interface is not up, and the waiting pop-up tells the
+// address, the interface and that reason as soon as the answer is
+// delivered, not when the link's time-out (two minutes here) ends the wait.
+TEST_F(ConnectLink, AnAttemptThatFindsItsInterfaceGoneIsToldAtOnceWithItsReason)
 {
     ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
@@ -343,13 +363,55 @@ TEST_F(ConnectLink, AnAttemptThatFindsNoInterfaceIsToldAtOnceWithItsReason)
     popup->releaseButton(popup->connectButton());
     ASSERT_TRUE(failed.count() == 1 || failed.wait(20000));
     EXPECT_FALSE(popup->isConnecting());
-    EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1: No Network Interface in Use. "
-                                                     "Choose one under Setup > Network Interface."});
+    EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1: Network Interface lo is not "
+                                                     "up or has no IPv4 address. Connect its cable, or choose "
+                                                     "another one under Setup > Network Interface."});
     EXPECT_FALSE(system->sync().hasUnit());
     EXPECT_EQ(system->sync().editorState(), 0);
-    EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::NoInterface);
+    EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::InterfaceDown);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(popup->connectButton()->isEnabled());
+}
+
+// Another program holds the discovery's UDP port on the interface's
+// address (as another editor on the machine does): the link's unit is made
+// all the same, the empty console list says why no console can be found,
+// naming the port and the interface, and a console is reached by Direct IP.
+TEST_F(ConnectLink, AHeldDiscoveryPortIsToldAndDirectIPStillConnects)
+{
+    const hsdptest::UdpPeer holder(ConnectTest::editorAddress(), HSDP::HSDP_PORT);
+    ASSERT_TRUE(holder.ok());
+    ComControl::ConsolePeerConfig config;
+    config.fields = {{"Property", "PRO", property.facade.get()}};
+    config.originId = 240;
+    ASSERT_EQ(peer.start(config), 0u);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+    ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+    const ZORVAN::ZorvanClientSyncThread::DiscoveryState discovery = system->sync().discoveryState();
+    EXPECT_EQ(discovery.state, ZORVAN::ZorvanClientSyncThread::Discovery::PortHeld);
+    EXPECT_EQ(discovery.port, HSDP::HSDP_PORT);
+
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
+    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->rebuildConsoleList(), 0u);
+    EXPECT_TRUE(popup->entries().isEmpty());
+    EXPECT_EQ(popup->discoveryNote().toStdString(),
+              "No console can be found: another program uses UDP port 54330 on Network Interface lo.\nConnect by "
+              "Direct IP.");
+    EXPECT_FALSE(popup->consoleList()->grab().isNull());
+
+    UIWidgets::PAButton* direct = popup->directIPButton();
+    ASSERT_EQ(direct->setState(1, true), 0u);
+    popup->releasedDirectIPButton(direct);
+    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
+    popup->releaseButton(popup->connectButton());
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 5; }, 20000));
+    EXPECT_TRUE(peer.isConnected());
+    EXPECT_TRUE(g_clWarnings.empty());
 }
 
 // The system's reasons for a connect it refused, as the user is told them.

@@ -8,7 +8,9 @@
 // each row, and no dialog is saved. With "refused" first (scene
 // "editor-connect-refused") the pop-up connects by Direct IP to 127.0.0.1,
 // where nothing takes the connection, and the picture is the message the
-// user gets, over the pop-up.
+// user gets, over the pop-up. With "portheld" first (scene
+// "editor-connect-port-held") another program holds the discovery's UDP port
+// on the adapter's address: the pop-up's list is empty and says why.
 
 #include "connect_standin.h"
 
@@ -50,6 +52,7 @@ std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> ecsAdapters()
 
 bool g_ecsTwins = false;
 bool g_ecsRefused = false;
+bool g_ecsPortHeld = false;
 
 // The message a refused connection shows, as the user sees it: the box
 // (the pop-up's own warning box, shown without waiting) drawn over the
@@ -125,6 +128,7 @@ int main(int argc, char** argv)
     const QString output = EditorScene::outputPath(argc, argv);
     g_ecsTwins = argc > 2 && std::strcmp(argv[1], "twins") == 0;
     g_ecsRefused = argc > 2 && std::strcmp(argv[1], "refused") == 0;
+    g_ecsPortHeld = argc > 2 && std::strcmp(argv[1], "portheld") == 0;
     g_ecsOutput = output;
     const QString about = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-about.png"));
     const QString legal = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-legal.png"));
@@ -148,6 +152,12 @@ int main(int argc, char** argv)
                     if (waited < 60000) {
                         return;
                     }
+                }
+                if (g_ecsPortHeld) {
+                    // Another program holds the discovery's port on the
+                    // adapter's address, for the rest of the run.
+                    static const hsdptest::UdpPeer holder(ConnectTest::editorAddress(), HSDP::HSDP_PORT);
+                    (void)holder;
                 }
                 TMS::AbstractMessage m;
                 (void)m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
@@ -192,6 +202,12 @@ int main(int argc, char** argv)
                 popup->releaseButton(popup->connectButton());
                 return;
             }
+            if (phase == 1 && g_ecsPortHeld) {
+                // No console can answer: the list says why.
+                (void)gui.openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), true);
+                phase = 2;
+                return;
+            }
             if (phase == 1) {
                 // The stand-ins answer until all are listed.
                 if (waited % 500 == 0) {
@@ -211,18 +227,21 @@ int main(int argc, char** argv)
                 // Counted while the pop-up shows them: closing it ends the
                 // discovery and empties the list.
                 const std::size_t shown = ecsFound();
-                const bool listed = shown == ecsConsoles().size();
+                auto* popup =
+                    qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui.currentViewOfLayer("LayerEditorPopup"));
+                const bool listed = g_ecsPortHeld ? shown == 0 && popup != nullptr && !popup->discoveryNote().isEmpty()
+                                                  : shown == ecsConsoles().size();
                 // The canvas itself: the window's graphics view drops the
                 // pop-up's dimming when it is grabbed.
                 bool ok = EditorScene::grab(w->canvas(), output) && listed;
                 (void)gui.closeView(QStringLiteral("LayerEditorPopup"), QString(), false);
-                if (!g_ecsTwins) {
+                if (!g_ecsTwins && !g_ecsPortHeld) {
                     ZORVAN::ZorvanEditorAboutDlg dialog(w);
                     dialog.show();
                     QApplication::processEvents();
                     ok = EditorScene::grab(&dialog, about) && ok;
                 }
-                if (!g_ecsTwins) {
+                if (!g_ecsTwins && !g_ecsPortHeld) {
                     ZORVAN::ZorvanEditorLegalDlg dialog(w);
                     dialog.resize(640, 700);
                     dialog.show();

@@ -237,6 +237,39 @@ TEST_F(EspFixture, TwoFramesInOneReadAndUnregisteredTagDropped)
   EXPECT_FALSE(socket.closed);
 }
 
+// A read takes what the receive block has room for: the frames it brings are
+// each delivered in order where they lie, a frame begun at its end is
+// completed by a later read, and frames behind a held one wait with it.
+TEST_F(EspFixture, FramesReadTogetherAreDeliveredInOrderAndTheBegunOneLater)
+{
+  const ComCoreBytes frames[] = {espFrame("EEVT", 5, 1), espFrame("EEVT", 0), espFrame("EEVT", 40, 3),
+                                 espFrame("EEVT", 64, 4), espFrame("EEVT", 2, 5)};
+  for (const ComCoreBytes& f : frames) socket.in.insert(socket.in.end(), f.begin(), f.end());
+  // The first read ends inside the third frame's payload.
+  socket.chunk = static_cast<std::uint32_t>(frames[0].size() + frames[1].size() + 20);
+  EXPECT_EQ(esp.onReceived(), 0u);
+  ASSERT_EQ(handler.received.size(), 2u);
+  EXPECT_EQ(handler.received[0], ComCoreBytes(5, 1));
+  EXPECT_TRUE(handler.received[1].empty());
+  // The rest arrives in reads of 50 bytes; the first frame of the block's
+  // size is held until a send event.
+  socket.chunk = 50;
+  EXPECT_EQ(esp.onReceived(), 0u);
+  ASSERT_EQ(handler.received.size(), 3u);
+  EXPECT_EQ(handler.received[2], ComCoreBytes(40, 3));
+  handler.hold = true;
+  while (socket.pos < socket.in.size() && esp.onReceived() == 0u) {
+  }
+  EXPECT_EQ(esp.onReceived(), 1u);
+  handler.hold = false;
+  EXPECT_EQ(esp.onSent(), 0u);
+  while (socket.pos < socket.in.size()) ASSERT_EQ(esp.onReceived(), 0u);
+  ASSERT_EQ(handler.received.size(), 5u);
+  EXPECT_EQ(handler.received[3], ComCoreBytes(64, 4));
+  EXPECT_EQ(handler.received[4], ComCoreBytes(2, 5));
+  EXPECT_FALSE(socket.closed);
+}
+
 TEST_F(EspFixture, DisabledChannelClosesConnection)
 {
   EspTestHandler other;
