@@ -16,16 +16,24 @@
 // ahead_ms says what its build cost in that idle time.
 // BM_FirstOpeningNotBuiltAhead/<screen> opens the most used screens in an
 // editor that builds nothing ahead: what the first opening costs in full.
-// BM_FirstOpeningEarly/<screen>/<ms> opens the screens a user opens first
-// at a moment soon after the editor's start: ms after the login layer
-// closed (ready_ms: when that was, after the editor's window was made),
-// when the editor may still build screens ahead and decode their
-// pictures (built_ahead says whether the screen was built at the press,
-// decoding_ahead whether pictures were still decoded, building_ahead whether
-// screens or fonts were still built ahead): the press is due at
-// that moment and waits in the event loop for what runs then (a slice of
-// the building ahead, say); product_ms runs from the moment the press was
-// due to the painted screen, waited_ms is the wait before its handling.
+// BM_FirstOpeningEarly/<screen> opens the screens a user opens first with
+// a press at once after the console screen shows, while the editor still
+// builds screens ahead and decodes their pictures: the press is due at the
+// end of the main window's first paint after the login layer closed, and
+// waits in the event loop for what runs then (a step of the building
+// ahead, say) as a press from the window system does (it is a timer due
+// then: the timers due before it are handled first). product_ms runs from
+// the moment the press was due to the painted screen. The floor is the
+// same press in an editor that builds nothing ahead (floor_ms: the least
+// work that opens the screen then). The run fails unless building ahead
+// ran when the press came. Counters: product_ms, floor_ms, ratio,
+// product_cpu_ms and floor_cpu_ms (the editor thread's CPU time in them),
+// waited_ms (the press's wait before its handling), built_ahead (the
+// screen was built when the press was handled), decoding_ahead (pictures
+// were still decoded at the press), ready_ms (the console screen's paint
+// after the editor's window was made, the start dialog's choice taken) and
+// memory_ms (the memory ready, building ahead begun, after the window was
+// made). Goal: product_ms within 30 ms.
 //
 // One benchmark per screen, named after it. Counters: product_ms (the
 // first opening), product_cpu_ms (the editor's thread's CPU time in it:
@@ -45,8 +53,10 @@
 // measure (product_peak_kb, floor_peak_kb, peak_added_kb) and the bytes of
 // the pictures held once started (product_pictures_kb, floor_pictures_kb:
 // those the cache holds; product_ahead_kb: those decoded ahead that wait
-// to be painted). Checked first: both
-// editors start, and every screen opens.
+// to be painted), and the same once the screens were opened
+// (product_opened_pictures_kb, floor_opened_pictures_kb,
+// product_opened_ahead_kb). Checked first: both editors start, and every
+// screen opens.
 // Pin it like the other benchmarks (taskset -c 0,1); the children inherit
 // the pinning.
 #include "bench_editor_child.h"
@@ -62,7 +72,9 @@
 #include "gui_Painting.h"
 #include "gui_View.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,6 +93,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Fontconfig keeps a cache for the life of the process.
@@ -321,103 +334,111 @@ void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
     std::_Exit(0);
 }
 
-// The first opening of view at a moment soon after the editor's start: the
-// press is due atMs after the login layer closed (the console screen shows
-// and a user may press). It waits in the event loop for what runs then,
-// opens the screen and paints it; timed from the moment it was due. Prints "open <first> <again> <widgets>
-// <floor> <built ahead at the press> <cpu> <ahead ms> <waited> <decoding at
-// the press> <ready ms> <building ahead at the press>" (ready: the login layer's closing after the
-// editor's window was made, the start dialog's choice taken) and "done", or
-// "not-ready".
-void screenMeasureEarly(ZORVAN::ZorvanClientGUI& gui, const QString& view, ScreenClock::time_point made,
-                        ScreenClock::time_point ready, int atMs)
-{
-    UIWidgets::ViewHolder* holder = gui.viewHolder(view);
-    if (holder == nullptr) {
-        benchSayReady(false);
-        return;
+// A press at once after the console screen shows. Watches the editor's
+// events from its start: the memory's readiness, then the main window's
+// first paint once the login layer has closed (the console screen on
+// screen). At the end of that paint the press is due: a timer due then
+// opens view and paints it. Prints "early <first ms> <cpu ms> <waited ms>
+// <built ahead at the press> <decoding at the press> <building ahead at
+// the press> <ready ms> <memory ms> <widgets>" and "done", or "not-ready".
+class EarlyPress : public QObject {
+public:
+    EarlyPress(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemThread& system, QString view)
+        : m_gui(gui), m_system(system), m_view(std::move(view)), m_made(ScreenClock::now())
+    {
+        qApp->installEventFilter(this);
+        // Bounded: an editor that does not start says so.
+        QTimer::singleShot(kScreenReadyLimitMs, &gui, [this] {
+            if (!m_due) {
+                benchSayReady(false);
+            }
+        });
     }
-    const auto due = ready + std::chrono::milliseconds(atMs);
-    const double readyMs = std::chrono::duration<double, std::milli>(ready - made).count();
-    const auto press = [&gui, holder, view, due, readyMs] {
-        const double waited = screenMs(due);
-        const bool builtAhead = holder->view() != nullptr;
-        const bool decoding = UIWidgets::GUIResourceCache::instance().isDecodingAhead();
-        const bool building = gui.isBuildingAhead();
-        const double cpu0 = screenThreadCpuMs();
-        const QString layer = holder->info().layerName();
-        HResult r = gui.openView(view, screenArgs(view), false);
-        UIWidgets::View* shown = holder->view();
-        if (hlib_failed(r) || shown == nullptr || !shown->isVisible()) {
-            benchSayReady(false);
-            return;
-        }
-        screenPaint(*shown);
-        const double first = screenMs(due);
-        const double firstCpu = screenThreadCpuMs() - cpu0;
-        // The first opening's span on the monotonic clock (for a
-        // profiler's time filter).
-        std::printf("span %.6f %.6f\n", std::chrono::duration<double>(due.time_since_epoch()).count(),
-                    std::chrono::duration<double>(ScreenClock::now().time_since_epoch()).count());
-        const int widgets = shown->findChildren<QWidget*>().size();
-        const QSize size = shown->size();
-        (void)gui.closeView(layer, view, false);
-        const auto t1 = ScreenClock::now();
-        r = gui.openView(view, screenArgs(view), false);
-        shown = holder->view();
-        if (hlib_failed(r) || shown == nullptr || !shown->isVisible()) {
-            benchSayReady(false);
-            return;
-        }
-        screenPaint(*shown);
-        const double again = screenMs(t1);
-        QWidget* parent = shown->parentWidget();
-        (void)gui.closeView(layer, view, false);
-        const double floor = screenFloorMs(parent, size, widgets);
-        std::printf("open %.3f %.3f %d %.3f %d %.3f %.3f %.3f %d %.3f %d\ndone\n", first, again, widgets, floor,
-                    builtAhead ? 1 : 0, firstCpu, gui.builtAheadMs(view), waited, decoding ? 1 : 0, readyMs,
-                    building ? 1 : 0);
-        std::fflush(stdout);
-        std::_Exit(0);
-    };
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - ScreenClock::now()).count();
-    QTimer::singleShot(static_cast<int>(qMax<qint64>(0, left)), Qt::PreciseTimer, &gui, press);
-}
 
-int runEarlyScreenEditor(const char* home, const char* view, int atMs)
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_memoryMs < 0 && m_gui.mmsState() == 1) {
+            m_memoryMs = screenMs(m_made);
+        }
+        QWidget* window = m_gui.mainWindow() != nullptr ? m_gui.mainWindow()->window() : nullptr;
+        if (m_due || event->type() != QEvent::UpdateRequest || watched != window) {
+            return false;
+        }
+        (void)watched->event(event);
+        if (EditorScene::isStarted(m_gui, m_system)) {
+            m_due = true;
+            qApp->removeEventFilter(this);
+            pressDue();
+        }
+        return true;
+    }
+
+private:
+    void pressDue()
+    {
+        const auto due = ScreenClock::now();
+        const double readyMs = std::chrono::duration<double, std::milli>(due - m_made).count();
+        const bool building = m_gui.isBuildingAhead();
+        const bool decoding = UIWidgets::GUIResourceCache::instance().isDecodingAhead();
+        UIWidgets::ViewHolder* holder = m_gui.viewHolder(m_view);
+        if (m_gui.mmsState() != 1 || holder == nullptr || !screenPrepare(m_gui, m_view)) {
+            benchSayReady(false);
+            return;
+        }
+        QTimer::singleShot(0, Qt::PreciseTimer, &m_gui, [this, holder, due, readyMs, building, decoding] {
+            const double waited = screenMs(due);
+            const bool builtAhead = holder->view() != nullptr;
+            const double cpu0 = screenThreadCpuMs();
+            const HResult r = m_gui.openView(m_view, screenArgs(m_view), false);
+            UIWidgets::View* shown = holder->view();
+            if (hlib_failed(r) || shown == nullptr || !shown->isVisible()) {
+                benchSayReady(false);
+                return;
+            }
+            screenPaint(*shown);
+            const double first = screenMs(due);
+            const double firstCpu = screenThreadCpuMs() - cpu0;
+            // The opening's span on the monotonic clock (for a profiler's
+            // time filter), then the figures.
+            std::printf("span %.6f %.6f\n", std::chrono::duration<double>(due.time_since_epoch()).count(),
+                        std::chrono::duration<double>(ScreenClock::now().time_since_epoch()).count());
+            std::printf("early %.3f %.3f %.3f %d %d %d %.3f %.3f %d\ndone\n", first, firstCpu, waited,
+                        builtAhead ? 1 : 0, decoding ? 1 : 0, building ? 1 : 0, readyMs, m_memoryMs,
+                        static_cast<int>(shown->findChildren<QWidget*>().size()));
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
+
+    ZORVAN::ZorvanClientGUI& m_gui;
+    ZORVAN::ZorvanClientSystemThread& m_system;
+    const QString m_view;
+    const ScreenClock::time_point m_made;
+    double m_memoryMs = -1;
+    bool m_due = false;
+};
+
+int runEarlyScreenEditor(const char* home, const char* view, bool buildAhead)
 {
     static QString name;
-    static int at = 0;
+    static bool ahead = true;
     name = QString::fromUtf8(view);
-    at = atMs;
+    ahead = buildAhead;
     ZORVAN::EditorRunOptions options = benchEditorOptions(home);
     options.started = [](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                          ZORVAN::ZorvanClientSystemThread& system) {
         EditorScene::offline(1);
+        if (!ahead) {
+            gui.setViewsToBuildAhead(QStringList());
+        }
         // The image the screens are painted into is made and touched before
         // the window is (as a window's backing store is there before a
         // screen paints into it).
         QWidget warm;
         warm.resize(8, 8);
         screenPaint(warm);
-        // The login layer's closing seen within a few ms (whenStarted looks
-        // every 100 ms).
-        auto* poll = new QTimer(&gui);
-        const auto made = ScreenClock::now();
-        QObject::connect(poll, &QTimer::timeout, &gui, [&gui, &system, poll, made] {
-            const bool ready = EditorScene::isStarted(gui, system);
-            if (!ready && ScreenClock::now() - made < std::chrono::seconds(60)) {
-                return;
-            }
-            poll->stop();
-            const auto seen = ScreenClock::now();
-            if (!ready || gui.mmsState() != 1 || !screenPrepare(gui, name)) {
-                benchSayReady(false);
-                return;
-            }
-            screenMeasureEarly(gui, name, made, seen, at);
-        });
-        poll->start(2);
+        new EarlyPress(gui, system, name);  // lives as long as the editor
     };
     static char program[] = "qz-editor";
     char* argv[] = {program, nullptr};
@@ -477,7 +498,8 @@ long screenResidentKb(const char* field = "VmRSS:")
 
 // The resident memory of the started editor, then, once it has opened,
 // painted and closed every screen a user opens all the time, again: prints
-// "resident <started kB> <opened kB> <pictures kB> <peak kB> <ahead kB>"
+// "resident <started kB> <opened kB> <pictures kB> <peak kB> <ahead kB>
+// <opened pictures kB> <opened ahead kB>"
 // (the pictures the cache held once started, the peak up to then, the
 // pictures decoded ahead that waited then) and "done", or "not-ready".
 void screenResident(ZORVAN::ZorvanClientGUI& gui)
@@ -504,7 +526,8 @@ void screenResident(ZORVAN::ZorvanClientGUI& gui)
     }
     QCoreApplication::processEvents();
     (void)malloc_trim(0);
-    std::printf("resident %ld %ld %ld %ld %ld\ndone\n", started, screenResidentKb(), pictures, peak, ahead);
+    std::printf("resident %ld %ld %ld %ld %ld %ld %ld\ndone\n", started, screenResidentKb(), pictures, peak, ahead,
+                static_cast<long>(cache.pictureBytes() / 1024), static_cast<long>(cache.decodedAheadBytes() / 1024));
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -548,6 +571,8 @@ struct ResidentFigures {
     long pictures = 0;
     long peak = 0;
     long ahead = 0;
+    long openedPictures = 0;
+    long openedAhead = 0;
 };
 
 // Those figures of one editor, in a fresh home of its own (what one editor
@@ -567,8 +592,9 @@ bool residentOf(bool buildAhead, ResidentFigures& figures)
     }
     const std::size_t at = editor.said.find("resident ");
     return at != std::string::npos &&
-           std::sscanf(editor.said.c_str() + at, "resident %ld %ld %ld %ld %ld", &figures.started, &figures.opened,
-                       &figures.pictures, &figures.peak, &figures.ahead) == 5 &&
+           std::sscanf(editor.said.c_str() + at, "resident %ld %ld %ld %ld %ld %ld %ld", &figures.started,
+                       &figures.opened, &figures.pictures, &figures.peak, &figures.ahead, &figures.openedPictures,
+                       &figures.openedAhead) == 7 &&
            figures.started > 0 && figures.opened > 0;
 }
 
@@ -600,11 +626,12 @@ void residentBenchmark(benchmark::State& state)
     state.counters["product_pictures_kb"] = kb(product.pictures);
     state.counters["floor_pictures_kb"] = kb(floor.pictures);
     state.counters["product_ahead_kb"] = kb(product.ahead);
+    state.counters["product_opened_pictures_kb"] = kb(product.openedPictures);
+    state.counters["floor_opened_pictures_kb"] = kb(floor.openedPictures);
+    state.counters["product_opened_ahead_kb"] = kb(product.openedAhead);
 }
 
-// What the editor child says of one screen's opening ("open ..."): the
-// first seven figures come from every opening, the rest from an opening at a
-// given moment after the start.
+// What the editor child says of one screen's opening ("open ...").
 struct ScreenOpening {
     double first = 0;
     double again = 0;
@@ -613,16 +640,12 @@ struct ScreenOpening {
     int builtAhead = 0;
     double firstCpu = 0;
     double aheadMs = -1;
-    double waited = 0;
-    int decoding = 0;
-    double readyMs = 0;
-    int building = 0;
 };
 
 // Runs the editor child with args for each iteration, reading its figures
-// into o (the early ones too when early); false, with the benchmark
-// skipped, when the child fails or says no figures.
-bool timeScreenOpening(benchmark::State& state, const std::vector<std::string>& args, bool early, ScreenOpening& o)
+// into o; false, with the benchmark skipped, when the child fails or says
+// no figures.
+bool timeScreenOpening(benchmark::State& state, const std::vector<std::string>& args, ScreenOpening& o)
 {
     for (auto _ : state) {
         BenchChild editor;
@@ -633,10 +656,9 @@ bool timeScreenOpening(benchmark::State& state, const std::vector<std::string>& 
         const std::size_t at = editor.said.find("open ");
         const int read = at == std::string::npos
                              ? 0
-                             : std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf %lf %d %lf %d",
-                                           &o.first, &o.again, &o.widgets, &o.floor, &o.builtAhead, &o.firstCpu,
-                                           &o.aheadMs, &o.waited, &o.decoding, &o.readyMs, &o.building);
-        if (read < (early ? 11 : 7)) {
+                             : std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf", &o.first,
+                                           &o.again, &o.widgets, &o.floor, &o.builtAhead, &o.firstCpu, &o.aheadMs);
+        if (read < 7) {
             state.SkipWithError("no figures from the editor");
             return false;
         }
@@ -660,7 +682,7 @@ void screenBenchmark(benchmark::State& state, const std::string& view, bool buil
     }
     ScreenOpening opening;
     if (!timeScreenOpening(state, {buildAhead ? kOpenScreenArg : kOpenScreenColdArg, home.path().toStdString(), view},
-                           false, opening)) {
+                           opening)) {
         return;
     }
     if (opening.builtAhead != 0) {
@@ -668,22 +690,72 @@ void screenBenchmark(benchmark::State& state, const std::string& view, bool buil
     }
 }
 
-void earlyScreenBenchmark(benchmark::State& state, const std::string& view, int atMs)
+// What the editor child says of a press at once after the console screen
+// shows ("early ...").
+struct EarlyOpening {
+    double first = 0;
+    double firstCpu = 0;
+    double waited = 0;
+    int builtAhead = 0;
+    int decoding = 0;
+    int building = 0;
+    double readyMs = 0;
+    double memoryMs = 0;
+    int widgets = 0;
+};
+
+// One editor's press, in a fresh home of its own; false when the editor did
+// not start or the screen did not open.
+bool earlyOpeningOf(const std::string& view, bool buildAhead, EarlyOpening& o)
+{
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        return false;
+    }
+    (void)::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    BenchChild editor;
+    if (!editor.start({kOpenScreenEarlyArg, home.path().toStdString(), view, buildAhead ? "1" : "0"}) ||
+        !editor.waitFor(kScreenReadyLimitMs, "done")) {
+        return false;
+    }
+    const std::size_t at = editor.said.find("early ");
+    return at != std::string::npos &&
+           std::sscanf(editor.said.c_str() + at, "early %lf %lf %lf %d %d %d %lf %lf %d", &o.first, &o.firstCpu,
+                       &o.waited, &o.builtAhead, &o.decoding, &o.building, &o.readyMs, &o.memoryMs,
+                       &o.widgets) == 9;
+}
+
+void earlyScreenBenchmark(benchmark::State& state, const std::string& view)
 {
     QTemporaryDir home;
     if (!benchUseChildHome(home, state)) {
         return;
     }
-    ScreenOpening opening;
-    if (!timeScreenOpening(state, {kOpenScreenEarlyArg, home.path().toStdString(), view + "@" + std::to_string(atMs)},
-                           true, opening)) {
-        return;
+    EarlyOpening product;
+    EarlyOpening floor;
+    for (auto _ : state) {
+        if (!earlyOpeningOf(view, true, product) || !earlyOpeningOf(view, false, floor)) {
+            state.SkipWithError("the editor did not start, or the screen did not open");
+            return;
+        }
+        // What is timed is a press while building ahead runs.
+        if (product.building == 0) {
+            state.SkipWithError("building ahead had ended when the press came");
+            return;
+        }
+        state.SetIterationTime(product.first / 1000.0);
     }
-    state.counters["waited_ms"] = opening.waited;
-    state.counters["built_ahead"] = opening.builtAhead;
-    state.counters["decoding_ahead"] = opening.decoding;
-    state.counters["building_ahead"] = opening.building;
-    state.counters["ready_ms"] = opening.readyMs;
+    state.counters["product_ms"] = product.first;
+    state.counters["floor_ms"] = floor.first;
+    state.counters["ratio"] = floor.first > 0 ? product.first / floor.first : 0;
+    state.counters["product_cpu_ms"] = product.firstCpu;
+    state.counters["floor_cpu_ms"] = floor.firstCpu;
+    state.counters["waited_ms"] = product.waited;
+    state.counters["built_ahead"] = product.builtAhead;
+    state.counters["decoding_ahead"] = product.decoding;
+    state.counters["ready_ms"] = product.readyMs;
+    state.counters["memory_ms"] = product.memoryMs;
+    state.counters["widgets"] = product.widgets;
 }
 
 // The console screens the editor registers (not the editor's own frame).
@@ -712,14 +784,8 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], kOpenScreenColdArg) == 0) {
         return runScreenEditor(argv[2], argv[3], false);
     }
-    if (argc == 4 && std::strcmp(argv[1], kOpenScreenEarlyArg) == 0) {
-        // "<view>@<ms>"
-        const char* atSign = std::strrchr(argv[3], '@');
-        if (atSign == nullptr) {
-            return 1;
-        }
-        const std::string view(argv[3], static_cast<std::size_t>(atSign - argv[3]));
-        return runEarlyScreenEditor(argv[2], view.c_str(), std::atoi(atSign + 1));
+    if (argc == 5 && std::strcmp(argv[1], kOpenScreenEarlyArg) == 0) {
+        return runEarlyScreenEditor(argv[2], argv[3], std::strcmp(argv[4], "1") == 0);
     }
     if (argc == 4 && std::strcmp(argv[1], kResidentArg) == 0) {
         return runResidentEditor(argv[2], std::strcmp(argv[3], "1") == 0);
@@ -740,17 +806,13 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Iterations(1);
     }
-    for (const int atMs : {500, 1000}) {
-        for (const char* view : {"View_SelChView", "View_SelChEQ", "View_ServiceMeter"}) {
-            const std::string name = view;
-            benchmark::RegisterBenchmark(("BM_FirstOpeningEarly/" + name + "/" + std::to_string(atMs)).c_str(),
-                                         [name, atMs](benchmark::State& state) {
-                                             earlyScreenBenchmark(state, name, atMs);
-                                         })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(1);
-        }
+    for (const char* view : {"View_SelChView", "View_SelChEQ", "View_ServiceMeter"}) {
+        const std::string name = view;
+        benchmark::RegisterBenchmark(("BM_FirstOpeningEarly/" + name).c_str(),
+                                     [name](benchmark::State& state) { earlyScreenBenchmark(state, name); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
     }
     benchmark::RegisterBenchmark("BM_EditorResidentBuildingAhead", residentBenchmark)
         ->Unit(benchmark::kMillisecond)

@@ -212,13 +212,19 @@ public:
 
     // --- Screens built ahead (ZorvanGUISystem_Ahead.cpp) ----------------
     // The persistent screens built, hidden, once the memory is ready, in the
-    // order given: one screen a step, a step every kAheadStepMs while no
-    // user input came for kAheadQuietMs (a user's action is never kept
-    // waiting for more than one screen's build). The first opening of such
-    // a screen then only fills in its current values, lays it out and
-    // paints it. Empty (the default): nothing is built ahead. A list set
-    // while the memory is ready starts at once; the memory's release stops
-    // the building (and deletes what was built with the other views).
+    // order given. When the memory becomes ready before the console screen
+    // shows (the product is not running yet: the editor's start), they are
+    // all built at once, before it shows: no press can come meanwhile, and a
+    // press at once after it shows opens a screen built already. Otherwise
+    // (the memory made ready again while the console screen shows) one
+    // screen a step, a step every kAheadStepMs while no user input came for
+    // kAheadQuietMs (a user's action is never kept waiting for more than one
+    // screen's build). The console fonts are then resolved a few a step.
+    // The first opening of such a screen only fills in its current values,
+    // lays it out and paints it. Empty (the default): nothing is built
+    // ahead. A list set while the memory is ready starts at once; the
+    // memory's release stops the building (and deletes what was built with
+    // the other views).
     static constexpr int kAheadStepMs = 15;
     static constexpr int kAheadQuietMs = 300;
     void setViewsToBuildAhead(const QStringList& views);
@@ -318,6 +324,9 @@ private:
     // released, or the GUI shuts down.
     void endBuildingAhead();
     void buildAheadStep();
+    // Builds the next screen of the list that is not built; false when none
+    // is left.
+    bool buildNextViewAhead();
     void noteUserInput();
     // Qt thread: starts the event timer unless it runs or the GUI is shut
     // down.

@@ -1,7 +1,8 @@
 // Screens built ahead: the persistent screens a user opens all the time are
-// built, hidden, in the idle time after the memory is ready, so that their
-// first opening costs what a second one does; their pictures are decoded
-// beside them on a thread of the resource cache, and the console fonts are
+// built, hidden, once the memory is ready (before the console screen shows
+// at the editor's start, in the idle time otherwise), so that their first
+// opening costs what a second one does; their pictures are decoded beside
+// them on a thread of the resource cache, and the console fonts are
 // resolved after them, a few a slice.
 #include "ZorvanGUISystem.h"
 
@@ -77,6 +78,18 @@ void ZorvanGUISystem::startBuildingAhead()
         UIWidgets::GUIResourceCache::instance().decodeAhead(m_aheadPictures);
         m_aheadDecoding = true;
     }
+    // The console screen does not show yet: the screens are built now,
+    // before it does (a user's press can come as soon as it shows, and a
+    // step under way then would keep it waiting). The fonts and the
+    // pictures follow in steps.
+    bool modelReady = false;
+    for (ModelFramework::ModelCore* core : m_cores) {
+        modelReady = modelReady || core != nullptr;
+    }
+    if (m_productState != 1 && modelReady) {
+        while (buildNextViewAhead()) {
+        }
+    }
 }
 
 void ZorvanGUISystem::stopBuildingAhead()
@@ -113,30 +126,7 @@ void ZorvanGUISystem::buildAheadStep()
     if (m_lastInputMs >= 0 && aheadNowMs() - m_lastInputMs < kAheadQuietMs) {
         return;
     }
-    while (m_aheadNext < m_aheadViews.size()) {
-        const QString name = m_aheadViews.at(m_aheadNext++);
-        UIWidgets::ViewHolder* holder = viewHolder(name);
-        // Only a view its holder keeps between openings is worth building;
-        // one that is built already (opened by the user) is left alone.
-        if (holder == nullptr || !holder->isPersistent() || holder->view() != nullptr) {
-            continue;
-        }
-        const auto t0 = std::chrono::steady_clock::now();
-        // Pictures the build asks for (sizes, say) are taken one by one:
-        // their groups wait in less memory until a screen shows them.
-        UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
-        cache.setLayingOutGroupsAhead(false);
-        const bool built = !hlib_failed(holder->instantiate()) && holder->view() != nullptr;
-        if (built) {
-            // Style, palette and font of every widget resolved now, not at
-            // the first show.
-            holder->view()->ensurePolished();
-        }
-        cache.setLayingOutGroupsAhead(true);
-        if (!built) {
-            continue;
-        }
-        m_aheadMs.insert(name, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (buildNextViewAhead()) {
         return;  // one screen a step
     }
     // Then the console fonts every screen draws its texts in, a few a step:
@@ -155,6 +145,39 @@ void ZorvanGUISystem::buildAheadStep()
     }
     stopBuildingAhead();
     Q_EMIT viewsBuiltAhead();
+}
+
+bool ZorvanGUISystem::buildNextViewAhead()
+{
+    while (m_aheadNext < m_aheadViews.size()) {
+        const QString name = m_aheadViews.at(m_aheadNext++);
+        UIWidgets::ViewHolder* holder = viewHolder(name);
+        // Only a view its holder keeps between openings is worth building;
+        // one that is built already (opened by the user) is left alone.
+        if (holder == nullptr || !holder->isPersistent() || holder->view() != nullptr) {
+            continue;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        // Pictures the build asks for (sizes, say) set nothing in motion,
+        // and those the screen keeps no copy of wait in their tables until
+        // it is shown.
+        UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
+        cache.setBuildingAhead(true);
+        const bool built = !hlib_failed(holder->instantiate()) && holder->view() != nullptr;
+        if (built) {
+            // Style, palette and font of every widget resolved now, not at
+            // the first show.
+            holder->view()->ensurePolished();
+        }
+        cache.setBuildingAhead(false);
+        if (!built) {
+            continue;
+        }
+        m_aheadMs.insert(name,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        return true;
+    }
+    return false;
 }
 
 }  // namespace ZORVAN

@@ -186,14 +186,45 @@ bool PalettePicture::isOpaque() const
     return true;
 }
 
+QImage::Format PalettePicture::paintFormat() const
+{
+    const QImage::Format held = format();
+    if (held == QImage::Format_RGB32 || isOpaque()) {
+        return QImage::Format_RGB32;
+    }
+    if (held == QImage::Format_ARGB32 || held == QImage::Format_ARGB32_Premultiplied) {
+        return QImage::Format_ARGB32_Premultiplied;
+    }
+    return held;
+}
+
+QImage PalettePicture::toPaintImage() const
+{
+    if (m_indices.isEmpty()) {
+        return m_image;
+    }
+    return toImageIn(QImage(m_size, paintFormat()));
+}
+
 QImage PalettePicture::toImageIn(QImage image) const
 {
-    const bool fits = image.format() == m_format || (image.format() == QImage::Format_RGB32 && isOpaque());
+    const bool premultiply = m_format == QImage::Format_ARGB32 && image.format() == QImage::Format_ARGB32_Premultiplied;
+    const bool fits =
+        image.format() == m_format || premultiply || (image.format() == QImage::Format_RGB32 && isOpaque());
     if (m_indices.isEmpty() || image.isNull() || image.size() != m_size || !fits) {
         return QImage();
     }
+    // Premultiplied: each value as the image's conversion premultiplies it
+    // (a table of at most 256 values, made once).
+    QVector<QRgb> premultiplied;
+    if (premultiply) {
+        premultiplied.reserve(m_table.size());
+        for (const QRgb value : m_table) {
+            premultiplied.append(qPremultiply(value));
+        }
+    }
     const int width = m_size.width();
-    const QRgb* table = m_table.constData();
+    const QRgb* table = premultiply ? premultiplied.constData() : m_table.constData();
     const uchar* in = reinterpret_cast<const uchar*>(m_indices.constData());
     for (int y = 0; y < m_size.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -202,51 +233,6 @@ QImage PalettePicture::toImageIn(QImage image) const
         } else {
             paletteExpandRow(line, in, table, width);
             in += width;
-        }
-    }
-    image.setDevicePixelRatio(m_pixelRatio);
-    image.setDotsPerMeterX(m_dotsPerMeterX);
-    image.setDotsPerMeterY(m_dotsPerMeterY);
-    return image;
-}
-
-bool PalettePicture::isIndexable() const
-{
-    if (m_indices.isEmpty() || m_format != QImage::Format_ARGB32) {
-        return false;
-    }
-    for (const QRgb value : m_table) {
-        if (qAlpha(value) != 255) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QImage PalettePicture::toIndexedImage() const
-{
-    if (m_indices.isEmpty() || m_format != QImage::Format_ARGB32) {
-        return QImage();
-    }
-    QImage image(m_size, QImage::Format_Indexed8);
-    if (image.isNull()) {
-        return image;
-    }
-    image.setColorTable(m_table);
-    const int width = m_size.width();
-    const uchar* in = reinterpret_cast<const uchar*>(m_indices.constData());
-    for (int y = 0; y < m_size.height(); ++y) {
-        uchar* line = image.scanLine(y);
-        if (!m_runs) {
-            std::memcpy(line, in, static_cast<std::size_t>(width));
-            in += width;
-            continue;
-        }
-        int x = 0;
-        while (x < width) {
-            std::memset(line + x, in[1], in[0]);
-            x += in[0];
-            in += 2;
         }
     }
     image.setDevicePixelRatio(m_pixelRatio);

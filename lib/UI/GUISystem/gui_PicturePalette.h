@@ -31,29 +31,26 @@ public:
     // in a table; the image given for one held as it is).
     QImage toImage() const;
     // The same laid out into target, an image of the picture's size the
-    // caller made (over memory of its own, say) in the picture's format or,
-    // for a picture held in a table of opaque values only, in RGB32 (the
-    // format a pixmap gives an opaque picture): target, or null when it does
-    // not fit or the picture is not held in a table.
+    // caller made (over memory of its own, say) in the picture's format, in
+    // paintFormat(), or, for a picture held in a table of opaque values
+    // only, in RGB32: target, or null when it does not fit or the picture
+    // is not held in a table.
     QImage toImageIn(QImage target) const;
     // The format of the image toImage gives.
     QImage::Format format() const { return m_indices.isEmpty() ? m_image.format() : m_format; }
+    // The format a pixmap made of the picture keeps it in (the raster
+    // pixmap's own): RGB32 for a picture of opaque values only or of RGB32
+    // pixels, ARGB32_Premultiplied for any other (its values premultiplied
+    // as QImage::convertToFormat premultiplies them). Laid out in it, the
+    // picture is taken over by its pixmap without a conversion and paints
+    // by the raster engine's quickest routines.
+    QImage::Format paintFormat() const;
+    // The picture laid out in paintFormat(): what QPixmap::fromImage(
+    // toImage()) holds, pixel for pixel (its own copy each time); for a
+    // picture held as it is, its image.
+    QImage toPaintImage() const;
     // Held in a table whose values are all opaque.
     bool isOpaque() const;
-    // The picture laid out again in one byte a pixel (QImage::Format_Indexed8,
-    // the table as its colours), for a picture held in a table of
-    // unpremultiplied values (given as Format_ARGB32); null for any other.
-    // On an ARGB32_Premultiplied or RGB32 device it paints as the picture
-    // converted to ARGB32_Premultiplied does, pixel for pixel: the raster
-    // engine premultiplies each colour as that conversion does. A pixmap
-    // keeps it as it is with Qt::NoFormatConversion (a quarter of the bytes).
-    QImage toIndexedImage() const;
-    // Held in a table of unpremultiplied values of which one at least is not
-    // opaque: a picture whose pixmap may be kept in one byte a pixel
-    // (toIndexedImage), as it paints as the 32-bit one does at any opacity.
-    // An opaque one is painted by the engine's own opaque routines, which
-    // round otherwise at an opacity below one.
-    bool isIndexable() const;
     // The same, taken out: a picture held as it is gives its image up
     // without a copy (a pixmap made of it then takes its pixels over) and
     // is null after it.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -189,6 +190,119 @@ TEST_F(BuildAheadTest, TheMemoryReleasedEndsTheDecodingAheadAndForgetsItsPicture
     EXPECT_FALSE(gui->isBuildingAhead());
     EXPECT_FALSE(pictures.isDecodingAhead());
     EXPECT_EQ(pictures.decodedAheadCount(), 0);
+}
+
+// A screen that keeps a copy of one picture from its build on (as the meter
+// screen keeps its backgrounds) and asks for another's size only; painted,
+// it draws both.
+class PictureView : public ConsoleView {
+public:
+    PictureView(UIWidgets::ViewInfo* info, QWidget* parent) : ConsoleView(info, parent)
+    {
+        QPixmap scratch;
+        kept = UIWidgets::GUIResourceCache::instance().pixmap(scratch, keptPath());
+        sized = UIWidgets::pixmapSize(sizedPath());
+    }
+    static QString& keptPath()
+    {
+        static QString path;
+        return path;
+    }
+    static QString& sizedPath()
+    {
+        static QString path;
+        return path;
+    }
+    QPixmap kept;
+    QSize sized;
+    int paints = 0;
+    QPixmap painted;  // the picture the last paint drew of sizedPath()
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, kept);
+        QPixmap scratch;
+        painted = UIWidgets::GUIResourceCache::instance().pixmap(scratch, sizedPath());
+        painter.drawPixmap(0, kept.height(), painted);
+        ++paints;
+    }
+};
+
+// The pictures a screen built ahead asks for are 32-bit pixmaps when it
+// paints them: the one it copied at its build as well (its pixels the
+// cache's, shared), and the one it asked the size of, which waited in its
+// table until the screen was shown.
+TEST_F(BuildAheadTest, AScreenBuiltAheadPaintsItsPicturesIn32Bits)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    PictureView::keptPath() = folder.filePath(QStringLiteral("kept.png"));
+    PictureView::sizedPath() = folder.filePath(QStringLiteral("sized.png"));
+    for (const QString& path : {PictureView::keptPath(), PictureView::sizedPath()}) {
+        // Few values and a soft edge, as the knobs and meters are drawn.
+        QImage drawn(64, 24, QImage::Format_ARGB32);
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                drawn.setPixel(x, y, qRgba(200, 120, 20, std::min(255, std::min(x, y) * 80)));
+            }
+        }
+        ASSERT_TRUE(drawn.save(path));
+    }
+    UIWidgets::GUIResourceCache& pictures = UIWidgets::GUIResourceCache::instance();
+    pictures.clear();
+    (void)gui->addViewHolder(
+        new UIWidgets::DefaultViewHolder<PictureView>(gui.get(), "LayerMain", "View_Pictures", true));
+    show();
+    buildAhead({QStringLiteral("View_Pictures")});
+    UIWidgets::ViewHolder* holder = gui->viewHolder(QStringLiteral("View_Pictures"));
+    auto* view = holder != nullptr ? dynamic_cast<PictureView*>(holder->view()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->kept.depth(), 32);
+    EXPECT_EQ(view->sized, QSize(64, 24));
+    EXPECT_EQ(pictures.decodedAheadCount(), 1);  // the sized one, in its table
+    open("View_Pictures");
+    ASSERT_TRUE(ZgTest::waitFor([view] { return view->paints > 0; }));
+    EXPECT_EQ(view->painted.depth(), 32);
+    QPixmap scratch;
+    EXPECT_EQ(pictures.pixmap(scratch, PictureView::keptPath()).cacheKey(), view->kept.cacheKey());
+    EXPECT_EQ(view->painted.toImage(), UIWidgets::loadPicture(PictureView::sizedPath()).toImage());
+    pictures.clear();
+}
+
+// Memory ready before the console screen shows (the product not running
+// yet, at the editor's start): every listed screen is built as the
+// building starts, so that a press at once after the screen shows finds
+// its screen built and waits for no step. Ready while it shows: one screen
+// a step, none at once.
+TEST_F(BuildAheadTest, BeforeTheConsoleScreenShowsEveryScreenIsBuiltAtOnce)
+{
+    const QStringList list = {QStringLiteral("View_First"), QStringLiteral("View_Second")};
+    const struct {
+        const char* name;
+        std::uint32_t productState;
+        int builtAtOnce;
+    } rows[] = {
+        {"the product not running yet", 0, 2},
+        {"the product running", 1, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // No screen built, nothing listed, the memory ready.
+        setInfo({{"MMSState", 2}});
+        gui->setViewsToBuildAhead(QStringList());
+        setInfo({{"ProductState", row.productState}});
+        setInfo({{"MMSState", 1}});
+        ASSERT_EQ(built("View_First"), nullptr);
+        GainView::builds() = 0;
+        QSignalSpy done(gui.get(), &ZORVAN::ZorvanGUISystem::viewsBuiltAhead);
+        gui->setViewsToBuildAhead(list);
+        EXPECT_EQ(GainView::builds(), row.builtAtOnce);
+        EXPECT_EQ(built("View_Second") != nullptr, row.builtAtOnce == 2);
+        ASSERT_TRUE(done.wait(30000));
+        EXPECT_EQ(GainView::builds(), 2);
+    }
 }
 
 // An empty list builds nothing and starts no timer.

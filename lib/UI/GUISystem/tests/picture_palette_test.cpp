@@ -263,64 +263,63 @@ TEST(PalettePicture, EveryPictureComesBackPixelForPixel)
     EXPECT_TRUE(PalettePicture().toImage().isNull());
 }
 
-// A picture of few values with soft edges, held in its table as read (not
-// premultiplied), comes back in one byte a pixel, its values as its colours:
-// painted, it gives what the picture converted to a pixmap gives, every way
-// the widgets paint one. Opaque pictures, premultiplied tables and pictures
-// of many values are not held so (an opaque one at an opacity would round
-// otherwise).
-TEST(PalettePicture, PicturesInOneBytePerPixelPaintAsTheirImages)
+// A picture held in its table and laid out in the format its pixmap takes
+// (premultiplied for one with alpha, RGB32 for an opaque one) is what the
+// pixmap made of the picture holds, pixel for pixel, and paints as it does
+// every way the widgets paint one: the pixmap takes it over without a
+// conversion, and paints it by the raster engine's 32-bit routines.
+TEST(PalettePicture, PicturesLaidOutForPaintingPaintAsTheirImages)
 {
     (void)GuiTest::app();
     const struct {
         const char* name;
         QImage image;
-        bool indexable;
+        QImage::Format paintFormat;
     } rows[] = {
-        {"soft edges", paletteDisc(QImage::Format_ARGB32, 82, 88), true},
-        {"values of seven alphas", paletteValues(QImage::Format_ARGB32, 256, 40), true},
-        {"nearly opaque flat face", paletteFlat(120, 30, QColor(20, 22, 26, 250)), true},
+        {"soft edges", paletteDisc(QImage::Format_ARGB32, 82, 88), QImage::Format_ARGB32_Premultiplied},
+        {"values of seven alphas", paletteValues(QImage::Format_ARGB32, 256, 40), QImage::Format_ARGB32_Premultiplied},
+        {"nearly opaque flat face", paletteFlat(120, 30, QColor(20, 22, 26, 250)), QImage::Format_ARGB32_Premultiplied},
         {"pixel ratio 2", [] {
              QImage image = paletteDisc(QImage::Format_ARGB32, 48, 48);
              image.setDevicePixelRatio(2.0);
              return image;
          }(),
-         true},
+         QImage::Format_ARGB32_Premultiplied},
         {"opaque", paletteValues(QImage::Format_ARGB32, 200, 40).convertToFormat(QImage::Format_RGB32)
                        .convertToFormat(QImage::Format_ARGB32),
-         false},
-        {"opaque pixels", paletteValues(QImage::Format_RGB32, 200, 40), false},
-        {"premultiplied", paletteDisc(QImage::Format_ARGB32_Premultiplied, 82, 88), false},
-        {"257 values", paletteValues(QImage::Format_ARGB32, 257, 33), false},
+         QImage::Format_RGB32},
+        {"opaque pixels", paletteValues(QImage::Format_RGB32, 200, 40), QImage::Format_RGB32},
+        {"premultiplied", paletteDisc(QImage::Format_ARGB32_Premultiplied, 82, 88),
+         QImage::Format_ARGB32_Premultiplied},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const PalettePicture picture = PalettePicture::fromImage(row.image);
-        EXPECT_EQ(picture.isIndexable(), row.indexable);
-        const QImage indexed = picture.toIndexedImage();
-        if (!row.indexable) {
-            if (row.image.format() != QImage::Format_ARGB32 || !picture.isPaletted()) {
-                EXPECT_TRUE(indexed.isNull());
-            }
-            continue;
-        }
-        ASSERT_EQ(indexed.format(), QImage::Format_Indexed8);
-        EXPECT_EQ(indexed.size(), row.image.size());
-        EXPECT_EQ(indexed.devicePixelRatio(), row.image.devicePixelRatio());
-        EXPECT_TRUE(paletteSamePixels(indexed.convertToFormat(QImage::Format_ARGB32), row.image));
-        const QPixmap kept = QPixmap::fromImage(indexed, Qt::NoFormatConversion);
-        EXPECT_EQ(kept.depth(), 8);  // a quarter of the bytes
+        ASSERT_TRUE(picture.isPaletted());
+        EXPECT_EQ(picture.paintFormat(), row.paintFormat);
+        const QImage laidOut = picture.toPaintImage();
+        ASSERT_EQ(laidOut.format(), row.paintFormat);
+        EXPECT_EQ(laidOut.devicePixelRatio(), row.image.devicePixelRatio());
         const QPixmap wanted = QPixmap::fromImage(row.image);
+        EXPECT_TRUE(paletteSamePixels(laidOut, wanted.toImage()));
+        const QPixmap kept = QPixmap::fromImage(laidOut);
+        EXPECT_EQ(kept.depth(), 32);
         EXPECT_EQ(kept.hasAlphaChannel(), wanted.hasAlphaChannel());
+        // Taken over as it is.
+        EXPECT_EQ(kept.toImage().constBits(), laidOut.constBits());
         palettePaintsAs(kept, wanted);
     }
+    // A picture held as it is gives its image.
+    const QImage many = paletteValues(QImage::Format_ARGB32, 257, 33);
+    EXPECT_EQ(PalettePicture::fromImage(many).toPaintImage(), many);
 }
 
 // Pictures decoded ahead paint as the picture read from its file does: the
 // same pixels, alpha edges included, for faces with few values and for
-// those with many, whether they waited as images (within the bytes given),
-// in tables (beyond them) or were laid out again by the thread once a
-// picture of their group was painted.
+// those with many, whether they waited laid out (within the bytes given),
+// in tables (beyond them) or were laid out by the thread once a picture of
+// their group was painted (within the bytes given too); each is a 32-bit
+// pixmap in the format the picture's own pixmap takes.
 TEST(PalettePicture, PicturesDecodedAheadPaintAsTheirFiles)
 {
     (void)GuiTest::app();
@@ -336,7 +335,7 @@ TEST(PalettePicture, PicturesDecodedAheadPaintAsTheirFiles)
         {"flat.png", paletteFlat(800, 60, QColor(20, 22, 26, 250))},
         {"many.png", paletteValues(QImage::Format_ARGB32, 1000, 50)},
         {"clear.png", paletteDisc(QImage::Format_ARGB32, 3, 3)},
-        // A screen's opaque ground, laid out again in huge pages.
+        // A screen's opaque ground, laid out by its paint into the arena.
         {"ground.png", [] {
              QImage image(700, 400, QImage::Format_RGB32);
              for (int y = 0; y < 400; ++y) {
@@ -350,25 +349,37 @@ TEST(PalettePicture, PicturesDecodedAheadPaintAsTheirFiles)
     for (const auto& file : files) {
         ASSERT_TRUE(file.image.save(folder.filePath(QLatin1String(file.name))));
     }
+    constexpr qint64 kAll = 64 * 1024 * 1024;
+    // The 32-bit bytes of the pictures of few values but the knob (the
+    // first painted): what the thread lays out of the group once the knob
+    // is painted from its table.
+    constexpr qint64 kGroupRest = 4 * (120 + 800 * 60 + 3 * 3 + 700 * 400);
     const struct {
         const char* name;
-        qint64 imageBytes;
-        int minHeld;  // bytes all the pictures waiting hold at least
-        int maxHeld;  // and at most
+        qint64 decodeBytes;  // while decoded
+        qint64 paintBytes;   // once the first is painted
+        int waiting;         // pictures that wait once decoded
+        qint64 minHeld;      // bytes they hold at least
+        qint64 maxHeld;      // and at most
+        qint64 minAfterFirst;  // bytes the others hold once the first is painted
+        qint64 maxAfterFirst;
     } budgets[] = {
-        {"all in tables but the one of many values", 0, 50 * 20 * 4, 50 * 20 * 4 + 40000},
-        // The flat face has soft values: an image in one byte a pixel.
-        {"all as images", 64 * 1024 * 1024, 800 * 60 + 50 * 20 * 4, 64 * 1024 * 1024},
+        // The one of many values beyond the bytes given is read by its
+        // paint; nothing is laid out, the group neither.
+        {"all in tables", 0, 0, 5, 1, 40000, 1, 40000},
+        {"tables, the group laid out", 0, kAll, 5, 1, 40000, kGroupRest, kGroupRest + 40000},
+        {"all laid out", kAll, kAll, 6, kGroupRest + 4 * (82 * 88 + 50 * 20), kAll, kGroupRest, kAll},
     };
     for (const auto& budget : budgets) {
         SCOPED_TRACE(budget.name);
         cache.clear();
-        cache.setDecodedAheadImageBytes(budget.imageBytes);
+        cache.setDecodedAheadImageBytes(budget.decodeBytes);
         cache.decodeAhead({folder.path()});
         cache.waitDecodedAhead();
-        ASSERT_EQ(cache.decodedAheadCount(), 6);
+        ASSERT_EQ(cache.decodedAheadCount(), budget.waiting);
         EXPECT_GE(cache.decodedAheadBytes(), budget.minHeld);
         EXPECT_LE(cache.decodedAheadBytes(), budget.maxHeld);
+        cache.setDecodedAheadImageBytes(budget.paintBytes);
         bool first = true;
         for (const auto& file : files) {
             SCOPED_TRACE(file.name);
@@ -379,17 +390,12 @@ TEST(PalettePicture, PicturesDecodedAheadPaintAsTheirFiles)
             ASSERT_FALSE(picture.isNull());
             palettePaintsAs(picture, wanted);
             EXPECT_EQ(picture.hasAlphaChannel(), wanted.hasAlphaChannel());
-            // Soft-edged faces of few values are kept in one byte a pixel.
-            const bool opaqueOrMany = std::strcmp(file.name, "face.png") == 0 ||
-                                      std::strcmp(file.name, "many.png") == 0 ||
-                                      std::strcmp(file.name, "ground.png") == 0;
-            EXPECT_EQ(picture.depth(), opaqueOrMany ? 32 : 8);
-            if (first && budget.imageBytes == 0) {
-                // The first taken from its table sets the thread on the
-                // group's others: they wait laid out as images (the flat
-                // face in one byte a pixel).
+            EXPECT_EQ(picture.depth(), 32);
+            EXPECT_EQ(picture.toImage().format(), wanted.toImage().format());
+            if (first) {
                 cache.waitDecodedAhead();
-                EXPECT_GE(cache.decodedAheadBytes(), 800 * 60 + 50 * 20 * 4);
+                EXPECT_GE(cache.decodedAheadBytes(), budget.minAfterFirst);
+                EXPECT_LE(cache.decodedAheadBytes(), budget.maxAfterFirst);
             }
             first = false;
         }
