@@ -15,49 +15,72 @@
 //   1,100 cells changed, of which some 700 show another text. Against those
 //   700 cells changed in a plain standard item model under a plain table
 //   view and that view painted;
-// - the first opening of the input-list window (its three pages made over
-//   the memory, shown and painted), against the same widget tree built
-//   plainly: a main window with a tool bar and three tabs, each with two
-//   plain table views over a standard item model filled with the same
-//   strings;
+// - the first opening of the input-list window in a fresh process (each
+//   round a child of its own whose Qt has shown a window and whose memory
+//   and facade are up, as the editor's are): its three pages made over the
+//   memory, shown and painted; against the same widget tree built plainly
+//   and painted, also in a fresh process: a main window with a tool bar of
+//   the same pictures and three tabs, each with two plain table views over
+//   a standard item model holding the same texts, looks and icon pictures
+//   as plain pixmaps, the same column widths and row heights, and the link
+//   pictures drawn over the frozen view;
 // - Copy and Paste of every row in the table's row format through the
 //   clipboard, against splitting the copied text into lines and joining
 //   them again.
 // Each first checks that the timed call works, then prints product, floor
 // and ratio.
 
+#include "bench_child.h"
 #include "bench_floor.h"
 
 #include "../app/editor/InputList/tests/inputlist_scratch_memory.h"
 
 #include "InputList/PeelParameterFacade.h"
 #include "InputList/ZorvanEditorInputListModel.h"
+#include "InputList/ZorvanEditorInputListTableParts.h"
 #include "InputList/ZorvanEditorInputListTableView.h"
 #include "InputList/ZorvanEditorInputListTables.h"
 #include "InputList/ZorvanEditorInputListWnd.h"
 #include "ZorvanIcons.h"
 #include "ZorvanMMSLinkControl.h"
+#include "ZorvanGUIResources.h"
+#include "ZorvanProductInfo.h"
+#include "ZorvanResources.h"
 
 #include "mmsf_MMSAddress.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
+#include <QFile>
+#include <QGridLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPixmap>
+#include <QSet>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <initializer_list>
 #include <chrono>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -420,13 +443,420 @@ void BM_InputPageSceneRecallThroughChangeFeed(benchmark::State& state)
 }
 BENCHMARK(BM_InputPageSceneRecallThroughChangeFeed)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The strings of one page's table, row by row.
-struct IlpTable {
-    int rows = 0;
-    int columns = 0;
-    QStringList cells;
+// ---- the first opening of the window in a fresh process ----
+
+// The window's place and size as the editor's main window gives it at 100 %
+// (its own position plus a fifteenth and a tenth of its size, seven eighths
+// of its size).
+const QRect kIlpWindowRect(85, 72, 1120, 634);
+
+// One cell of a page as the plain replica shows it: the text, the looks the
+// model gives it and, in the ICON column, the channel icon's picture.
+struct IlpCell {
+    QString text;
+    QVariant font;
+    QVariant foreground;
+    QVariant background;
+    QVariant alignment;
+    QString picture;
 };
 
+// What one page of the window shows: its rows and columns, the header's
+// texts (a title box's text over the columns it names), the columns' widths
+// and the rows' heights, the frozen view's size, and where its stereo-link
+// pictures stand.
+struct IlpPageShape {
+    int rows = 0;
+    int columns = 0;
+    QVector<IlpCell> cells;
+    QStringList headers;
+    QVector<int> widths;
+    QVector<int> heights;
+    QRect frozen;
+    QVector<QPoint> links;
+};
+
+// What the window shows: its size once shown and its three pages.
+struct IlpWindowShape {
+    QSize size;
+    QVector<IlpPageShape> pages;
+};
+
+QDataStream& operator<<(QDataStream& s, const IlpCell& c)
+{
+    return s << c.text << c.font << c.foreground << c.background << c.alignment << c.picture;
+}
+QDataStream& operator>>(QDataStream& s, IlpCell& c)
+{
+    return s >> c.text >> c.font >> c.foreground >> c.background >> c.alignment >> c.picture;
+}
+QDataStream& operator<<(QDataStream& s, const IlpPageShape& p)
+{
+    return s << p.rows << p.columns << p.cells << p.headers << p.widths << p.heights << p.frozen << p.links;
+}
+QDataStream& operator>>(QDataStream& s, IlpPageShape& p)
+{
+    return s >> p.rows >> p.columns >> p.cells >> p.headers >> p.widths >> p.heights >> p.frozen >> p.links;
+}
+
+// The shape of a window shown, to be built again plainly.
+IlpWindowShape ilpShapeOf(const ZORVAN::ZorvanEditorInputListWnd& window)
+{
+    IlpWindowShape shape;
+    shape.size = window.size();
+    for (int i = 0; i < 3; ++i) {
+        const ZORVAN::ZorvanEditorInputListPage* page = window.page(i);
+        if (page == nullptr || page->model() == nullptr || page->mainView() == nullptr) {
+            return IlpWindowShape();
+        }
+        const ZORVAN::ZorvanEditorInputListModel& m = *page->model();
+        const ZORVAN::ZorvanEditorInputListTableView& main = *page->mainView();
+        const ZORVAN::ZorvanEditorInputListTableView& frozen = *page->frozenView();
+        IlpPageShape p;
+        p.rows = m.rowCount();
+        p.columns = m.columnCount();
+        for (int r = 0; r < p.rows; ++r) {
+            p.heights << main.rowHeight(r);
+            for (int c = 0; c < p.columns; ++c) {
+                const QModelIndex index = m.index(r, c);
+                IlpCell cell;
+                cell.text = m.data(index, Qt::DisplayRole).toString();
+                cell.font = m.data(index, Qt::FontRole);
+                cell.foreground = m.data(index, Qt::ForegroundRole);
+                cell.background = m.data(index, Qt::BackgroundRole);
+                cell.alignment = m.data(index, Qt::TextAlignmentRole);
+                if (c == 1 && (m.flags(index) & Qt::ItemIsEditable) != 0U) {
+                    cell.picture = ZORVAN::channelIconPath(ZORVAN::channelIconStoredName(cell.text), 0);
+                    if (!cell.picture.isEmpty()) {
+                        cell.text.clear();
+                    }
+                }
+                p.cells << cell;
+            }
+        }
+        for (int c = 0; c < p.columns; ++c) {
+            p.widths << main.columnWidth(c);
+            QString header = m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            for (const ZORVAN::ZorvanEditorInputListTableLabel* label : main.titleLabels()) {
+                if (label->property("firstColumn").toInt() == c) {
+                    header = label->text();
+                }
+            }
+            p.headers << header;
+        }
+        p.frozen = frozen.geometry();
+        for (const ZORVAN::ZorvanEditorInputListStLinkIcon* icon : frozen.stLinkIcons()) {
+            if (icon->showsLink()) {
+                p.links << icon->pos();
+            }
+        }
+        shape.pages << p;
+    }
+    return shape;
+}
+
+bool ilpWriteShape(const QString& path, const IlpWindowShape& shape)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QDataStream out(&file);
+    out << shape.size << shape.pages;
+    return out.status() == QDataStream::Ok && file.flush();
+}
+
+bool ilpReadShape(const QString& path, IlpWindowShape& shape)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QDataStream in(&file);
+    in >> shape.size >> shape.pages;
+    return in.status() == QDataStream::Ok && shape.pages.size() == 3;
+}
+
+// Pictures drawn at points over a view's cells, in one paint: the plain
+// replica's stereo-link pictures.
+class IlpPicturesOver : public QWidget {
+public:
+    IlpPicturesOver(QWidget* parent, const QPixmap& picture, const QVector<QPoint>& at)
+        : QWidget(parent), m_picture(picture), m_at(at)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (const QPoint& p : m_at) {
+            painter.drawPixmap(p, m_picture);
+        }
+    }
+
+private:
+    QPixmap m_picture;
+    QVector<QPoint> m_at;
+};
+
+// Counts the paints of the widgets it watches.
+class IlpPaintWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted.insert(watched);
+        }
+        return false;
+    }
+    QSet<QObject*> painted;
+};
+
+// Runs events until every widget of views has been painted (at most 10 s).
+bool ilpPainted(IlpPaintWatch& watch, const QVector<QWidget*>& views)
+{
+    const auto until = BenchClock::now() + std::chrono::seconds(10);
+    for (;;) {
+        QCoreApplication::processEvents();
+        bool all = true;
+        for (QWidget* v : views) {
+            all = all && watch.painted.contains(v);
+        }
+        if (all) {
+            return true;
+        }
+        if (BenchClock::now() >= until) {
+            return false;
+        }
+    }
+}
+
+// The window's tree built plainly from shape: a main window with a tool bar
+// of the same four pictures and the switch's label, three tabs, each with a
+// table view and a frozen view over it (columns after the third hidden)
+// over one standard item model holding the same texts, fonts, colours and
+// icon pictures, the same column widths and row heights, and the link
+// pictures drawn over the frozen view. Pictures are loaded once each.
+std::unique_ptr<QMainWindow> ilpPlainWindow(const IlpWindowShape& shape, QVector<QWidget*>& firstViews)
+{
+    QHash<QString, QPixmap> pictures;
+    const auto picture = [&](const QString& path) {
+        auto found = pictures.find(path);
+        if (found == pictures.end()) {
+            found = pictures.insert(path, QPixmap(path));
+        }
+        return found.value();
+    };
+    auto window = std::make_unique<QMainWindow>();
+    window->setWindowTitle(QStringLiteral("Input List"));
+    auto* bar = new QToolBar(window.get());
+    for (const char* path : {":/Editor/InputList/btn_copy_disable", ":/Editor/InputList/btn_paste_disable",
+                             ":/Editor/InputList/btn_dataDefault_disable", ":/Editor/InputList/check_on"}) {
+        bar->addAction(QIcon(picture(QLatin1String(path))), QString());
+    }
+    bar->addWidget(new QLabel(QStringLiteral("Enable Confirmation "), bar));
+    window->addToolBar(bar);
+    auto* tabs = new QTabWidget(window.get());
+    for (int i = 0; i < shape.pages.size(); ++i) {
+        const IlpPageShape& p = shape.pages[i];
+        auto* page = new QWidget(tabs);
+        auto* model = new QStandardItemModel(p.rows, p.columns, page);
+        model->setHorizontalHeaderLabels(p.headers);
+        for (int r = 0; r < p.rows; ++r) {
+            for (int c = 0; c < p.columns; ++c) {
+                const IlpCell& cell = p.cells[r * p.columns + c];
+                auto* item = new QStandardItem(cell.text);
+                for (const auto& role : {std::make_pair(Qt::FontRole, &cell.font),
+                                         std::make_pair(Qt::ForegroundRole, &cell.foreground),
+                                         std::make_pair(Qt::BackgroundRole, &cell.background),
+                                         std::make_pair(Qt::TextAlignmentRole, &cell.alignment)}) {
+                    if (role.second->isValid()) {
+                        item->setData(*role.second, role.first);
+                    }
+                }
+                if (!cell.picture.isEmpty()) {
+                    item->setData(picture(cell.picture), Qt::DecorationRole);
+                }
+                model->setItem(r, c, item);
+            }
+        }
+        auto* grid = new QGridLayout(page);
+        grid->setContentsMargins(0, 0, 0, 0);
+        auto* main = new QTableView(page);
+        grid->addWidget(main, 0, 0);
+        auto* frozen = new QTableView(page);
+        for (QTableView* view : {main, frozen}) {
+            view->setModel(model);
+            view->verticalHeader()->hide();
+            for (int c = 0; c < p.columns; ++c) {
+                view->setColumnWidth(c, p.widths[c]);
+            }
+            for (int r = 0; r < p.rows; ++r) {
+                view->setRowHeight(r, p.heights[r]);
+            }
+        }
+        for (int c = 3; c < p.columns; ++c) {
+            frozen->setColumnHidden(c, true);
+        }
+        frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen->setSelectionModel(main->selectionModel());
+        frozen->setGeometry(p.frozen);
+        frozen->raise();
+        if (!p.links.isEmpty()) {
+            auto* links =
+                new IlpPicturesOver(frozen->viewport(), picture(QStringLiteral(":/Editor/InputList/link_on")), p.links);
+            links->resize(p.frozen.size());
+        }
+        static const char* const names[] = {"Input", "Output", "DCA"};
+        tabs->addTab(page, QLatin1String(names[i % 3]));
+        if (i == 0) {
+            firstViews = {main->viewport(), frozen->viewport()};
+        }
+    }
+    window->setCentralWidget(tabs);
+    return window;
+}
+
+// The editor's main window is up when the user opens the input list: Qt
+// has shown a window with a table and a picture. Shows such a window and
+// runs events until it is painted.
+void ilpWarmUp()
+{
+    QMainWindow warm;
+    warm.resize(300, 200);
+    auto* label = new QLabel(&warm);
+    label->setPixmap(QPixmap(QStringLiteral(":/Service/Library/lib_bt_bankA_on")));
+    auto* table = new QTableView(&warm);
+    warm.setCentralWidget(table);
+    IlpPaintWatch watch;
+    table->viewport()->installEventFilter(&watch);
+    warm.show();
+    (void)ilpPainted(watch, {table->viewport()});
+    warm.close();
+}
+
+// The timed part of a child can be profiled alone: with ZV_PERF_CONTROL and
+// ZV_PERF_ACK naming the control and answer fifos of a recording started
+// off (perf record -D -1 --control fifo:<control>,<ack>), the child turns
+// it on ("enable") just before the timing and off ("disable") after it.
+void ilpPerfControl(const char* command)
+{
+    const char* control = std::getenv("ZV_PERF_CONTROL");
+    const char* ack = std::getenv("ZV_PERF_ACK");
+    if (control == nullptr || ack == nullptr) {
+        return;
+    }
+    if (FILE* out = std::fopen(control, "w")) {
+        std::fprintf(out, "%s\n", command);
+        std::fclose(out);
+        if (FILE* in = std::fopen(ack, "r")) {
+            char answer[16];
+            (void)std::fgets(answer, sizeof answer, in);
+            std::fclose(in);
+        }
+    }
+}
+
+// CPU time of the whole process so far, in ms.
+double ilpCpuMs()
+{
+    timespec t{};
+    (void)clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The child's side of BM_InputListWindowFirstOpen: in a fresh process whose
+// Qt has shown a window already and whose memory and input-list facade are
+// up (as the editor's are when the user picks File > Input List), opens
+// for the first time in the process either the input-list window (mode
+// "window") or its tree built plainly from the shape in file (mode
+// "plain"), each shown at the place the editor gives it until the Input
+// tab's two tables are painted. Prints "first <ms> <widgets> <CPU ms>" or
+// "failed".
+int ilpFirstOpenChild(const std::string& mode, const char* file)
+{
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int argc = 1;
+    char name[] = "bench_InputListPage";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    if (hlib_failed(ZORVAN::registerResources())) {
+        std::printf("failed\n");
+        return 1;
+    }
+    InputListScratch::Memory memory("QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6);
+    if (memory.result != 0 || hlib_failed(PEEL::PeelParameterFacade::instance().start())) {
+        std::printf("failed\n");
+        return 1;
+    }
+    // The editor has its console fonts from its start.
+    (void)ZORVAN::loadConsoleFonts();
+    ilpWarmUp();
+    IlpWindowShape shape;
+    if (mode == "plain" && !ilpReadShape(QString::fromLocal8Bit(file), shape)) {
+        std::printf("failed\n");
+        return 1;
+    }
+    IlpPaintWatch watch;
+    QVector<QWidget*> views;
+    int widgets = 0;
+    bool shown = false;
+    double ms = 0;
+    ilpPerfControl("enable");
+    const double cpu0 = ilpCpuMs();
+    if (mode == "plain") {
+        const auto t0 = BenchClock::now();
+        std::unique_ptr<QMainWindow> window = ilpPlainWindow(shape, views);
+        for (QWidget* v : views) {
+            v->installEventFilter(&watch);
+        }
+        window->setGeometry(QRect(kIlpWindowRect.topLeft(), shape.size));
+        window->show();
+        shown = ilpPainted(watch, views);
+        ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+        widgets = window->findChildren<QWidget*>().size();
+    } else {
+        const auto t0 = BenchClock::now();
+        auto window = std::make_unique<ZORVAN::ZorvanEditorInputListWnd>();
+        ZORVAN::ZorvanEditorInputListPage* page = window->page(0);
+        if (page != nullptr && page->mainView() != nullptr) {
+            views = {page->mainView()->viewport(), page->frozenView()->viewport()};
+        }
+        for (QWidget* v : views) {
+            v->installEventFilter(&watch);
+        }
+        window->setGeometry(kIlpWindowRect);
+        window->show();
+        shown = !views.isEmpty() && ilpPainted(watch, views);
+        ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+        widgets = window->findChildren<QWidget*>().size();
+    }
+    const double cpu = ilpCpuMs() - cpu0;
+    ilpPerfControl("disable");
+    PEEL::PeelParameterFacade::instance().stop();
+    if (!shown) {
+        std::printf("failed\n");
+        return 1;
+    }
+    std::printf("first %.3f %d %.3f\n", ms, widgets, cpu);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The first opening of the input-list window in a fresh process, shown at
+// the place the editor gives it and painted, each round in a child of its
+// own: medians of product and floor, the floor the same tree built plainly
+// (Qt's own widgets: the same tables, texts, columns, rows and pictures as
+// plain pixmaps) and painted, also in a fresh process. The children take
+// turns, the order changing from round to round. Besides the time the user
+// waits, the CPU time the children spent on it (product_cpu_ms,
+// floor_cpu_ms, cpu_ratio).
 void BM_InputListWindowFirstOpen(benchmark::State& state)
 {
     InputPageBench& b = bench();
@@ -434,86 +864,66 @@ void BM_InputListWindowFirstOpen(benchmark::State& state)
         state.SkipWithError("the QZ6 memory or the facade could not be built");
         return;
     }
-    const QSize size(1280, 760);
-    const auto open = [&] {
-        auto window = std::make_unique<ZORVAN::ZorvanEditorInputListWnd>();
-        window->resize(size);
-        window->show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(window->grab());
-        return window;
-    };
-    std::vector<IlpTable> tables;
+    (void)ZORVAN::registerResources();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("window.shape"));
     {
-        const std::unique_ptr<ZORVAN::ZorvanEditorInputListWnd> first = open();
-        for (int i = 0; i < 3; ++i) {
-            ZORVAN::ZorvanEditorInputListPage* page = first->page(i);
-            if (page == nullptr || page->model() == nullptr || page->model()->rowCount() == 0) {
-                state.SkipWithError("the window has a page without rows");
-                return;
-            }
-            const ZORVAN::ZorvanEditorInputListModel& m = *page->model();
-            IlpTable t;
-            t.rows = m.rowCount();
-            t.columns = m.columnCount();
-            for (int r = 0; r < t.rows; ++r) {
-                for (int c = 0; c < t.columns; ++c) {
-                    t.cells << m.data(m.index(r, c)).toString();
-                }
-            }
-            tables.push_back(t);
-        }
-    }
-    // Floor: the same tree built plainly.
-    const auto plain = [&] {
-        QMainWindow window;
-        auto* bar = new QToolBar(&window);
-        for (const char* text : {"Copy", "Paste", "Default", "Confirm"}) {
-            bar->addAction(QString::fromLatin1(text));
-        }
-        bar->addWidget(new QLabel(QStringLiteral("Enable Confirmation "), bar));
-        window.addToolBar(bar);
-        auto* tabs = new QTabWidget(&window);
-        std::vector<std::unique_ptr<QStandardItemModel>> models;
-        for (const IlpTable& t : tables) {
-            models.push_back(std::make_unique<QStandardItemModel>(t.rows, t.columns));
-            QStandardItemModel& m = *models.back();
-            for (int r = 0; r < t.rows; ++r) {
-                for (int c = 0; c < t.columns; ++c) {
-                    m.setItem(r, c, new QStandardItem(t.cells[r * t.columns + c]));
-                }
-            }
-            auto* pageWidget = new QWidget(tabs);
-            auto* main = new QTableView(pageWidget);
-            auto* frozen = new QTableView(pageWidget);
-            main->setModel(&m);
-            frozen->setModel(&m);
-            tabs->addTab(pageWidget, QStringLiteral("Page"));
-        }
-        window.setCentralWidget(tabs);
-        window.resize(size);
+        // The call works: the window shows its three pages with their rows;
+        // what it shows is what the plain replica builds.
+        ZORVAN::ZorvanEditorInputListWnd window;
+        window.setGeometry(kIlpWindowRect);
         window.show();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(window.grab());
-        // The views go before their models.
-        delete tabs;
-    };
+        const IlpWindowShape shape = ilpShapeOf(window);
+        if (!dir.isValid() || shape.pages.size() != 3 || shape.pages[0].rows == 0 || shape.pages[0].links.isEmpty() ||
+            !ilpWriteShape(file, shape)) {
+            state.SkipWithError("the window has a page without rows or links");
+            return;
+        }
+    }
+    const std::string path = file.toLocal8Bit().toStdString();
     std::vector<double> product;
     std::vector<double> floor;
+    std::vector<double> productCpu;
+    std::vector<double> floorCpu;
+    int widgets = 0;
+    int plainWidgets = 0;
     for (auto _ : state) {
-        auto t0 = BenchClock::now();
-        std::unique_ptr<ZORVAN::ZorvanEditorInputListWnd> window = open();
-        product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
-        window.reset();
-        QApplication::processEvents();
-        t0 = BenchClock::now();
-        plain();
-        floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
-        QApplication::processEvents();
+        for (int round = 0; round < state.range(0); ++round) {
+            std::vector<std::string> modes = {"window", "plain"};
+            if (round % 2 == 1) {
+                std::swap(modes[0], modes[1]);
+            }
+            for (const std::string& mode : modes) {
+                BenchChild child;
+                const std::string said =
+                    child.start({"--first-open", mode, path}) ? child.readToEnd(120000) : std::string();
+                const std::size_t at = said.find("first ");
+                double ms = 0;
+                double cpu = 0;
+                int w = 0;
+                if (at == std::string::npos ||
+                    std::sscanf(said.c_str() + at, "first %lf %d %lf", &ms, &w, &cpu) != 3) {
+                    const std::string why = "a child (" + mode + ") did not open its window: " + said;
+                    state.SkipWithError(why.c_str());
+                    return;
+                }
+                (mode == "window" ? product : floor).push_back(ms);
+                (mode == "window" ? productCpu : floorCpu).push_back(cpu);
+                (mode == "window" ? widgets : plainWidgets) = w;
+            }
+        }
     }
     benchReportMs(state, benchMedian(product), benchMedian(floor));
+    // The same in CPU time of the child: on a machine shared with other
+    // work the waits for a core fall out.
+    state.counters["product_cpu_ms"] = benchMedian(productCpu);
+    state.counters["floor_cpu_ms"] = benchMedian(floorCpu);
+    state.counters["cpu_ratio"] = benchMedian(productCpu) / std::max(1e-9, benchMedian(floorCpu));
+    state.counters["widgets"] = widgets;
+    state.counters["plain_widgets"] = plainWidgets;
 }
-BENCHMARK(BM_InputListWindowFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_InputListWindowFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(9);
 
 void BM_InputTableCopyPasteAllRows(benchmark::State& state)
 {
@@ -566,6 +976,9 @@ BENCHMARK(BM_InputTableCopyPasteAllRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--first-open") == 0) {
+        return ilpFirstOpenChild(argv[2], argv[3]);
+    }
     (void)bench();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

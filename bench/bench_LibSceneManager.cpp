@@ -21,8 +21,9 @@
 //     opening it again (the window kept hidden between openings, as the
 //     editor keeps it, against the plain tree kept the same way with its
 //     table given the rows again);
-//   - the first switch to the Scene tab of a window just opened, against
-//     the same switch in the plain tree;
+//   - the first switch to the Scene tab in a fresh program (each round in a
+//     child of its own), until its console table has painted its scenes,
+//     against the same first switch in the plain tree;
 //   - selecting all 1,000 items of bank A through the window's Select All
 //     and switching to bank B and back with the bank buttons, against the
 //     two banks' reloads alone (the list's rescan and the pane's reload,
@@ -40,6 +41,7 @@
 #include "LibraryItemCacheList.h"
 #include "ZorvanEditorSetting.h"
 #include "ZorvanLibraryListFacade.h"
+#include "ZorvanGUIResources.h"
 #include "ZorvanResources.h"
 #include "ZorvanSceneListFacade.h"
 #include "mmsf_LibraryList.h"
@@ -71,6 +73,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QSet>
 #include <QLineEdit>
 #include <QThread>
 
@@ -80,7 +83,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -542,13 +547,12 @@ struct BlsEmptySceneBanks {
 // banks A and B, "scenes" with 100 scenes in bank A; false when they could
 // not be made. The benchmark process makes them once; its children open
 // them as they are.
-bool blsMakeFullBanks(const std::string& base)
+// 100 scenes stored into bank A of the scene banks under folder (the
+// memory of this process names them); false when one was not stored.
+bool blsStoreSceneBank(const std::string& folder)
 {
-    if (!blsStoreLibraryItems(base + "/library/BankA", 1000) || !blsStoreLibraryItems(base + "/library/BankB", 1000)) {
-        return false;
-    }
     const QStringList files = blsSceneFiles();
-    if (files.size() != 100 || hlib_failed(ZORVAN::openSceneLists((base + "/scenes").c_str(), nullptr))) {
+    if (files.size() != 100 || hlib_failed(ZORVAN::openSceneLists(folder.c_str(), nullptr))) {
         return false;
     }
     QList<std::uint32_t> stored;
@@ -563,6 +567,12 @@ bool blsMakeFullBanks(const std::string& base)
     }
     (void)ZORVAN::closeSceneLists();
     return stored.size() == 100;
+}
+
+bool blsMakeFullBanks(const std::string& base)
+{
+    return blsStoreLibraryItems(base + "/library/BankA", 1000) &&
+           blsStoreLibraryItems(base + "/library/BankB", 1000) && blsStoreSceneBank(base + "/scenes");
 }
 
 // The folder of the full banks of this process; "" when they were not made.
@@ -589,12 +599,13 @@ const std::string& blsFullBanks()
 // base, closed again when it goes; ok when both opened.
 struct BlsOpenFullBanks {
     bool ok = false;
-    explicit BlsOpenFullBanks(const std::string& base)
+    // scenes: the scene banks' folder when not base + "/scenes".
+    explicit BlsOpenFullBanks(const std::string& base, const std::string& scenes = std::string())
     {
         if (base.empty() || hlib_failed(ZORVAN::openLibraryLists((base + "/library").c_str(), nullptr))) {
             return;
         }
-        if (hlib_failed(ZORVAN::openSceneLists((base + "/scenes").c_str(), nullptr))) {
+        if (hlib_failed(ZORVAN::openSceneLists((scenes.empty() ? base + "/scenes" : scenes).c_str(), nullptr))) {
             (void)ZORVAN::closeLibraryLists();
             return;
         }
@@ -854,64 +865,37 @@ void BM_OpenTheManagerWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenTheManagerWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(7);
 
-// The first switch to the Scene tab of a window just opened over full
-// banks (until the scene table shows its 100 rows and the events the
-// switch posted ran), against the same switch in the plain tree.
-void BM_FirstSwitchToTheSceneTab(benchmark::State& state)
-{
-    (void)blsApp();
-    const std::string& base = blsFullBanks();
-    BlsOpenFullBanks banks(base);
-    if (!banks.ok || !blsManagerSettings()) {
-        state.SkipWithError("no full banks or settings");
-        return;
-    }
-    BlsSettingsCloser settings;
-    const BlsShownRows rows = blsShownRows();
-    int widgets = 0;
-    bool ok = true;
-    std::vector<double> product;
-    std::vector<double> floor;
-    for (auto _ : state) {
-        for (int round = 0; round < state.range(0); ++round) {
-            std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
-            if (window == nullptr) {
-                ok = false;
-                break;
-            }
-            widgets = window->findChildren<QWidget*>().size();
-            QCoreApplication::processEvents();
-            auto t0 = BenchClock::now();
-            window->form().tabLibraryScene->setCurrentIndex(1);
-            QCoreApplication::processEvents();
-            const auto* sceneTable =
-                window->form().scene.page->findChild<QTableView*>(QStringLiteral("QZTableView"));
-            const QAbstractItemModel* scenes = sceneTable != nullptr ? sceneTable->model() : nullptr;
-            ok = ok && window->scenePage() != nullptr && window->scenePage()->isActive() && scenes != nullptr &&
-                 scenes->rowCount() == 100 &&
-                 scenes->index(0, ZORVAN::ZorvanEditorQZModelScene::kColumnTitle).data().toString() ==
-                     QStringLiteral("Scene 0");
-            product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
-            window->close();
-
-            std::unique_ptr<QMainWindow> plain = blsPlainTree(rows, widgets);
-            ok = blsShowExposed(plain.get()) && ok;
-            QCoreApplication::processEvents();
-            auto* tabs = static_cast<QTabWidget*>(plain->centralWidget());
-            t0 = BenchClock::now();
-            tabs->setCurrentIndex(1);
-            QCoreApplication::processEvents();
-            floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
-            plain->close();
+// Counts the paints of the widgets it watches.
+class BlsPaintWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted.insert(watched);
         }
+        return false;
     }
-    if (!ok || rows.scenes.size() != 100) {
-        state.SkipWithError("a window or its Scene tab did not open");
-        return;
-    }
-    benchReportMs(state, benchMedian(product), benchMedian(floor));
+    QSet<QObject*> painted;
+};
+
+// The editor's main window is up when the user opens the manager: Qt has
+// shown a plain window with a table and a picture, painted.
+void blsWarmUp()
+{
+    // The editor has its console fonts from its start.
+    (void)ZORVAN::loadConsoleFonts();
+    QMainWindow warm;
+    warm.resize(300, 200);
+    auto* label = new QLabel(&warm);
+    label->setPixmap(QPixmap(QStringLiteral(":/Service/Library/lib_bt_bankA_on")));
+    auto* table = new QTableView(&warm);
+    warm.setCentralWidget(table);
+    BlsPaintWatch watch;
+    table->viewport()->installEventFilter(&watch);
+    (void)blsShowExposed(&warm);
+    (void)blsRunUntil([&] { return watch.painted.contains(table->viewport()); });
+    warm.close();
 }
-BENCHMARK(BM_FirstSwitchToTheSceneTab)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(7);
 
 // The child's side of BM_FirstOpenOfTheManagerWindow: in a fresh process
 // whose Qt has shown a plain window with a table and a picture already (as
@@ -929,15 +913,7 @@ int blsFirstOpenChild(const char* base, const std::string& mode)
         std::printf("failed\n");
         return 1;
     }
-    {
-        QMainWindow warm;
-        warm.resize(300, 200);
-        auto* label = new QLabel(&warm);
-        label->setPixmap(QPixmap(QStringLiteral(":/Service/Library/lib_bt_bankA_on")));
-        warm.setCentralWidget(new QTableView(&warm));
-        (void)blsShowExposed(&warm);
-        warm.close();
-    }
+    blsWarmUp();
     BlsOpenFullBanks banks(base);
     if (!banks.ok || !blsManagerSettings()) {
         std::printf("failed\n");
@@ -981,6 +957,134 @@ int blsFirstOpenChild(const char* base, const std::string& mode)
         window->close();
     }
     std::printf("first %.3f %d %.3f\n", ms, widgets, aheadMs);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The timed part of a child can be profiled alone: with ZV_PERF_CONTROL and
+// ZV_PERF_ACK naming the control and answer fifos of a recording started
+// off (perf record -D -1 --control fifo:<control>,<ack>), the child turns
+// it on ("enable") just before the timing and off ("disable") after it.
+void blsPerfControl(const char* command)
+{
+    const char* control = std::getenv("ZV_PERF_CONTROL");
+    const char* ack = std::getenv("ZV_PERF_ACK");
+    if (control == nullptr || ack == nullptr) {
+        return;
+    }
+    if (FILE* out = std::fopen(control, "w")) {
+        std::fprintf(out, "%s\n", command);
+        std::fclose(out);
+        if (FILE* in = std::fopen(ack, "r")) {
+            char answer[16];
+            (void)std::fgets(answer, sizeof answer, in);
+            std::fclose(in);
+        }
+    }
+}
+
+// CPU time of the whole process so far, in ms.
+double blsCpuMs()
+{
+    timespec t{};
+    (void)clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The child's side of BM_FirstSwitchToTheSceneTab: in a fresh process whose
+// Qt has shown a window already, over the full banks under base, opens the
+// manager window once the banks' headers were read ahead (mode "window")
+// or the plain tree (mode "plain") and runs its events; then switches to
+// the Scene tab for the first time in the process and runs events until
+// that tab's console table has painted, showing the 100 scenes of bank A.
+// Prints "switch <ms> <ms the opening took> <CPU ms>" or "failed".
+int blsFirstSwitchChild(const char* base, const std::string& mode)
+{
+    (void)blsApp();
+    if (BlsWorld::get() == nullptr) {
+        std::printf("failed: no memory\n");
+        return 1;
+    }
+    blsWarmUp();
+    // The memory names the scenes of a bank: this process stores its own
+    // 100 into a bank of its own (the library banks are folders, shared).
+    const std::string ownScenes = BlsWorld::get()->root + "/scenes";
+    if (!blsStoreSceneBank(ownScenes)) {
+        std::printf("failed: no scene bank\n");
+        return 1;
+    }
+    BlsOpenFullBanks banks(base, ownScenes);
+    if (!banks.ok || !blsManagerSettings()) {
+        std::printf("failed: no banks\n");
+        return 1;
+    }
+    BlsSettingsCloser settings;
+    BlsPaintWatch watch;
+    QTabWidget* tabs = nullptr;
+    QTableView* scenes = nullptr;
+    std::unique_ptr<QMainWindow> kept;
+    const auto o0 = BenchClock::now();
+    if (mode == "plain") {
+        const BlsShownRows rows = blsShownRows();
+        kept = blsPlainTree(rows, 145);
+        if (!blsShowExposed(kept.get())) {
+            std::printf("failed: the plain tree did not show\n");
+            return 1;
+        }
+        tabs = static_cast<QTabWidget*>(kept->centralWidget());
+        for (QTableView* table : tabs->widget(1)->findChildren<QTableView*>()) {
+            if (table->model()->rowCount() == 100) {
+                scenes = table;
+            }
+        }
+    } else {
+        (void)ZORVAN::LibraryItemCacheList::storeBankHeaders(ZORVAN::LibraryItemCacheList::BankA);
+        (void)ZORVAN::LibraryItemCacheList::storeBankHeaders(ZORVAN::LibraryItemCacheList::BankB);
+        std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
+        if (window == nullptr) {
+            std::printf("failed: the manager did not show bank A\n");
+            return 1;
+        }
+        tabs = window->form().tabLibraryScene;
+        scenes = window->form().scene.page->findChild<QTableView*>(QStringLiteral("QZTableView"));
+        kept = std::move(window);
+    }
+    const double openMs = std::chrono::duration<double, std::milli>(BenchClock::now() - o0).count();
+    if (scenes == nullptr) {
+        std::printf("failed: no scene table\n");
+        return 1;
+    }
+    // What the opening posted runs before the switch, as it does while the
+    // user moves to the tab.
+    QCoreApplication::processEvents();
+    scenes->viewport()->installEventFilter(&watch);
+    blsPerfControl("enable");
+    const double cpu0 = blsCpuMs();
+    const auto t0 = BenchClock::now();
+    tabs->setCurrentIndex(1);
+    const bool painted = blsRunUntil([&] {
+        const QAbstractItemModel* model = scenes->model();
+        return watch.painted.contains(scenes->viewport()) && model != nullptr && model->rowCount() == 100 &&
+               model->index(0, ZORVAN::ZorvanEditorQZModelScene::kColumnTitle).data().toString() ==
+                   QStringLiteral("Scene 0");
+    });
+    const double ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+    const double cpu = blsCpuMs() - cpu0;
+    blsPerfControl("disable");
+    kept->close();
+    if (!painted) {
+        const QAbstractItemModel* model = scenes->model();
+        std::printf("failed: the scene table did not paint its scenes (painted %d, %d rows, first \"%s\")\n",
+                    watch.painted.contains(scenes->viewport()) ? 1 : 0, model != nullptr ? model->rowCount() : -1,
+                    model != nullptr ? model->index(0, ZORVAN::ZorvanEditorQZModelScene::kColumnTitle)
+                                           .data()
+                                           .toString()
+                                           .toLocal8Bit()
+                                           .constData()
+                                     : "");
+        return 1;
+    }
+    std::printf("switch %.3f %.3f %.3f\n", ms, openMs, cpu);
     std::fflush(stdout);
     return 0;
 }
@@ -1051,6 +1155,65 @@ void BM_FirstOpenOfTheManagerWindow(benchmark::State& state)
     state.counters["cold_ms"] = benchMedian(cold);
 }
 BENCHMARK(BM_FirstOpenOfTheManagerWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(5);
+
+// The first switch to the Scene tab of the manager window, the first in a
+// fresh process, each round in a child of its own (blsFirstSwitchChild):
+// the window opened over full banks once the editor has read their headers
+// ahead, then the switch timed until the Scene tab's console table has
+// painted its 100 scenes; against the same switch in the plain tree, also
+// the first in a fresh process. Medians of the rounds, in the time the
+// user waits and in the CPU time the children spent on it; open_ms: the
+// window's opening before the switch.
+void BM_FirstSwitchToTheSceneTab(benchmark::State& state)
+{
+    (void)blsApp();
+    const std::string& base = blsFullBanks();
+    if (base.empty()) {
+        state.SkipWithError("no full banks");
+        return;
+    }
+    std::vector<double> product;
+    std::vector<double> floor;
+    std::vector<double> productCpu;
+    std::vector<double> floorCpu;
+    std::vector<double> opened;
+    for (auto _ : state) {
+        for (int round = 0; round < state.range(0); ++round) {
+            std::vector<std::string> modes = {"window", "plain"};
+            if (round % 2 == 1) {
+                std::swap(modes[0], modes[1]);
+            }
+            for (const std::string& mode : modes) {
+                const std::string said = blsRunChild({"--first-switch", base, mode});
+                const std::size_t at = said.find("switch ");
+                double ms = 0;
+                double open = 0;
+                double cpu = 0;
+                if (at == std::string::npos ||
+                    std::sscanf(said.c_str() + at, "switch %lf %lf %lf", &ms, &open, &cpu) != 3) {
+                    const std::string why = "a child (" + mode + ") did not switch to its Scene tab: " + said;
+                    state.SkipWithError(why.c_str());
+                    return;
+                }
+                if (mode == "window") {
+                    product.push_back(ms);
+                    productCpu.push_back(cpu);
+                    opened.push_back(open);
+                } else {
+                    floor.push_back(ms);
+                    floorCpu.push_back(cpu);
+                }
+            }
+        }
+    }
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+    // The same in CPU time of the child: on a machine shared with other
+    // work the waits for a core fall out.
+    state.counters["product_cpu_ms"] = benchMedian(productCpu);
+    state.counters["floor_cpu_ms"] = benchMedian(floorCpu);
+    state.counters["open_ms"] = benchMedian(opened);
+}
+BENCHMARK(BM_FirstSwitchToTheSceneTab)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(9);
 
 void BM_SelectAllAndBankSwitchOver1000Items(benchmark::State& state)
 {
@@ -1123,6 +1286,9 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--first-open") == 0) {
         return blsFirstOpenChild(argv[2], argv[3]);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--first-switch") == 0) {
+        return blsFirstSwitchChild(argv[2], argv[3]);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -9,6 +9,7 @@
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSetting.h"
 #include "ZorvanEditorWindow.h"
+#include "ZorvanEditorWindowPlacement.h"
 
 #include "ThreadMessage.h"
 #include "ThreadRepository.h"
@@ -698,12 +699,36 @@ void ZorvanClientWindow::tellMemoryOrigin()
     const QString text =
         memoryOriginNotice(ZorvanEditorSetting::instance().modelCode,
                            static_cast<std::int32_t>(ZorvanProductInfo::getInstance().getModel(0)), converted);
+    showMemoryOrigin(text);
+}
+
+void ZorvanClientWindow::showMemoryOrigin(const QString& text)
+{
     if (text.isEmpty()) {
         return;
     }
-    QTimer::singleShot(0, this, [this, text]() {
-        ZorvanEditorSeams::instance().message(this, QApplication::applicationName(), text);
+    // News, not a failure: the information box, the models' names kept
+    // whole on their lines.
+    const QString shown = keepModelNamesWhole(text);
+    QTimer::singleShot(0, this, [this, shown]() {
+        ZorvanEditorSeams::instance().notice(this, QApplication::applicationName(), shown);
     });
+}
+
+QString ZorvanClientWindow::keepModelNamesWhole(const QString& text)
+{
+    // A line may break after a hyphen ("QZ-" / "RACK"); the non-breaking
+    // hyphen (U+2011) looks the same and never ends a line.
+    QString out = text;
+    for (std::int32_t code = 0; code < 16; ++code) {
+        const QString name = ZorvanEditorSetting::modelTextFromCode(code);
+        if (name.contains(QLatin1Char('-'))) {
+            QString whole = name;
+            whole.replace(QLatin1Char('-'), QChar(0x2011));
+            out.replace(name, whole);
+        }
+    }
+    return out;
 }
 
 QString ZorvanClientWindow::scaleRefusal(int index) const
@@ -820,6 +845,9 @@ void ZorvanClientWindow::resizeWindowDelay()
         if (!g.intersects(available)) {
             move(available.topLeft());
         }
+        // The window grown by a zoom stays on its screen where the screen
+        // holds it.
+        ZorvanEditorWindowPlacement::keepOnScreen(this, minimumSize());
     }
     m_previousScale = f;
     if (settings.maximize && fits) {
@@ -990,6 +1018,25 @@ void ZorvanClientWindow::onMenuWindowShow()
 // Close
 
 void ZorvanClientWindow::onMenuExit() { (void)close(); }
+
+void ZorvanClientWindow::setVisible(bool visible)
+{
+    // The saved place is kept where the screen holds the window: a place
+    // saved on a screen that is gone or smaller now would leave it partly
+    // or wholly off the screen.
+    const bool showing = visible && !isVisible();
+    // Never smaller than the canvas at its scale, with the menu bar.
+    const QSize least(static_cast<int>(1280.0f * m_scale),
+                      static_cast<int>(static_cast<float>(menuHeight()) + 700.0f * m_scale));
+    if (showing) {
+        ZorvanEditorWindowPlacement::keepOnScreen(this, least);
+    }
+    QMainWindow::setVisible(visible);
+    if (showing) {
+        // Again with the frame the window got, where it is known now.
+        ZorvanEditorWindowPlacement::keepOnScreen(this, least);
+    }
+}
 
 void ZorvanClientWindow::closeEvent(QCloseEvent* event)
 {

@@ -115,6 +115,8 @@ public:
     QFileInfo pendingProject() const { return m_pendingProject; }
 
     QAction* action(const QString& objectName) const;
+    // Showing keeps the window within its screen's available area.
+    void setVisible(bool visible) override;
 
     // What the user is told when the memory of this session came from the
     // last session of another model (lastModel, the settings' model code of
@@ -123,8 +125,15 @@ public:
     // the editor's memory. Empty when there is nothing to tell.
     static QString memoryOriginNotice(std::int32_t lastModel, std::int32_t model, bool fromOtherLayout);
     // Once per window, when the memory is ready: tells the user
-    // memoryOriginNotice in a message of its own, posted to the event loop.
+    // memoryOriginNotice in an information box of its own (the notice
+    // seam), posted to the event loop.
     void tellMemoryOrigin();
+    // Posts text (when not empty) to the event loop, to be shown in the
+    // information box (the notice seam) with keepModelNamesWhole.
+    void showMemoryOrigin(const QString& text);
+    // text with the hyphens inside the models' names ("QZ-RACK") made
+    // non-breaking, so that a wrapped line never splits a name.
+    static QString keepModelNamesWhole(const QString& text);
 
     // Bound parameter i: write (0x80000000 for an empty entry or another
     // index) and read (0 for an empty entry).

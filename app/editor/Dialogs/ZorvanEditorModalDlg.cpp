@@ -1,6 +1,7 @@
 #include "ZorvanEditorModalDlg.h"
 
 #include "ZorvanClientGUI.h"
+#include "ZorvanEditorWindowPlacement.h"
 
 #include "ZorvanLicences.h"
 #include "ZorvanProductInfo.h"
@@ -42,6 +43,26 @@ ZorvanEditorModalDlg::ZorvanEditorModalDlg(QWidget* parent) : QDialog(parent, Qt
 }
 
 ZorvanEditorModalDlg::~ZorvanEditorModalDlg() = default;
+
+void ZorvanEditorModalDlg::setVisible(bool visible)
+{
+    const bool showing = visible && !isVisible();
+    if (showing) {
+        // Centred over the window it serves, within the screen's available
+        // area; on a screen too small for its least size, that size gives
+        // way to the screen.
+        const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        ZorvanEditorWindowPlacement::centreOver(this, over, size());
+        ZorvanEditorWindowPlacement::yieldLeastSize(this);
+        ZorvanEditorWindowPlacement::keepOnScreen(this);
+    }
+    QDialog::setVisible(visible);
+    if (showing) {
+        // Again with the frame the dialog got, where it is known now.
+        ZorvanEditorWindowPlacement::yieldLeastSize(this);
+        ZorvanEditorWindowPlacement::keepOnScreen(this);
+    }
+}
 
 // ---------------------------------------------------------------------------
 
@@ -168,6 +189,7 @@ void ZorvanEditorLegalDlg::showEvent(QShowEvent* event)
     const int wanted = qMax(500, qMin(fittedTextWidth(), available.width() - 40));
     if (width() < wanted) {
         resize(wanted, height());
+        ZorvanEditorWindowPlacement::keepOnScreen(this);
     }
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->minimum());
 }

@@ -19,6 +19,10 @@ class ZorvanEditorModalDlg : public QDialog {
 public:
     explicit ZorvanEditorModalDlg(QWidget* parent);
     ~ZorvanEditorModalDlg() override;
+
+    // Showing centres the dialog over its parent's window, within the
+    // screen's available area (ZorvanEditorWindowPlacement).
+    void setVisible(bool visible) override;
 };
 
 // Help > About: the about picture with the editor's version, 657 x 251.

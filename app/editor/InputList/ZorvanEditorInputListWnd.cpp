@@ -3,6 +3,7 @@
 #include "InputList/ZorvanEditorInputListPage.h"
 #include "InputList/ZorvanEditorInputListTables.h"
 #include "ZorvanEditorSetting.h"
+#include "ZorvanEditorWindowPlacement.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QTabWidget>
 #include <QToolBar>
@@ -27,12 +29,18 @@ constexpr int kIlwTitleHeight = 30;
 // Far beyond any desktop: a saved rectangle this large is no geometry.
 constexpr int kIlwLargest = 1 << 16;
 
+// The tool bar's pictures, each read once: an icon made of files would read
+// every file again for each mode and state it serves, and would first look
+// up the type of each (the names carry no suffix) in the desktop's MIME
+// database, which the first look-up of the process loads whole.
 QIcon ilwIcon(const char* enabled, const char* disabled)
 {
+    const QPixmap normal(QString::fromLatin1(enabled));
+    const QPixmap off(QString::fromLatin1(disabled));
     QIcon icon;
     for (QIcon::State state : {QIcon::On, QIcon::Off}) {
-        icon.addFile(QString::fromLatin1(enabled), QSize(), QIcon::Normal, state);
-        icon.addFile(QString::fromLatin1(disabled), QSize(), QIcon::Disabled, state);
+        icon.addPixmap(normal, QIcon::Normal, state);
+        icon.addPixmap(off, QIcon::Disabled, state);
     }
     return icon;
 }
@@ -155,11 +163,13 @@ HResult ZorvanEditorInputListWnd::createActions()
                               tr("Default"), this);
     reset->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_0));
     reset->setToolTip(tr("Default"));
+    const QPixmap checkOn(QStringLiteral(":/Editor/InputList/check_on"));
+    const QPixmap checkOff(QStringLiteral(":/Editor/InputList/check_off"));
     QIcon checkIcon;
-    checkIcon.addFile(QStringLiteral(":/Editor/InputList/check_on"), QSize(), QIcon::Normal, QIcon::On);
-    checkIcon.addFile(QStringLiteral(":/Editor/InputList/check_on"), QSize(), QIcon::Selected, QIcon::On);
-    checkIcon.addFile(QStringLiteral(":/Editor/InputList/check_off"), QSize(), QIcon::Normal, QIcon::Off);
-    checkIcon.addFile(QStringLiteral(":/Editor/InputList/check_off"), QSize(), QIcon::Selected, QIcon::Off);
+    checkIcon.addPixmap(checkOn, QIcon::Normal, QIcon::On);
+    checkIcon.addPixmap(checkOn, QIcon::Selected, QIcon::On);
+    checkIcon.addPixmap(checkOff, QIcon::Normal, QIcon::Off);
+    checkIcon.addPixmap(checkOff, QIcon::Selected, QIcon::Off);
     auto* confirm = new QAction(checkIcon, QString(), this);
     confirm->setToolTip(tr("Enable confirmation"));
     confirm->setCheckable(true);
@@ -283,6 +293,21 @@ HResult ZorvanEditorInputListWnd::restoreWindowSettings()
         windowAction(kConfirm)->setChecked(settings.inputListConfirmActState);
     }
     return 0;
+}
+
+void ZorvanEditorInputListWnd::setVisible(bool visible)
+{
+    // The place its opener gave it, or the one saved, is kept where the
+    // screen holds the whole window.
+    const bool showing = visible && !isVisible();
+    if (showing) {
+        ZorvanEditorWindowPlacement::keepOnScreen(this);
+    }
+    QMainWindow::setVisible(visible);
+    if (showing) {
+        // Again with the frame the window got, where it is known now.
+        ZorvanEditorWindowPlacement::keepOnScreen(this);
+    }
 }
 
 void ZorvanEditorInputListWnd::resizeEvent(QResizeEvent* event)

@@ -78,6 +78,10 @@ public:
     // For the main window's File menu hook: a new window without parent.
     static QWidget* make();
 
+    // Showing keeps the window within the available area of its screen
+    // (ZorvanEditorWindowPlacement).
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     HResult windowClosed();
 

@@ -102,6 +102,8 @@ ZorvanEditorFileManagerLibraryPage::ZorvanEditorFileManagerLibraryPage(QObject* 
     for (int c = 0; c <= PcLib::kColumnDate; ++c) {
         pcTable->setColumnWidth(c, PcLib::defaultColumnWidth(c));
     }
+    // Wider where the pane has room, as far as the names and texts need.
+    pcTable->fitColumnsWhereRoom();
     m_fileModel = pcModel;
     connect(pcModel, &ZorvanEditorSortFilterModelPCFile::consoleItemsMoved, this,
             &ZorvanEditorFileManagerLibraryPage::onConsoleItemsMoved);
@@ -132,6 +134,7 @@ ZorvanEditorFileManagerLibraryPage::ZorvanEditorFileManagerLibraryPage(QObject* 
                   QzLib::kColumnProtect, QzLib::kColumnRating, QzLib::kColumnDate}) {
         qzTable->setColumnWidth(c, QzLib::defaultColumnWidth(c));
     }
+    qzTable->fitColumnsWhereRoom(false);
     connect(m_qzModel, &ZorvanEditorSortFilterModel::changeMarking, this,
             &ZorvanEditorFileManagerLibraryPage::onCheckEventQZ);
     connect(m_qzModel, &ZorvanEditorSortFilterModel::tableDataChanged, this,

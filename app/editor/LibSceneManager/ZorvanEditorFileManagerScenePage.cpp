@@ -104,6 +104,8 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
     for (int c = 0; c <= PcScene::kColumnDate; ++c) {
         pcTable->setColumnWidth(c, PcScene::defaultColumnWidth(c));
     }
+    // Wider where the pane has room, as far as the names and texts need.
+    pcTable->fitColumnsWhereRoom();
     m_fileModel = pcModel;
     connect(pcModel, &ZorvanEditorSortFilterModelPCFile::consoleItemsMoved, this,
             &ZorvanEditorFileManagerScenePage::onConsoleItemsMoved);
@@ -130,6 +132,7 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
                   QzScene::kColumnDate}) {
         qzTable->setColumnWidth(c, QzScene::defaultColumnWidth(c));
     }
+    qzTable->fitColumnsWhereRoom(false);
     connect(m_qzModel, &ZorvanEditorSortFilterModel::changeMarking, this,
             &ZorvanEditorFileManagerScenePage::onCheckEventQZ);
     connect(m_qzModel, &ZorvanEditorSortFilterModel::tableDataChanged, this,

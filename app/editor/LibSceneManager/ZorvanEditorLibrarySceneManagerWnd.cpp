@@ -4,6 +4,8 @@
 #include "ZorvanEditorFileManagerScenePage.h"
 #include "ZorvanEditorTableView.h"
 
+#include "ZorvanEditorWindowPlacement.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -466,6 +468,26 @@ void ZorvanEditorLibrarySceneManagerWnd::closeEvent(QCloseEvent* event)
     }
     QMainWindow::closeEvent(event);
     Q_EMIT windowClosed();
+}
+
+void ZorvanEditorLibrarySceneManagerWnd::setVisible(bool visible)
+{
+    const bool showing = visible && !isVisible();
+    if (showing) {
+        // The first showing centres the window over the editor's; every
+        // showing keeps it within the screen's available area.
+        if (!m_placed) {
+            m_placed = true;
+            ZorvanEditorWindowPlacement::centreOver(this, parentWidget(), size());
+        } else {
+            ZorvanEditorWindowPlacement::keepOnScreen(this);
+        }
+    }
+    QMainWindow::setVisible(visible);
+    if (showing) {
+        // Again with the frame the window got, where it is known now.
+        ZorvanEditorWindowPlacement::keepOnScreen(this);
+    }
 }
 
 void ZorvanEditorLibrarySceneManagerWnd::showEvent(QShowEvent* event)

@@ -29,6 +29,11 @@ public:
     ZorvanEditorFileManagerAbstractPage* libraryPage() const { return m_libraryPage; }
     ZorvanEditorFileManagerAbstractPage* scenePage() const { return m_scenePage; }
 
+    // Showing places the window: the first time centred over its parent
+    // (the editor's window), then where it was; always within the screen's
+    // available area (ZorvanEditorWindowPlacement).
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     void windowClosed();
 
@@ -61,6 +66,7 @@ private:
     ZorvanEditorFileManagerAbstractPage* m_libraryPage = nullptr;
     ZorvanEditorFileManagerAbstractPage* m_scenePage = nullptr;
     bool m_splitsHalved = false;
+    bool m_placed = false;
 };
 
 }  // namespace ZORVAN

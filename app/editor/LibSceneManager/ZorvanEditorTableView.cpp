@@ -16,8 +16,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace ZORVAN {
 
@@ -103,6 +108,145 @@ int ZorvanEditorTableView::rowHeight()
 {
     const QFontMetrics metrics = ZorvanEditorAbstractFileModel::columnFontMetrics();
     return metrics.horizontalAdvance(QStringLiteral("Ws")) + metrics.height();
+}
+
+void ZorvanEditorTableView::fitColumnsWhereRoom(bool withCells)
+{
+    m_fitCells = withCells;
+    m_startWidths.clear();
+    QHeaderView* header = horizontalHeader();
+    for (int c = 0; model() != nullptr && c < model()->columnCount(); ++c) {
+        if (!isColumnHidden(c) && header->sectionResizeMode(c) != QHeaderView::Fixed) {
+            m_startWidths.insert(c, columnWidth(c));
+        }
+    }
+    if (m_startWidths.isEmpty()) {
+        return;
+    }
+    // The user's own width wins over the fitting.
+    (void)connect(header, &QHeaderView::sectionResized, this,
+                  [this](int column, int, int) {
+                      if (!m_fitting) {
+                          (void)m_startWidths.remove(column);
+                          m_fitDirty = true;
+                      }
+                  },
+                  Qt::UniqueConnection);
+    if (QAbstractItemModel* m = model()) {
+        (void)connect(m, &QAbstractItemModel::modelReset, this, &ZorvanEditorTableView::requestColumnFit,
+                      Qt::UniqueConnection);
+        (void)connect(m, &QAbstractItemModel::layoutChanged, this, &ZorvanEditorTableView::requestColumnFit,
+                      Qt::UniqueConnection);
+        (void)connect(m, &QAbstractItemModel::rowsInserted, this, &ZorvanEditorTableView::requestColumnFit,
+                      Qt::UniqueConnection);
+        (void)connect(m, &QAbstractItemModel::rowsRemoved, this, &ZorvanEditorTableView::requestColumnFit,
+                      Qt::UniqueConnection);
+    }
+    requestColumnFit();
+}
+
+QVector<int> ZorvanEditorTableView::columnContentWidths() const
+{
+    QVector<int> widths;
+    const QHeaderView* header = horizontalHeader();
+    for (int c = 0; model() != nullptr && c < model()->columnCount(); ++c) {
+        if (isColumnHidden(c) || header->sectionResizeMode(c) == QHeaderView::Fixed) {
+            widths << 0;
+            continue;
+        }
+        widths << (m_fitCells ? std::max(header->sectionSizeHint(c), sizeHintForColumn(c))
+                              : header->sectionSizeHint(c));
+    }
+    return widths;
+}
+
+void ZorvanEditorTableView::requestColumnFit()
+{
+    m_fitDirty = true;
+    // A hidden table is fitted when it shows: its contents' widths would
+    // measure every row, not the rows in view.
+    if (m_startWidths.isEmpty() || m_fitPending || !isVisible()) {
+        return;
+    }
+    m_fitPending = true;
+    QTimer::singleShot(0, this, &ZorvanEditorTableView::fitColumnsNow);
+}
+
+void ZorvanEditorTableView::fitColumnsNow()
+{
+    m_fitPending = false;
+    if (m_startWidths.isEmpty() || model() == nullptr || !isVisible()) {
+        return;
+    }
+    // Shown again with the same rows at the same width: the columns are as
+    // the last pass left them.
+    if (!m_fitDirty && viewport()->width() == m_fitWidth) {
+        return;
+    }
+    m_fitDirty = false;
+    m_fitWidth = viewport()->width();
+    const QVector<int> content = columnContentWidths();
+    // The room beside the columns that keep their widths.
+    long long room = viewport()->width();
+    long long wantSum = 0;
+    long long contentSum = 0;
+    QHash<int, int> need;
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        if (isColumnHidden(c)) {
+            continue;
+        }
+        const auto start = m_startWidths.constFind(c);
+        if (start == m_startWidths.constEnd()) {
+            room -= columnWidth(c);
+            continue;
+        }
+        const int own = c < content.size() ? content[c] : 0;
+        need.insert(c, own);
+        contentSum += own;
+        wantSum += std::max(start.value(), own);
+    }
+    // All at their start widths or more where that fits; else as wide as
+    // their contents, the rest of the room shared towards the start widths;
+    // with no room even for the contents, the start widths (the table
+    // scrolls).
+    QHash<int, int> widths;
+    for (auto it = m_startWidths.constBegin(); it != m_startWidths.constEnd(); ++it) {
+        const int own = need.value(it.key(), it.value());
+        const int want = std::max(it.value(), own);
+        int w = it.value();
+        if (wantSum <= room) {
+            w = want;
+        } else if (contentSum <= room) {
+            w = own + static_cast<int>(static_cast<long long>(want - own) * (room - contentSum) /
+                                       std::max(1LL, wantSum - contentSum));
+        }
+        widths.insert(it.key(), w);
+    }
+    m_fitting = true;
+    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it) {
+        if (columnWidth(it.key()) != it.value()) {
+            setColumnWidth(it.key(), it.value());
+        }
+    }
+    m_fitting = false;
+}
+
+void ZorvanEditorTableView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (!m_startWidths.isEmpty() && !m_fitting) {
+        fitColumnsNow();
+    }
+}
+
+void ZorvanEditorTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // At once: the table's first paint at a new width shows the columns
+    // fitted to it.
+    if (event->oldSize().width() != event->size().width() && !m_startWidths.isEmpty() && !m_fitting) {
+        fitColumnsNow();
+    }
 }
 
 void ZorvanEditorTableView::setDragRunner(DragRunner runner)

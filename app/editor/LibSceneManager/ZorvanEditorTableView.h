@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QRect>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTableView>
+#include <QVector>
 
 class QDrag;
 
@@ -54,6 +56,23 @@ public:
     // at 10 points.
     static int rowHeight();
 
+    // Columns sized to their contents where the view has room: every column
+    // that is neither fixed nor hidden starts at its present width (the
+    // page's defaults, taken when this is called). Whenever the viewport's
+    // width or the rows change: where the viewport has room for every column
+    // at its start width or its contents' width, whichever is more, they
+    // take that; where it has room for the contents only, each column is as
+    // wide as its contents (header text, sort mark and the cells shown) and
+    // the rest of the room goes towards the start widths; with no room even
+    // for the contents the table keeps its start widths and scrolls. A
+    // column the user resizes keeps the user's width from then on.
+    // withCells false: the contents are the header's texts alone (a
+    // console bank's table, whose thousand rows cost too much to measure).
+    void fitColumnsWhereRoom(bool withCells = true);
+    // What the columns' contents need (header text, sort mark and the cells
+    // shown), by column; 0 for fixed and hidden columns.
+    QVector<int> columnContentWidths() const;
+
     int markColumn = 0;                    // header click selects all or none; never sorted by
     bool dragOver = false;                 // a drag is over the view
     QRect dropIndicatorRect;               // the band under the drag, in viewport coordinates
@@ -96,9 +115,23 @@ protected:
     // The band over the row of index (full view width); null when invalid.
     QRect bandOf(const QModelIndex& index) const;
 
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // One pass of fitColumnsWhereRoom's sizing, after the events of the
+    // change that asked for it.
+    void requestColumnFit();
+    void fitColumnsNow();
+
     int m_sortSection = -1;                      // the column last sorted by
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QHash<int, int> m_startWidths;               // column -> start width of the columns fitted
+    bool m_fitPending = false;
+    bool m_fitCells = true;
+    bool m_fitting = false;
+    bool m_fitDirty = true;                      // rows changed since the last pass
+    int m_fitWidth = -1;                         // the viewport's width at the last pass
 };
 
 // The console panes' table: the plain item-view mouse handling (a double

@@ -3,6 +3,7 @@
 #include "gui_PATable.h"
 
 #include <QPoint>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 class QMouseEvent;
+class QPainter;
 class QPaintEvent;
 class QTimerEvent;
 
@@ -52,6 +54,12 @@ public:
     HResult setEntry(const EditorConsoleEntry& entry);
     const EditorConsoleEntry& entry() const { return m_entry; }
     std::int32_t touchState() const { return m_touchState; }
+
+    // The mark of a console that takes no further connection, drawn into
+    // area (the status column of a row): a "no entry" sign, whole within
+    // unconnectableMarkRect.
+    static QRectF unconnectableMarkRect(const QSize& area);
+    static void paintUnconnectableMark(QPainter& painter, const QSize& area, bool selected);
 
 Q_SIGNALS:
     void pressed(uint32_t index);

@@ -40,6 +40,9 @@ QStringList emoRun(const EditorScene::SceneHome& home, std::int32_t modelId, std
         ZORVAN::ZorvanEditorSeams::instance().message = [&messages](QWidget*, const QString&, const QString& text) {
             messages << text;
         };
+        ZORVAN::ZorvanEditorSeams::instance().notice = [&messages](QWidget*, const QString&, const QString& text) {
+            messages << text;
+        };
         EditorScene::whenStarted(gui, system, [&](bool ready) {
             ran = true;
             EXPECT_TRUE(ready) << "the editor did not reach its working screens";

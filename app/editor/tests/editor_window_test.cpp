@@ -1,11 +1,15 @@
 // The editor GUI system and its main window, offscreen: layers, registry,
-// canvas geometry, zoom against the screen, the close question.
+// canvas geometry, zoom against the screen, the place it opens at, the close
+// question, the notice of the memory's origin and the marks of the
+// connection list in the window.
 
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientViewRegistry.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorWindow.h"
+#include "ZorvanEditorWindowPlacement.h"
+#include "Views/widget_EditorPopupConnectCell.h"
 
 #include "devctrl_test_support.h"
 #include "editor_test_support.h"
@@ -32,6 +36,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +144,50 @@ TEST_F(EditorGUI, ZoomAgainstTheScreen)
     w->resizeWindowDelay();
     EXPECT_EQ(w->minimumWidth(), 1920);
     EXPECT_TRUE(maximize->isEnabled());
+}
+
+// The window shown at a saved place keeps it where the screen holds the
+// whole window, frame included, and comes within the screen's available
+// area where it does not; on a screen smaller than the canvas it starts at
+// the area's corner, at the canvas's size.
+TEST_F(EditorGUI, TheWindowOpensWithinTheScreen)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    const QRect screen(0, 27, 1600, 973);  // under a panel
+    const QRect small(0, 27, 1024, 573);
+    const struct {
+        const char* what;
+        QRect area;
+        QPoint saved;
+        bool kept;
+    } cases[] = {
+        {"where it fits", screen, QPoint(200, 100), true},
+        {"its foot and side off the screen", screen, QPoint(900, 600), false},
+        {"above the screen", screen, QPoint(50, 0), false},
+        {"a screen smaller than the canvas", small, QPoint(500, 300), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZORVAN::ZorvanEditorWindowPlacement::setAreasOverride({c.area});
+        w->hide();
+        w->move(c.saved);
+        const QRect before = w->frameGeometry();
+        w->show();
+        const QRect frame = w->frameGeometry();
+        EXPECT_GE(w->width(), 1280);
+        EXPECT_GE(w->height(), 700);
+        if (c.kept) {
+            EXPECT_EQ(frame.topLeft(), before.topLeft());
+        }
+        if (c.area.width() >= frame.width()) {
+            EXPECT_TRUE(c.area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                << frame.height();
+        } else {
+            EXPECT_TRUE(c.area.contains(frame.topLeft())) << frame.x() << "," << frame.y();
+            EXPECT_LE(frame.x() - c.area.x(), 8);
+        }
+    }
+    ZORVAN::ZorvanEditorWindowPlacement::setAreasOverride({});
 }
 
 TEST_F(EditorGUI, CancelInTheCloseQuestionKeepsTheWindow)
@@ -326,6 +375,130 @@ TEST_F(EditorGUI, RightClicksOnALineEditOpenItsEditMenu)
     EXPECT_FALSE(g_inputWhileMenu);
     EXPECT_TRUE(gui->inputEnabled());
     delete edit;
+}
+
+// The notice that the memory came from another model's session names both
+// models; a name with a hyphen ("QZ-RACK") is never split at the end of a
+// line, however narrow the box lays the text out.
+TEST(MemoryOriginNotice, AModelNameIsNeverSplitAcrossLines)
+{
+    (void)EdTest::app();
+    using Window = ZORVAN::ZorvanClientWindow;
+    const struct {
+        std::int32_t last;
+        std::int32_t now;
+    } rows[] = {{4, 1}, {1, 4}, {4, 2}};
+    const QChar hyphen(0x2011);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.last) + " to " + std::to_string(row.now));
+        const QString text = Window::memoryOriginNotice(row.last, row.now, true);
+        const QString shown = Window::keepModelNamesWhole(text);
+        ASSERT_TRUE(text.contains(QStringLiteral("QZ-RACK")));
+        // The same words, the name's hyphen one that holds its parts.
+        EXPECT_EQ(QString(shown).replace(hyphen, QLatin1Char('-')), text);
+        EXPECT_TRUE(shown.contains(QStringLiteral("QZ") + hyphen + QStringLiteral("RACK")));
+        int splits = 0;
+        for (int width = 40; width <= 700; width += 3) {
+            QTextLayout layout(shown, QApplication::font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                const QString part = shown.mid(line.textStart(), line.textLength()).trimmed();
+                splits += part.endsWith(QStringLiteral("QZ") + hyphen) || part.endsWith(QStringLiteral("QZ-")) ||
+                                  part.startsWith(QStringLiteral("RACK"))
+                              ? 1
+                              : 0;
+            }
+            layout.endLayout();
+        }
+        EXPECT_EQ(splits, 0);
+    }
+    // Names without a hyphen stay as they are.
+    EXPECT_EQ(Window::keepModelNamesWhole(Window::memoryOriginNotice(1, 3, true)),
+              Window::memoryOriginNotice(1, 3, true));
+}
+
+// The notice is news, not a failure: it comes in the information box (the
+// notice seam), never the error box, with the models' names kept whole.
+TEST_F(EditorGUI, TheMemoryOriginNoticeComesInTheInformationBox)
+{
+    ZORVAN::ZorvanClientWindow* w = gui->mainWindow();
+    ASSERT_NE(w, nullptr);
+    QStringList notices;
+    QStringList errors;
+    ZORVAN::ZorvanEditorSeams& seams = ZORVAN::ZorvanEditorSeams::instance();
+    seams.notice = [&notices](QWidget*, const QString&, const QString& text) { notices << text; };
+    seams.message = [&errors](QWidget*, const QString&, const QString& text) { errors << text; };
+    const QString text = ZORVAN::ZorvanClientWindow::memoryOriginNotice(4, 1, true);
+    ASSERT_FALSE(text.isEmpty());
+    w->showMemoryOrigin(text);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first(), ZORVAN::ZorvanClientWindow::keepModelNamesWhole(text));
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("QZ") + QChar(0x2011) + QStringLiteral("RACK")));
+}
+
+// The mark of a console that takes no further connection stands whole in
+// the row's status column (nothing of it cut by the column's edges or drawn
+// beyond them), on a selected row as on the others.
+TEST(ConnectList, TheMarkOfAConsoleThatTakesNoMoreConnectionsIsDrawnWhole)
+{
+    (void)EdTest::app();
+    const QRect column(250, 0, 20, 39);  // the status column of a row
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        const auto shot = [selected](bool full) {
+            ZORVAN::Widget_EditorPopupConnectCell cell(QSize(416, 39), nullptr);
+            ZORVAN::EditorConsoleEntry entry;
+            entry.name = QStringLiteral("FOH");
+            entry.ipAddress = QStringLiteral("192.168.0.10");
+            entry.sameModel = true;
+            entry.full = full;
+            EXPECT_EQ(cell.setEntry(entry), 0u);
+            (void)cell.setSelected(selected);
+            QImage im = cell.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return im;
+        };
+        const QImage plain = shot(false);
+        const QImage marked = shot(true);
+        ASSERT_EQ(plain.size(), marked.size());
+        int inside = 0;
+        int outside = 0;
+        int onEdge = 0;
+        QRect drawn;
+        for (int y = 0; y < marked.height(); ++y) {
+            for (int x = 0; x < marked.width(); ++x) {
+                if (plain.pixel(x, y) == marked.pixel(x, y)) {
+                    continue;
+                }
+                drawn |= QRect(x, y, 1, 1);
+                if (!column.contains(x, y)) {
+                    ++outside;
+                } else if (x == column.left() || x == column.right() || y == column.top() ||
+                           y == column.bottom()) {
+                    ++onEdge;
+                } else {
+                    ++inside;
+                }
+            }
+        }
+        EXPECT_GT(inside, 20) << "no mark drawn";
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(onEdge, 0) << "the mark is cut by its column";
+        // A round sign, whole: it reaches every side of its square and
+        // nothing of it lies beyond.
+        const QRect sign = ZORVAN::Widget_EditorPopupConnectCell::unconnectableMarkRect(column.size())
+                               .toAlignedRect()
+                               .translated(column.topLeft());
+        EXPECT_TRUE(sign.adjusted(-1, -1, 1, 1).contains(drawn))
+            << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+        EXPECT_GE(drawn.width(), sign.width() - 2);
+        EXPECT_GE(drawn.height(), sign.height() - 2);
+    }
 }
 
 TEST_F(EditorGUI, LibraryButtonLightsWhileTheLibraryCanOpen)

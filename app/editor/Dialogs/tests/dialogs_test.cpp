@@ -5,12 +5,14 @@
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorSeams.h"
+#include "ZorvanEditorWindowPlacement.h"
 #include "devctrl_test_support.h"
 #include "editor_test_support.h"
 
 #include "ZorvanLicences.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -71,6 +73,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(session.result, 0u);
+        // A screen with room for the dialogs' own sizes (the offscreen
+        // platform's is 800 x 600).
+        ZORVAN::ZorvanEditorWindowPlacement::setAreasOverride({QRect(0, 0, 1920, 1080)});
         gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
         window = gui->mainWindow();
         ASSERT_NE(window, nullptr);
@@ -82,6 +87,7 @@ protected:
     void TearDown() override
     {
         gui.reset();
+        ZORVAN::ZorvanEditorWindowPlacement::setAreasOverride({});
         ZORVAN::ZorvanEditorSeams::reset();
     }
     bool helpMenuEnabled() const
@@ -164,6 +170,33 @@ TEST_F(EditorDialogs, AboutShowsTheVersionOverItsPicture)
     window->activateWindow();
     EXPECT_TRUE(EdTest::waitFor([&] { return gui->inputEnabled(); }));
     EXPECT_TRUE(helpMenuEnabled());
+}
+
+// On a small screen (1024 x 600 under a panel) both dialogs open within its
+// available area: About at its own size, Legal shorter than its usual 600
+// pixels.
+TEST_F(EditorDialogs, AboutAndLegalOpenWithinASmallScreen)
+{
+    dctest::ProductSetup product(true);
+    ASSERT_EQ(product.loadResult, 0u);
+    const QRect area(0, 27, 1024, 573);
+    ZORVAN::ZorvanEditorWindowPlacement::setAreasOverride({area});
+    QStringList seen;
+    const auto check = [&](const char* name) {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr) << name;
+        EXPECT_TRUE(area.contains(dlg->frameGeometry()))
+            << name << " at " << dlg->x() << "," << dlg->y() << " " << dlg->width() << "x" << dlg->height();
+        seen << QLatin1String(name) + QStringLiteral(" ") + QString::number(dlg->width()) + QLatin1Char('x') +
+                    QString::number(dlg->height());
+        qobject_cast<QDialog*>(dlg)->reject();
+    };
+    QTimer::singleShot(0, [&] { check("About"); });
+    window->onMenuAbout();
+    QTimer::singleShot(0, [&] { check("Legal"); });
+    window->onMenuLegal();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.first(), QStringLiteral("About 657x251"));
 }
 
 }  // namespace

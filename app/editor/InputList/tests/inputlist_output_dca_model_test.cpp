@@ -6,6 +6,7 @@
 
 #include "InputList/ZorvanEditorInputListChIdIndicator.h"
 #include "InputList/ZorvanEditorInputListDCAModel.h"
+#include "InputList/ZorvanEditorInputListInputModel.h"
 #include "InputList/ZorvanEditorInputListOutputModel.h"
 
 #include <QImage>

@@ -1,8 +1,9 @@
 #pragma once
 
 // The input-list window opened through the real main window's File menu
-// over the memory of a console model, with the screens, the consent box and
-// the clipboard reached through the input list's seams, and helpers that
+// over the memory of a console model, with the screens (also the areas the
+// editor's windows are placed in), the consent box and the clipboard
+// reached through the input list's seams, and helpers that
 // press, type and open context menus on its real table views.
 
 #include "inputlist_test_support.h"
@@ -15,6 +16,7 @@
 #include "InputList/ZorvanEditorInputListWnd.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorSetting.h"
+#include "ZorvanEditorWindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +42,9 @@ public:
             return answer;
         };
         ZORVAN::ZorvanClientWindow::hooks().makeInputList = &ZORVAN::ZorvanEditorInputListWnd::make;
+        // The windows are placed within these screens, not the offscreen
+        // platform's one small screen.
+        ZORVAN::ZorvanEditorWindowPlacement::setAreasOverride(screens);
         editor = std::make_unique<Editor>(model);
         main = editor->gui->mainWindow();
         if (main != nullptr) {
@@ -50,6 +55,7 @@ public:
     ~WindowFixture()
     {
         editor.reset();
+        ZORVAN::ZorvanEditorWindowPlacement::setAreasOverride({});
         ZORVAN::ZorvanClientWindow::hooks().makeInputList = nullptr;
         InputList::Seams::reset();
         QApplication::clipboard()->clear();
@@ -64,6 +70,7 @@ public:
         if (item == nullptr) {
             return nullptr;
         }
+        ZORVAN::ZorvanEditorWindowPlacement::setAreasOverride(screens);
         item->trigger();
         window = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -65,6 +65,27 @@ TEST(InputListWindow, FirstOpeningSitsBelowTheMainWindowWithItsToolBarOff)
     EXPECT_FALSE(ZORVAN::ZorvanEditorSetting::instance().inputListConfirmActState);
 }
 
+// The window opens next to the main window; with the main window low on a
+// 1600 x 1000 screen that place would leave its foot and side off the
+// screen: it moves the least into the screen, at its own size.
+TEST(InputListWindow, OpensWithinTheScreenWhenItsPlaceBesideTheMainWindowWouldNot)
+{
+    WindowFixture f;
+    ASSERT_EQ(f.editor->result, 0u);
+    ASSERT_NE(f.main, nullptr);
+    f.screens = {QRect(0, 0, 1600, 1000)};
+    f.main->move(300, 400);
+    ZorvanEditorInputListWnd* window = f.open();
+    ASSERT_NE(window, nullptr);
+    // Beside the main window it would stand at 400, 490; it moves no
+    // further than its frame needs.
+    const QRect frame = window->frameGeometry();
+    EXPECT_EQ(window->size(), QSize(1312, 787));
+    EXPECT_TRUE(f.screens.first().contains(frame));
+    EXPECT_GE(frame.right(), f.screens.first().right() - 8);
+    EXPECT_GE(frame.bottom(), f.screens.first().bottom() - 8);
+}
+
 TEST(InputListWindow, OpensOnlyWhileTheMemoryIsReady)
 {
     WindowFixture f;

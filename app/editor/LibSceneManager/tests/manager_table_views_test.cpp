@@ -21,9 +21,13 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -325,6 +329,87 @@ TEST_F(ManagerTableViews, TheConsoleViewBandsEveryRowUnderADrag)
     QApplication::sendEvent(view.viewport(), &drop);
     EXPECT_EQ(filesIn(libraryBank(0), "*.qzp").size(), 2);
     EXPECT_TRUE(QFileInfo::exists(source));
+}
+
+// Where the table has room, its columns take their contents' widths: a
+// long file name and comment show whole and no header word is cut; with
+// room for the contents but not for every default width as well, the
+// columns wider by default than their contents give way; a narrow table
+// keeps the default widths and scrolls. A column the user sized keeps the
+// user's width.
+TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsWhereTheTableHasRoom)
+{
+    const QString name = QStringLiteral("Soundcheck Friday Evening With The Full Band");
+    const QString comment = QStringLiteral("monitors for the drummer, in-ears for the singers");
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(name + QStringLiteral(".qzs")), QStringLiteral("Chk"),
+                                            comment));
+    ZorvanEditorTableView view;
+    SceneFiles model;
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(SceneFiles::kColumnFileName);
+    showScenePane(view, model, sort);
+    view.fitColumnsWhereRoom();
+    const int row = rowNamed(view, name + QStringLiteral(".qzs"));
+    ASSERT_GE(row, 0);
+    const int columns = model.columnCount();
+    const auto settle = [&](int viewportWidth) {
+        view.resize(viewportWidth + view.width() - view.viewport()->width(), 300);
+        QApplication::processEvents();
+    };
+    const auto shownWhole = [&](int column) {
+        const QModelIndex index = view.model()->index(row, column);
+        const int text = view.fontMetrics().horizontalAdvance(index.data().toString());
+        return view.columnWidth(column) >= text + 2 * view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+    };
+    settle(1500);
+    const QVector<int> content = view.columnContentWidths();
+    int contentSum = 0;
+    int wantSum = 0;
+    for (int c = 0; c < columns; ++c) {
+        contentSum += content[c];
+        wantSum += std::max(content[c], SceneFiles::defaultColumnWidth(c));
+    }
+    ASSERT_LT(contentSum, wantSum) << "a default width above its column's contents";
+    enum Regime { kAll, kContents, kNone };
+    const struct {
+        const char* what;
+        int width;
+        Regime regime;
+    } cases[] = {{"room for all", 1500, kAll},
+                 {"room for the contents only", (contentSum + wantSum) / 2, kContents},
+                 {"no room", 300, kNone},
+                 {"room for all again", 1500, kAll}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settle(c.width);
+        ASSERT_EQ(view.viewport()->width(), c.width);
+        int sum = 0;
+        bool belowDefault = false;
+        for (int col = 0; col < columns; ++col) {
+            SCOPED_TRACE("column " + std::to_string(col));
+            const int w = view.columnWidth(col);
+            sum += w;
+            belowDefault = belowDefault || w < SceneFiles::defaultColumnWidth(col);
+            if (c.regime == kNone) {
+                EXPECT_EQ(w, SceneFiles::defaultColumnWidth(col));
+            } else {
+                EXPECT_GE(w, content[col]);
+            }
+            if (c.regime == kAll) {
+                EXPECT_GE(w, SceneFiles::defaultColumnWidth(col));
+            }
+        }
+        EXPECT_EQ(shownWhole(SceneFiles::kColumnFileName), c.regime != kNone);
+        EXPECT_EQ(shownWhole(SceneFiles::kColumnComment), c.regime != kNone);
+        if (c.regime != kNone) {
+            EXPECT_LE(sum, c.width);
+        }
+        EXPECT_EQ(belowDefault, c.regime == kContents);
+    }
+    // The user's width stays through later fits.
+    view.horizontalHeader()->resizeSection(SceneFiles::kColumnComment, 60);
+    settle(1400);
+    EXPECT_EQ(view.columnWidth(SceneFiles::kColumnComment), 60);
+    EXPECT_TRUE(shownWhole(SceneFiles::kColumnFileName));
 }
 
 TEST(ManagerSplitter, TheHandleDrawsThreeGripLinesOnlyWhenHorizontal)

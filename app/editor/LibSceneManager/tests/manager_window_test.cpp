@@ -16,6 +16,7 @@
 #include "LibSceneManager/ZorvanEditorTableView.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSetting.h"
+#include "ZorvanEditorWindowPlacement.h"
 #include "ZorvanResources.h"
 #include "console_bank_support.h"
 
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -105,6 +107,8 @@ protected:
     void SetUp() override
     {
         ConsoleBanks::SetUp();
+        // A screen with room for the window's own size.
+        ZorvanEditorWindowPlacement::setAreasOverride({QRect(0, 0, 1920, 1080)});
         g_mwDrop = MwDrop();
         ZorvanEditorTableView::setDragRunner(&mwRunDrag);
         ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
@@ -125,6 +129,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        ZorvanEditorWindowPlacement::setAreasOverride({});
         ZorvanEditorTableView::setDragRunner(nullptr);
         ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
         ZorvanEditorSetting::instance().managerLibraryFolder = savedLibrary;
@@ -318,6 +323,36 @@ TEST_F(ManagerWindow, TheFormOpensOnTheLibraryTabAndKeepsTheLastTab)
     window->show();
     EXPECT_EQ(form().tabLibraryScene->currentIndex(), 1);
     EXPECT_TRUE(scenePage()->isActive());
+}
+
+// The window opens centred over the editor's window, within the screen's
+// available area: on a 1600 x 1000 screen with the editor's window low on
+// it, the manager moves up just so far that its foot stays on the screen,
+// at its own size; shown again after the screen became smaller, it fits
+// that one.
+TEST_F(ManagerWindow, OpensWithinTheScreenCentredOverTheEditor)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    ZorvanEditorWindowPlacement::setAreasOverride({screen});
+    auto editor = std::make_unique<QWidget>();
+    editor->setGeometry(600, 400, 1000, 600);
+    editor->show();
+    window = std::make_unique<ZorvanEditorLibrarySceneManagerWnd>(editor.get());
+    window->show();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()));
+    EXPECT_EQ(window->size(), QSize(945, 693));
+    EXPECT_LE(std::abs(window->frameGeometry().center().x() - editor->frameGeometry().center().x()), 4);
+    // Moved up no more than its frame needs.
+    EXPECT_GE(window->frameGeometry().bottom(), screen.bottom() - 8);
+
+    window->close();
+    const QRect smaller(0, 24, 1280, 696);
+    ZorvanEditorWindowPlacement::setAreasOverride({smaller});
+    window->show();
+    EXPECT_TRUE(smaller.contains(window->frameGeometry()));
+    // The parent goes last.
+    window.reset();
+    editor.reset();
 }
 
 // The headers the bank's operations read when they stored the items (as
