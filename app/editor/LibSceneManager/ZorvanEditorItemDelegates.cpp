@@ -163,7 +163,9 @@ QPixmap ZorvanEditorItemDelegate::picture(const QString& path)
         return found.value();
     }
     const QPixmap loaded(path);
-    pictures.insert(path, loaded);
+    if (!loaded.isNull()) {
+        pictures.insert(path, loaded);
+    }
     return loaded;
 }
 
