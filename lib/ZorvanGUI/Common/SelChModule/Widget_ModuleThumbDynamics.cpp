@@ -188,6 +188,10 @@ HResult Widget_ModuleThumbComp::setChInfo(const ZorvanChInfo& channel)
 
 bool Widget_ModuleThumbComp::isCompType() const
 {
+    // A thumbnail without a channel binds no type.
+    if (slotCount() <= kSlotType || modelData(kSlotType) == nullptr) {
+        return false;
+    }
     QString text;
     if (hlib_failed(m_mapper.text(modelData(kSlotType), expression(kSlotType), text,
                                   Expression::EXPR_STYLE_ALTERNATIVE))) {
