@@ -33,7 +33,8 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -n "${ZV_SHOTS_BUILD:-}" ]; then
   build="$ZV_SHOTS_BUILD"
 fi
-out="$top/build/screenshots"
+# ZV_SHOTS_OUT names another folder for the pictures and the report.
+out="${ZV_SHOTS_OUT:-$top/build/screenshots}"
 mkdir -p "$out"
 
 scenes=("$@")
@@ -89,6 +90,7 @@ run() {
   fi
 }
 
+failed=()
 for s in "${scenes[@]}"; do
   scene_target=""; scene_program=""; scene_args=()
   # shellcheck disable=SC1090
@@ -98,22 +100,30 @@ for s in "${scenes[@]}"; do
   mkdir -p "$home/home" "$home/data" "$home/config" "$home/cache" "$home/run" "$home/work"
   chmod 700 "$home/run"
   report="$home/overlaps.txt"
-  (
+  # A scene that fails is named at the end; the others are still drawn.
+  if (
     cd "$home/work"
     export HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config"
     export XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run"
     export ZV_OVERLAP_REPORT="$report" ZV_OVERLAP_SCENE="$s"
     run "$build/$scene_program" "${scene_args[@]}" "$out/$s.png"
-  )
+  ); then
+    echo "$out/$s.png"
+  else
+    failed+=("$s")
+  fi
   if [ -s "$report" ]; then
     cat "$report" >> "$overlaps"
   else
     echo "$s: no widgets checked" >> "$overlaps"
   fi
-  echo "$out/$s.png"
 done
 
 status=0
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "scenes that failed: ${failed[*]}" >&2
+  status=1
+fi
 if [ "$share_before" != "$(listing "$user_share")" ]; then
   echo "the run changed $user_share:" >&2
   diff <(echo "$share_before") <(listing "$user_share") >&2 || true

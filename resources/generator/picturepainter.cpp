@@ -737,8 +737,11 @@ void paintKnob(QPainter& p, const State& s, int w, int h)
     }
     if (fader) {
         // Fader caps: a dark ridged cap with a lit centre line (the channel
-        // colour on coloured knobs).
-        const QRectF r(1, 1, w - 2, h - 2);
+        // colour on coloured knobs). The editor strip's caps keep their last
+        // column clear: the channel name written upwards beside the knob's
+        // travel starts there.
+        const int cw = s.path.contains(QLatin1String("/editor/chstrip/slider/knobs/")) ? w - 1 : w;
+        const QRectF r(1, 1, cw - 2, h - 2);
         QLinearGradient g(r.topLeft(), r.bottomLeft());
         g.setColorAt(0, QColor(0x5c, 0x62, 0x6b));
         g.setColorAt(0.48, QColor(0x3a, 0x3e, 0x45));
@@ -751,8 +754,8 @@ void paintKnob(QPainter& p, const State& s, int w, int h)
         p.drawPath(path);
         p.setPen(QPen(QColor(255, 255, 255, 30), 1));
         for (qreal y = 5; y < h / 2.0 - 3; y += 3) {
-            p.drawLine(QPointF(4, y), QPointF(w - 4, y));
-            p.drawLine(QPointF(4, h - y), QPointF(w - 4, h - y));
+            p.drawLine(QPointF(4, y), QPointF(cw - 4, y));
+            p.drawLine(QPointF(4, h - y), QPointF(cw - 4, h - y));
         }
         QColor line = s.hasColour ? s.colour : QColor(0xf0, 0xf0, 0xf0);
         if (s.off || s.disabled) {
@@ -761,7 +764,7 @@ void paintKnob(QPainter& p, const State& s, int w, int h)
         if (s.handled) {
             line = kLit;
         }
-        p.fillRect(QRectF(3, h / 2.0 - 1.5, w - 6, 3), line);
+        p.fillRect(QRectF(3, h / 2.0 - 1.5, cw - 6, 3), line);
         if (s.focus || s.selected) {
             p.setPen(QPen(s.focus ? kFocus : kSelect, 2));
             p.setBrush(Qt::NoBrush);
@@ -1894,12 +1897,19 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
         // (cbr_bg) rounds its own corners, so the pieces stay clear rather
         // than draw a second corner inside the bar.
     } else if (s.name.startsWith(QLatin1String("chstrip_")) && s.name.contains(QLatin1String("noassign"))) {
-        // The CUE and name-plate places of a strip without a channel: an
-        // empty place, a faint well with no key's rim or face, so that it
-        // reads as no channel rather than as a channel's keys.
+        // The places of a strip's parts (ON, level, fader, CUE, name plate)
+        // in a strip without a channel: an empty slot, a faint well with a
+        // dim rim and no key's face or word, so that the place reads as
+        // holding no channel rather than as a channel's keys; the plate's
+        // well carries a short dash where a channel's name would stand.
         QPainterPath well;
-        well.addRoundedRect(QRectF(1, 1, w - 2, h - 2), 3, 3);
-        p.fillPath(well, QColor(255, 255, 255, 8));
+        well.addRoundedRect(QRectF(1.5, 1.5, w - 3, h - 3), 3, 3);
+        p.fillPath(well, QColor(255, 255, 255, 10));
+        p.setPen(QPen(QColor(255, 255, 255, 28), 1.0));
+        p.drawPath(well);
+        if (s.name.contains(QLatin1String("chplate"))) {
+            p.fillRect(QRectF(w / 2.0 - 6, h - 13, 12, 2), QColor(255, 255, 255, 70));
+        }
     } else if (isNamePlateFace(s)) {
         paintNamePlateFace(p, s, w, h);
     } else if (fam == QLatin1String("chicon")) {

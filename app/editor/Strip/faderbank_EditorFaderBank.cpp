@@ -5,7 +5,6 @@
 #include "faderbank_DCAChList.h"
 #include "hlib_variant.h"
 
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -212,44 +211,6 @@ ZorvanEditorFaderBankGroup::ZorvanEditorFaderBankGroup()
 ZorvanEditorFaderBankGroup::~ZorvanEditorFaderBankGroup()
 {
     (void)FaderBank::DCAChList::getInstance().removeDataChangeCallback(this);
-}
-
-HResult ZorvanEditorFaderBankGroup::onChangeModelData(ModelFramework::IModelData* sender, unsigned reason)
-{
-    const HResult result = FaderBank::AbstractFaderBank::onChangeModelData(sender, reason);
-    static const char* const kBankAddress = "/ConsoleSetup/FaderBank:0/SelectedBank:0";
-    static const char* const kChannelAddress = "/ConsoleSetup/Common:0/SelectedCH:0";
-    ModelFramework::IModelDataCollection* collection = modelDataCollection();
-    const char* address = sender != nullptr ? sender->getAddress() : nullptr;
-    if (collection == nullptr || address == nullptr || std::strcmp(address, kBankAddress) != 0 ||
-        FaderBank::bankFromValue(sender->getValue().toInt()) != kBankGroup) {
-        return result;
-    }
-    Ch selected;
-    (void)getSelectedChannel(&selected);
-    for (std::uint32_t strip = 0; strip < getCount(); ++strip) {
-        Ch shown;
-        if (!hlib_failed(getChannel(&shown, strip)) && shown.isValid() && shown.getKind() != Ch::kNone &&
-            shown.isSameChannel(selected)) {
-            return result;  // the selection stands in the bank already
-        }
-    }
-    ModelFramework::IModelData* channel = nullptr;
-    if (hlib_failed(collection->getModelDataByPath(&channel, kChannelAddress,
-                                                   static_cast<unsigned>(std::strlen(kChannelAddress)))) ||
-        channel == nullptr) {
-        return result;
-    }
-    // Written as a user's selection (remembered for the bank); the member
-    // strips follow it now, not at the selection's later delivery.
-    const Ch dca(Ch::kDCA, m_dca >= 0 && m_dca < 8 ? m_dca : 0);
-    (void)channel->setValue(HVariant(dca.encode()));
-    (void)channel->release();
-    (void)rememberSelectedChannel(dca);
-    m_dca = dca.getIndex();
-    (void)reloadChannels();
-    markThreadChanged();
-    return result;
 }
 
 HResult ZorvanEditorFaderBankGroup::getChannelAt(ZorvanChInfo* out, std::uint32_t strip)

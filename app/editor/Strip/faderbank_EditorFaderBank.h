@@ -40,15 +40,12 @@ public:
 
 // Member strips (count - 16 of them) show the members of the last selected
 // DCA (or of the DCA numbered like a selected group), then the DCA masters
-// and the tail. A press on the bank's key while the selected channel is not
-// one of its strips selects the bank's DCA (DCA 1 before any was chosen),
-// so that the bank opens on its DCA and that DCA's members from the first
-// press rather than on empty member strips.
+// and the tail. Selecting the bank selects no channel: before a DCA (or a
+// group) has been selected its member strips are empty places.
 class ZorvanEditorFaderBankGroup : public FaderBank::AbstractFaderBank {
 public:
     ZorvanEditorFaderBankGroup();
     ~ZorvanEditorFaderBankGroup() override;
-    HResult onChangeModelData(ModelFramework::IModelData* sender, unsigned reason) override;
     HResult getChannelAt(ZorvanChInfo* out, std::uint32_t strip) override;
     HResult reloadChannels() override;
     [[nodiscard]] std::int32_t dcaNumber() const { return m_dca; }

@@ -30,7 +30,7 @@ const EcnLayout kEcnLayouts[3] = {
     {50, 45, QPoint(12, 1), QPoint(3, 26), QRect(0, 29, 50, 12), 1, QRect(), 0,
      ":/Editor/ChStrip/ChPlate/ChIcons/chstrip_chicon_", ":/Editor/ChStrip/ChPlate/ChColor/chstrip_chcolor_",
      Qt::AlignCenter},
-    {144, 30, QPoint(116, 2), QPoint(7, 7), QRect(14, 7, 45, 14), 7, QRect(65, 7, 78, 14), 7,
+    {144, 30, QPoint(116, 2), QPoint(7, 7), QRect(14, 3, 50, 22), 7, QRect(65, 3, 78, 22), 7,
      ":/Editor/SendsOnFader/ChIcons/sendsonfader_chicon_", ":/Editor/SendsOnFader/ChColor/sendsonfader_chcolor_",
      Qt::AlignLeft | Qt::AlignVCenter},
     {0, 0, QPoint(), QPoint(), QRect(), 0, QRect(), 0, nullptr, nullptr, 0},
@@ -188,7 +188,10 @@ QString Widget_EditorChNamePlate::shortName() const
 QString Widget_EditorChNamePlate::fittedShortName() const
 {
     const EcnLayout& row = ecnShortNameRow(m_plateType);
-    const int room = row.shortName.width();
+    // A name keeps a margin of its plate free at either end: one that fills
+    // the plate edge to edge ("AUX9/10") reads apart from its neighbours,
+    // which show their numbers ("11/12").
+    const int room = row.shortName.width() - 2 * kShortNameMargin;
     const QString full = shortName();
     if (room <= 0 || UIWidgets::textFits(full, row.shortFont, room)) {
         return full;

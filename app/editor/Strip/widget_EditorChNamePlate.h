@@ -33,10 +33,12 @@ public:
     QString iconPath() const;
     QString shortName() const;
     // The short name as the plate shows it in its place: whole when it fits,
-    // else without its blanks ("AUX9/10"), else a pair's numbers alone
-    // ("9/10", as the sends-on-fader plates show them); cut with ".." only
-    // when even that is too wide.
+    // else without its blanks, else a pair's numbers alone ("9/10", as the
+    // sends-on-fader plates show them); cut with ".." only when even that is
+    // too wide. It fits when it leaves kShortNameMargin pixels free at
+    // either end of its place.
     QString fittedShortName() const;
+    static constexpr int kShortNameMargin = 2;
     // Where the short name is laid out in the plate, and its font.
     QRect shortNameRect() const;
     int shortNameFont() const;

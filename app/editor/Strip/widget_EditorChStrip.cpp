@@ -7,7 +7,6 @@
 
 #include "Widget_FaderOnButton.h"
 
-#include "gui_PALabel.h"
 #include "gui_PanelEvents.h"
 #include "gui_Painting.h"
 
@@ -31,6 +30,7 @@ const char* const kEcsStripPictures[] = {
     ":/Editor/ChStrip/Cue/chstrip_bt_cue_off",       ":/Editor/ChStrip/Cue/chstrip_bt_cue_off_handled",
     ":/Editor/ChStrip/Cue/chstrip_bt_cue_on",        ":/Editor/ChStrip/Cue/chstrip_bt_cue_on_handled",
     ":/Editor/ChStrip/ChPlate/chstrip_chplate_bg_noassign", ":/Editor/ChStrip/chstrip_focus",
+    ":/Editor/ChStrip/On/chstrip_bt_ch_noassign",    ":/Editor/ChStrip/Value/chstrip_bt_value_noassign",
     ":/Editor/ChStrip/Slider/chstrip_slider_focus",  ":/Editor/ChStrip/Value/chstrip_value_focus",
 };
 
@@ -59,6 +59,16 @@ const std::vector<UIWidgets::FaceStyle>& ecsOnFaces()
     return faces;
 }
 
+// The ON key's place of a strip without a channel: the empty well the CUE
+// and name-plate places show, not a key without its word.
+const std::vector<UIWidgets::FaceStyle>& ecsEmptyOnFaces()
+{
+    static const std::vector<UIWidgets::FaceStyle> faces =
+        ecsButtonFaces(":/Editor/ChStrip/On/chstrip_bt_ch_noassign", ":/Editor/ChStrip/On/chstrip_bt_ch_noassign",
+                       ":/Editor/ChStrip/On/chstrip_bt_ch_noassign", ":/Editor/ChStrip/On/chstrip_bt_ch_noassign");
+    return faces;
+}
+
 const UIWidgets::FaceStyle& ecsCueFace(int state)
 {
     static const std::vector<UIWidgets::FaceStyle> faces =
@@ -70,6 +80,12 @@ const UIWidgets::FaceStyle& ecsCueFace(int state)
 const EditorLabelTextBoxStyle kEcsValueStyle = {
     1, 3, "#d8d8d8", Qt::AlignCenter, "#FADER/Level:0", 2, ":/Editor/ChStrip/Value/chstrip_bt_value",
     ":/Editor/ChStrip/Value/chstrip_bt_value_handled", ":/Editor/ChStrip/Value/chstrip_bt_value_keyboard",
+    ":/Editor/ChStrip/Value/chstrip_value_focus"};
+// The level box's place of a strip without a channel: an empty well (its
+// address never binds, so it shows no level).
+const EditorLabelTextBoxStyle kEcsEmptyValueStyle = {
+    1, 3, "#d8d8d8", Qt::AlignCenter, "#FADER/Level:0", 2, ":/Editor/ChStrip/Value/chstrip_bt_value_noassign",
+    ":/Editor/ChStrip/Value/chstrip_bt_value_noassign", ":/Editor/ChStrip/Value/chstrip_bt_value_noassign",
     ":/Editor/ChStrip/Value/chstrip_value_focus"};
 
 }  // namespace
@@ -124,14 +140,14 @@ Widget_EditorChStrip::Widget_EditorChStrip(QWidget* parent, std::uint32_t channe
     (void)setParameterName(QStringLiteral("/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0"), 0, false);
     (void)setParameterName(QStringLiteral("/ConsoleSetup/Common:0/SelectedCH:0"), 1, false);
 
-    m_onButton = new Widget_FaderOnButton(this, m_channel, ecsOnFaces(), 1, 300);
+    m_onButton = new Widget_FaderOnButton(this, m_channel, hasChannel() ? ecsOnFaces() : ecsEmptyOnFaces(), 1, 300);
     m_onButton->setObjectName(QStringLiteral("ChStripOn"));
     m_onButton->setGeometry(0, 0, 50, 27);
 
     m_valueBox = new Widget_EditorLabelTextBox(this);
     m_valueBox->setObjectName(QStringLiteral("ChStripLabelFaderVal"));
     m_valueBox->setGeometry(0, 27, 50, 27);
-    (void)m_valueBox->setStyle(kEcsValueStyle);
+    (void)m_valueBox->setStyle(hasChannel() ? kEcsValueStyle : kEcsEmptyValueStyle);
     m_valueBox->setEntryExpression(&Expression::EditorLevelExpression::instance());
     connect(m_valueBox, &UIWidgets::PAWidget::delegateFocusEvent, this, &Widget_EditorChStrip::childWidgetFocusEvent);
 
@@ -182,26 +198,10 @@ Widget_EditorChStrip::Widget_EditorChStrip(QWidget* parent, std::uint32_t channe
         m_placeholder->setGeometry(0, 165, 50, 45);
         connect(m_placeholder, &UIWidgets::PAWidget::delegatePaintEvent, this,
                 &Widget_EditorChStrip::paintChNamePlateBlankEvent);
-        // It says so where a channel's name would stand, as the overview's
-        // bar of an empty place does, so that it reads as a place left empty
-        // on purpose rather than as a hole in the row.
-        auto* none = new UIWidgets::PALabel(m_placeholder);
-        none->setObjectName(QStringLiteral("ChStripNone"));
-        none->setGeometry(m_placeholder->rect());
-        (void)none->setText(QStringLiteral("None"));
-        (void)none->setFontId(3);
-        (void)none->setTextColor(QColor(QStringLiteral("#6e747c")));
-        (void)none->setAlignment(Qt::AlignCenter);
-        (void)none->setBackground(HVariant(static_cast<std::int32_t>(0)), 1, "#1b1e23");
-        none->setClickable(false);
-        none->setAttribute(Qt::WA_TransparentForMouseEvents);
         // A place without a channel (a member place of a DCA with fewer
-        // members, a custom place left empty) shows empty: no ON key, level
-        // box or fader that looks like a channel's and does nothing. Its
-        // channel never changes, so they stay hidden.
-        m_onButton->hide();
-        m_valueBox->hide();
-        m_fader->hide();
+        // members, a custom place left empty) keeps the places of a strip's
+        // parts, each an empty well: the row keeps its rhythm and the place
+        // reads as empty, with no key, level or fader that does nothing.
     }
     m_fader->installEventFilter(this);
     m_valueBox->installEventFilter(this);

@@ -21,6 +21,7 @@ namespace {
 
 const char* const kEcsPictures[] = {
     ":/Editor/ChStrip/Slider/chstrip_slider_bg",
+    ":/Editor/ChStrip/Slider/chstrip_slider_bg_noassign",
     ":/Editor/ChStrip/Slider/chstrip_slider_base",
     ":/Editor/ChStrip/Slider/chstrip_slider_nominal",
 };
@@ -282,7 +283,11 @@ void Widget_EditorChStripSlider::resizeEvent(QResizeEvent* event)
 
 void Widget_EditorChStripSlider::paintStatic(QPainter& painter)
 {
-    (void)UIWidgets::drawBackground(painter, rect(), 3, QStringLiteral(":/Editor/ChStrip/Slider/chstrip_slider_bg"));
+    // A place without a channel shows the empty well of its fader's place:
+    // no groove, bar or knob that would read as a fader that does nothing.
+    (void)UIWidgets::drawBackground(painter, rect(), 3,
+                                    hasChannel() ? QStringLiteral(":/Editor/ChStrip/Slider/chstrip_slider_bg")
+                                                 : QStringLiteral(":/Editor/ChStrip/Slider/chstrip_slider_bg_noassign"));
     if (hasChannel()) {
         painter.save();
         if (!isEnabled() || (bound && boundData() == nullptr)) {
@@ -301,9 +306,10 @@ void Widget_EditorChStripSlider::paintStatic(QPainter& painter)
 
 QRect Widget_EditorChStripSlider::nameColumn() const
 {
-    // Beside the knob's travel (x 10 to 38), never under it, up to the
-    // strip's last pixel column.
-    const int left = 10 + knobWidth;
+    // Beside the knob's travel (x 10 to 38, the knob's own picture clear in
+    // its last column), never under the knob, up to the strip's last pixel
+    // column.
+    const int left = 10 + knobWidth - 1;
     return QRect(left, 0, std::max(0, width() - 1 - left), height());
 }
 

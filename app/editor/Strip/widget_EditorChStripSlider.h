@@ -43,9 +43,9 @@ public:
     // How many times the channel name was drawn (a meter-only repaint skips it).
     int namePaintCount() const { return m_namePaints; }
     // Where the channel name is written upwards: the column right of the
-    // knob's travel, so the knob never covers it; its letters end before
-    // the strip's focus frame (a line kFrameBand pixels wide along the
-    // right edge).
+    // knob (whose picture keeps the last column of its travel clear), so the
+    // knob never covers it; its letters end before the strip's focus frame
+    // (a line kFrameBand pixels wide along the right edge).
     QRect nameColumn() const;
     static constexpr int kFrameBand = 2;
     QRect knobRect() const { return consoleKnobRect(); }

@@ -6,6 +6,8 @@
 //   dca-member    the GROUP key, the DCA1 plate of the strip row, then the
 //                 MEMBER thumbnail of the overview (pressed twice: the first
 //                 press focuses it): the DCA member page with its title;
+//   input-page    the head amp thumbnail of the first channel bar, pressed
+//                 twice: the input page with its lit INPUT key;
 //   omni-out      the System tab, then the OMNI OUT tile: the bus names;
 //   scene-notice  the Scene tab, then the notice a scene recall raises
 //                 ("SCENE #A01 Recalled") over the scene screen's keys;
@@ -133,12 +135,17 @@ bool firstGrab(ZORVAN::ZorvanClientGUI& gui, const QString& output)
 }
 
 // Waits until the notice strip stands fully in, then grabs: the notice
-// stays three seconds, the strip takes 0.3 s to slide in.
+// stays three seconds, the strip takes 0.3 s to slide in. The strip is
+// looked for while waiting: on a loaded machine the notice may come a
+// moment after the load is told done.
 bool firstGrabNotice(ZORVAN::ZorvanClientGUI& gui, const QString& output)
 {
-    UIWidgets::View* strip = gui.currentViewOfLayer(QStringLiteral("LayerSysMessage"));
-    const bool in = strip != nullptr &&
-                    EditorScene::settleUntil([&] { return strip->isVisible() && strip->y() <= 417; }, 2500);
+    const bool in = EditorScene::settleUntil(
+        [&] {
+            UIWidgets::View* strip = gui.currentViewOfLayer(QStringLiteral("LayerSysMessage"));
+            return strip != nullptr && strip->isVisible() && strip->y() <= 417;
+        },
+        2500);
     EditorScene::settle(100);
     return firstSay("notice in", in) && EditorScene::grab(gui.mainWindow(), output);
 }
@@ -184,6 +191,26 @@ bool firstDraw(ZORVAN::ZorvanClientGUI& gui, const QString& what, const QString&
         return firstSay("member page", firstShows(gui, "LayerMain", "View_SelChMember")) &&
                firstSay("grab", firstGrab(gui, output));
     }
+    if (what == QLatin1String("input-page")) {
+        // The head amp thumbnail of the first channel bar: the first press
+        // focuses it, the second opens the input page (its lit INPUT key).
+        QWidget* input = firstNamed(gui, "LayerMain", "Input");
+        if (!firstSay("INPUT thumbnail", input != nullptr)) {
+            return false;
+        }
+        EditorScene::click(input, input->rect().center());
+        firstDeliver(gui);
+        if (firstTop(gui, "LayerMain") != QLatin1String("View_SelChInput")) {
+            EditorScene::click(input, input->rect().center());
+            firstDeliver(gui);
+        }
+        if (firstTop(gui, "LayerMain") != QLatin1String("View_SelChInput")) {
+            auto* thumb = qobject_cast<ZORVAN::Widget_AbstractModuleThumb*>(input);
+            (void)firstSay("the thumbnail opens its page itself", thumb != nullptr && !hlib_failed(thumb->openModuleView()));
+        }
+        return firstSay("input page", firstShows(gui, "LayerMain", "View_SelChInput")) &&
+               firstSay("grab", firstGrab(gui, output));
+    }
     if (what == QLatin1String("omni-out")) {
         const bool menu = firstPressTab(gui, 6) && firstShows(gui, "LayerService", "View_SettingMenu");
         auto* screen = qobject_cast<ZORVAN::View_SettingMenu*>(gui.currentViewOfLayer(QStringLiteral("LayerService")));
@@ -224,7 +251,7 @@ int main(int argc, char** argv)
     }
     if (model == nullptr) {
         std::fprintf(stderr,
-                     "usage: %s group-bank|dca-member|omni-out|scene-notice|load-notice qz6|qz4|qz2|qzrack "
+                     "usage: %s group-bank|dca-member|input-page|omni-out|scene-notice|load-notice qz6|qz4|qz2|qzrack "
                      "<output.png>\n",
                      argv[0]);
         return 2;

@@ -188,6 +188,17 @@ HResult Widget_ChBar::buildModuleThumbs(UIWidgets::PABase* base)
             m_stackHeight += t->height();
         }
     }
+    // The ground reaches to the end of the thumbnail that its picture's
+    // lower edge would cut, so that every thumbnail drawn on it (a send's
+    // bar, pointer and dot at its foot) lies inside the box.
+    m_groundHeight = kHeight;
+    const int top = groundTop();
+    for (const Widget_AbstractModuleThumb* t : m_thumbs) {
+        const int bottom = t->y() + t->height() - top;
+        if (t->y() - top < m_groundHeight && bottom > m_groundHeight) {
+            m_groundHeight = bottom;
+        }
+    }
     m_stackHeight += 95;
     const std::int32_t kind = m_channel.getKind();
     if (m_barType == 2 && kind >= 3 && kind <= 14) {
@@ -439,11 +450,25 @@ HResult Widget_ChBar::updateThumbMeters()
 // ---------------------------------------------------------------------------
 // Painting
 
-void Widget_ChBar::drawBarBackground(QPainter& painter, int y)
+int Widget_ChBar::groundTop() const { return m_barType == 3 && hasInputHeader() ? -15 : 0; }
+
+void Widget_ChBar::drawBarBackground(QPainter& painter, int y, int height)
 {
-    (void)UIWidgets::drawPixmap(painter, QPoint(0, y), QStringLiteral(":/ChBar/cbr_bg"));
+    // The picture as it is, or its middle stretched to the height (its
+    // rounded ends kept).
+    const auto draw = [&painter, y, height](const QString& path) {
+        QPixmap scratch;
+        const QPixmap& picture = UIWidgets::GUIResourceCache::instance().pixmap(scratch, path);
+        if (height == picture.height() || picture.isNull()) {
+            (void)UIWidgets::drawPixmap(painter, QPoint(0, y), path);
+            return;
+        }
+        (void)UIWidgets::drawNinePatch(painter, QRect(0, y, picture.width(), height), picture, 0, 0, kGroundEnd,
+                                       kGroundEnd);
+    };
+    draw(QStringLiteral(":/ChBar/cbr_bg"));
     if (m_selected) {
-        (void)UIWidgets::drawPixmap(painter, QPoint(0, y), QStringLiteral(":/ChBar/cbr_frame_selch"));
+        draw(QStringLiteral(":/ChBar/cbr_frame_selch"));
     }
 }
 
@@ -509,7 +534,7 @@ void Widget_ChBar::paintBase(UIWidgets::PAWidget& widget, QPaintEvent&, bool& re
     QPainter painter(&widget);
     const int h = widget.height();
     const bool header = m_barType == 3 && hasInputHeader();
-    drawBarBackground(painter, header ? 15 : 0);
+    drawBarBackground(painter, header ? 15 : 0, m_groundHeight);
     if (m_barType == 2) {
         drawBarBackground(painter, h - kFaderSection - 15);
         (void)drawSelChFrameBottom(painter, h);
@@ -522,11 +547,7 @@ void Widget_ChBar::paintThumbBackground(Widget_AbstractModuleThumb& widget, QPai
     if (widget.tag() == kModuleFader) {
         drawBarBackground(painter, -15);
     } else {
-        int y = -widget.y();
-        if (m_barType == 3 && hasInputHeader()) {
-            y -= 15;
-        }
-        drawBarBackground(painter, y);
+        drawBarBackground(painter, groundTop() - widget.y(), m_groundHeight);
     }
     const int h = widget.height();
     painter.setPen(QColor(QStringLiteral("#5e5e5e")));

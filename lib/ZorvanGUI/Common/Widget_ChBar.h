@@ -30,6 +30,9 @@ public:
     static constexpr int kWidth = 97;
     static constexpr int kHeight = 418;
     static constexpr int kFaderSection = 403;
+    // The rounded ends of the bar's ground picture, kept when it is
+    // stretched.
+    static constexpr int kGroundEnd = 24;
     // Top edge of the name plate fixed at the bar's foot.
     static constexpr int kPlateTop = 330;
     static constexpr unsigned kPressWriteFlags = 38;
@@ -81,6 +84,13 @@ public:
     bool overviewMode() const { return m_overviewMode; }
     void setOverviewMode(bool on) { m_overviewMode = on; }
     int stackHeight() const { return m_stackHeight; }
+    // How far down the bar's ground (its box, where the thumbnails above
+    // the fader section lie) reaches from its top: the picture's 418 pixels,
+    // or down to the end of the thumbnail whose middle that would cut.
+    int groundHeight() const { return m_groundHeight; }
+    // Where the ground starts, as the thumbnails lay their part of it out
+    // (in the coordinates of their stack).
+    int groundTop() const;
     int leftPadding() const { return m_leftPadding; }
     int rightPadding() const { return m_rightPadding; }
     int cornerMask() const { return m_cornerMask; }
@@ -113,7 +123,7 @@ protected:
 private:
     HResult buildModuleThumbs(UIWidgets::PABase* base);
     bool hasInputHeader() const;
-    void drawBarBackground(QPainter& painter, int y);
+    void drawBarBackground(QPainter& painter, int y, int height = kHeight);
     HResult drawSelChFrameBottom(QPainter& painter, int h);
     HResult drawFrameCorners(QPainter& painter, int a, int flags, int h);
     QList<Widget_AbstractModuleThumb*> allThumbs() const;
@@ -131,6 +141,7 @@ private:
     int m_barType;
     bool m_overviewMode = false;
     int m_stackHeight = kHeight;
+    int m_groundHeight = kHeight;
     int m_leftPadding = 0;
     int m_rightPadding = 0;
     int m_cornerMask = 0;

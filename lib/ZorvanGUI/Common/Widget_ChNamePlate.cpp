@@ -461,7 +461,11 @@ int Widget_ChNamePlate::nameFontFor(const QString& name) const
     int tried = font;
     for (int step = 0; step <= m_nameFontSteps && font - 2 * step >= 0; ++step) {
         tried = font - 2 * step;
-        if (UIWidgets::textFits(name, tried, nameRoom() - 1)) {
+        // The letters' ink as well, with a pixel or more clear at either
+        // end: a name whose glyphs reach past their advance would still run
+        // from one end of its line to the other.
+        const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(tried));
+        if (UIWidgets::textFits(name, tried, nameRoom() - 1) && metrics.boundingRect(name).width() <= nameRoom() - 3) {
             break;
         }
     }

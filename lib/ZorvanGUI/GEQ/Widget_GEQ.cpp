@@ -2,6 +2,7 @@
 
 #include "Widget_Meter.h"
 #include "Widget_Slider.h"
+#include "ZorvanJumpKey.h"
 #include "ZorvanWidgetFactory.h"
 
 #include "TempModelData.h"
@@ -440,17 +441,9 @@ void Widget_GEQ::paintRecallSafeButton(UIWidgets::PAWidget& widget, QPaintEvent&
         handled = false;
         return;
     }
+    // The jump key, its mark and all, whole inside the button.
     QPainter painter(&widget);
-    const QString face = QString::fromLatin1(button->isHandled() ? ":/Common/Button/bt_jump_off_handled"
-                                                                 : ":/Common/Button/bt_jump_off");
-    (void)UIWidgets::drawPixmap(painter, QPoint(13, 11), face);
-    // The jump picture carries no mark: the mark goes on it.
-    QPixmap scratch;
-    const QPixmap& picture = UIWidgets::GUIResourceCache::instance().pixmap(scratch, face);
-    if (!picture.isNull()) {
-        (void)UIWidgets::drawText(painter, QRect(QPoint(13, 11), picture.size()), QStringLiteral("\u00bb"), 13,
-                                  QColor(QStringLiteral("#dadada")), 0x84, -1, nullptr);
-    }
+    paintJumpKey(painter, button->rect(), button->isHandled());
     handled = true;
 }
 

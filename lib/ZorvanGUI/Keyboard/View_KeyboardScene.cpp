@@ -107,9 +107,10 @@ View_KeyboardScene::View_KeyboardScene(UIWidgets::ViewInfo* info, QWidget* paren
     (void)m_fadeLabel->setTextColor(QColor(QStringLiteral("#dadada")));
     (void)m_fadeLabel->setAlignment(0x84);
 
-    // The jump to the fade-time screen; its picture carries no mark.
-    m_jumpButton = new UIWidgets::PAButton(this, 2, QStringLiteral("\u00bb"));
-    m_jumpButton->setTextFlags(0x84);
+    // The jump to the fade-time screen: its picture carries the jump key,
+    // mark and all, in its top left corner; a word of its own would stand
+    // beside that key.
+    m_jumpButton = new UIWidgets::PAButton(this, 2, QString());
     m_jumpButton->setGeometry(747, 126, 52, 51);
     (void)m_jumpButton->addState(HVariant(std::int32_t(0)), 13, "white", nullptr, nullptr, 2,
                                  ":/Common/Button/bt_jump_off", ":/Common/Button/bt_jump_off_handled");

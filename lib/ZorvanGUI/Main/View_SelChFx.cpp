@@ -8,6 +8,7 @@
 #include "Popup/Widget_FocusableLabel.h"
 #include "Widget_Meter.h"
 #include "ZorvanContextMenu.h"
+#include "ZorvanJumpKey.h"
 #include "ZorvanGUIResources.h"
 #include "ZorvanWidgetDescriptor.h"
 #include "ZorvanWidgetFactory.h"
@@ -22,10 +23,7 @@
 #include "wmsg_WarningManager.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QPainter>
-
-#include <map>
 
 namespace ZORVAN {
 
@@ -125,59 +123,6 @@ const char* const kSfxInsertTitles[6] = {":/FX/Fx_bg_ttl_INSFX1", ":/FX/Fx_bg_tt
 
 const char* const kSfxSendWidgets[] = {"ButtonToFxOn", "LabelToFxLevel", "SliderToFxLevel", "ButtonToFxPre",
                                        "LabelSend"};
-
-// The part of a picture that is not transparent (the key a jump picture
-// carries within its transparent margin), found once per picture.
-QRect sfxOpaqueBounds(const QPixmap& picture)
-{
-    static std::map<qint64, QRect> known;
-    const auto found = known.find(picture.cacheKey());
-    if (found != known.end()) {
-        return found->second;
-    }
-    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) != 0) {
-                bounds |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    if (bounds.isEmpty()) {
-        bounds = picture.rect();
-    }
-    known[picture.cacheKey()] = bounds;
-    return bounds;
-}
-
-// A jump button's face: the key of the jump picture, which carries its
-// mark, whole and centred in rect, made smaller only where rect is smaller
-// (pressed: its "_handled" form).
-void sfxPaintJump(QPainter& painter, const QRect& rect, bool pressed)
-{
-    const QString path = pressed ? QStringLiteral(":/Common/Button/bt_jump_off_handled")
-                                 : QStringLiteral(":/Common/Button/bt_jump_off");
-    QPixmap scratch;
-    const QPixmap& picture = UIWidgets::GUIResourceCache::instance().pixmap(scratch, path);
-    if (picture.isNull()) {
-        (void)UIWidgets::drawBackground(painter, rect, 3, path);
-        return;
-    }
-    const QRect key = sfxOpaqueBounds(picture);
-    QSize size = key.size();
-    if (size.width() > rect.width() || size.height() > rect.height()) {
-        size.scale(rect.size(), Qt::KeepAspectRatio);
-    }
-    const QRect target(QPoint(rect.x() + (rect.width() - size.width()) / 2,
-                              rect.y() + (rect.height() - size.height()) / 2),
-                       size);
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawPixmap(target, picture, key);
-    painter.restore();
-}
 
 // The types whose header carries the divider of the tempo controls.
 bool sfxHasDivider(int type)
@@ -720,7 +665,7 @@ void View_SelChFx::paintRecallSafeButton(UIWidgets::PAWidget& widget, QPaintEven
     }
     // The key is the button itself: whole, never cut by the button's edges.
     QPainter painter(button);
-    sfxPaintJump(painter, button->rect(), button->isHandled());
+    paintJumpKey(painter, button->rect(), button->isHandled());
 }
 
 void View_SelChFx::paintEffectTypeButton(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& handled)
@@ -732,7 +677,7 @@ void View_SelChFx::paintEffectTypeButton(UIWidgets::PAWidget& widget, QPaintEven
     }
     handled = true;
     QPainter painter(button);
-    sfxPaintJump(painter, button->rect(), button->isHandled());
+    paintJumpKey(painter, button->rect(), button->isHandled());
 }
 
 void View_SelChFx::paintTitle(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/, bool& handled)

@@ -16,6 +16,7 @@
 #include "wmsg_WarningManager.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTouchEvent>
@@ -165,17 +166,22 @@ void View_SelChInput::paintSelectInputButton(UIWidgets::PAWidget& widget, QPaint
     (void)UIWidgets::drawBackground(painter, r, 3, background);
     const QSize iconSize = UIWidgets::pixmapSize(icon);
     const int iconY = (r.height() - iconSize.height()) / 2;
-    if (on) {
+    QPixmap scratch;
+    const QPixmap& picture = UIWidgets::GUIResourceCache::instance().pixmap(scratch, icon);
+    if (on && picture.hasAlphaChannel()) {
         // The lit icon is drawn in the dark of the text on the lit button,
-        // where its own colour would not show.
-        QPixmap scratch;
-        QPixmap tinted = UIWidgets::GUIResourceCache::instance().pixmap(scratch, icon).copy();
+        // where its own colour would not show: its shape (its alpha) filled
+        // with that dark on a clear picture of its own. A picture without
+        // alpha keeps its own colours rather than turn into a block.
+        QImage tinted(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(Qt::transparent);
         {
             QPainter tint(&tinted);
+            tint.drawPixmap(0, 0, picture);
             tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
             tint.fillRect(tinted.rect(), QColor(QStringLiteral("#181818")));
         }
-        painter.drawPixmap(QPoint(5, iconY), tinted);
+        painter.drawImage(QPoint(5, iconY), tinted);
     } else {
         (void)UIWidgets::drawPixmap(painter, QPoint(5, iconY), icon);
     }

@@ -120,7 +120,9 @@ void Widget_LibraryListCell::WidgetChID::paintEvent(QPaintEvent*)
     } else {
         drawIcon(painter);
     }
-    (void)UIWidgets::drawText(painter, QRect(5, 24, width(), 16), categoryText, selected ? 11 : 10,
+    // Centred on row 32 as before, the box as tall as the font's line, so
+    // that no letter's tail below the line ("Keys") is cut off.
+    (void)UIWidgets::drawText(painter, QRect(5, 20, width() - 5, 24), categoryText, selected ? 11 : 10,
                               QColor(selected ? QStringLiteral("#FFFFFF") : QStringLiteral("#808080")), 129);
 }
 

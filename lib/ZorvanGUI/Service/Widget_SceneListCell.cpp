@@ -10,6 +10,7 @@
 #include "gui_Painting.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -241,9 +242,35 @@ void Widget_SceneListCell::paintTimestamp(UIWidgets::PAWidget& widget, QPaintEve
         return;
     }
     const bool selected = isSelected();
+    const QString text = slcText(r->dateText);
+    const QRect box = widget.rect().adjusted(8, 3, 0, 0);
     QPainter painter(&widget);
-    (void)UIWidgets::drawText(painter, widget.rect().adjusted(8, 3, 0, 0), slcText(r->dateText), selected ? 11 : 10,
+    (void)UIWidgets::drawText(painter, box, text, timestampFont(text, box.width() - kTimestampMargin, selected),
                               QColor(QLatin1String(selected ? kSlcWhite : kSlcGrey)), 129, 16);
+}
+
+std::int32_t Widget_SceneListCell::timestampFont(const QString& text, int room, bool selected)
+{
+    // The column's own sizes first, then the next smaller ones of the same
+    // weight: a date and time that fills the column's 97 pixels (a four-digit
+    // year, a 12-hour time) would end on the list's edge.
+    static const std::int32_t kMedium[] = {10, 8, 6};
+    static const std::int32_t kBold[] = {11, 9, 7};
+    const std::int32_t* fonts = selected ? kBold : kMedium;
+    for (int i = 0; i < 3; ++i) {
+        bool fits = true;
+        // Both the pen's advance and the letters' own ink (a glyph may reach
+        // past its advance) stay inside room.
+        const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(fonts[i]));
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            fits = fits && UIWidgets::textFits(line, fonts[i], room) &&
+                   (line.isEmpty() || metrics.boundingRect(line).right() < room);
+        }
+        if (fits) {
+            return fonts[i];
+        }
+    }
+    return fonts[2];
 }
 
 void Widget_SceneListCell::monitorMouseEvent(UIWidgets::PAWidget& /*widget*/, QMouseEvent& event, bool& isConsumed)

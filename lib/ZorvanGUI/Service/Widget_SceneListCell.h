@@ -5,6 +5,9 @@
 #include "gui_PAWidget.h"
 
 #include <QPoint>
+#include <QString>
+
+#include <cstdint>
 
 class QMouseEvent;
 class QPaintEvent;
@@ -58,6 +61,14 @@ public:
     // The title's scroll progress (0 to 1); 0 without title.
     double scrollProgress() const override;
     HResult setScrollProgress(double progress) override;
+
+    // The date column's font for the row's date and time: the column's own
+    // (10, bold 11 when selected), or the next smaller size of that weight
+    // whose lines all fit room pixels, so that no line runs to the list's
+    // edge.
+    static std::int32_t timestampFont(const QString& text, int room, bool selected);
+    // Pixels kept free after the date, before the list's edge.
+    static constexpr int kTimestampMargin = 4;
 
     // The row, or null when the cell has none (or not a scene row).
     SceneItemCache* sceneRow() const;

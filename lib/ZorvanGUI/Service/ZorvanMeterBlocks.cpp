@@ -13,6 +13,7 @@
 #include "gui_Painting.h"
 #include "gui_ValueMapper.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -115,6 +116,25 @@ struct MbMeterSpec {
     int barWidth;  // 0: the page's width for mono or stereo
     QString text;
 };
+
+// The box a meter's text is drawn in: its place from the table, widened
+// about the same centre for a text that needs more (x3's 25-pixel boxes
+// hold a number, not "MON"), with two pixels clear at either side.
+QRect mbTextBox(const MeterLayout& meter)
+{
+    QRect box = meter.textRect;
+    if (box.isEmpty() || meter.labelText.isEmpty()) {
+        return box;
+    }
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(2));
+    const int needs =
+        std::max(metrics.horizontalAdvance(meter.labelText), metrics.boundingRect(meter.labelText).width()) + 4;
+    if (needs > box.width()) {
+        const int more = needs - box.width();
+        box.adjust(-(more / 2), 0, more - more / 2, 0);
+    }
+    return box;
+}
 
 // One meter's record from the page's placement rules.
 MeterLayout mbPlace(int page, const MbMeterSpec& s, bool rightSide)
@@ -469,7 +489,7 @@ void MeterBlockPainter::paintBlock(QPainter& painter, int page, int block, const
         if (page == kMeterPageX9) {
             continue;
         }
-        (void)UIWidgets::drawText(painter, meter.textRect, meter.labelText, 2, Qt::white, 132);
+        (void)UIWidgets::drawText(painter, mbTextBox(meter), meter.labelText, 2, Qt::white, 132);
         if (page == kMeterPageX1 && record != nullptr && !record->name.isEmpty()) {
             painter.save();
             painter.translate(meter.barX - 17, 225);
@@ -534,7 +554,7 @@ QRect MeterBlockPainter::meterRegion(const MeterLayout& meter)
 
 QRect MeterBlockPainter::meterExtent(const MeterLayout& meter)
 {
-    QRect r = meterRegion(meter) | meter.colourRect | meter.textRect;
+    QRect r = meterRegion(meter) | meter.colourRect | mbTextBox(meter);
     // The name, drawn upwards from row 225 left of the bar.
     return r | QRect(meter.barX - 17, 71, 17, 155);
 }

@@ -25,6 +25,10 @@ constexpr const char* kSfbSelected = "/ConsoleStatus/GUI:0/View_SettingFaderBank
 constexpr const char* kSfbUser = "/StaticSetup/UserAccount/CurrentUserIndex";
 constexpr const char* kSfbMacro = "#SEL_FADER_SOURCE";
 constexpr std::int32_t kSfbGap = 16;
+// The picker's rows: the first 10 pixels below the list's top, then one
+// every 56 pixels.
+constexpr int kSfbRowTop = 10;
+constexpr int kSfbRowPitch = 56;
 constexpr std::uint32_t kSfbStripSlot = 3;
 
 const FaceProperty kSfbDark = {sfbInt(0), 1, "#242424"};
@@ -225,7 +229,7 @@ HResult View_SettingFaderBank::build()
         }
         const ZorvanChInfo channel(entry.kind, entry.index);
         const std::uint32_t code = channel.encode();
-        plate->setGeometry(10 + 81 * (p % 8), 10 + 56 * (p / 8), 78, 53);
+        plate->setGeometry(10 + 81 * (p % 8), kSfbRowTop + kSfbRowPitch * (p / 8), 78, 53);
         (void)plate->setStateLinked(true);
         (void)plate->setParameterName(QLatin1String(kSfbMacro), 0, true);
         (void)plate->setChInfo(channel);
@@ -248,12 +252,12 @@ HResult View_SettingFaderBank::build()
         ++p;
     }
     const QRect pickerRect = m_pickerArea->geometry();
-    m_pickerArea->resize(m_pickerArea->width(), (p / 8) * 56 + 16);
+    m_pickerArea->resize(m_pickerArea->width(), (p / 8) * kSfbRowPitch + 16);
     m_pickerScroll->setGeometry(pickerRect);
     (void)m_pickerScroll->setOrientation(2);
     (void)m_pickerScroll->setContent(m_pickerArea);
     m_pickerArea->move(0, 0);
-    (void)m_pickerScroll->setStepSize(56);
+    (void)m_pickerScroll->setStepSize(kSfbRowPitch);
     (void)m_pickerScroll->setAnimationDuration(200);
     (void)m_pickerScroll->setOpaque(true);
     m_pickerScroll->setFocusPolicy(Qt::ClickFocus);
@@ -372,7 +376,10 @@ HResult View_SettingFaderBank::onOpen(const QRect& rect, QVariantMap& args)
                 }
             }
         }
-        m_pickerScroll->setOffsetValue(std::max(0, y - 3));
+        // The source's row on top, with the margin every row has over it:
+        // the shade along the list's top edge lies over that margin, never
+        // over the row's plates.
+        m_pickerScroll->setOffsetValue(std::max(0, y - kSfbRowTop));
         if (m_pickerArea != nullptr) {
             (void)m_pickerArea->refreshParameters(true);
         }

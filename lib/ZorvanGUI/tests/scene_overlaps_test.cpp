@@ -4,6 +4,7 @@
 
 #include "Widget_Label.h"
 #include "gui_PALabel.h"
+#include "gui_Painting.h"
 #include "gui_View.h"
 #include "zorvangui_app.h"
 
@@ -444,6 +445,101 @@ TEST(SceneOverlaps, ATitleWrittenTwiceAndATextHalfUnderANoticeAreFound)
             EXPECT_TRUE(mine.isEmpty()) << mine.join(QLatin1Char('\n')).toStdString();
         } else {
             ASSERT_EQ(mine.size(), 1) << mine.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(mine.first().startsWith(QLatin1String(c.finding))) << mine.first().toStdString();
+        }
+    }
+}
+
+// The fit check of texts that code paints: a text drawn into a box too
+// narrow for it (Qt cuts it at the box), a glyph past its widget's edge or
+// wholly outside it, and a text elided where its box had room for more are
+// found; a text that fits, one elided to the box it fills and one that a
+// label scrolls through its width are not.
+TEST(SceneOverlaps, TextsThatDoNotFitTheirBoxAreFound)
+{
+    (void)ZgTest::consoleApp();
+    const int font = 4;
+    const QColor white(Qt::white);
+    const auto inBox = [&](const QRect& box, const QString& words) {
+        return [=](QPainter& p) { (void)UIWidgets::drawText(p, box, words, font, white, Qt::AlignLeft | Qt::AlignVCenter, -1); };
+    };
+    const auto atPoint = [&](const QPoint& at, const QString& words) {
+        return [=](QPainter& p) {
+            p.setFont(UIWidgets::GUIResourceCache::instance().font(font));
+            p.setPen(white);
+            p.drawText(at, words);
+        };
+    };
+    const QString longName = QStringLiteral("Broadcast Feed");
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> build;
+        const char* finding;  // the start of the one finding, or null
+    } cases[] = {
+        {"a text that fits its box",
+         [&](QWidget* w) { new SoPainted(w, inBox(QRect(0, 0, 150, 24), longName), QRect(10, 10, 150, 24)); },
+         nullptr},
+        {"a box narrower than its text",
+         [&](QWidget* w) { new SoPainted(w, inBox(QRect(0, 0, 40, 24), longName), QRect(10, 10, 150, 24)); },
+         "cut: "},
+        {"a glyph past its widget's edge",
+         [&](QWidget* w) { new SoPainted(w, atPoint(QPoint(30, 18), longName), QRect(10, 10, 60, 24)); },
+         "past its widget: "},
+        {"a glyph drawn outside its widget",
+         [&](QWidget* w) { new SoPainted(w, atPoint(QPoint(90, 18), QStringLiteral("\u00bb")), QRect(10, 10, 60, 24)); },
+         "outside its widget: "},
+        {"a text elided where its box has room",
+         [&](QWidget* w) {
+             new SoPainted(w, inBox(QRect(0, 0, 150, 24), UIWidgets::elideText(longName, font, 50, QStringLiteral(".."))),
+                           QRect(10, 10, 150, 24));
+         },
+         "elided with room: "},
+        {"a text elided to the box it fills",
+         [&](QWidget* w) {
+             new SoPainted(w, inBox(QRect(0, 0, 60, 24), UIWidgets::elideText(longName, font, 60, QStringLiteral(".."))),
+                           QRect(10, 10, 60, 24));
+         },
+         nullptr},
+        {"a text elided before the next thing its widget draws",
+         [&](QWidget* w) {
+             new SoPainted(
+                 w,
+                 [&](QPainter& p) {
+                     inBox(QRect(0, 0, 60, 24), UIWidgets::elideText(longName, font, 60, QStringLiteral("..")))(p);
+                     p.drawPixmap(62, 4, soSign());
+                 },
+                 QRect(10, 10, 150, 24));
+         },
+         nullptr},
+        {"a label scrolling its text through its width",
+         [&](QWidget* w) {
+             auto* label = new ZORVAN::Widget_Label(w);
+             label->setGeometry(10, 10, 60, 24);
+             (void)label->setFontId(font);
+             (void)label->setText(longName);
+             (void)label->setBackground(HVariant(std::int32_t(0)), 0, nullptr);
+             EXPECT_EQ(label->startScroll(1), 0u);
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(300, 100);
+        c.build(&window);
+        const QStringList findings = ZgSceneOverlaps::check(&window);
+        QStringList mine;
+        for (const QString& line : findings) {
+            for (const char* kind : {"cut: ", "past its widget: ", "outside its widget: ", "elided with room: "}) {
+                if (line.startsWith(QLatin1String(kind))) {
+                    mine << line;
+                }
+            }
+        }
+        if (c.finding == nullptr) {
+            EXPECT_TRUE(mine.isEmpty()) << mine.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(mine.size(), 1) << findings.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(mine.first().startsWith(QLatin1String(c.finding))) << mine.first().toStdString();
         }
     }

@@ -17,7 +17,8 @@ namespace {
 ZgScenes::SceneModel g_zgSceneModel{"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6};
 
 // The scenes whose screen differs by model, and the models' name endings.
-const char* const kZgModelScenes[] = {"zorvan-selch-eq-low-over-hpf", "zorvan-selch-fx-delay-header"};
+const char* const kZgModelScenes[] = {"zorvan-selch-eq-low-over-hpf", "zorvan-selch-fx-delay-header",
+                                      "zorvan-selch-input-mono", "zorvan-overview-modules-scrolled"};
 const struct {
     const char* ending;
     ZgScenes::SceneModel model;
@@ -44,6 +45,7 @@ const SceneRow kZgScenes[] = {
     {"zorvan-thumbs-input-eq-fx", &ZgScenes::drawThumbsInputEQFx},
     {"zorvan-thumbs-dynamics-fader-sends", &ZgScenes::drawThumbsDynamicsFaderSends},
     {"zorvan-overview-modules", &ZgScenes::drawOverviewModules},
+    {"zorvan-overview-modules-scrolled", &ZgScenes::drawOverviewModulesScrolled},
     {"zorvan-overview-faders", &ZgScenes::drawOverviewFaders},
     {"zorvan-overview-group-bank", &ZgScenes::drawOverviewGroupBank},
     {"zorvan-toolbar", &ZgScenes::drawToolBar},

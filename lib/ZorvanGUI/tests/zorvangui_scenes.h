@@ -30,6 +30,9 @@ int drawSelChInputGEQ(int argc, char** argv);
 int drawThumbsInputEQFx(int argc, char** argv);
 int drawThumbsDynamicsFaderSends(int argc, char** argv);
 int drawOverviewModules(int argc, char** argv);
+// The overview in module mode scrolled to the foot of its bars (the last
+// module thumbnails).
+int drawOverviewModulesScrolled(int argc, char** argv);
 int drawOverviewFaders(int argc, char** argv);
 int drawOverviewGroupBank(int argc, char** argv);
 int drawToolBar(int argc, char** argv);

@@ -33,6 +33,17 @@
 // window, and the check of a window takes the windows its views show, each
 // in its own coordinates.
 //
+// Every text a widget writes is laid against its own box as well (the fit
+// check): the clip it was drawn under (Qt's drawText into a rectangle clips
+// to it when the text does not fit; code may clip too) and its widget's
+// edges, the letters taken where the rasteriser lights their pixels (not
+// the font's rounded glyph boxes). Letters cut by either, letters from one
+// end of a box of their own (a column, a plate's line) to the other or with
+// their rim past it, a key's word beside the key its own picture draws and a
+// text elided where its box holds more are findings. Line edits, which scroll
+// their text, and the rows of a scrolled view cut by the view's edge are
+// left to their scrolling.
+//
 // Labels are the framework's labels and buttons with a word, and Qt's
 // labels. A label that scrolls its text (a marquee, property "marquee"
 // true) is not cut across its width, only up and down. Which widgets draw over a text is decided on their own pixels: each is
@@ -51,7 +62,11 @@
 #include <QCryptographicHash>
 #include <QEvent>
 #include <QFile>
+#include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -65,7 +80,11 @@
 #include <QWidget>
 
 #include <QDirIterator>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QGraphicsProxyWidget>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPaintDevice>
@@ -76,6 +95,7 @@
 #include <QTextItem>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -336,9 +356,20 @@ struct ZsoDrawn {
     QString picture;     // the picture's resource path, when known
     QString family;      // its family in pictures.csv, when known
     bool piece = false;  // a part of a bigger picture (a stretched ground's corner or edge)
+    bool natural = false;  // a picture drawn whole at its own size
     const QWidget* widget = nullptr;
     QRectF widgetRect;   // the widget's rectangle, in window coordinates
     int order = 0;
+    // A text's letters as drawn, before any clip, and the clip it was drawn
+    // under (Qt's drawText into a rectangle clips to it when the text does
+    // not fit; code may set a clip of its own): what the fit check lays
+    // against its box.
+    QRectF ink;
+    QRectF clip;
+    bool hasClip = false;
+    QFont font;
+    bool upright = true;  // a text read across (not turned to run up or down)
+    QRectF shownInk;      // the part of ink the window shows (its widget and parents)
 };
 
 // The pictures the program loads from its resources: their path, family
@@ -438,6 +469,65 @@ private:
     QList<QPixmap> m_loaded;
 };
 
+// The letters' ink as the rasteriser puts it down, the text's pen at p: the
+// font's tight bounding rectangle adds up its glyphs' boxes rounded outward
+// and reaches a pixel or three past the last lit column, which would read
+// as a cut where every letter shows whole.
+QRectF zsoPixelInk(const QFont& font, const QString& text, const QPointF& p)
+{
+    const QRectF tight = QFontMetricsF(font).tightBoundingRect(text);
+    if (tight.isEmpty()) {
+        return tight.translated(p);
+    }
+    // Drawn into a picture with a margin round the tight box, at p's
+    // fraction of a pixel.
+    const int margin = 4;
+    const QPointF fraction(p.x() - std::floor(p.x()), p.y() - std::floor(p.y()));
+    const QRect area = tight.translated(fraction).toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // At the screen's resolution, as the font's metrics are: a font sized in
+    // points takes as many pixels as on the screen.
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        picture.setDotsPerMeterX(qRound(primary->logicalDotsPerInchX() / 0.0254));
+        picture.setDotsPerMeterY(qRound(primary->logicalDotsPerInchY() / 0.0254));
+    }
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(fraction - QPointF(area.topLeft()), text);
+    }
+    int left = picture.width();
+    int right = -1;
+    int top = picture.height();
+    int bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return tight.translated(p);
+    }
+    // Back to the text's own coordinates: the picture's (0, 0) is the area's
+    // corner, which lies at floor(p) + area's corner.
+    const QPointF origin(std::floor(p.x()) + area.left(), std::floor(p.y()) + area.top());
+    const QRectF lit(origin.x() + left, origin.y() + top, right - left + 1, bottom - top + 1);
+    // Only ever narrower than the font's box: a run the text layout placed
+    // otherwise than a plain drawing of its words (a fallback font's run in
+    // a text view) keeps the font's box.
+    const QRectF box = tight.translated(p);
+    const QRectF both = lit & box;
+    return both.isEmpty() ? box : both;
+}
+
 class ZsoRecorder : public QPaintEngine {
 public:
     ZsoRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
@@ -458,14 +548,22 @@ public:
         while (!inked.isEmpty() && inked.back().isSpace()) {
             inked.chop(1);
         }
-        const QRectF ink = QFontMetricsF(item.font()).tightBoundingRect(inked).translated(p);
+        const QRectF ink = zsoPixelInk(item.font(), inked, p);
         ZsoDrawn d;
         d.text = true;
         d.words = text;
-        d.box = clipped(transform().mapRect(ink));
-        if (!d.box.isEmpty()) {
-            drawn.push_back(d);
+        d.ink = transform().mapRect(ink);
+        d.upright = std::abs(transform().m12()) < 1e-6;
+        d.box = clipped(d.ink);
+        d.font = item.font();
+        const QPainter* drawing = painter();
+        if (drawing != nullptr && drawing->hasClipping()) {
+            d.hasClip = true;
+            d.clip = transform().mapRect(drawing->clipBoundingRect());
         }
+        // Kept even where nothing of it shows: a text drawn wholly outside
+        // its box or widget is a finding of the fit check.
+        drawn.push_back(d);
     }
     void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override
     {
@@ -506,6 +604,7 @@ private:
         }
         const QRect source = sr.toAlignedRect() & image.rect();
         d.piece = source != image.rect();
+        d.natural = !d.piece && d.full.size().toSize() == image.size();
         d.pixels = image.copy(source)
                        .scaled(d.full.toAlignedRect().size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
                        .convertToFormat(QImage::Format_ARGB32);
@@ -645,11 +744,235 @@ QString zsoDrawnName(const ZsoDrawn& d)
     return name + QLatin1String(" of ") + zsoName(d.widget) + QLatin1Char(' ') + zsoRect(d.box.toAlignedRect());
 }
 
+// True when w or a parent up to its view scrolls its text through its
+// width (a marquee): its letters leave its box by design.
+bool zsoScrollsText(const QWidget* w)
+{
+    for (const QWidget* p = w; p != nullptr; p = p->parentWidget()) {
+        if (p->property("marquee").toBool()) {
+            return true;
+        }
+        if (qobject_cast<const UIWidgets::View*>(p) != nullptr) {
+            break;
+        }
+    }
+    return false;
+}
+
+// The elision mark a text ends in ("..", or Qt's "…"); 0 for none.
+int zsoElisionMark(const QString& words)
+{
+    QString t = words;
+    while (!t.isEmpty() && t.back().isSpace()) {
+        t.chop(1);
+    }
+    if (t.endsWith(QChar(0x2026))) {
+        return 1;
+    }
+    return t.endsWith(QLatin1String("..")) && !t.endsWith(QLatin1String("...")) ? 2 : 0;
+}
+
+// The whole text that an item view (or its header) shows, elided, at the
+// given point of the window: the model's text of the cell or section there;
+// empty where w is no view's viewport or header. cell takes the cell's (or
+// section's) rectangle in window coordinates.
+QString zsoViewText(const QWidget* w, const QPointF& at, QRectF* cell)
+{
+    const QPoint inWindow = at.toPoint();
+    const auto* header = qobject_cast<const QHeaderView*>(w);
+    if (header == nullptr) {
+        header = qobject_cast<const QHeaderView*>(w->parentWidget());
+    }
+    if (header != nullptr) {
+        const QWidget* port = header->viewport();
+        const QPoint p = port->mapFrom(w->window(), inWindow);
+        const int along = header->orientation() == Qt::Horizontal ? p.x() : p.y();
+        const int logical = header->logicalIndexAt(along);
+        if (logical < 0 || header->model() == nullptr) {
+            return QString();
+        }
+        const int start = header->sectionViewportPosition(logical);
+        const int size = header->sectionSize(logical);
+        const QRect section = header->orientation() == Qt::Horizontal ? QRect(start, 0, size, port->height())
+                                                                       : QRect(0, start, port->width(), size);
+        *cell = QRectF(QRect(port->mapTo(w->window(), section.topLeft()), section.size()));
+        return header->model()->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+    }
+    auto* view = qobject_cast<const QAbstractItemView*>(w->parentWidget());
+    if (view == nullptr || view->viewport() != w || view->model() == nullptr) {
+        return QString();
+    }
+    const QPoint p = w->mapFrom(w->window(), inWindow);
+    const QModelIndex index = view->indexAt(p);
+    if (!index.isValid()) {
+        return QString();
+    }
+    const QRect r = view->visualRect(index);
+    *cell = QRectF(QRect(w->mapTo(w->window(), r.topLeft()), r.size()));
+    return index.data(Qt::DisplayRole).toString();
+}
+
+// The fit check of the texts the widgets write (labels and code alike), each
+// laid against the box it is drawn in: its letters cut by that box (the clip
+// Qt's drawText sets when a text does not fit its rectangle, or one the code
+// set), its letters past the edge of its own widget (or wholly outside it),
+// and an elided text where its box could hold more of it (the whole text of
+// an item view's cell, or room for more letters before the box's end or the
+// next thing its widget draws on that line). Widgets already told "cut" by
+// the label check are not told again.
+void zsoCheckFit(const std::vector<ZsoDrawn>& fitted, const std::vector<ZsoDrawn>& drawn,
+                 const std::function<void(const QString&)>& note, const QSet<const QWidget*>& told)
+{
+    QSet<QString> seen;
+    const auto once = [&seen, &note](const ZsoDrawn& d, const QString& line) {
+        const QString key = QString::number(quintptr(d.widget)) + QLatin1Char('|') + d.words;
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            note(line);
+        }
+    };
+    for (const ZsoDrawn& d : fitted) {
+        if (d.widget == nullptr || d.ink.isEmpty() || zsoScrollsText(d.widget)) {
+            continue;
+        }
+        const QRectF widget = d.widgetRect;
+        const QRectF box = d.hasClip ? (d.clip & widget) : widget;
+        const QString what = QStringLiteral("\"%1\" of %2 %3")
+                                 .arg(d.words.left(40).trimmed(), zsoName(d.widget), zsoRect(widget.toAlignedRect()));
+        const QSize needs = d.ink.toAlignedRect().size();
+        // A pixel of a letter's anti-aliased rim is not a cut (a line as
+        // thin as "_" keeps its own height).
+        const qreal dx = d.ink.width() > 2 ? 1.0 : 0.0;
+        const qreal dy = d.ink.height() > 2 ? 1.0 : 0.0;
+        const QRectF inner = d.ink.adjusted(dx, dy, -dx, -dy);
+        // A field that scrolls its text (a line edit), and the rows and
+        // columns of a scrolled view that its edge cuts, show part of a text
+        // by design; a cell's or section's own box still counts.
+        if (qobject_cast<const QLineEdit*>(d.widget) != nullptr) {
+            continue;
+        }
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(d.widget->parentWidget());
+        const bool scrolled = area != nullptr && area->viewport() == d.widget;
+        if (scrolled && !(d.hasClip && !d.clip.contains(inner))) {
+            // Only the view's edge cuts it, if anything: a scroll position.
+        } else if (!inner.intersects(widget)) {
+            once(d, QStringLiteral("outside its widget: %1, drawn at %2").arg(what, zsoRect(d.ink.toAlignedRect())));
+            continue;
+        } else if (!box.contains(inner)) {
+            // Cut by the box it was drawn into (and told so by the label
+            // check already, for a label), or by its widget's edge where no
+            // box of its own cut it first.
+            if (!told.contains(d.widget)) {
+                const bool byWidget = !widget.contains(inner) && (!d.hasClip || d.clip.contains(inner));
+                once(d, QStringLiteral("%1: %2 needs %3x%4 at %5, %6 %7")
+                            .arg(byWidget ? QStringLiteral("past its widget") : QStringLiteral("cut"), what)
+                            .arg(needs.width())
+                            .arg(needs.height())
+                            .arg(zsoRect(d.ink.toAlignedRect()),
+                                 byWidget ? QStringLiteral("its widget") : QStringLiteral("its box"),
+                                 zsoRect(box.toAlignedRect())));
+            }
+            continue;
+        }
+        // Letters from one end of the box to the other along the line: the
+        // text fits only by the box's last pixel, with no margin (or Qt cut
+        // its rim).
+        // Counted where the text was laid into a box of its own inside its
+        // widget (a column, a plate's line: the clip its drawing set is
+        // narrower than the widget along the line), or where the rim of its
+        // letters already reaches past the box. A label's letters spanning
+        // the label's own rectangle, every pixel of them inside, are drawn
+        // whole: that rectangle shows no edge of its own.
+        const bool fills = d.upright ? d.ink.left() <= box.left() + 1 && d.ink.right() >= box.right() - 1
+                                     : d.ink.top() <= box.top() + 1 && d.ink.bottom() >= box.bottom() - 1;
+        const bool ownBox = d.hasClip && (d.upright ? d.clip.left() > widget.left() + 0.5 ||
+                                                          d.clip.right() < widget.right() - 0.5
+                                                    : d.clip.top() > widget.top() + 0.5 ||
+                                                          d.clip.bottom() < widget.bottom() - 0.5);
+        const bool rimPast = !box.contains(d.ink);
+        if (fills && (ownBox || rimPast) && std::max(d.ink.width(), d.ink.height()) >= 8) {
+            once(d, QStringLiteral("fills its box: %1 needs %2x%3 at %4, %5 %6")
+                        .arg(what)
+                        .arg(needs.width())
+                        .arg(needs.height())
+                        .arg(zsoRect(d.ink.toAlignedRect()),
+                             d.hasClip ? QStringLiteral("its box") : QStringLiteral("its widget"),
+                             zsoRect(box.toAlignedRect())));
+            continue;
+        }
+        // A key's word beside the key its own picture draws (a key drawn
+        // from its picture's corner and the word centred in the widget).
+        int onKey = 0;
+        bool keyed = false;
+        // A key drawn whole at its own size makes the check; its face may
+        // also come in pieces (a stretched face under a shine drawn whole),
+        // and the word on any of them is on its key.
+        for (const ZsoDrawn& other : drawn) {
+            if (other.text || zsoIsSign(other)) {
+                continue;
+            }
+            if (other.widget == d.widget) {
+                keyed = keyed || (other.natural && other.family == QLatin1String("button"));
+            }
+            // Its own key's face, or a key's face drawn under it by the
+            // widget that holds it (a strip drawing its keys' faces).
+            if (other.widget == d.widget || other.family == QLatin1String("button")) {
+                onKey = std::max(onKey, zsoCoveredPixels(other, d.ink));
+            }
+        }
+        // Counted on what the window shows of the word (a strip scrolled
+        // half out of its row shows part of its key and word).
+        const QRect shownWord = d.shownInk.toAlignedRect();
+        const int inkArea = shownWord.width() * shownWord.height();
+        if (keyed && !d.shownInk.isEmpty() && onKey * 2 < inkArea) {
+            once(d, QStringLiteral("off its key: %1 at %2 lies beside the key its picture draws")
+                        .arg(what, zsoRect(d.ink.toAlignedRect())));
+            continue;
+        }
+        if (zsoElisionMark(d.words) == 0) {
+            continue;
+        }
+        const QFontMetricsF metrics(d.font);
+        QRectF cell;
+        const QString whole = zsoViewText(d.widget, d.ink.center(), &cell);
+        if (!whole.isEmpty() && zsoElisionMark(whole) == 0) {
+            // The view's own margin after the text (the style's focus frame).
+            const qreal room = cell.right() - d.ink.left() - 3;
+            const qreal wants = metrics.horizontalAdvance(whole);
+            if (wants <= room) {
+                once(d, QStringLiteral("elided with room: %1 shows \"%2\" (%3 px) in %4 px")
+                            .arg(what, whole.left(40))
+                            .arg(qRound(wants))
+                            .arg(qRound(room)));
+            }
+            continue;
+        }
+        // Anything else: the room after the text up to the end of its box or
+        // the next thing its widget draws beside it on that line.
+        qreal end = box.right();
+        for (const ZsoDrawn& other : drawn) {
+            if (other.widget != d.widget || other.box.left() < d.ink.right() - 1 ||
+                other.box.bottom() <= d.ink.top() || other.box.top() >= d.ink.bottom()) {
+                continue;
+            }
+            end = std::min(end, other.box.left());
+        }
+        const qreal free = end - d.ink.right();
+        const qreal letters = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+        if (free >= letters) {
+            once(d, QStringLiteral("elided with room: %1 leaves %2 px free after it")
+                        .arg(what)
+                        .arg(qRound(free)));
+        }
+    }
+}
+
 // The texts and pictures of the window, and what lies over what. The texts
 // drawn (a picture's words too) are added to texts.
 void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& note,
-                   std::vector<ZsoShownText>* texts)
+                   std::vector<ZsoShownText>* texts, const QSet<const QWidget*>& told)
 {
+    std::vector<ZsoDrawn> fitted;  // the texts the widgets write, for the fit check
     QList<QWidget*> widgets;
     zsoPaintOrder(window, window, &widgets);
     // A widget's painting may end another widget (a view closed by what it
@@ -692,13 +1015,19 @@ void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& n
             }
             d.box.translate(origin);
             d.full.translate(origin);
+            d.ink.translate(origin);
+            d.clip.translate(origin);
+            d.widget = w;
+            d.widgetRect = QRectF(QRect(origin, w->size()));
+            if (d.text && d.picture.isEmpty()) {
+                d.shownInk = d.ink & QRectF(shown);
+                fitted.push_back(d);
+            }
             // Nothing shows outside the widget (and its parents).
             d.box &= QRectF(shown);
             if (d.box.isEmpty()) {
                 continue;
             }
-            d.widget = w;
-            d.widgetRect = QRectF(QRect(origin, w->size()));
             d.order = int(drawn.size());
             drawn.push_back(d);
         }
@@ -713,6 +1042,10 @@ void zsoCheckDrawn(QWidget* window, const std::function<void(const QString&)>& n
     drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
                                [&gone](const ZsoDrawn& d) { return gone.contains(d.widget); }),
                 drawn.end());
+    fitted.erase(std::remove_if(fitted.begin(), fitted.end(),
+                                [&gone](const ZsoDrawn& d) { return gone.contains(d.widget); }),
+                 fitted.end());
+    zsoCheckFit(fitted, drawn, note, told);
     for (const ZsoDrawn& d : drawn) {
         if (d.text) {
             texts->push_back({d.box.toAlignedRect(), d.widget, zsoDrawnName(d)});
@@ -990,6 +1323,7 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
     };
     QHash<QWidget*, QImage> pixels;
     std::vector<ZsoShownText> texts;
+    QSet<const QWidget*> cutLabels;
     QList<QWidget*> all;
     all << window;
     for (QWidget* w : window->findChildren<QWidget*>()) {
@@ -1019,6 +1353,7 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
         const QRect needed = text.needed.translated(origin);
         const QRect room = text.room.translated(origin);
         if (!room.contains(needed)) {
+            cutLabels.insert(label);
             note(QStringLiteral("cut: %1 needs %2x%3, has %4x%5")
                      .arg(id)
                      .arg(text.needed.width())
@@ -1069,7 +1404,7 @@ QStringList ZgSceneOverlaps::check(QWidget* window, QSet<QString>* labels)
             }
         }
     }
-    zsoCheckDrawn(window, note, &texts);
+    zsoCheckDrawn(window, note, &texts, cutLabels);
     // The widgets as they stand after the painting of that check.
     QList<QWidget*> shown;
     shown << window;

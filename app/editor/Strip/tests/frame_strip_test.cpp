@@ -144,6 +144,8 @@ class FrameStrip : public FrameTest::EditorFixture {
 protected:
     void SetUp() override
     {
+        // The strip's pictures come from the resource tree.
+        ASSERT_EQ(pictures.result, 0u);
         FrameTest::EditorFixture::SetUp();
         host = std::make_unique<UIWidgets::PABase>();
         (void)host->setModels(&gui->models(), &gui->expressions());
@@ -155,6 +157,7 @@ protected:
         host.reset();
         FrameTest::EditorFixture::TearDown();
     }
+    FrameTest::FramePictures pictures;
     ZORVAN::Widget_EditorChStrip* strip(const ZorvanChInfo& channel, bool master = false)
     {
         auto* s = new ZORVAN::Widget_EditorChStrip(host.get(), channel.encode(), master);
@@ -200,22 +203,46 @@ TEST_F(FrameStrip, StripWithoutChannelHasNoPlateNoOverlayAndRefusesFocus)
     ASSERT_NE(s->placeholder(), nullptr);
     EXPECT_EQ(s->placeholder()->objectName(), QStringLiteral("ChStripNamePlate"));
     EXPECT_EQ(s->cueButton()->stateCount(), 0);
-    // It shows empty: no ON key, level box or fader that looks like a
-    // channel's, while a strip with a channel shows all three.
-    ZORVAN::Widget_EditorChStrip* channel = strip(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    // Every part keeps its place, each an empty well: drawn as the strip
+    // draws it, the place shows exactly the wells (no word, level, knob or
+    // meter), and nothing is left out, so that the row keeps its rhythm.
     (void)s->refreshStrip();
-    (void)channel->refreshStrip();
-    for (const auto& part : {std::make_pair("ON", 0), std::make_pair("level", 1), std::make_pair("fader", 2)}) {
-        SCOPED_TRACE(part.first);
-        const auto of = [&part](ZORVAN::Widget_EditorChStrip* strip) -> QWidget* {
-            return part.second == 0 ? static_cast<QWidget*>(strip->onButton())
-                                    : part.second == 1 ? static_cast<QWidget*>(strip->valueBox())
-                                                       : static_cast<QWidget*>(strip->fader());
-        };
-        EXPECT_FALSE(of(s)->isVisible());
-        EXPECT_TRUE(of(channel)->isVisible());
+    for (QWidget* part : {static_cast<QWidget*>(s->onButton()), static_cast<QWidget*>(s->valueBox()),
+                          static_cast<QWidget*>(s->fader()), static_cast<QWidget*>(s->cueButton()),
+                          static_cast<QWidget*>(s->placeholder())}) {
+        EXPECT_FALSE(part->isHidden()) << part->objectName().toStdString();
     }
-    EXPECT_TRUE(s->cueButton()->isVisible());
+    // Both on the same black ground: the wells are translucent.
+    QImage drawn(s->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::black);
+    s->render(&drawn);
+    QImage wells(s->size(), QImage::Format_ARGB32);
+    wells.fill(Qt::black);
+    {
+        QPainter p(&wells);
+        const struct {
+            QWidget* part;
+            int type;
+            const char* picture;
+        } places[] = {
+            {s->onButton(), 2, ":/Editor/ChStrip/On/chstrip_bt_ch_noassign"},
+            {s->valueBox(), 2, ":/Editor/ChStrip/Value/chstrip_bt_value_noassign"},
+            {s->fader(), 3, ":/Editor/ChStrip/Slider/chstrip_slider_bg_noassign"},
+            {s->cueButton(), 2, ":/Editor/ChStrip/Cue/chstrip_bt_cue_noassign"},
+            {s->placeholder(), 2, ":/Editor/ChStrip/ChPlate/chstrip_chplate_bg_noassign"},
+        };
+        for (const auto& place : places) {
+            ASSERT_FALSE(UIWidgets::pixmapSize(QLatin1String(place.picture)).isEmpty()) << place.picture;
+            (void)UIWidgets::drawBackground(p, place.part->geometry(), place.type, QLatin1String(place.picture));
+        }
+    }
+    int differ = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            differ += drawn.pixel(x, y) != wells.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differ, 0) << "pixels of the empty place that are not its wells";
     // A code that names no channel gives the same empty strip.
     ZORVAN::Widget_EditorChStrip bad(host.get(), 0xFF000000u, false);
     EXPECT_FALSE(bad.hasChannel());
@@ -342,8 +369,8 @@ TEST_F(FrameStrip, PlateSelectsTheChannelButNotForTheMonitor)
 
 // The focus frame of a selected strip is a line two pixels wide round the
 // strip's edges; the fader's upright name, whatever letters it has, keeps
-// clear of it: its letters stay right of the knob's travel and end before
-// the frame's band along the right edge.
+// clear of it: its letters stay right of the knob and end before the
+// frame's band along the right edge.
 TEST_F(FrameStrip, FadersNameKeepsClearOfTheFocusFrame)
 {
     const int kFrameBand = ZORVAN::Widget_EditorChStripSlider::kFrameBand;
@@ -375,6 +402,11 @@ TEST_F(FrameStrip, FadersNameKeepsClearOfTheFocusFrame)
         EXPECT_GE(ink.left(), f->nameColumn().left());
         EXPECT_LT(ink.right(), s->width() - kFrameBand);
         EXPECT_LT(ink.bottom(), f->height() - kFrameBand);
+        // Across the column the letters show whole: as tall as their own ink
+        // (a pixel of the anti-aliased rim aside), "g" and "y" included.
+        const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(
+            ZORVAN::Widget_EditorChStripSlider::kNameFont));
+        EXPECT_GE(ink.width(), metrics.tightBoundingRect(QString::fromLatin1(name)).height() - 1);
     }
 }
 
@@ -557,6 +589,25 @@ TEST_F(FrameStrip, PlateNamesTooWideLoseBlanksThenTheirKindNeverHalfAWord)
         EXPECT_TRUE(UIWidgets::textFits(shown, 1, 50));
         const QString numbers = QStringLiteral("%1/%2").arg(9 + i).arg(10 + i);
         EXPECT_TRUE(shown.endsWith(numbers)) << shown.toStdString();
+    }
+}
+
+// The stereo mixes of the OUTPUT bank read alike: each plate shows its
+// pair's numbers with room at either end of the plate ("9/10" beside
+// "11/12"), none its kind and numbers edge to edge ("AUX9/10").
+TEST_F(FrameStrip, StereoMixPlatesReadAlikeWithRoomAtTheirEnds)
+{
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(1));
+    for (int i = 0; i < 12; i += 2) {
+        ZORVAN::Widget_EditorChNamePlate plate(nullptr, ZorvanChInfo(ZorvanChInfo::kStMix, i), 0, 300);
+        SCOPED_TRACE(plate.shortName().toStdString());
+        const QString shown = plate.fittedShortName();
+        EXPECT_EQ(shown, QStringLiteral("%1/%2").arg(9 + i).arg(10 + i));
+        const QRect place = plate.shortNameRect();
+        const QRect ink = metrics.boundingRect(place, Qt::AlignCenter, shown);
+        const QRect letters = metrics.tightBoundingRect(shown).translated(ink.left(), 0);
+        EXPECT_GE(letters.left(), place.left() + 2) << letters.left();
+        EXPECT_LE(letters.right(), place.right() - 2) << letters.right();
     }
 }
 
@@ -855,10 +906,11 @@ TEST_F(FrameBanks, GroupAndCustomBanksTakeTheSelectedDCAsMembers)
     }
 }
 
-// A press on the GROUP key lands on the bank's DCA: DCA 1 (and its members)
-// before any DCA was chosen, the last chosen one after; a selection that
-// the bank shows already stays.
-TEST_F(FrameBanks, TheGroupKeyOpensOnTheBanksDCAFromTheFirstPress)
+// A press on the GROUP key selects the bank and nothing else: the selected
+// channel stays as it was (so nothing is sent to a console that follows the
+// editor's selection), and the member strips show the members of the DCA
+// chosen last, empty places before any was chosen.
+TEST_F(FrameBanks, TheGroupKeyKeepsTheSelectedChannel)
 {
     write("/Mixing/InputChannel:6/DCAGroup:0/Assign:0", HVariant(static_cast<std::uint32_t>(1)));
     (void)FaderBank::DCAChList::getInstance().update();
@@ -869,17 +921,14 @@ TEST_F(FrameBanks, TheGroupKeyOpensOnTheBanksDCAFromTheFirstPress)
     };
     struct Step {
         const char* name;
-        std::int32_t dcaChosen;    // chosen in the bank before (-1: none yet)
+        std::int32_t dcaChosen;     // chosen in the bank before (-1: none yet)
         std::int32_t selectBefore;  // selected on the input bank before the press
-        std::int32_t selectedAfter;
         std::pair<int, int> firstMember;
     };
     const Step steps[] = {
-        {"first press, CH 1 selected", -1, code(ZorvanChInfo::kInput, 0), code(ZorvanChInfo::kDCA, 0), {3, 6}},
-        {"DCA 3 chosen before, CH 2 selected", 2, code(ZorvanChInfo::kInput, 1), code(ZorvanChInfo::kDCA, 2),
-         {0, -1}},
-        {"a member of the bank's DCA selected", 0, code(ZorvanChInfo::kInput, 6), code(ZorvanChInfo::kInput, 6),
-         {3, 6}},
+        {"first press, CH 1 selected", -1, code(ZorvanChInfo::kInput, 0), {0, -1}},
+        {"DCA 3 chosen before, CH 2 selected", 2, code(ZorvanChInfo::kInput, 1), {0, -1}},
+        {"DCA 1 chosen before, its member CH 7 selected", 0, code(ZorvanChInfo::kInput, 6), {3, 6}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -890,9 +939,14 @@ TEST_F(FrameBanks, TheGroupKeyOpensOnTheBanksDCAFromTheFirstPress)
         write(bankKey, HVariant(static_cast<std::uint8_t>(0)));
         write(selected, HVariant(static_cast<std::uint32_t>(step.selectBefore)));
         write(bankKey, HVariant(static_cast<std::uint8_t>(3)));
-        EXPECT_EQ(read(selected), step.selectedAfter);
-        EXPECT_EQ(bank(3)[0], step.firstMember);
-        EXPECT_EQ(bank(3)[24], std::make_pair(7, 0));
+        EXPECT_EQ(read(selected), step.selectBefore);
+        const auto group = bank(3);
+        ASSERT_EQ(group.size(), 40u);
+        EXPECT_EQ(group[0], step.firstMember);
+        for (std::size_t i = 1; i < 24; ++i) {
+            EXPECT_EQ(group[i], std::make_pair(0, -1)) << i;
+        }
+        EXPECT_EQ(group[24], std::make_pair(7, 0));
     }
 }
 

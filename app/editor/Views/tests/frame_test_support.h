@@ -7,6 +7,7 @@
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorSeams.h"
+#include "ZorvanResources.h"
 
 #include "editor_test_support.h"
 #include "zorvancore_test_support.h"
@@ -18,6 +19,7 @@
 #include "wmsg_WarningManager.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,29 @@ inline const TMS::SystemInfoDefinition* frameInfo()
     };
     return info;
 }
+
+// The picture tree, for a test that looks at the strips' pictures:
+// registered for the test when no test before it left it registered (so
+// that the test passes alone and in any order), and taken down after.
+class FramePictures {
+public:
+    FramePictures()
+    {
+        if (own) {
+            result = ZORVAN::registerResources();
+        }
+    }
+    ~FramePictures()
+    {
+        if (own) {
+            ZORVAN::unregisterResources();
+        }
+    }
+    FramePictures(const FramePictures&) = delete;
+    FramePictures& operator=(const FramePictures&) = delete;
+    const bool own = !QFile::exists(QStringLiteral(":/Editor/ChStrip/On/chstrip_bt_ch_off"));
+    HResult result = 0;
+};
 
 // The editor GUI system on the QZ6 memory, model built (MMSState 1).
 class EditorFixture : public ::testing::Test {

@@ -14,10 +14,12 @@
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorWindow.h"
 
+#include "Widget_FaderOnButton.h"
 #include "Widget_ScrollBar.h"
 
 #include "ZorvanChStripCollection.h"
 #include "gui_PALabel.h"
+#include "gui_ResourceCache.h"
 #include "gui_PAButton.h"
 #include "gui_View.h"
 
@@ -36,6 +38,8 @@ class StripRow : public FrameTest::EditorFixture {
 protected:
     void SetUp() override
     {
+        // The strips' pictures (the fader knobs) come from the resource tree.
+        ASSERT_EQ(pictures.result, 0u);
         FrameTest::EditorFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
@@ -88,6 +92,7 @@ protected:
     }
 
     ZORVAN::View_EditorChStrip* row = nullptr;
+    FrameTest::FramePictures pictures;
 };
 
 TEST_F(StripRow, InputPressedAgainPagesByEightAndWrapsAfterTheLastPage)
@@ -144,11 +149,21 @@ TEST_F(StripRow, SixteenStripsFitTheRowAndTheScrollBarShowsForWiderBanks)
     EXPECT_NEAR(unit->scrollBar()->knobWidth, unit->scrollBar()->width() * unit->width() / unit->content()->width(), 1);
     EXPECT_LE(unit->scrollBar()->geometry().bottom(), row->height() - 1);
 
-    // Every fader's name column lies right of its knob's travel, whatever
-    // the level: the knob never covers the name.
+    // Every fader's name column lies right of its knob's ink, whatever the
+    // level: the knob never covers the name. The column may start on the
+    // knob's last column, which its picture keeps clear.
     for (const ZORVAN::Widget_EditorChStrip* s : unit->strips()) {
         const ZORVAN::Widget_EditorChStripSlider* f = s->fader();
-        EXPECT_GT(f->nameColumn().left(), f->knobRect().right());
+        EXPECT_GE(f->nameColumn().left(), f->knobRect().right());
+        // Read from the tree itself: the picture cache keeps a picture it
+        // could not read in an earlier test as missing.
+        const QImage knob(f->knobPath());
+        ASSERT_EQ(knob.size(), f->knobRect().size()) << f->knobPath().toStdString();
+        for (int x = f->nameColumn().left() - f->knobRect().left(); x < knob.width(); ++x) {
+            for (int y = 0; y < knob.height(); ++y) {
+                EXPECT_EQ(qAlpha(knob.pixel(x, y)), 0) << f->knobPath().toStdString() << " at " << x << "," << y;
+            }
+        }
         EXPECT_LE(f->nameColumn().right(), f->width() - 1);
         EXPECT_GE(f->nameColumn().width(), 10);
     }
@@ -281,51 +296,69 @@ TEST_F(StripRow, TheWheelOverAFaderInTheWindowStepsThatFader)
     EXPECT_LT(read(level), -1000);
 }
 
-// The GROUP key's first press: the row shows the bank whole. Each member
-// place shows a member of the bank's DCA or says "None" where a channel's
-// name would stand (never a blank place), and the DCA masters stand beside.
-TEST_F(StripRow, TheGroupKeysFirstPressFillsEveryPlaceOrMarksItEmpty)
+// The GROUP key's press shows the group bank and selects nothing: the
+// selected channel stays (nothing for a console that follows the editor's
+// selection). Its member places show the members of the DCA chosen last; the
+// others, and all of them before a DCA was chosen, are empty places drawn as
+// such (every part's place an empty well, no name plate), and the DCA
+// masters stand beside.
+TEST_F(StripRow, TheGroupKeySelectsNoChannelAndShowsEmptyPlacesAsEmpty)
 {
     UIWidgets::ViewHolder* keysHolder = gui->viewHolder(QStringLiteral("View_EditorFaderBank"));
     UIWidgets::View* keys = keysHolder != nullptr ? keysHolder->view() : nullptr;
     ASSERT_NE(keys, nullptr);
     auto* group = keys->findChild<UIWidgets::PAButton*>(QStringLiteral("Button_Group"));
     ASSERT_NE(group, nullptr);
+    const char* const selected = "/ConsoleSetup/Common:0/SelectedCH:0";
     const struct {
         const char* name;
-        int members;  // inputs 1.. assigned to DCA 1
-    } rows[] = {{"no member", 0}, {"two members", 2}};
+        bool dca1Chosen;  // DCA 1 selected in the group bank before
+        int members;      // inputs 1.. assigned to DCA 1
+    } rows[] = {{"no DCA chosen yet", false, 2}, {"DCA 1 chosen, two members", true, 2}, {"DCA 1 chosen, none", true, 0}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        selectBank(0);
-        write("/ConsoleSetup/Common:0/SelectedCH:0", HVariant(ZorvanChInfo(ZorvanChInfo::kInput, 0).encode()));
         for (int i = 0; i < 2; ++i) {
             const std::string a = "/Mixing/InputChannel:" + std::to_string(i) + "/DCAGroup:0/Assign:0";
             write(a.c_str(), HVariant(static_cast<std::uint32_t>(i < r.members ? 1 : 0)));
         }
+        if (r.dca1Chosen) {
+            selectBank(3);
+            write(selected, HVariant(ZorvanChInfo(ZorvanChInfo::kDCA, 0).encode()));
+        }
+        selectBank(0);
+        const std::uint32_t before = ZorvanChInfo(ZorvanChInfo::kInput, 4).encode();
+        write(selected, HVariant(before));
         followBank();
         QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
         followBank();
+        EXPECT_EQ(read("/ConsoleSetup/FaderBank:0/SelectedBank:0"), 3);
+        EXPECT_EQ(static_cast<std::uint32_t>(read(selected)), before);
         ASSERT_TRUE(row->dcaUnit()->isVisible());
         const std::vector<ZORVAN::Widget_EditorChStrip*>& members = row->mainUnit()->strips();
         ASSERT_FALSE(members.empty());
+        const int shown = r.dca1Chosen ? r.members : 0;
         for (std::size_t i = 0; i < members.size(); ++i) {
             SCOPED_TRACE(i);
             const ZORVAN::Widget_EditorChStrip* s = members[i];
-            const auto* none = s->findChild<UIWidgets::PALabel*>(QStringLiteral("ChStripNone"));
-            if (static_cast<int>(i) < r.members) {
+            if (static_cast<int>(i) < shown) {
                 EXPECT_EQ(s->channel().getKind(), ZorvanChInfo::kInput);
                 EXPECT_EQ(s->channel().getIndex(), static_cast<int>(i));
                 ASSERT_NE(s->namePlate(), nullptr);
                 EXPECT_TRUE(s->namePlate()->isVisibleTo(row));
-                EXPECT_EQ(none, nullptr);
                 continue;
             }
             EXPECT_FALSE(s->hasChannel());
-            ASSERT_NE(none, nullptr) << "a member place left blank";
-            EXPECT_TRUE(none->isVisibleTo(row));
-            EXPECT_EQ(none->text(), QStringLiteral("None"));
-            EXPECT_TRUE(s->rect().contains(none->mapTo(s, none->rect().bottomRight())));
+            EXPECT_EQ(s->namePlate(), nullptr);
+            ASSERT_NE(s->placeholder(), nullptr);
+            for (const QWidget* part : {static_cast<const QWidget*>(s->onButton()),
+                                        static_cast<const QWidget*>(s->valueBox()),
+                                        static_cast<const QWidget*>(s->fader()),
+                                        static_cast<const QWidget*>(s->cueButton()),
+                                        static_cast<const QWidget*>(s->placeholder())}) {
+                EXPECT_TRUE(part->isVisibleTo(row)) << part->objectName().toStdString();
+                EXPECT_TRUE(s->rect().contains(part->geometry())) << part->objectName().toStdString();
+            }
+            EXPECT_TRUE(s->valueBox()->text().isEmpty());
         }
         const std::vector<ZORVAN::Widget_EditorChStrip*>& masters = row->dcaUnit()->strips();
         ASSERT_EQ(masters.size(), 8u);

@@ -15,6 +15,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ZORVAN {
 
 namespace {
@@ -383,8 +385,14 @@ HResult Widget_ModuleThumbOutput::paintContents(QPainter& painter)
     const QString text = patchText();
     const bool any = text.size() > 5;
     const int right = painter.viewport().right() - painter.viewport().left() - 8;
-    return UIWidgets::drawText(painter, QRect(QPoint(8, 23), QPoint(right, 37)), text, 2,
-                               any ? QColor(Qt::white) : QColor(QStringLiteral("#626262")), Qt::AlignLeft);
+    const QRect box(QPoint(8, 23), QPoint(right, 37));
+    // Two two-digit ports and the mark of more ("OMNI 10.13 +") take the
+    // next smaller size of the same face rather than run past the box.
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(2));
+    const int font =
+        std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width()) < box.width() ? 2 : 1;
+    return UIWidgets::drawText(painter, box, text, font, any ? QColor(Qt::white) : QColor(QStringLiteral("#626262")),
+                               Qt::AlignLeft);
 }
 
 void Widget_ModuleThumbOutput::paintRecallMuteSafeButton(UIWidgets::PAWidget& widget, QPaintEvent&,

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <algorithm>
+
 namespace ZORVAN {
 
 namespace {
@@ -103,18 +105,26 @@ void Widget_ParameterLabel::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const qreal o = painter.opacity();
     painter.setOpacity(o * contentOpacity());
-    (void)UIWidgets::drawText(painter, paramLabelRect(2, 3, 51, 14), text(), 1, paramLabelCaptionColour(), 129,
-                              -1);
+    // The caption runs to the label's last column: a long one ("RELEASE")
+    // keeps a pixel clear of its right edge.
+    (void)UIWidgets::drawText(painter, paramLabelRect(2, 3, std::max(51, width() - 1), 14), text(), 1,
+                              paramLabelCaptionColour(), 129, -1);
     // A value with its unit ("296ms") may be wider than the column: it
     // shrinks to fit rather than run out of the label.
     const QRect valueRect = paramLabelRect(0, 15, 49, 36);
     const QString value = valueText();
+    // Its letters (ink and advance alike) keep a pixel clear of the column's
+    // left end, so that a value as wide as the column does not touch it.
+    const auto tooWide = [&valueRect, &value](const QFont& f) {
+        const QFontMetrics metrics(f);
+        return metrics.horizontalAdvance(value) > valueRect.width() - 1 ||
+               metrics.boundingRect(value).width() > valueRect.width() - 1;
+    };
     QFont font = UIWidgets::GUIResourceCache::instance().font(11);
-    const bool fits = QFontMetrics(font).horizontalAdvance(value) <= valueRect.width();
-    if (fits) {
+    if (!tooWide(font)) {
         (void)UIWidgets::drawText(painter, valueRect, value, 11, paramLabelValueColour(), 130, -1);
     } else {
-        for (int step = 0; step < 8 && QFontMetrics(font).horizontalAdvance(value) > valueRect.width(); ++step) {
+        for (int step = 0; step < 8 && tooWide(font); ++step) {
             if (font.pixelSize() > 0) {
                 font.setPixelSize(font.pixelSize() - 1);
             } else {

@@ -1554,7 +1554,11 @@ void ZorvanEQBody::paintQFG(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/,
     }
     QPainter p(b);
     const QRect r = b->rect();
-    const QRect line1(QPoint(r.left(), -3), QPoint(r.right(), r.height() / 2 - 4));
+    // The first line's box is as tall as its font's line (it is set from
+    // the top), so that a letter's tail below the line ("Q") is not cut
+    // where the second line begins; the second line's letters stand below.
+    const int lineHeight = QFontMetrics(UIWidgets::GUIResourceCache::instance().font(font)).height();
+    const QRect line1(QPoint(r.left(), -3), QPoint(r.right(), std::max(r.height() / 2 - 4, lineHeight - 4)));
     const QRect line2(QPoint(r.left(), r.height() / 2 - 5), QPoint(r.right(), r.bottom()));
     constexpr int kCentredTop = Qt::AlignHCenter | Qt::AlignTop;
     (void)UIWidgets::drawText(p, line1, parts.value(0), font, colour, kCentredTop);

@@ -413,6 +413,41 @@ TEST_F(ChBarTest, ThumbnailsFollowTheChannelKindAndTheAutomixerOnlyInputsOneToEi
     EXPECT_EQ(invalid.namePlate(), nullptr);
 }
 
+// The bar's ground (the box its thumbnails stand in) holds every thumbnail
+// it reaches whole: a thumbnail that starts on the ground ends on it, so
+// that a send's bar, pointer and dot at the foot of its thumbnail never hang
+// below the box when the bar is scrolled to its foot.
+TEST_F(ChBarTest, TheGroundHoldsEveryThumbnailItReachesWhole)
+{
+    const struct {
+        const char* name;
+        std::int32_t kind;
+        std::int32_t index;
+        int type;
+    } bars[] = {
+        {"input 1, overview", ZorvanChInfo::kInput, 0, 2},
+        {"input 9, overview", ZorvanChInfo::kInput, 8, 2},
+        {"stereo input, overview", ZorvanChInfo::kStIn, 0, 2},
+        {"effect return, overview", ZorvanChInfo::kFxRtn, 0, 2},
+        {"mix, overview", ZorvanChInfo::kMix, 0, 2},
+        {"stereo mix, navigation", ZorvanChInfo::kStMix, 0, 3},
+        {"input 1, navigation", ZorvanChInfo::kInput, 0, 3},
+    };
+    for (const auto& b : bars) {
+        SCOPED_TRACE(b.name);
+        auto made = bar(b.kind, b.index, b.type);
+        const int top = made->groundTop();
+        EXPECT_GE(made->groundHeight(), Widget_ChBar::kHeight);
+        for (const Widget_AbstractModuleThumb* t : made->thumbs()) {
+            if (t->tag() == kModuleFader || t->y() - top >= made->groundHeight()) {
+                continue;
+            }
+            EXPECT_LE(t->y() + t->height() - top, made->groundHeight())
+                << "thumbnail " << t->tag() << " at " << t->y() << " of height " << t->height();
+        }
+    }
+}
+
 TEST_F(ChBarTest, FxThumbnailsAreTitledAndNumberedByTheChannel)
 {
     ASSERT_EQ(registerModuleThumbMaker(kModuleFxReturn, &makeTestThumb), 0u);

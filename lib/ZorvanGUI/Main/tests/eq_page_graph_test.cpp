@@ -9,6 +9,7 @@
 #include "SelChModule/ZorvanEQPageOps.h"
 
 #include "gui_PAButton.h"
+#include "gui_ResourceCache.h"
 
 #include <QImage>
 #include <QPainter>
@@ -472,3 +473,39 @@ TEST(EqPageRta, BarHeightsRiseFromLevel66ToTheFullBar)
 }
 
 }  // namespace
+
+// The knob keys' words stand whole over their values: the tail of "Q" below
+// its line is drawn, not cut where the value's line begins.
+TEST_F(EqPageGraph, TheKnobKeysWordsStandWhole)
+{
+    openOn(ZorvanChInfo(ZorvanChInfo::kInput, 9));
+    const QPoint c = handle("LM")->geometry().center();
+    mouseAt(graph, QEvent::MouseButtonPress, c);
+    mouseAt(graph, QEvent::MouseButtonRelease, c);
+    ASSERT_TRUE(shownIn(page, "LabelQ"));
+    for (const char* name : {"LabelQ", "LabelF", "LabelG"}) {
+        SCOPED_TRACE(name);
+        auto* key = page->findChild<UIWidgets::PAButton*>(QLatin1String(name));
+        ASSERT_NE(key, nullptr);
+        QImage drawn(key->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::black);
+        key->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The word alone, drawn free where the key sets it.
+        const QString word = key->text().split(QLatin1Char('\n')).value(0).simplified();
+        QImage free(key->size(), QImage::Format_ARGB32_Premultiplied);
+        free.fill(Qt::black);
+        {
+            QPainter p(&free);
+            p.setFont(UIWidgets::GUIResourceCache::instance().font(key->state() > 0 ? 13 : 12));
+            p.setPen(Qt::white);
+            p.drawText(QRect(0, -3, key->width(), 200), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, word);
+        }
+        int missing = 0;
+        for (int y = 0; y < free.height(); ++y) {
+            for (int x = 0; x < free.width(); ++x) {
+                missing += (free.pixel(x, y) & 0xFFFFFFu) != 0 && (drawn.pixel(x, y) & 0xFFFFFFu) == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(missing, 0) << word.toStdString();
+    }
+}

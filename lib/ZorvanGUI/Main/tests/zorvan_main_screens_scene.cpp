@@ -4,6 +4,9 @@
 //   "zorvan-overview-modules"   tool bar and the overview of input bank 1 in
 //                               module mode, input 3 selected, its EQ the
 //                               current module;
+//   "zorvan-overview-modules-scrolled" the same scrolled to the foot of the
+//                               bars, where the last thumbnails (the sends)
+//                               end (also on the other models' memory);
 //   "zorvan-overview-faders"    the same bank in fader mode;
 //   "zorvan-overview-group-bank" the GROUP bank with no DCA chosen yet;
 //   "zorvan-toolbar"            the tool bar twice its size: a scene other
@@ -98,6 +101,31 @@ int ZgScenes::drawOverviewModules(int argc, char** argv)
     return ZgScene::saveCaptioned(s.shot(),
                                   QStringLiteral("Overview, module mode: input bank 1, CH3 selected, its EQ current"),
                                   argv[argc - 1]);
+}
+
+int ZgScenes::drawOverviewModulesScrolled(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-overview-modules-scrolled")) {
+        return failed;
+    }
+    ZmsScreen s;
+    if (!s.ready) {
+        return 1;
+    }
+    zmsHome(s);
+    auto* overview = s.screen->view<View_Overview>("View_Overview");
+    // As far down as the bars go: the offset is kept inside their range.
+    if (overview == nullptr || hlib_failed(overview->scrollBars(100000, false, false, 0))) {
+        std::fprintf(stderr, "cannot scroll the bars\n");
+        return 1;
+    }
+    QTest::qWait(300);
+    ZmsScreen::feedMeters();
+    return ZgScene::saveCaptioned(
+        s.shot(),
+        QStringLiteral("Overview, module mode, scrolled to the last thumbnails (%1): input bank 1, CH3 selected")
+            .arg(QLatin1String(ZgScenes::sceneModel().name)),
+        argv[argc - 1]);
 }
 
 int ZgScenes::drawOverviewFaders(int argc, char** argv)

@@ -9,6 +9,7 @@
 #include "ZorvanMeterPool.h"
 #include "ZorvanResources.h"
 #include "gui_PAButton.h"
+#include "gui_ResourceCache.h"
 
 #include <QImage>
 #include <QPainter>
@@ -439,3 +440,46 @@ TEST_F(MeterBlocks, BlocksOfAPageStandSideBySide)
 }
 
 }  // namespace
+
+// The texts under the meters stand whole: each as wide as its letters drawn
+// free, x3's "MON" too, whose table box is narrower than the word.
+TEST_F(MeterBlocks, TheTextsUnderTheMetersStandWhole)
+{
+    for (const int page : {int(kMeterPageX1), int(kMeterPageX3)}) {
+        for (int block = 0; block < kMeterBlockCount; ++block) {
+            const QImage drawn = render(page, block, true);
+            for (const MeterLayout& m : meterLayouts(page, block)) {
+                if (!m.hasLabel || m.labelText.isEmpty()) {
+                    continue;
+                }
+                SCOPED_TRACE("page " + std::to_string(page) + " block " + std::to_string(block) + " " +
+                             m.labelText.toStdString());
+                QImage free(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+                free.fill(Qt::black);
+                {
+                    QPainter p(&free);
+                    p.setFont(UIWidgets::GUIResourceCache::instance().font(2));
+                    p.setPen(Qt::white);
+                    p.drawText(m.textRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, m.labelText);
+                }
+                // Every pixel the free text lights is lit in the block too
+                // (a pixel to either side allowed: the box may centre it
+                // half a pixel over).
+                int missing = 0;
+                for (int y = 0; y < free.height(); ++y) {
+                    for (int x = 0; x < free.width(); ++x) {
+                        if (at(free, x, y) == 0) {
+                            continue;
+                        }
+                        bool found = false;
+                        for (int dx = -1; dx <= 1 && !found; ++dx) {
+                            found = x + dx >= 0 && x + dx < drawn.width() && at(drawn, x + dx, y) != 0;
+                        }
+                        missing += found ? 0 : 1;
+                    }
+                }
+                EXPECT_EQ(missing, 0);
+            }
+        }
+    }
+}

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -202,6 +203,48 @@ TEST_F(SceneListCell, WhatARowsStateFadeAndSelectionDraw)
     SceneItemCache current = slcRow("A01", "t", 1, false, false);
     current.isCurrent = true;
     EXPECT_NE(render("LastScene", current), render("LastScene", slcRow("A01", "t", 1, false, false)));
+}
+
+// The date column ends on the list's visible edge (the cell's column 471
+// to 576 of the 576 pixels that show): its date and time stand whole with
+// room before that edge, a four-digit year and a 12-hour time, selected
+// (bold) or not, alike.
+TEST_F(SceneListCell, TheDateAndTimeStandClearOfTheListsEdge)
+{
+    const struct {
+        const char* what;
+        const char* date;
+        bool selected;
+    } rows[] = {
+        {"24-hour time", "12/31/2024\n23:59:58", false},
+        {"24-hour time, selected", "12/31/2024\n23:59:58", true},
+        {"12-hour time", "12/15/2026\n12:05:09 AM", false},
+        {"12-hour time, selected", "12/15/2026\n12:05:09 PM", true},
+        {"a wide date over a short time", "12/16/2026\n0:51:21", false},
+        {"a wide date over a short time, selected", "12/16/2026\n0:51:21", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        SceneItemCache row = slcRow("A01", "t", 1, false, r.selected);
+        row.dateText = slctText(r.date);
+        const QImage drawn = render("Timestamp", row);
+        row.dateText = slctText("");
+        const QImage blank = render("Timestamp", row);
+        ASSERT_FALSE(drawn.isNull());
+        ASSERT_EQ(drawn.size(), blank.size());
+        // The letters: where the column differs from the same row without a
+        // date.
+        int right = -1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) != blank.pixel(x, y)) {
+                    right = std::max(right, x);
+                }
+            }
+        }
+        ASSERT_GE(right, 0) << "nothing drawn";
+        EXPECT_LE(right, drawn.width() - 1 - Widget_SceneListCell::kTimestampMargin) << right;
+    }
 }
 
 TEST_F(SceneListCell, TheTitleScrollsWhileItsRowIsSelected)

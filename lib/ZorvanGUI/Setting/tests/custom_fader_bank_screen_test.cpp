@@ -112,12 +112,44 @@ TEST_F(CustomFaderBankScreen, OpensScrolledToTheSelectedStripAndItsSource)
     View_SettingFaderBank* view = open();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->stripScroll()->offsetValue(), 1472);
-    EXPECT_EQ(view->pickerScroll()->offsetValue(), 119);
+    // CH17's row on top with its margin: the shade along the list's top
+    // (10 pixels) lies over the margin, not over the row's plates.
+    EXPECT_EQ(view->pickerScroll()->offsetValue(), 112);
     Widget_ChNamePlate* ch17 = channelButton(view, ZorvanChInfo(ZorvanChInfo::kInput, 16));
     ASSERT_NE(ch17, nullptr);
+    EXPECT_GE(ch17->y() - view->pickerScroll()->offsetValue(), 10);
     EXPECT_TRUE(ch17->isOn());
     EXPECT_EQ(bound(ch17), strip(20));
     EXPECT_TRUE(view->stripButtons().at(20)->isOn());
+}
+
+// The screen opens on the selected strip's source with that source's row
+// whole in the list: below the shade along the list's top edge (10 pixels)
+// and above its bottom, whichever row the source is in.
+TEST_F(CustomFaderBankScreen, OpensWithTheSourcesRowWholeBelowTheTopShade)
+{
+    const struct {
+        const char* name;
+        std::uint32_t source;
+    } rows[] = {
+        {"CH1, the first row", code(ZorvanChInfo::kInput, 0)},
+        {"CH17, the third row", code(ZorvanChInfo::kInput, 16)},
+        {"DCA1, a row the list cannot bring to its top", code(ZorvanChInfo::kDCA, 0)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        writeInt(QLatin1String(kSfbtSelected), 0);
+        setStrip(0, r.source);
+        View_SettingFaderBank* view = open();
+        ASSERT_NE(view, nullptr);
+        Widget_ChNamePlate* plate = channelButton(view, ZorvanChInfo(r.source));
+        ASSERT_NE(plate, nullptr);
+        const int top = plate->y() - view->pickerScroll()->offsetValue();
+        EXPECT_GE(top, 10);
+        EXPECT_LE(top + plate->height(), view->pickerScroll()->height());
+        ASSERT_FALSE(hlib_failed(gui->closeView(QStringLiteral("LayerService"), QString(), false)));
+        settle();
+    }
 }
 
 TEST_F(CustomFaderBankScreen, PressingAChannelMakesItTheSelectedStripsSource)
