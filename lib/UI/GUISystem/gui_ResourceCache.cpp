@@ -148,8 +148,12 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
         }
         // Its folder is there but not the picture: it stays missing, and no
         // paint tries to read it again. Without its folder (the pictures
-        // not registered yet) a later paint tries again.
-        if (!registered && !QFileInfo(QFileInfo(path).path()).isDir()) {
+        // not registered yet) a later paint tries again, a registered
+        // picture staying registered.
+        if (!QFileInfo(QFileInfo(path).path()).isDir()) {
+            if (registered) {
+                held.unread.insert(path);
+            }
             return scratch;
         }
     }

@@ -969,6 +969,15 @@ TEST_F(PaintingTest, ARegisteredPictureIsReadWhenFirstPainted)
     ASSERT_EQ(GUIResourceCache::instance().addPixmap(missing, true), 0u);
     EXPECT_TRUE(GUIResourceCache::instance().pixmap(scratch, missing).isNull());
     EXPECT_EQ(GUIResourceCache::instance().addPixmap(missing, true), 0x80000000u);
+    // Registered and asked for before its folder is there (a picture tree
+    // not registered yet): a paint after the folder came reads it.
+    const QString early = folder.filePath(QStringLiteral("tree/early.png"));
+    ASSERT_EQ(GUIResourceCache::instance().addPixmap(early, true), 0u);
+    EXPECT_TRUE(GUIResourceCache::instance().pixmap(scratch, early).isNull());
+    EXPECT_EQ(GUIResourceCache::instance().addPixmap(early, true), 0x80000000u);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("tree")));
+    ASSERT_TRUE(drawn.save(early));
+    EXPECT_EQ(GUIResourceCache::instance().pixmap(scratch, early).size(), QSize(5, 4));
 }
 
 // Pictures decoded ahead on a thread of their own: every picture under the
