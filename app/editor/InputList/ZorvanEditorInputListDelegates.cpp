@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -254,6 +256,7 @@ ZorvanEditorInputListComboBox::ZorvanEditorInputListComboBox(QWidget* parent) : 
     setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { margin: 5px;}"));
     (void)connect(list, &ZorvanEditorInputListListView::isHidden, this,
                   &ZorvanEditorInputListComboBox::finishEditMode);
+    (void)connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
 }
 
 int ZorvanEditorInputListComboBox::popupMinimumWidth()
@@ -267,6 +270,20 @@ void ZorvanEditorInputListComboBox::showPopup()
 {
     view()->setMinimumWidth(popupMinimumWidth());
     QComboBox::showPopup();
+}
+
+void ZorvanEditorInputListComboBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int iconRoom = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+    if (fontMetrics().horizontalAdvance(option.currentText) + iconRoom > field.width()) {
+        option.currentText.clear();
+    }
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 // ---- icon delegate ----

@@ -51,6 +51,12 @@ public:
     // The popup list's least width.
     static int popupMinimumWidth();
 
+protected:
+    // Closed, in a column too narrow for the chosen icon's word: the icon
+    // alone, as the cell shows it (the word is in the list and the tool
+    // tip).
+    void paintEvent(QPaintEvent* event) override;
+
 Q_SIGNALS:
     void finishEditMode(int row);
 };

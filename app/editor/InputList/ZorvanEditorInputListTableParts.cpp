@@ -2,6 +2,7 @@
 
 #include "InputList/PeelParameterFacade.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -163,7 +164,20 @@ void ZorvanEditorInputListTableLabel::paintEvent(QPaintEvent*)
     const QRect box(0, 0, width(), m_boxHeight);
     painter.drawRect(box.translated(-1, -1));
     painter.setPen(QPen(Qt::black));
-    painter.setFont(m_font);
+    // A title in half the header's height steps down in size until its
+    // letters, descenders too, stand within its box.
+    QFont font = m_font;
+    for (int step = 0; step < 8 && QFontMetrics(font).ascent() + QFontMetrics(font).descent() > box.height();
+         ++step) {
+        if (font.pixelSize() > 0) {
+            font.setPixelSize(font.pixelSize() - 1);
+        } else if (font.pointSizeF() > 1.0) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        } else {
+            break;
+        }
+    }
+    painter.setFont(font);
     painter.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, m_text);
 }
 
