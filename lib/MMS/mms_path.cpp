@@ -269,15 +269,30 @@ std::uint64_t findNextFlag(const std::uint8_t* bitmap, std::uint64_t position, s
         return end;
     }
     std::uint64_t pos = position;
-    while (pos < end) {
-        if ((pos % 8) == 0 && bitmap[pos / 8] == 0) {
-            pos += 8;
-            continue;
-        }
+    // The bits before the next byte boundary one by one, then eight bytes at
+    // a time (a walk over a root's cleared flags is the common case), then
+    // the last bytes.
+    for (; pos < end && (pos % 8) != 0; ++pos) {
         if (testFlagBit(bitmap, pos)) {
             return pos;
         }
-        ++pos;
+    }
+    for (; pos + 64 <= end; pos += 64) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bitmap + pos / 8, sizeof word);
+        if (word != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            word = __builtin_bswap64(word);
+#endif
+            return pos + static_cast<std::uint64_t>(__builtin_clzll(word));
+        }
+    }
+    for (; pos < end; pos += 8) {
+        const unsigned byte = bitmap[pos / 8];
+        if (byte != 0) {
+            const std::uint64_t found = pos + static_cast<std::uint64_t>(__builtin_clz(byte) - 24);
+            return found < end ? found : end;
+        }
     }
     return end;
 }

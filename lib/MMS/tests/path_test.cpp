@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,41 @@ TEST(MmsPath, ARunOfFlagsIsSetAsItsPositionsOneByOne)
             }
         }
     }
+}
+
+// The next set flag is found as a walk over the bits one by one finds it:
+// from every place in a byte, up to ends inside and at the edges of the
+// eight-byte steps, over bitmaps with one flag, a few and none.
+TEST(MmsPath, NextFlagIsTheFirstSetBitInItsRange)
+{
+    constexpr std::uint64_t kBits = 8 * 40;
+    const auto plain = [](const std::uint8_t* bitmap, std::uint64_t from, std::uint64_t end) {
+        for (std::uint64_t p = from; p < end; ++p) {
+            if (MMS::testFlagBit(bitmap, p)) {
+                return p;
+            }
+        }
+        return end;
+    };
+    const std::vector<std::vector<std::uint64_t>> layouts = {
+        {}, {0}, {7}, {63}, {64}, {65}, {127}, {130}, {200}, {kBits - 1}, {5, 70, 71, 250}, {9, 10, 11, 300, 319}};
+    for (const auto& set : layouts) {
+        std::uint8_t bitmap[kBits / 8] = {};
+        for (const std::uint64_t p : set) {
+            (void)MMS::setFlagBit(bitmap, p, true);
+        }
+        for (std::uint64_t from = 0; from < kBits; from += (from < 80 ? 1 : 7)) {
+            for (const std::uint64_t end : {from, from + 1, from + 8, from + 63, from + 64, from + 65, from + 130, kBits}) {
+                if (end > kBits || end < from) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message() << "flags " << set.size() << " from " << from << " end " << end);
+                EXPECT_EQ(plain(bitmap, from, end), MMS::findNextFlag(bitmap, from, end));
+                EXPECT_EQ(plain(bitmap, from, end) < end, MMS::testFlagRange(bitmap, from, end - from));
+            }
+        }
+    }
+    EXPECT_EQ(12u, MMS::findNextFlag(nullptr, 3, 12));
 }
 
 TEST(MmsPath, CopyNameChecksLength)

@@ -56,6 +56,9 @@ public:
   // One pending change of the root, cleared; low 16 bits 7 when none.
   [[nodiscard]] virtual HResult getNextChange(const char* root, MmsAddress* address) = 0;
   [[nodiscard]] virtual HResult getNextChangedRange(const char* root, MmsAddress* address) = 0;
+  // Forgets every pending change of every root (a field that keeps none for
+  // the link has nothing to forget).
+  [[nodiscard]] virtual HResult clearChanges() { return 0; }
   // The value and the origin id of its last change.
   [[nodiscard]] virtual HResult getValue(const char* root, const MmsAddress& address, HVariant* value,
                                          std::uint8_t* originId) = 0;

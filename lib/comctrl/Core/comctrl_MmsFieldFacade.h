@@ -62,7 +62,7 @@ public:
   [[nodiscard]] HResult attach();
   void detach();
   // Forgets every pending change of the task (all roots).
-  [[nodiscard]] HResult clearChanges();
+  [[nodiscard]] HResult clearChanges() override;
   [[nodiscard]] MMS::IField* getField() const { return m_pField; }
   [[nodiscard]] std::uint32_t getTaskKey() const { return m_TaskKey; }
 

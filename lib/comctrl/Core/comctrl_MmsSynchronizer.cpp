@@ -4,8 +4,10 @@
 
 #include "dbgc_console.h"
 #include "hlib_debug.h"
+#include "hlib_hex.h"
 #include "hlib_md5.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -28,12 +30,16 @@ void mmsDigestOf(const std::vector<std::uint8_t>& image, std::uint8_t digest[16]
   hlib_md5Final(digest, &ctx);
 }
 
-int mmsHexValue(char c)
+// The 16-byte tag id an image carries as 32 hexadecimal digits at `text`; a
+// character that is no digit counts as 0, so a damaged tag reads as another
+// id (and the root travels whole) rather than failing the comparison.
+void mmsIdFromText(const std::uint8_t* text, std::uint8_t* id)
 {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
+  for (int i = 0; i < 16; ++i) {
+    const int high = std::max(0, hlib_hexDigitValue(static_cast<char>(text[2 * i])));
+    const int low = std::max(0, hlib_hexDigitValue(static_cast<char>(text[2 * i + 1])));
+    id[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
 }
 
 // A root summary: the root's name (points into the packet), its tag id and
@@ -236,10 +242,7 @@ HResult MmsSynchronizer::rootInfo(const char* root, std::uint8_t id[16], std::ui
   }
   held->image.resize(written);
   const std::uint8_t* bytes = held->image.data();
-  for (int i = 0; i < 16; ++i) {
-    held->id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(bytes[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
-                                            mmsHexValue(static_cast<char>(bytes[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
-  }
+  mmsIdFromText(bytes + MMS_IMAGE_ID_OFFSET, held->id);
   mmsDigestOf(held->image, held->digest);
   held->digestKnown = true;
   std::memcpy(id, held->id, 16);
@@ -274,10 +277,7 @@ void MmsSynchronizer::holdReceivedImage(const char* root, std::vector<std::uint8
     held = &m_Digests.back();
     std::strncpy(held->root, root, sizeof held->root - 1);
   }
-  for (int i = 0; i < 16; ++i) {
-    held->id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(image[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
-                                            mmsHexValue(static_cast<char>(image[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
-  }
+  mmsIdFromText(image + MMS_IMAGE_ID_OFFSET, held->id);
   held->digestKnown = false;
   m_UnknownDigests = true;
   held->image.swap(received);  // the received bytes are held as they are: no copy
@@ -353,10 +353,7 @@ bool MmsSynchronizer::localRootId(const char* root, std::uint8_t id[16])
       written < MMS_IMAGE_HEADER_SIZE || written > size) {
     return false;
   }
-  for (int i = 0; i < 16; ++i) {
-    id[i] = static_cast<std::uint8_t>(mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i])) << 4 |
-                                      mmsHexValue(static_cast<char>(m_Work[MMS_IMAGE_ID_OFFSET + 2 * i + 1])));
-  }
+  mmsIdFromText(m_Work.get() + MMS_IMAGE_ID_OFFSET, id);
   return true;
 }
 
@@ -463,6 +460,12 @@ HResult MmsSynchronizer::startSync(bool receive)
   if (m_pFacade == nullptr) return 0x80000000u;
   if (m_Sender != Sender::None) return 0;
   if (m_State != State::Idle && m_State != State::Compared) return 0x80000000u;
+  // The synchronisation settles the whole field: changes pending from
+  // before it (made while no link was up, or between links) are in what it
+  // carries or are replaced by what it brings. Left pending, they would go
+  // out once the field is online, as the values the synchronisation had just
+  // made equal.
+  (void)m_pFacade->clearChanges();
   setState(State::Idle);
   m_StartReceive = receive;
   m_SyncFailed = false;

@@ -156,6 +156,12 @@ public:
     return 0;
   }
   HResult getNextChangedRange(const char* root, ComControl::MmsAddress* a) override { return getNextChange(root, a); }
+  HResult clearChanges() override
+  {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (Root& r : m_Roots) r.changes.clear();
+    return 0;
+  }
   HResult getValue(const char* root, const ComControl::MmsAddress& a, HVariant* value, std::uint8_t* originId) override
   {
     std::lock_guard<std::mutex> lock(m_Mutex);

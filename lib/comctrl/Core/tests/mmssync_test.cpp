@@ -104,6 +104,44 @@ TEST_F(MmsFixture, DifferentFieldsSyncBothDirections)
   EXPECT_EQ(consoleField.get(1, 9), 3009u);
 }
 
+// Changes made before a synchronisation are settled by it in either
+// direction: once online, none of them travels again (from the console, the
+// console's values taken in their place would otherwise go back to it).
+TEST(MmsSync, ChangesPendingBeforeASynchronisationAreNotSentAfterIt)
+{
+  for (const bool fromConsole : {true, false}) {
+    SCOPED_TRACE(fromConsole ? "console to editor" : "editor to console");
+    ComCoreFakeField editorField({"Mixing", "MixingB"}, 64, 1);
+    ComCoreFakeField consoleField({"Mixing", "MixingB"}, 64, 1);
+    MmsTestOwner editorOwner;
+    MmsTestOwner consoleOwner;
+    MmsSynchronizer editor;
+    MmsSynchronizer console;
+    ComCoreMemoryLink link(1, 1024);
+    ASSERT_TRUE(setUpMixingPair(editor, &editorField, &editorOwner, console, &consoleField, &consoleOwner));
+    link.add(0, editor, console);
+    consoleField.fillAll(5);
+    editorField.localSet(0, 4, 1234);
+    editorField.localSet(1, 7, 4321);
+    ASSERT_EQ(editor.startSync(fromConsole), 0u);
+    link.pump();
+    ASSERT_EQ(editor.getState(), 2);
+    EXPECT_EQ(editorField.wholeImage(0), consoleField.wholeImage(0));
+    EXPECT_EQ(editorField.wholeImage(1), consoleField.wholeImage(1));
+    EXPECT_EQ(editorField.get(0, 4), fromConsole ? 5004u : 1234u);
+    const int consoleWrites = consoleField.valueWrites;
+    ASSERT_EQ(editor.sendChanges(), 0u);
+    link.pump();
+    EXPECT_EQ(consoleField.valueWrites, consoleWrites);
+    EXPECT_EQ(editorField.pendingChanges(), 0u);
+    // A change made once online still travels.
+    editorField.localSet(0, 9, 99);
+    ASSERT_EQ(editor.sendChanges(), 0u);
+    link.pump();
+    EXPECT_EQ(consoleField.get(0, 9), 99u);
+  }
+}
+
 TEST_F(MmsFixture, OnlineChangesTravelBothWaysIncludingFloats)
 {
   ASSERT_EQ(editor.startSync(false), 0u);
