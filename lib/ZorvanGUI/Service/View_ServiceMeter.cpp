@@ -291,7 +291,6 @@ View_ServiceMeter::View_ServiceMeter(UIWidgets::ViewInfo* info, QWidget* parent)
     m_outputPointButton = qobject_cast<UIWidgets::PAButton*>(childByTag(kTagOutputPoint));
     makePointPopup(true, input);
     makePointPopup(false, output);
-    (void)m_images.load();
     m_ticker = new (std::nothrow) ZorvanMeterTicker(this, kRefreshMs, [this] { updateMeters(); });
     setServiceNumber(kServiceMeter);
 }
@@ -528,6 +527,11 @@ HResult View_ServiceMeter::applyPage()
     const std::int32_t page = intValue(kMtrSlotPage);
     if (page < 0 || page > 2) {
         return 0x80000000u;
+    }
+    // A page's pictures are taken when it is first shown (kept from then
+    // on): a screen built ahead holds those of the page it opens on only.
+    if (!m_images.pageLoaded[static_cast<std::size_t>(page)]) {
+        (void)m_images.loadPage(page);
     }
     if (page == m_currentPage) {
         return 0;

@@ -437,24 +437,35 @@ void MeterChannelRecords::updateFaderData(int kind, int index, ModelFramework::I
 bool MeterImages::load()
 {
     bool all = true;
+    for (int page = 0; page < kMeterPageCount; ++page) {
+        all = loadPage(page) && all;
+    }
+    loaded = true;
+    return all;
+}
+
+bool MeterImages::loadPage(int page)
+{
+    if (page < 0 || page >= kMeterPageCount) {
+        return false;
+    }
+    bool all = true;
     const auto take = [&all](QPixmap& out, const char* path) {
         QPixmap scratch;
         out = UIWidgets::GUIResourceCache::instance().pixmap(scratch, QString::fromLatin1(path));
         all = all && !out.isNull();
     };
-    for (int page = 0; page < kMeterPageCount; ++page) {
-        Page& p = pages[static_cast<std::size_t>(page)];
-        for (int s = 0; s < 2; ++s) {
-            take(p.level[s], kMbLevel[page][s]);
-            take(p.over[s], kMbOver[page][s]);
-            take(p.signal[s], kMbSignal[page][s]);
-        }
-        for (int kind = 0; kind < 5; ++kind) {
-            QPixmap& background = backgrounds[static_cast<std::size_t>(page)][static_cast<std::size_t>(kind)];
-            take(background, kMbBackgrounds[page][kind]);
-        }
+    Page& p = pages[static_cast<std::size_t>(page)];
+    for (int s = 0; s < 2; ++s) {
+        take(p.level[s], kMbLevel[page][s]);
+        take(p.over[s], kMbOver[page][s]);
+        take(p.signal[s], kMbSignal[page][s]);
     }
-    loaded = true;
+    for (int kind = 0; kind < 5; ++kind) {
+        QPixmap& background = backgrounds[static_cast<std::size_t>(page)][static_cast<std::size_t>(kind)];
+        take(background, kMbBackgrounds[page][kind]);
+    }
+    pageLoaded[static_cast<std::size_t>(page)] = true;
     return all;
 }
 

@@ -141,8 +141,11 @@ struct MeterImages {
     std::array<Page, kMeterPageCount> pages;
     std::array<std::array<QPixmap, 5>, kMeterPageCount> backgrounds;
     bool loaded = false;
+    std::array<bool, kMeterPageCount> pageLoaded{};
     // Loads every picture of the tables; false when one is missing.
     bool load();
+    // Loads the pictures of one page; false when one is missing.
+    bool loadPage(int page);
 };
 
 // Paints blocks from the pool, the records and the pictures of one screen.
