@@ -93,6 +93,24 @@ HResult sceneWriteLevel1(const MMSAddress& address, const std::vector<HVariant>&
     return hlib_failed(result) ? kSceneListFail : 0;
 }
 
+namespace {
+
+// Element i of address's level 1 into *value (left as it is on failure).
+HResult sceneReadElement(MMS::IField* field, const MMSAddress& address, std::int32_t i, HVariant* value)
+{
+    MMSAddress element = address;
+    (void)element.setIndex(1, i);
+    std::uint32_t indices[MMS::MAX_LEVELS] = {};
+    if (!sceneListElementIndices(element, indices) ||
+        hlib_failed(field->getValue(value, nullptr, element.getRootName(), element.getIds(), indices, element.depth(),
+                                    false, 0))) {
+        return kSceneListFail;
+    }
+    return 0;
+}
+
+}  // namespace
+
 HResult sceneReadLevel1(const MMSAddress& address, std::vector<HVariant>* values)
 {
     values->clear();
@@ -103,18 +121,11 @@ HResult sceneReadLevel1(const MMSAddress& address, std::vector<HVariant>* values
     const std::int32_t high = address.getHighestIndex(1);
     HResult result = 0;
     for (std::int32_t i = 0; i <= high; ++i) {
-        MMSAddress element = address;
-        (void)element.setIndex(1, i);
-        std::uint32_t indices[MMS::MAX_LEVELS] = {};
         HVariant value;
-        if (!sceneListElementIndices(element, indices) ||
-            hlib_failed(field->getValue(&value, nullptr, element.getRootName(), element.getIds(), indices,
-                                        element.depth(), false, 0))) {
-            result = kSceneListFail;
-        }
+        result |= sceneReadElement(field, address, i, &value);
         values->push_back(value);
     }
-    return result;
+    return hlib_failed(result) ? kSceneListFail : 0;
 }
 
 HResult sceneMakeUniqueName(std::string& name, const std::function<bool(const std::string&)>& taken)
@@ -1004,12 +1015,18 @@ HResult SceneList::syncItemName(std::uint32_t slot)
     if (slot >= m_capacity || m_rules == nullptr) {
         return kSceneListFail;
     }
-    const std::vector<std::string> names = readFileNameSlots();
-    if (slot >= names.size()) {
+    // The one slot that changed: a sync that changes every slot reads each
+    // once.
+    const MMSAddress& address = m_slots[kSlotFileName];
+    MMS::IField* field = address.getField();
+    if (field == nullptr || address.depth() < 2 || static_cast<std::int64_t>(slot) > address.getHighestIndex(1)) {
         return kSceneListFail;
     }
-    const std::int32_t index = indexOfFile(names[slot]);
-    if (index < 0 || names[slot].empty()) {
+    HVariant value;
+    (void)sceneReadElement(field, address, static_cast<std::int32_t>(slot), &value);
+    const std::string name = sceneListVariantText(value);
+    const std::int32_t index = indexOfFile(name);
+    if (index < 0 || name.empty()) {
         return 0;
     }
     std::string expected;
@@ -1017,7 +1034,7 @@ HResult SceneList::syncItemName(std::uint32_t slot)
     SceneItem* item = m_items[static_cast<std::size_t>(index)].get();
     if (item->getName() != expected) {
         (void)item->setName(expected.c_str());
-        (void)onLibraryAction(names[slot].c_str(), kActionChanged, 0);
+        (void)onLibraryAction(name.c_str(), kActionChanged, 0);
     }
     return 0;
 }
