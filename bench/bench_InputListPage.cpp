@@ -739,36 +739,6 @@ void ilpWarmUp()
     warm.close();
 }
 
-// The timed part of a child can be profiled alone: with ZV_PERF_CONTROL and
-// ZV_PERF_ACK naming the control and answer fifos of a recording started
-// off (perf record -D -1 --control fifo:<control>,<ack>), the child turns
-// it on ("enable") just before the timing and off ("disable") after it.
-void ilpPerfControl(const char* command)
-{
-    const char* control = std::getenv("ZV_PERF_CONTROL");
-    const char* ack = std::getenv("ZV_PERF_ACK");
-    if (control == nullptr || ack == nullptr) {
-        return;
-    }
-    if (FILE* out = std::fopen(control, "w")) {
-        std::fprintf(out, "%s\n", command);
-        std::fclose(out);
-        if (FILE* in = std::fopen(ack, "r")) {
-            char answer[16];
-            (void)std::fgets(answer, sizeof answer, in);
-            std::fclose(in);
-        }
-    }
-}
-
-// CPU time of the whole process so far, in ms.
-double ilpCpuMs()
-{
-    timespec t{};
-    (void)clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // The child's side of BM_InputListWindowFirstOpen: in a fresh process whose
 // Qt has shown a window already and whose memory and input-list facade are
 // up (as the editor's are when the user picks File > Input List), opens
@@ -808,8 +778,8 @@ int ilpFirstOpenChild(const std::string& mode, const char* file)
     int widgets = 0;
     bool shown = false;
     double ms = 0;
-    ilpPerfControl("enable");
-    const double cpu0 = ilpCpuMs();
+    benchPerfControl("enable");
+    const double cpu0 = benchProcessCpuMs();
     if (mode == "plain") {
         const auto t0 = BenchClock::now();
         std::unique_ptr<QMainWindow> window = ilpPlainWindow(shape, views);
@@ -837,8 +807,8 @@ int ilpFirstOpenChild(const std::string& mode, const char* file)
         ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
         widgets = window->findChildren<QWidget*>().size();
     }
-    const double cpu = ilpCpuMs() - cpu0;
-    ilpPerfControl("disable");
+    const double cpu = benchProcessCpuMs() - cpu0;
+    benchPerfControl("disable");
     PEEL::PeelParameterFacade::instance().stop();
     if (!shown) {
         std::printf("failed\n");

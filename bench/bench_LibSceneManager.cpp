@@ -961,36 +961,6 @@ int blsFirstOpenChild(const char* base, const std::string& mode)
     return 0;
 }
 
-// The timed part of a child can be profiled alone: with ZV_PERF_CONTROL and
-// ZV_PERF_ACK naming the control and answer fifos of a recording started
-// off (perf record -D -1 --control fifo:<control>,<ack>), the child turns
-// it on ("enable") just before the timing and off ("disable") after it.
-void blsPerfControl(const char* command)
-{
-    const char* control = std::getenv("ZV_PERF_CONTROL");
-    const char* ack = std::getenv("ZV_PERF_ACK");
-    if (control == nullptr || ack == nullptr) {
-        return;
-    }
-    if (FILE* out = std::fopen(control, "w")) {
-        std::fprintf(out, "%s\n", command);
-        std::fclose(out);
-        if (FILE* in = std::fopen(ack, "r")) {
-            char answer[16];
-            (void)std::fgets(answer, sizeof answer, in);
-            std::fclose(in);
-        }
-    }
-}
-
-// CPU time of the whole process so far, in ms.
-double blsCpuMs()
-{
-    timespec t{};
-    (void)clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // The child's side of BM_FirstSwitchToTheSceneTab: in a fresh process whose
 // Qt has shown a window already, over the full banks under base, opens the
 // manager window once the banks' headers were read ahead (mode "window")
@@ -1058,8 +1028,8 @@ int blsFirstSwitchChild(const char* base, const std::string& mode)
     // user moves to the tab.
     QCoreApplication::processEvents();
     scenes->viewport()->installEventFilter(&watch);
-    blsPerfControl("enable");
-    const double cpu0 = blsCpuMs();
+    benchPerfControl("enable");
+    const double cpu0 = benchProcessCpuMs();
     const auto t0 = BenchClock::now();
     tabs->setCurrentIndex(1);
     const bool painted = blsRunUntil([&] {
@@ -1069,8 +1039,8 @@ int blsFirstSwitchChild(const char* base, const std::string& mode)
                    QStringLiteral("Scene 0");
     });
     const double ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
-    const double cpu = blsCpuMs() - cpu0;
-    blsPerfControl("disable");
+    const double cpu = benchProcessCpuMs() - cpu0;
+    benchPerfControl("disable");
     kept->close();
     if (!painted) {
         const QAbstractItemModel* model = scenes->model();

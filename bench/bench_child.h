@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -110,3 +113,33 @@ struct BenchChild {
     }
     ~BenchChild() { stop(); }
 };
+
+// The timed part of a child can be profiled alone: with ZV_PERF_CONTROL and
+// ZV_PERF_ACK naming the control and answer fifos of a recording started
+// off (perf record -D -1 --control fifo:<control>,<ack>), the child turns
+// it on ("enable") just before the timing and off ("disable") after it.
+inline void benchPerfControl(const char* command)
+{
+    const char* control = std::getenv("ZV_PERF_CONTROL");
+    const char* ack = std::getenv("ZV_PERF_ACK");
+    if (control == nullptr || ack == nullptr) {
+        return;
+    }
+    if (FILE* out = std::fopen(control, "w")) {
+        std::fprintf(out, "%s\n", command);
+        std::fclose(out);
+        if (FILE* in = std::fopen(ack, "r")) {
+            char answer[16];
+            (void)std::fgets(answer, sizeof answer, in);
+            std::fclose(in);
+        }
+    }
+}
+
+// CPU time of the whole process so far, in ms.
+inline double benchProcessCpuMs()
+{
+    timespec t{};
+    (void)clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
