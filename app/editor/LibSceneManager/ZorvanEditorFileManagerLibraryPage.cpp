@@ -134,6 +134,7 @@ ZorvanEditorFileManagerLibraryPage::ZorvanEditorFileManagerLibraryPage(QObject* 
                   QzLib::kColumnProtect, QzLib::kColumnRating, QzLib::kColumnDate}) {
         qzTable->setColumnWidth(c, QzLib::defaultColumnWidth(c));
     }
+    qzTable->setLeastContentText(QzLib::kColumnDate, QStringLiteral("00/00/0000"));
     qzTable->fitColumnsWhereRoom(false);
     connect(m_qzModel, &ZorvanEditorSortFilterModel::changeMarking, this,
             &ZorvanEditorFileManagerLibraryPage::onCheckEventQZ);

@@ -132,6 +132,7 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
                   QzScene::kColumnDate}) {
         qzTable->setColumnWidth(c, QzScene::defaultColumnWidth(c));
     }
+    qzTable->setLeastContentText(QzScene::kColumnDate, QStringLiteral("00/00/0000"));
     qzTable->fitColumnsWhereRoom(false);
     connect(m_qzModel, &ZorvanEditorSortFilterModel::changeMarking, this,
             &ZorvanEditorFileManagerScenePage::onCheckEventQZ);

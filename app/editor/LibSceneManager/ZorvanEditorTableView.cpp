@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QTimer>
@@ -154,10 +155,24 @@ QVector<int> ZorvanEditorTableView::columnContentWidths() const
             widths << 0;
             continue;
         }
-        widths << (m_fitCells ? std::max(header->sectionSizeHint(c), sizeHintForColumn(c))
-                              : header->sectionSizeHint(c));
+        int width = m_fitCells ? std::max(header->sectionSizeHint(c), sizeHintForColumn(c))
+                               : header->sectionSizeHint(c);
+        const auto sample = m_leastContentTexts.constFind(c);
+        if (sample != m_leastContentTexts.constEnd()) {
+            // The text and the cell's margins on both sides, as the style
+            // lays out an item's text.
+            const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+            width = std::max(width, fontMetrics().horizontalAdvance(sample.value()) + 2 * margin + 2);
+        }
+        widths << width;
     }
     return widths;
+}
+
+void ZorvanEditorTableView::setLeastContentText(int column, const QString& sample)
+{
+    m_leastContentTexts.insert(column, sample);
+    m_fitDirty = true;
 }
 
 void ZorvanEditorTableView::requestColumnFit()

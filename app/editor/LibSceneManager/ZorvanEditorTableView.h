@@ -72,6 +72,10 @@ public:
     // What the columns' contents need (header text, sort mark and the cells
     // shown), by column; 0 for fixed and hidden columns.
     QVector<int> columnContentWidths() const;
+    // The column's cells hold texts of sample's form (a date, say): its
+    // contents need at least sample's width in a cell, the header's texts
+    // alone being measured.
+    void setLeastContentText(int column, const QString& sample);
 
     int markColumn = 0;                    // header click selects all or none; never sorted by
     bool dragOver = false;                 // a drag is over the view
@@ -130,6 +134,7 @@ private:
     bool m_fitPending = false;
     bool m_fitCells = true;
     bool m_fitting = false;
+    QHash<int, QString> m_leastContentTexts;     // column -> sample text of its cells
     bool m_fitDirty = true;                      // rows changed since the last pass
     int m_fitWidth = -1;                         // the viewport's width at the last pass
 };

@@ -412,6 +412,35 @@ TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsWhereTheTableHasRoom)
     EXPECT_TRUE(shownWhole(SceneFiles::kColumnFileName));
 }
 
+// A table fitted by its headers alone (a console bank's) keeps room for a
+// date in its date column where the room is shared out.
+TEST_F(ManagerTableViews, ADateColumnFittedByItsHeaderKeepsRoomForADate)
+{
+    ZorvanEditorTableView view;
+    SceneFiles model;
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(SceneFiles::kColumnFileName);
+    showScenePane(view, model, sort);
+    view.setLeastContentText(SceneFiles::kColumnDate, QStringLiteral("00/00/0000"));
+    view.fitColumnsWhereRoom(false);
+    const int date = view.fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) +
+                     2 * view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+    const QVector<int> content = view.columnContentWidths();
+    ASSERT_GT(content.size(), SceneFiles::kColumnDate);
+    EXPECT_GE(content[SceneFiles::kColumnDate], date);
+    int contentSum = 0;
+    int wantSum = 0;
+    for (int c = 0; c < content.size(); ++c) {
+        contentSum += content[c];
+        wantSum += std::max(content[c], SceneFiles::defaultColumnWidth(c));
+    }
+    for (const int width : {1500, (contentSum + wantSum) / 2}) {
+        SCOPED_TRACE(width);
+        view.resize(width + view.width() - view.viewport()->width(), 300);
+        QApplication::processEvents();
+        EXPECT_GE(view.columnWidth(SceneFiles::kColumnDate), date);
+    }
+}
+
 TEST(ManagerSplitter, TheHandleDrawsThreeGripLinesOnlyWhenHorizontal)
 {
     (void)EdTest::app();
