@@ -345,6 +345,11 @@ TEST_F(EditorLink, AConnectThatNamesNoConsoleIsLeftWithoutAWord)
         for (std::uint32_t i = 0; i < log.getCount(); ++i) {
             char line[256] = {};
             ASSERT_EQ(log.getLine(i, line, sizeof line), 0u);
+            // The discovery port held by another program (a test running
+            // beside this one) is told of the interface, not of the Connect.
+            if (std::strstr(line, "UDP port") != nullptr) {
+                continue;
+            }
             EXPECT_NE(std::strncmp(line, "[W]", 3), 0) << line;
         }
     }
