@@ -244,6 +244,10 @@ public:
     HResult findNextDirty(std::uint32_t* outIds, std::uint32_t* outIndices, std::uint32_t* outCount,
                           std::uint32_t maxCount, const std::uint32_t* startIds, const std::uint32_t* startIndices,
                           std::uint32_t startCount, bool clear, std::uint32_t key);
+    // Clears every dirty flag of the task in one pass and tells what was
+    // among them: for a reader that needs to know whether something (and
+    // what under a few paths) changed, not each changed element.
+    HResult drainDirty(DirtyDrain* drain, std::uint32_t key);
     HResult findNextDirtyText(char* buffer, std::uint32_t size, std::uint32_t* outIndices, std::uint32_t* outCount,
                               std::uint32_t maxCount, const std::uint32_t* startIds,
                               const std::uint32_t* startIndices, std::uint32_t startCount, bool clear,
@@ -397,6 +401,14 @@ public:
     [[nodiscard]] const std::uint64_t* layoutStampPlace() const { return &m_layoutStamp; }
 
 private:
+    // Whether a parameter's flag is set in [first, end) of bitmap.
+    [[nodiscard]] bool anyParameterFlag(const std::uint8_t* bitmap, std::uint64_t first, std::uint64_t end) const;
+    // Whether a parameter's flag is set below the node path ids[level..depth)
+    // of the collection element whose own flag is at base, over every element
+    // of each array on the way.
+    [[nodiscard]] bool anyParameterFlagBelow(const std::uint8_t* bitmap, const CollectionNode* c, std::uint64_t base,
+                                             const std::uint32_t* ids, std::uint32_t depth,
+                                             std::uint32_t level) const;
     // Node ids of a name path resolved for a ...ByPath form.
     struct ResolvedPath {
         std::uint32_t ids[MAX_LEVELS];

@@ -154,6 +154,8 @@
        std::uint32_t key),                                                                                           \
       (outIndices, outCount, maxCount, path, pathLen, indices, indexCount, clear, key),                              \
       (outIndices, outCount, maxCount, rootName, path, pathLen, indices, indexCount, clear, key))                    \
+    X(drainDirty, 2, 4, (MMS::DirtyDrain * drain, const char* rootName, std::uint32_t key), (drain, key),          \
+      (drain, rootName, key))                                                                                        \
     X(findNextImport, 2, 4,                                                                                          \
       (std::uint32_t* outIds, std::uint32_t* outIndices, std::uint32_t* outCount, std::uint32_t maxCount,            \
        const char* rootName, const std::uint32_t* startIds, const std::uint32_t* startIndices,                       \

@@ -70,6 +70,18 @@ struct NotifyInfo {
 // next one; null at offset 0 or for a null base.
 [[nodiscard]] const TaskKeyRecord* nextTaskKey(NotifyInfo* notice);
 
+// What one pass over a task's dirty flags found (Root::drainDirty). paths
+// are node paths (ids only); a path matches a changed parameter whose ids
+// begin with it, whatever its array indices. hits[i] is set, never cleared,
+// when a changed parameter lies below paths[i].
+struct DirtyDrain {
+    const std::uint32_t* const* paths = nullptr;
+    const std::uint32_t* depths = nullptr;
+    std::uint32_t pathCount = 0;
+    bool* hits = nullptr;
+    bool any = false;  // a changed parameter was found
+};
+
 // The three-level lock of a memory field. Implemented by the device-control
 // layer; each level is recursive for its owning thread there.
 class IMutex {

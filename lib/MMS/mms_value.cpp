@@ -1569,6 +1569,76 @@ HResult Root::findNextDirty(std::uint32_t* outIds, std::uint32_t* outIndices, st
     return r;
 }
 
+bool Root::anyParameterFlag(const std::uint8_t* bitmap, std::uint64_t first, std::uint64_t end) const
+{
+    for (std::uint64_t flag = findNextFlag(bitmap, first, end); flag < end; flag = findNextFlag(bitmap, flag + 1, end)) {
+        std::uint32_t ids[MAX_LEVELS + 1];
+        std::uint32_t indices[MAX_LEVELS + 1];
+        std::uint32_t count = 0;
+        bool isParameter = false;
+        if (hlib_succeeded(positionOfFlag(flag, ids, indices, &count, MAX_LEVELS + 1, &isParameter)) && isParameter) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Root::anyParameterFlagBelow(const std::uint8_t* bitmap, const CollectionNode* c, std::uint64_t base,
+                                 const std::uint32_t* ids, std::uint32_t depth, std::uint32_t level) const
+{
+    if (level >= depth) {
+        return false;
+    }
+    const std::uint32_t id = ids[level];
+    if (id < c->parameters.count) {
+        const ParameterNode* p = parameterAt(c, id);
+        return level + 1 == depth && p != nullptr && testFlagRange(bitmap, base + p->firstFlag, p->arraySize);
+    }
+    const CollectionNode* s = subCollectionAt(c, id - c->parameters.count);
+    if (s == nullptr) {
+        return false;
+    }
+    const std::uint64_t first = base + s->firstFlag;
+    if (level + 1 == depth) {
+        return anyParameterFlag(bitmap, first, first + std::uint64_t(s->flagsPerElement) * s->arraySize);
+    }
+    for (std::uint32_t e = 0; e < s->arraySize; ++e) {
+        if (anyParameterFlagBelow(bitmap, s, first + std::uint64_t(e) * s->flagsPerElement, ids, depth, level + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+HResult Root::drainDirty(DirtyDrain* drain, std::uint32_t key)
+{
+    if (m_state != ROOT_RUNNING) {
+        return MMS_E_STATE;
+    }
+    if (drain == nullptr || (drain->pathCount > 0 && (drain->paths == nullptr || drain->depths == nullptr ||
+                                                      drain->hits == nullptr))) {
+        return MMS_E_ARGUMENT;
+    }
+    std::uint8_t* bitmap = m_tasks.getTaskDirtyMem(key);
+    if (bitmap == nullptr) {
+        return MMS_E_NOTHING;
+    }
+    if (findNextFlag(bitmap, 0, m_flagBits) >= m_flagBits) {
+        return MMS_OK;
+    }
+    if (anyParameterFlag(bitmap, 0, m_flagBits)) {
+        drain->any = true;
+        for (std::uint32_t i = 0; i < drain->pathCount; ++i) {
+            if (!drain->hits[i] && drain->paths[i] != nullptr &&
+                anyParameterFlagBelow(bitmap, m_rootNode, 0, drain->paths[i], drain->depths[i], 0)) {
+                drain->hits[i] = true;
+            }
+        }
+    }
+    std::memset(bitmap, 0, m_tasks.bitmapSize());
+    return MMS_OK;
+}
+
 HResult Root::findNextDirtyText(char* buffer, std::uint32_t size, std::uint32_t* outIndices, std::uint32_t* outCount,
                                 std::uint32_t maxCount, const std::uint32_t* startIds,
                                 const std::uint32_t* startIndices, std::uint32_t startCount, bool clear,

@@ -130,31 +130,7 @@ HResult ZorvanDeviceControlThread::onEvent0()
         (void)facade->getRootCount(&roots);
         for (std::uint32_t r = 0; r < roots; ++r) {
             char root[24] = {};
-            if (hlib_failed(facade->getRootName(root, r))) {
-                continue;
-            }
-            bool any = false;
-            std::uint32_t ids[kZdeMaxLevels] = {};
-            std::uint32_t indices[kZdeMaxLevels] = {};
-            std::uint32_t previousIds[kZdeMaxLevels] = {};
-            std::uint32_t previousIndices[kZdeMaxLevels] = {};
-            std::uint32_t previousCount = 0;
-            for (;;) {
-                std::uint32_t count = 0;
-                const HResult found = facade->findNextDirty(ids, indices, &count, kZdeMaxLevels, root,
-                                                            previousCount > 0 ? previousIds : nullptr,
-                                                            previousCount > 0 ? previousIndices : nullptr,
-                                                            previousCount, true, key);
-                if (hlib_failed(found) || count == 0 || count > kZdeMaxLevels) {
-                    break;
-                }
-                any = true;
-                checkChangedParameter(f, ids, indices, count);
-                std::memcpy(previousIds, ids, sizeof(ids));
-                std::memcpy(previousIndices, indices, sizeof(indices));
-                previousCount = count;
-            }
-            if (any) {
+            if (!hlib_failed(facade->getRootName(root, r)) && takeRootChanges(f, *facade, root, key)) {
                 markFieldChanged(f);
             }
         }
@@ -185,6 +161,67 @@ HResult ZorvanDeviceControlThread::onEvent0()
         }
     }
     return 0;
+}
+
+bool ZorvanDeviceControlThread::walksEachChange(std::uint32_t field) const
+{
+    return field == 10 || ((field == 9 || field == 11) && !isEditor());
+}
+
+bool ZorvanDeviceControlThread::takeRootChanges(std::uint32_t field, DeviceControl::IFacade& facade, const char* root,
+                                                std::uint32_t key)
+{
+    if (!walksEachChange(field)) {
+        // One pass: whether anything changed, and whether it lay below one
+        // of the field's watched addresses.
+        const std::uint32_t* paths[kWatchCount] = {};
+        std::uint32_t depths[kWatchCount] = {};
+        Watched which[kWatchCount] = {};
+        bool hits[kWatchCount] = {};
+        MMS::DirtyDrain drain;
+        for (std::uint32_t w = 0; w < kWatchCount; ++w) {
+            if (watchedField(static_cast<Watched>(w)) == field && m_watched[w].depth() > 0) {
+                paths[drain.pathCount] = m_watched[w].getIds();
+                depths[drain.pathCount] = m_watched[w].depth();
+                which[drain.pathCount++] = static_cast<Watched>(w);
+            }
+        }
+        drain.paths = paths;
+        drain.depths = depths;
+        drain.hits = hits;
+        if (hlib_failed(facade.drainDirty(&drain, root, key)) || !drain.any) {
+            return false;
+        }
+        const std::uint32_t noIndices[kZdeMaxLevels] = {};
+        for (std::uint32_t i = 0; i < drain.pathCount; ++i) {
+            if (hits[i]) {
+                checkChangedParameter(field, m_watched[which[i]].getIds(), noIndices, m_watched[which[i]].depth());
+            }
+        }
+        return true;
+    }
+    bool any = false;
+    std::uint32_t ids[kZdeMaxLevels] = {};
+    std::uint32_t indices[kZdeMaxLevels] = {};
+    std::uint32_t previousIds[kZdeMaxLevels] = {};
+    std::uint32_t previousIndices[kZdeMaxLevels] = {};
+    std::uint32_t previousCount = 0;
+    for (;;) {
+        std::uint32_t count = 0;
+        const HResult found = facade.findNextDirty(ids, indices, &count, kZdeMaxLevels, root,
+                                                   previousCount > 0 ? previousIds : nullptr,
+                                                   previousCount > 0 ? previousIndices : nullptr, previousCount,
+                                                   true, key);
+        if (hlib_failed(found) || count == 0 || count > kZdeMaxLevels) {
+            break;
+        }
+        any = true;
+        checkChangedParameter(field, ids, indices, count);
+        std::memcpy(previousIds, ids, sizeof(ids));
+        std::memcpy(previousIndices, indices, sizeof(indices));
+        previousCount = count;
+    }
+    return any;
 }
 
 void ZorvanDeviceControlThread::checkChangedParameter(std::uint32_t field, const std::uint32_t* ids,

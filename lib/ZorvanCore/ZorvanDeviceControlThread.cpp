@@ -70,6 +70,15 @@ const ZdcWatchedRow kZdcWatched[ZorvanDeviceControlThread::kWatchCount] = {
     {17, "Scene/RecallCount"},
 };
 
+}  // namespace
+
+std::uint32_t ZorvanDeviceControlThread::watchedField(Watched which)
+{
+    return kZdcWatched[which].field;
+}
+
+namespace {
+
 struct ZdcBackupRow {
     std::int32_t kind;
     std::uint32_t directory;

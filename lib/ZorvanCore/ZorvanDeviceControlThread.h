@@ -196,6 +196,13 @@ private:
     // Change tracking and notifications.
     void checkChangedParameter(std::uint32_t field, const std::uint32_t* ids, const std::uint32_t* indices,
                                std::uint32_t count);
+    // Whether acting on a change in field needs each changed element's
+    // indices; the changes of any other field are taken in one pass per root.
+    [[nodiscard]] bool walksEachChange(std::uint32_t field) const;
+    // Takes the changes of one root of field: true when a parameter changed.
+    bool takeRootChanges(std::uint32_t field, DeviceControl::IFacade& facade, const char* root, std::uint32_t key);
+    // The field a watched address lies in.
+    [[nodiscard]] static std::uint32_t watchedField(Watched which);
     void markFieldChanged(std::uint32_t field);
     void onRecallStarted();
     void onRecallFinished(std::int32_t factor);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -341,6 +342,11 @@ TEST_F(MmsValueTest, AWriteAfterAReaderClearedFlagsMarksThemAgain)
              }
          }},
         {"clearing everything", [&] { (void)field->clearAllDirty(nullptr, 8); }},
+        {"a drain",
+         [&] {
+             MMS::DirtyDrain drain;
+             (void)field->drainDirty(&drain, nullptr, 8);
+         }},
         {"an export that clears",
          [&] {
              (void)field->exportImage(image.data(), &written, static_cast<std::uint32_t>(image.size()), nullptr,
@@ -385,6 +391,89 @@ TEST_F(MmsValueTest, AWriteAfterAReaderClearedFlagsMarksThemAgain)
     ASSERT_EQ(0x100u, field->setValue(i32(--value), nullptr, ids, idx, 2, 1, false, 0, 7, nullptr));
     EXPECT_EQ(0u, field->testDirty(&dirty, nullptr, ids, idx, 2, false, 8));
     EXPECT_TRUE(dirty);
+}
+
+// One pass over a task's flags tells what a walk over every changed element
+// would: whether a parameter changed, and which node paths (any array
+// element) had one below them; and it leaves nothing marked.
+TEST_F(MmsValueTest, ADrainTellsWhatAnElementWalkWouldAndClearsEverything)
+{
+    ASSERT_EQ(0u, field->addTask(0, 9, 1, false));
+    const std::uint32_t inCh[1] = {kInCh};
+    const std::uint32_t fader[2] = {kInCh, 0};
+    const std::uint32_t on[2] = {kInCh, 1};
+    const std::uint32_t level[1] = {kLevel};
+    const std::uint32_t pan[1] = {kPan};
+    const std::uint32_t* const paths[] = {inCh, fader, on, level, pan};
+    const std::uint32_t depths[] = {1, 2, 2, 1, 1};
+    constexpr std::uint32_t kPaths = 5;
+    struct Write {
+        const std::uint32_t* ids;
+        std::uint32_t depth;
+        std::uint32_t index0;
+        std::uint32_t index1;
+        std::int32_t value;
+    };
+    const struct {
+        const char* name;
+        std::vector<Write> writes;
+    } rounds[] = {
+        {"nothing written", {}},
+        {"one fader element", {{fader, 2, 3, 1, -5}}},
+        {"a bit of another element", {{on, 2, 0, 0, 0}}},
+        {"top-level values", {{level, 1, 0, 0, 42}, {pan, 1, 0, 0, 20}}},
+        {"everything at once", {{fader, 2, 0, 0, -9}, {on, 2, 3, 0, 0}, {level, 1, 0, 0, 7}}},
+        {"a value written as it was", {{level, 1, 0, 0, 7}}},
+    };
+    ASSERT_EQ(0u, field->clearAllDirty(nullptr, 8));
+    ASSERT_EQ(0u, field->clearAllDirty(nullptr, 9));
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        for (const Write& w : round.writes) {
+            const std::uint32_t idx[2] = {w.index0, w.index1};
+            ASSERT_FALSE(hlib_failed(field->setValue(i32(w.value), nullptr, w.ids, idx, w.depth, 1, false, 0, 7,
+                                                     nullptr)));
+        }
+        // Task 8 walks every changed element; task 9 drains.
+        bool walked[kPaths] = {};
+        bool walkedAny = false;
+        std::uint32_t found[5];
+        std::uint32_t foundIdx[5];
+        std::uint32_t count = 0;
+        while (!hlib_failed(field->findNextDirty(found, foundIdx, &count, 5, nullptr, nullptr, nullptr, 0, true, 8)) &&
+               count > 0) {
+            walkedAny = true;
+            for (std::uint32_t p = 0; p < kPaths; ++p) {
+                walked[p] = walked[p] ||
+                            (depths[p] <= count && std::equal(paths[p], paths[p] + depths[p], found));
+            }
+        }
+        bool hits[kPaths] = {};
+        MMS::DirtyDrain drain;
+        drain.paths = paths;
+        drain.depths = depths;
+        drain.pathCount = kPaths;
+        drain.hits = hits;
+        ASSERT_EQ(0u, field->drainDirty(&drain, nullptr, 9));
+        EXPECT_EQ(walkedAny, drain.any);
+        for (std::uint32_t p = 0; p < kPaths; ++p) {
+            EXPECT_EQ(walked[p], hits[p]) << "path " << p;
+        }
+        EXPECT_EQ(0x80000007u, field->findNextDirty(found, foundIdx, &count, 5, nullptr, nullptr, nullptr, 0, false, 9))
+            << "the drain leaves nothing marked";
+    }
+    // An empty drain (no paths) only tells and clears.
+    const std::uint32_t idx[2] = {1, 0};
+    ASSERT_EQ(0x100u, field->setValue(i32(-3), nullptr, fader, idx, 2, 1, false, 0, 7, nullptr));
+    MMS::DirtyDrain bare;
+    ASSERT_EQ(0u, field->drainDirty(&bare, nullptr, 9));
+    EXPECT_TRUE(bare.any);
+    MMS::DirtyDrain again;
+    ASSERT_EQ(0u, field->drainDirty(&again, nullptr, 9));
+    EXPECT_FALSE(again.any);
+    MMS::DirtyDrain broken;
+    broken.pathCount = 1;
+    EXPECT_TRUE(hlib_failed(field->drainDirty(&broken, nullptr, 9))) << "paths promised but not given";
 }
 
 // Whole numbers of every width and signedness, and bits sharing bytes, are
