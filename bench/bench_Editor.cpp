@@ -42,7 +42,9 @@
 #include "bench_sync_message.h"
 #include "bench_sync_floor.h"
 
+#include <QEventLoop>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -158,18 +160,31 @@ BENCHMARK(BM_EmptyQtMainWindow)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------------------
 // Whole synchronisation from the stand-in console
 
-// Runs the Qt event loop until the condition holds or ms pass.
+// Runs the Qt event loop until the condition holds or ms pass. The loop
+// sleeps as the editor's own does between events; the condition is looked at
+// every millisecond, so that the wait takes no more of the GUI thread than
+// the editor's own event handling leaves (the times measured are taken by
+// the link's own thread, not here).
 bool benchWaitFor(const std::function<bool()>& condition, int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (condition()) {
+        return true;
     }
-    return true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    bool met = false;
+    QEventLoop loop;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        met = condition();
+        if (met || std::chrono::steady_clock::now() > end) {
+            loop.quit();
+        }
+    });
+    look.start();
+    loop.exec();
+    return met;
 }
 
 double benchMedianSeconds(std::vector<double> v)
