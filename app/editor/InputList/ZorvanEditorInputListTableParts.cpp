@@ -164,10 +164,19 @@ void ZorvanEditorInputListTableLabel::paintEvent(QPaintEvent*)
     const QRect box(0, 0, width(), m_boxHeight);
     painter.drawRect(box.translated(-1, -1));
     painter.setPen(QPen(Qt::black));
+    painter.setFont(fittedFont());
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, m_text);
+}
+
+const QFont& ZorvanEditorInputListTableLabel::fittedFont()
+{
+    if (m_fittedFont) {
+        return *m_fittedFont;
+    }
     // A title in half the header's height steps down in size until its
     // letters, descenders too, stand within its box.
     QFont font = m_font;
-    for (int step = 0; step < 8 && QFontMetrics(font).ascent() + QFontMetrics(font).descent() > box.height();
+    for (int step = 0; step < 8 && QFontMetrics(font).ascent() + QFontMetrics(font).descent() > m_boxHeight;
          ++step) {
         if (font.pixelSize() > 0) {
             font.setPixelSize(font.pixelSize() - 1);
@@ -177,8 +186,8 @@ void ZorvanEditorInputListTableLabel::paintEvent(QPaintEvent*)
             break;
         }
     }
-    painter.setFont(font);
-    painter.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, m_text);
+    m_fittedFont = font;
+    return *m_fittedFont;
 }
 
 void ZorvanEditorInputListTableLabel::mousePressEvent(QMouseEvent* event)

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 namespace ZORVAN {
 
@@ -92,9 +93,17 @@ public:
 
     void setText(const QString& text) { m_text = text; }
     [[nodiscard]] const QString& text() const { return m_text; }
-    void setBoxHeight(int height) { m_boxHeight = height; }
+    void setBoxHeight(int height)
+    {
+        m_boxHeight = height;
+        m_fittedFont.reset();
+    }
     [[nodiscard]] int boxHeight() const { return m_boxHeight; }
-    void setLabelFont(const QFont& font) { m_font = font; }
+    void setLabelFont(const QFont& font)
+    {
+        m_font = font;
+        m_fittedFont.reset();
+    }
     [[nodiscard]] const QFont& labelFont() const { return m_font; }
 
 Q_SIGNALS:
@@ -106,8 +115,14 @@ protected:
 
 private:
     QString m_text;
+    // The font the title is drawn in: the label's font, stepped down until
+    // the letters stand within the box. Worked out at the first paint after
+    // the font or the box changes.
+    [[nodiscard]] const QFont& fittedFont();
+
     int m_boxHeight = 0;
     QFont m_font;
+    std::optional<QFont> m_fittedFont;
 };
 
 }  // namespace ZORVAN
