@@ -224,6 +224,9 @@ bool ZorvanDeviceControlThread::takeRootChanges(std::uint32_t field, DeviceContr
     return any;
 }
 
+// Acts on one changed parameter (or, for a field taken in one pass, on a
+// watched address with a change below it: indices are then zero). A case
+// that reads the indices must be one walksEachChange names.
 void ZorvanDeviceControlThread::checkChangedParameter(std::uint32_t field, const std::uint32_t* ids,
                                                       const std::uint32_t* indices, std::uint32_t count)
 {

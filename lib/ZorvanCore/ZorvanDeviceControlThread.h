@@ -198,6 +198,7 @@ private:
                                std::uint32_t count);
     // Whether acting on a change in field needs each changed element's
     // indices; the changes of any other field are taken in one pass per root.
+    // A case of checkChangedParameter that reads the indices is listed here.
     [[nodiscard]] bool walksEachChange(std::uint32_t field) const;
     // Takes the changes of one root of field: true when a parameter changed.
     bool takeRootChanges(std::uint32_t field, DeviceControl::IFacade& facade, const char* root, std::uint32_t key);
