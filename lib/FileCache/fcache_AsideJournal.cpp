@@ -1,6 +1,7 @@
 #include "fcache_AsideJournal.h"
 
 #include "fsw.h"
+#include "hlib_hex.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +172,18 @@ bool isAsideName(const std::string& name, std::string* original)
     return true;
 }
 
+namespace {
+
+// Where target's file waits while kept aside: an aside name in its own
+// folder. Empty when no aside name can be made.
+std::string fcajAsidePathOf(const std::string& target)
+{
+    const std::string name = makeAsideName(fcajLeafOf(target));
+    return name.empty() ? std::string() : fcajJoin(fcajFolderOf(target), name);
+}
+
+}  // namespace
+
 // --- Record text --------------------------------------------------------------
 
 std::string encodeRecordPath(const std::string& path)
@@ -207,26 +220,14 @@ bool decodeRecordPath(const std::string& field, std::string* path)
     if (field.empty()) {
         return false;
     }
-    const auto hex = [](char c) {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        return -1;
-    };
     for (std::size_t i = 0; i < field.size(); ++i) {
         const char c = field[i];
         if (c == '%') {
             if (i + 2 >= field.size()) {
                 return false;
             }
-            const int high = hex(field[i + 1]);
-            const int low = hex(field[i + 2]);
+            const int high = hlib_hexDigitValue(field[i + 1]);
+            const int low = hlib_hexDigitValue(field[i + 2]);
             if (high < 0 || low < 0) {
                 return false;
             }
@@ -303,11 +304,10 @@ HResult AsideJournal::addFileStagedLater(const std::string& target, const std::s
             return FCACHE_E_ACCESS;
         }
         file.replaces = true;
-        const std::string name = makeAsideName(fcajLeafOf(target));
-        if (name.empty()) {
+        file.kept = fcajAsidePathOf(target);
+        if (file.kept.empty()) {
             return FCACHE_E_ACCESS;
         }
-        file.kept = fcajJoin(fcajFolderOf(target), name);
     } else {
         file.originalId = FileId();
     }
@@ -327,11 +327,10 @@ HResult AsideJournal::addRemoval(const std::string& target)
         return FCACHE_E_ACCESS;
     }
     file.replaces = true;
-    const std::string name = makeAsideName(fcajLeafOf(target));
-    if (name.empty()) {
+    file.kept = fcajAsidePathOf(target);
+    if (file.kept.empty()) {
         return FCACHE_E_ACCESS;
     }
-    file.kept = fcajJoin(fcajFolderOf(target), name);
     try {
         m_files.push_back(std::move(file));
     } catch (const std::bad_alloc&) {
@@ -600,11 +599,10 @@ HResult AsideJournal::keepBeforeReplacing(const std::string& target)
         return FCACHE_E_MEMORY;
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = makeAsideName(fcajLeafOf(target));
-        if (name.empty()) {
+        file.kept = fcajAsidePathOf(target);
+        if (file.kept.empty()) {
             return FCACHE_E_ACCESS;
         }
-        file.kept = fcajJoin(fcajFolderOf(target), name);
         if (keepAside(file, Keep::BySecondName)) {
             m_files.push_back(std::move(file));
             return FCACHE_OK;
