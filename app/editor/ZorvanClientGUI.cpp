@@ -70,9 +70,6 @@ const char* const kZcgEditorViews[] = {"View_EditorConnect",  "View_EditorLibrar
 
 IInputListChangeSink* g_zcgInputListSink = nullptr;
 
-// Parameters are at most five levels deep.
-constexpr std::uint32_t kZcgMaxLevels = 5;
-
 TMS::AbstractMessage zcgCommand(const char* name)
 {
     TMS::AbstractMessage m;
@@ -519,26 +516,10 @@ std::uint32_t ZorvanClientGUI::deliverInputListChanges()
             if (hlib_failed(facade->getRootName(root, r))) {
                 continue;
             }
-            std::uint32_t ids[kZcgMaxLevels] = {};
-            std::uint32_t indices[kZcgMaxLevels] = {};
-            std::uint32_t previousIds[kZcgMaxLevels] = {};
-            std::uint32_t previousIndices[kZcgMaxLevels] = {};
-            std::uint32_t previousCount = 0;
-            for (;;) {
-                std::uint32_t count = 0;
-                const HResult found = facade->findNextDirty(ids, indices, &count, kZcgMaxLevels, root,
-                                                            previousCount > 0 ? previousIds : nullptr,
-                                                            previousCount > 0 ? previousIndices : nullptr,
-                                                            previousCount, true, key);
-                if (hlib_failed(found) || count == 0 || count > kZcgMaxLevels) {
-                    break;
-                }
-                (void)m_inputListSink->notifyChange(f, root, ids, indices, count);
-                ++delivered;
-                std::memcpy(previousIds, ids, sizeof(ids));
-                std::memcpy(previousIndices, indices, sizeof(indices));
-                previousCount = count;
-            }
+            delivered += MMS::forEachDirtyParameter(
+                *facade, root, key, [&](const std::uint32_t* ids, const std::uint32_t* indices, std::uint32_t count) {
+                    (void)m_inputListSink->notifyChange(f, root, ids, indices, count);
+                });
         }
     }
     return delivered;

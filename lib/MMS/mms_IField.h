@@ -196,4 +196,34 @@ private:
     HResult m_result = 0;
 };
 
+// Visits, in flag order, every parameter of root changed for the task key,
+// clearing each as it is found: visit(ids, indices, count), count levels of
+// at most MAX_LEVELS. The number visited.
+template <typename Visit>
+std::uint32_t forEachDirtyParameter(IField& field, const char* root, std::uint32_t key, Visit&& visit)
+{
+    std::uint32_t visited = 0;
+    std::uint32_t ids[MAX_LEVELS] = {};
+    std::uint32_t indices[MAX_LEVELS] = {};
+    std::uint32_t previousIds[MAX_LEVELS] = {};
+    std::uint32_t previousIndices[MAX_LEVELS] = {};
+    std::uint32_t previousCount = 0;
+    for (;;) {
+        std::uint32_t count = 0;
+        const HResult found =
+            field.findNextDirty(ids, indices, &count, MAX_LEVELS, root, previousCount > 0 ? previousIds : nullptr,
+                                previousCount > 0 ? previousIndices : nullptr, previousCount, true, key);
+        if (hlib_failed(found) || count == 0 || count > MAX_LEVELS) {
+            return visited;
+        }
+        ++visited;
+        visit(static_cast<const std::uint32_t*>(ids), static_cast<const std::uint32_t*>(indices), count);
+        for (std::uint32_t i = 0; i < MAX_LEVELS; ++i) {
+            previousIds[i] = ids[i];
+            previousIndices[i] = indices[i];
+        }
+        previousCount = count;
+    }
+}
+
 }  // namespace MMS

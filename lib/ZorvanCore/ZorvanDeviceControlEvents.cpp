@@ -200,28 +200,10 @@ bool ZorvanDeviceControlThread::takeRootChanges(std::uint32_t field, DeviceContr
         }
         return true;
     }
-    bool any = false;
-    std::uint32_t ids[kZdeMaxLevels] = {};
-    std::uint32_t indices[kZdeMaxLevels] = {};
-    std::uint32_t previousIds[kZdeMaxLevels] = {};
-    std::uint32_t previousIndices[kZdeMaxLevels] = {};
-    std::uint32_t previousCount = 0;
-    for (;;) {
-        std::uint32_t count = 0;
-        const HResult found = facade.findNextDirty(ids, indices, &count, kZdeMaxLevels, root,
-                                                   previousCount > 0 ? previousIds : nullptr,
-                                                   previousCount > 0 ? previousIndices : nullptr, previousCount,
-                                                   true, key);
-        if (hlib_failed(found) || count == 0 || count > kZdeMaxLevels) {
-            break;
-        }
-        any = true;
-        checkChangedParameter(field, ids, indices, count);
-        std::memcpy(previousIds, ids, sizeof(ids));
-        std::memcpy(previousIndices, indices, sizeof(indices));
-        previousCount = count;
-    }
-    return any;
+    return MMS::forEachDirtyParameter(facade, root, key,
+                                      [&](const std::uint32_t* ids, const std::uint32_t* indices,
+                                          std::uint32_t count) { checkChangedParameter(field, ids, indices, count); }) >
+           0;
 }
 
 // Acts on one changed parameter (or, for a field taken in one pass, on a
