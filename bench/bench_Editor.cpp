@@ -39,6 +39,7 @@
 #include "vsock.h"
 
 #include "bench_floor.h"
+#include "bench_qt_events.h"
 #include "bench_sync_message.h"
 #include "bench_sync_floor.h"
 
@@ -495,20 +496,7 @@ struct BenchModelEditor {
         HResult r = setup->loadResult;
         r |= system->initialize("System", 0, 0, 20000, 20000, 100, 100, TMS::AbstractMessage::getEmptyParameterMap());
         r |= gui->attachModel(system.get(), system.get());
-        return r == 0 && benchWaitUntil([&] { return onMainScreens(); }, ms);
-    }
-    // Runs the Qt event loop until the condition holds or ms pass, without
-    // sleeping between rounds.
-    static bool benchWaitUntil(const std::function<bool()>& condition, int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+        return r == 0 && benchRunEventsUntil([&] { return onMainScreens(); }, ms);
     }
 
     std::unique_ptr<dctest::ProductSetup> setup;
@@ -586,7 +574,7 @@ bool benchSetupRound(BenchModelEditor& editor, const ZORVAN::SettingMenuTile& ti
     ZORVAN::ZorvanClientGUI& gui = *editor.gui;
     const QString screen = QLatin1String(tile.opens);
     if (hlib_failed(gui.openView(QStringLiteral("View_SettingMenu"), QVariantMap(), true)) ||
-        !BenchModelEditor::benchWaitUntil([&] { return editor.top("LayerService") == QLatin1String("View_SettingMenu"); },
+        !benchRunEventsUntil([&] { return editor.top("LayerService") == QLatin1String("View_SettingMenu"); },
                                           10000)) {
         return false;
     }
@@ -597,7 +585,7 @@ bool benchSetupRound(BenchModelEditor& editor, const ZORVAN::SettingMenuTile& ti
     }
     const int menuWidgets = menu->findChildren<QWidget*>().size() + 1;
     menu->pressButton(button);
-    if (!BenchModelEditor::benchWaitUntil([&] { return editor.top("LayerService") == screen; }, 10000)) {
+    if (!benchRunEventsUntil([&] { return editor.top("LayerService") == screen; }, 10000)) {
         return false;
     }
     UIWidgets::View* shown = gui.currentViewOfLayer(QStringLiteral("LayerService"));
@@ -609,7 +597,7 @@ bool benchSetupRound(BenchModelEditor& editor, const ZORVAN::SettingMenuTile& ti
         widgets[1] = shown->findChildren<QWidget*>().size() + 1;
     }
     return !hlib_failed(gui.closeView(QStringLiteral("LayerService"), QString(), true)) &&
-           BenchModelEditor::benchWaitUntil([&] { return editor.onMainScreens(); }, 10000);
+           benchRunEventsUntil([&] { return editor.onMainScreens(); }, 10000);
 }
 
 // The floor of one round: a panel of as many plain widgets as the menu

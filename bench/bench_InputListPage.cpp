@@ -32,6 +32,7 @@
 
 #include "bench_child.h"
 #include "bench_floor.h"
+#include "bench_qt_events.h"
 
 #include "../app/editor/InputList/tests/inputlist_scratch_memory.h"
 
@@ -602,21 +603,8 @@ private:
     QVector<QPoint> m_at;
 };
 
-// Counts the paints of the widgets it watches.
-class IlpPaintWatch : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            painted.insert(watched);
-        }
-        return false;
-    }
-    QSet<QObject*> painted;
-};
-
 // Runs events until every widget of views has been painted (at most 10 s).
-bool ilpPainted(IlpPaintWatch& watch, const QVector<QWidget*>& views)
+bool ilpPainted(BenchPaintWatch& watch, const QVector<QWidget*>& views)
 {
     const auto until = BenchClock::now() + std::chrono::seconds(10);
     for (;;) {
@@ -732,7 +720,7 @@ void ilpWarmUp()
     label->setPixmap(QPixmap(QStringLiteral(":/Service/Library/lib_bt_bankA_on")));
     auto* table = new QTableView(&warm);
     warm.setCentralWidget(table);
-    IlpPaintWatch watch;
+    BenchPaintWatch watch;
     table->viewport()->installEventFilter(&watch);
     warm.show();
     (void)ilpPainted(watch, {table->viewport()});
@@ -773,7 +761,7 @@ int ilpFirstOpenChild(const std::string& mode, const char* file)
         std::printf("failed\n");
         return 1;
     }
-    IlpPaintWatch watch;
+    BenchPaintWatch watch;
     QVector<QWidget*> views;
     int widgets = 0;
     bool shown = false;

@@ -50,6 +50,7 @@
 #include "mmsf_SceneList.h"
 #include "bench_child.h"
 #include "bench_floor.h"
+#include "bench_qt_events.h"
 #include "bench_qz_memory.h"
 
 #include "fsw.h"
@@ -625,14 +626,7 @@ struct BlsOpenFullBanks {
 // Runs events until check() holds (at most 5 s); whether it held.
 bool blsRunUntil(const std::function<bool()>& check)
 {
-    const auto until = BenchClock::now() + std::chrono::seconds(5);
-    while (!check()) {
-        if (BenchClock::now() >= until) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return benchRunEventsUntil(check, 5000);
 }
 
 // Whether the manager window's library table shows bank A's 1,000 items
@@ -865,19 +859,6 @@ void BM_OpenTheManagerWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenTheManagerWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(7);
 
-// Counts the paints of the widgets it watches.
-class BlsPaintWatch : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            painted.insert(watched);
-        }
-        return false;
-    }
-    QSet<QObject*> painted;
-};
-
 // The editor's main window is up when the user opens the manager: Qt has
 // shown a plain window with a table and a picture, painted.
 void blsWarmUp()
@@ -890,7 +871,7 @@ void blsWarmUp()
     label->setPixmap(QPixmap(QStringLiteral(":/Service/Library/lib_bt_bankA_on")));
     auto* table = new QTableView(&warm);
     warm.setCentralWidget(table);
-    BlsPaintWatch watch;
+    BenchPaintWatch watch;
     table->viewport()->installEventFilter(&watch);
     (void)blsShowExposed(&warm);
     (void)blsRunUntil([&] { return watch.painted.contains(table->viewport()); });
@@ -989,7 +970,7 @@ int blsFirstSwitchChild(const char* base, const std::string& mode)
         return 1;
     }
     BlsSettingsCloser settings;
-    BlsPaintWatch watch;
+    BenchPaintWatch watch;
     QTabWidget* tabs = nullptr;
     QTableView* scenes = nullptr;
     std::unique_ptr<QMainWindow> kept;
