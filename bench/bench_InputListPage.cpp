@@ -848,11 +848,7 @@ void BM_InputListWindowFirstOpen(benchmark::State& state)
     int plainWidgets = 0;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
-            std::vector<std::string> modes = {"window", "plain"};
-            if (round % 2 == 1) {
-                std::swap(modes[0], modes[1]);
-            }
-            for (const std::string& mode : modes) {
+            for (const std::string& mode : benchChildOrder({"window", "plain"}, round)) {
                 BenchChild child;
                 const std::string said =
                     child.start({"--first-open", mode, path}) ? child.readToEnd(120000) : std::string();

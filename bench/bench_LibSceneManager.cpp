@@ -1071,10 +1071,7 @@ void BM_FirstOpenOfTheManagerWindow(benchmark::State& state)
     int widgets = 0;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
-            // The order of the children changes from round to round.
-            std::vector<std::string> modes = {"ahead", "plain", "cold"};
-            std::rotate(modes.begin(), modes.begin() + round % 3, modes.end());
-            for (const std::string& mode : modes) {
+            for (const std::string& mode : benchChildOrder({"ahead", "plain", "cold"}, round)) {
                 const std::string said = blsRunChild({"--first-open", base, mode});
                 const std::size_t at = said.find("first ");
                 double ms = 0;
@@ -1130,11 +1127,7 @@ void BM_FirstSwitchToTheSceneTab(benchmark::State& state)
     std::vector<double> opened;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
-            std::vector<std::string> modes = {"window", "plain"};
-            if (round % 2 == 1) {
-                std::swap(modes[0], modes[1]);
-            }
-            for (const std::string& mode : modes) {
+            for (const std::string& mode : benchChildOrder({"window", "plain"}, round)) {
                 const std::string said = blsRunChild({"--first-switch", base, mode});
                 const std::size_t at = said.find("switch ");
                 double ms = 0;

@@ -9,12 +9,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
+
+// The order in which round number round runs its children, one per mode:
+// modes turned by one place from each round to the next, so that none runs
+// first in every round.
+inline std::vector<std::string> benchChildOrder(std::vector<std::string> modes, int round)
+{
+    if (!modes.empty()) {
+        std::rotate(modes.begin(), modes.begin() + static_cast<std::ptrdiff_t>(round % static_cast<int>(modes.size())),
+                    modes.end());
+    }
+    return modes;
+}
 
 // A child of this program with the given arguments, its standard output on
 // a pipe.
