@@ -353,8 +353,14 @@ void AsideJournal::appendText(std::string* text) const
     }
 }
 
-AsideJournal::Line AsideJournal::readLine(const std::vector<std::string>& fields)
+AsideJournal::Line AsideJournal::readLine(const std::string& line)
 {
+    std::vector<std::string> fields;
+    for (std::size_t start = 0; !line.empty() && start <= line.size();) {
+        const std::size_t blank = std::min(line.find(' ', start), line.size());
+        fields.push_back(line.substr(start, blank - start));
+        start = blank + 1;
+    }
     if (fields.empty()) {
         return Line::Foreign;
     }

@@ -145,10 +145,10 @@ public:
     // (paths by encodeRecordPath).
     void appendText(std::string* text) const;
     enum class Line { Taken, Foreign, Damaged };
-    // Takes one record line split at its blanks when it is an entry
+    // Takes one record line (without its line end) when it is an entry
     // (Taken); Foreign for a line of the caller's, Damaged for an entry
-    // line that does not read.
-    [[nodiscard]] Line readLine(const std::vector<std::string>& fields);
+    // line that does not read. Its fields are split at each blank.
+    [[nodiscard]] Line readLine(const std::string& line);
 
     // --- In one process ---
     // Makes the folders, then per file (in order) checks that what stands

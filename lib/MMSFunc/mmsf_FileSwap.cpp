@@ -139,21 +139,6 @@ std::vector<std::string> fileSwapLines(const std::string& text)
     return lines;
 }
 
-std::vector<std::string> fileSwapFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        std::size_t end = line.find(' ', start);
-        if (end == std::string::npos) {
-            end = line.size();
-        }
-        fields.push_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    return fields;
-}
-
 // An unmarked or marked record of an earlier version: "P"/"R", "1" when
 // the target had a file, a blank, the target; the old file waits as
 // "<target>.swap".
@@ -331,7 +316,7 @@ std::uint32_t FileSwap::recover(const std::string& journalPath)
     FILECACHE::AsideJournal journal;
     bool whole = !lines.empty() && lines.back() == "end";
     for (std::size_t i = 1; whole && i + 1 < lines.size(); ++i) {
-        whole = journal.readLine(fileSwapFields(lines[i])) == FILECACHE::AsideJournal::Line::Taken;
+        whole = journal.readLine(lines[i]) == FILECACHE::AsideJournal::Line::Taken;
     }
     if (!whole) {
         // A record cut short was never acted on: it was written whole

@@ -205,11 +205,7 @@ bool Record::fromText(const QByteArray& text, const char** why)
             ok = zxrPath(f.at(1), &staging);
             ++stagings;
         } else {
-            std::vector<std::string> fields;
-            for (const QByteArray& field : f) {
-                fields.push_back(field.toStdString());
-            }
-            const FILECACHE::AsideJournal::Line line = journal.readLine(fields);
+            const FILECACHE::AsideJournal::Line line = journal.readLine(lines.at(i).toStdString());
             if (line == FILECACHE::AsideJournal::Line::Foreign) {
                 *why = "an unknown line";
                 return false;

@@ -161,13 +161,8 @@ TEST(AsideRecordLines, EntriesReadBackAndDamageIsTold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        std::vector<std::string> fields;
-        std::istringstream in(c.line);
-        for (std::string field; in >> field;) {
-            fields.push_back(field);
-        }
         AsideJournal journal;
-        EXPECT_EQ(journal.readLine(fields), c.read);
+        EXPECT_EQ(journal.readLine(c.line), c.read);
     }
 }
 
@@ -291,12 +286,7 @@ TEST_F(AsideJournalTest, EveryFailedStepLeavesTheFolderBeforeOrAfter)
             AsideJournal read;
             std::istringstream lines(record);
             for (std::string line; std::getline(lines, line);) {
-                std::vector<std::string> fields;
-                std::istringstream words(line);
-                for (std::string field; words >> field;) {
-                    fields.push_back(field);
-                }
-                ASSERT_EQ(read.readLine(fields), AsideJournal::Line::Taken) << line;
+                ASSERT_EQ(read.readLine(line), AsideJournal::Line::Taken) << line;
             }
             const AsideJournal::Recovery how;
             ASSERT_TRUE(ran ? read.rollForward(how) : read.rollBack(how));
@@ -399,12 +389,11 @@ TEST_F(AsideJournalTest, ARollBackTouchesOnlyWhatTheChangePutThere)
             ajWrite(folder + "/replaced.qzs", "theirs");
         }
         AsideJournal read;
-        std::istringstream words(record);
-        std::vector<std::string> fields;
-        for (std::string field; words >> field;) {
-            fields.push_back(field);
-        }
-        ASSERT_EQ(read.readLine(fields), AsideJournal::Line::Taken);
+        ASSERT_FALSE(record.empty());
+        ASSERT_EQ(record.back(), '\n') << "one line";
+        record.pop_back();
+        ASSERT_EQ(record.find('\n'), std::string::npos) << "one line";
+        ASSERT_EQ(read.readLine(record), AsideJournal::Line::Taken);
         EXPECT_EQ(read.rollBack(AsideJournal::Recovery()), c.whole);
         EXPECT_EQ(ajRead(folder + "/replaced.qzs"), c.left);
         const AjState now = ajStateOf(folder);
