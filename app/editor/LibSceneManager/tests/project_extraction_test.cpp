@@ -716,6 +716,66 @@ bool pxtExtractKilledAt(const std::function<HResult(fsw_faultPlan&)>& extract, c
     return killed;
 }
 
+// What a counted run's log tells of its steps: the one that writes the
+// run's plan (its second record file under records) and the flushes.
+struct PxtRunSteps {
+    std::uint32_t planned = 0;
+    QSet<std::uint32_t> flushes;
+};
+
+PxtRunSteps pxtRunStepsOf(const fsw_faultPlan& counting, const QString& records)
+{
+    PxtRunSteps run;
+    int recordsWritten = 0;
+    for (const std::string& line : counting.log) {
+        const PxtStep step = pxtStepOf(line);
+        if (step.kind == QLatin1String("flush")) {
+            run.flushes.insert(step.number);
+        }
+        if (run.planned == 0 && step.kind == QLatin1String("create") &&
+            step.path.startsWith(records + QLatin1Char('/')) && ++recordsWritten == 2) {
+            run.planned = step.number;
+        }
+    }
+    return run;
+}
+
+// Stops a run of extract just before the crashAt-th step under prefix, the
+// way crash says; false when the process kill did not happen (the case is
+// left out). *log receives the failing run's step log.
+bool pxtCrashAt(PxtCrash crash, const std::function<HResult(fsw_faultPlan&)>& extract, const std::string& prefix,
+                std::uint32_t crashAt, std::string* log)
+{
+    if (crash == PxtCrash::LaterStepsFail) {
+        fsw_faultPlan plan;
+        plan.pathPrefix = prefix;
+        plan.failAt = crashAt;
+        plan.failAfter = true;
+        plan.record = true;
+        (void)extract(plan);
+        *log = plan.logText();
+        return true;
+    }
+    return pxtExtractKilledAt(extract, prefix, crashAt);
+}
+
+// Counts a folder after a crash and the next start: as before the run
+// (*asBefore), as a whole run leaves it (*asAfter), or a test failure for
+// anything in between.
+void pxtCountOutcome(const LibSceneTest::FolderState& now, const LibSceneTest::FolderState& before,
+                     const LibSceneTest::FolderState& changes, const std::string& log, int* asBefore, int* asAfter)
+{
+    if (now == before) {
+        ++*asBefore;
+    } else if (LibSceneTest::isBeforeWithChanges(now, before, changes)) {
+        ++*asAfter;
+    } else {
+        ADD_FAILURE() << "half done:\n"
+                      << LibSceneTest::describeState(now) << "--- before\n"
+                      << LibSceneTest::describeState(before) << log;
+    }
+}
+
 // A crash just before each step of a run in turn (for both ways of making
 // it), then the next start: the folder ends as before the run or as a whole
 // run leaves it, down to modes, inodes and bytes, never in between, and
@@ -740,25 +800,13 @@ TEST_P(ProjectExtractionInto, ACrashAtAnyStepIsTakenBackOrFinishedAtTheNextStart
     // process (a fork each time, the dearer way) is tried from the step
     // before it, where the run may change the folder, and not before a
     // flush (which leaves the files as a kill just after it does).
-    std::uint32_t planned = 0;
-    int recordsWritten = 0;
-    QSet<std::uint32_t> flushes;
-    for (const std::string& line : counting.log) {
-        const PxtStep step = pxtStepOf(line);
-        if (step.kind == QLatin1String("flush")) {
-            flushes.insert(step.number);
-        }
-        if (planned == 0 && step.kind == QLatin1String("create") && step.path.startsWith(records + QLatin1Char('/')) &&
-            ++recordsWritten == 2) {
-            planned = step.number;
-        }
-    }
-    ASSERT_GT(planned, 1u) << counting.logText();
+    const PxtRunSteps run = pxtRunStepsOf(counting, records);
+    ASSERT_GT(run.planned, 1u) << counting.logText();
     for (const PxtCrash crash : {PxtCrash::LaterStepsFail, PxtCrash::ProcessKilled}) {
         SCOPED_TRACE(crash == PxtCrash::LaterStepsFail ? "later steps fail" : "process killed");
         int asBefore = 0;
         int asAfter = 0;
-        const std::uint32_t from = crash == PxtCrash::LaterStepsFail ? 1 : planned - 1;
+        const std::uint32_t from = crash == PxtCrash::LaterStepsFail ? 1 : run.planned - 1;
         for (std::uint32_t crashAt = from; crashAt <= steps; ++crashAt) {
             SCOPED_TRACE(crashAt);
             prepare();
@@ -766,34 +814,17 @@ TEST_P(ProjectExtractionInto, ACrashAtAnyStepIsTakenBackOrFinishedAtTheNextStart
             const LibSceneTest::FolderState outside = LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere")));
             const LibSceneTest::EntryState typed = LibSceneTest::entryStateOf(target);
             const QStringList names = rootNames();
-            if (crash == PxtCrash::ProcessKilled && flushes.contains(crashAt)) {
+            if (crash == PxtCrash::ProcessKilled && run.flushes.contains(crashAt)) {
                 continue;
             }
             std::string log;
-            if (crash == PxtCrash::LaterStepsFail) {
-                fsw_faultPlan plan;
-                plan.pathPrefix = counting.pathPrefix;
-                plan.failAt = crashAt;
-                plan.failAfter = true;
-                plan.record = true;
-                (void)extract(plan);
-                log = plan.logText();
-            } else if (!pxtExtractKilledAt([this](fsw_faultPlan& plan) { return extract(plan); },
-                                           counting.pathPrefix, crashAt)) {
+            if (!pxtCrashAt(crash, [this](fsw_faultPlan& plan) { return extract(plan); }, counting.pathPrefix,
+                            crashAt, &log)) {
                 continue;
             }
             // The next start.
             EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
-            const LibSceneTest::FolderState now = LibSceneTest::folderStateOf(folder);
-            if (now == before) {
-                ++asBefore;
-            } else if (LibSceneTest::isBeforeWithChanges(now, before, changes)) {
-                ++asAfter;
-            } else {
-                ADD_FAILURE() << "half done:\n"
-                              << LibSceneTest::describeState(now) << "--- before\n"
-                              << LibSceneTest::describeState(before) << log;
-            }
+            pxtCountOutcome(LibSceneTest::folderStateOf(folder), before, changes, log, &asBefore, &asAfter);
             EXPECT_EQ(LibSceneTest::entryStateOf(target), typed);
             EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
             EXPECT_EQ(rootNames(), names);
@@ -1376,42 +1407,25 @@ TEST_F(ProjectExtractionAway, ACrashWaitsForItsFolderWhileItIsAwayAndIsPutRightW
     const LibSceneTest::FolderState changes = LibSceneTest::changesFrom(first, LibSceneTest::folderStateOf(target));
     const std::uint32_t steps = counting.steps.load();
     ASSERT_GT(steps, 10u);
-    std::uint32_t planned = 0;
-    int recordsWritten = 0;
-    QSet<std::uint32_t> flushes;
-    for (const std::string& line : counting.log) {
-        const PxtStep step = pxtStepOf(line);
-        if (step.kind == QLatin1String("flush")) {
-            flushes.insert(step.number);
-        }
-        if (planned == 0 && step.kind == QLatin1String("create") && step.path.startsWith(records + QLatin1Char('/')) &&
-            ++recordsWritten == 2) {
-            planned = step.number;
-        }
-    }
-    ASSERT_GT(planned, 1u) << counting.logText();
+    const PxtRunSteps run = pxtRunStepsOf(counting, records);
+    ASSERT_GT(run.planned, 1u) << counting.logText();
     for (const PxtCrash crash : {PxtCrash::LaterStepsFail, PxtCrash::ProcessKilled}) {
         SCOPED_TRACE(crash == PxtCrash::LaterStepsFail ? "later steps fail" : "process killed");
         int waited = 0;
         int asBefore = 0;
         int asAfter = 0;
-        const std::uint32_t from = crash == PxtCrash::LaterStepsFail ? 1 : planned - 1;
+        const std::uint32_t from = crash == PxtCrash::LaterStepsFail ? 1 : run.planned - 1;
         for (std::uint32_t crashAt = from; crashAt <= steps; ++crashAt) {
             SCOPED_TRACE(crashAt);
-            if (crash == PxtCrash::ProcessKilled && flushes.contains(crashAt)) {
+            if (crash == PxtCrash::ProcessKilled && run.flushes.contains(crashAt)) {
                 continue;
             }
             prepare();
             const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
             const LibSceneTest::FolderState outside = LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere")));
-            if (crash == PxtCrash::LaterStepsFail) {
-                fsw_faultPlan plan;
-                plan.pathPrefix = counting.pathPrefix;
-                plan.failAt = crashAt;
-                plan.failAfter = true;
-                (void)extract(plan);
-            } else if (!pxtExtractKilledAt([this](fsw_faultPlan& plan) { return extract(plan); }, counting.pathPrefix,
-                                           crashAt)) {
+            std::string log;
+            if (!pxtCrashAt(crash, [this](fsw_faultPlan& plan) { return extract(plan); }, counting.pathPrefix,
+                            crashAt, &log)) {
                 continue;
             }
             const QStringList cut = runRecords();
@@ -1440,16 +1454,7 @@ TEST_F(ProjectExtractionAway, ACrashWaitsForItsFolderWhileItIsAwayAndIsPutRightW
                 (void)model.setCurrentPath(dest(QStringLiteral("elsewhere")));
                 EXPECT_TRUE(model.setCurrentPath(target));
             }
-            const LibSceneTest::FolderState now = LibSceneTest::folderStateOf(target);
-            if (now == before) {
-                ++asBefore;
-            } else if (LibSceneTest::isBeforeWithChanges(now, before, changes)) {
-                ++asAfter;
-            } else {
-                ADD_FAILURE() << "half done:\n"
-                              << LibSceneTest::describeState(now) << "--- before\n"
-                              << LibSceneTest::describeState(before);
-            }
+            pxtCountOutcome(LibSceneTest::folderStateOf(target), before, changes, log, &asBefore, &asAfter);
             EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
             EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
             EXPECT_TRUE(driveLeftovers().isEmpty()) << driveLeftovers().join(QLatin1Char(' ')).toStdString();
