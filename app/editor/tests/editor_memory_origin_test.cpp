@@ -56,13 +56,7 @@ QStringList emoRun(const EditorScene::SceneHome& home, std::int32_t modelId, std
             QTimer::singleShot(0, [] { QApplication::quit(); });
         });
     };
-    const QByteArray program = QFile::encodeName(QStringLiteral("editor_memory_origin"));
-    std::vector<QByteArray> keep{program};
-    std::vector<char*> argv{keep[0].data(), nullptr};
-    const QString cwd = QDir::currentPath();
-    (void)ZORVAN::runEditor(1, argv.data(), options);
-    (void)QDir::setCurrent(cwd);
-    ZORVAN::ZorvanEditorSeams::reset();
+    (void)EditorScene::runAs("editor_memory_origin", options);
     EXPECT_TRUE(ran) << "the editor ended before it started";
     return messages;
 }

@@ -104,6 +104,20 @@ inline void offline(int scaleIndex)
     ZORVAN::ZorvanEditorSetting::instance().maximize = false;
 }
 
+// Runs the editor as the program program with options, as its main does,
+// then gives the test back the working folder it had and the seams'
+// defaults.
+inline int runAs(const char* program, const ZORVAN::EditorRunOptions& options)
+{
+    QByteArray name = QFile::encodeName(QString::fromUtf8(program));
+    char* argv[] = {name.data(), nullptr};
+    const QString cwd = QDir::currentPath();
+    const int result = ZORVAN::runEditor(1, argv, options);
+    (void)QDir::setCurrent(cwd);
+    ZORVAN::ZorvanEditorSeams::reset();
+    return result;
+}
+
 // The editor has started and the login layer is closed.
 inline bool isStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemThread& system)
 {

@@ -241,17 +241,11 @@ TEST(EditorTerminalOutput, AStartAChannelViewASaveAndALoadShowNothingOnTheTermin
             QTimer::singleShot(0, [] { QApplication::quit(); });
         });
     };
-    const QByteArray program = QFile::encodeName(QStringLiteral("editor_terminal_output"));
-    std::vector<QByteArray> keep{program};
-    std::vector<char*> argv{keep[0].data(), nullptr};
-    const QString cwd = QDir::currentPath();
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    (void)ZORVAN::runEditor(1, argv.data(), options);
+    (void)EditorScene::runAs("editor_terminal_output", options);
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    (void)QDir::setCurrent(cwd);
-    ZORVAN::ZorvanEditorSeams::reset();
     ASSERT_TRUE(ran) << "the editor ended before it started";
     EXPECT_TRUE(QFileInfo::exists(project));
 
@@ -307,17 +301,11 @@ TEST(EditorTerminalOutput, AConnectWithoutAnInterfaceShowsOneWarningWithoutASour
             QTimer::singleShot(0, [] { QApplication::quit(); });
         });
     };
-    const QByteArray program = QFile::encodeName(QStringLiteral("editor_terminal_output"));
-    std::vector<QByteArray> keep{program};
-    std::vector<char*> argv{keep[0].data(), nullptr};
-    const QString cwd = QDir::currentPath();
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    (void)ZORVAN::runEditor(1, argv.data(), options);
+    (void)EditorScene::runAs("editor_terminal_output", options);
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    (void)QDir::setCurrent(cwd);
-    ZORVAN::ZorvanEditorSeams::reset();
     ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
     ASSERT_TRUE(ran) << "the editor ended before it started";
