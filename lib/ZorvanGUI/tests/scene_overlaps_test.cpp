@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -140,6 +141,33 @@ std::unique_ptr<QWidget> scene(const OverlapCase& c)
         break;
     }
     return window;
+}
+
+// The findings that begin with one of kinds.
+QStringList sooFindingsOf(const QStringList& findings, std::initializer_list<const char*> kinds)
+{
+    QStringList mine;
+    for (const QString& line : findings) {
+        for (const char* kind : kinds) {
+            if (line.startsWith(QLatin1String(kind))) {
+                mine << line;
+                break;
+            }
+        }
+    }
+    return mine;
+}
+
+// Expects none of mine (finding null) or exactly one, beginning with
+// finding; findings are all the check found.
+void sooExpectFinding(const QStringList& mine, const QStringList& findings, const char* finding)
+{
+    if (finding == nullptr) {
+        EXPECT_TRUE(mine.isEmpty()) << mine.join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    ASSERT_EQ(mine.size(), 1) << findings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(mine.first().startsWith(QLatin1String(finding))) << mine.first().toStdString();
 }
 
 TEST(SceneOverlaps, CoveredAndCutTextsAreFoundAndPurposefulOverlaysAreNot)
@@ -371,19 +399,7 @@ TEST(SceneOverlaps, PaintedTextsPicturesAndPopupsOverKeysAreFound)
             }
         }
         const QStringList findings = ZgSceneOverlaps::check(&window);
-        QStringList mine;
-        for (const QString& line : findings) {
-            if (line.startsWith(QLatin1String("text over")) || line.startsWith(QLatin1String("picture over")) ||
-                line.startsWith(QLatin1String("pop-up over"))) {
-                mine << line;
-            }
-        }
-        if (c.finding == nullptr) {
-            EXPECT_TRUE(mine.isEmpty()) << mine.join(QLatin1Char('\n')).toStdString();
-        } else {
-            ASSERT_EQ(mine.size(), 1) << mine.join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(mine.first().startsWith(QLatin1String(c.finding))) << mine.first().toStdString();
-        }
+        sooExpectFinding(sooFindingsOf(findings, {"text over", "picture over", "pop-up over"}), findings, c.finding);
     }
 }
 
@@ -435,18 +451,7 @@ TEST(SceneOverlaps, ATitleWrittenTwiceAndATextHalfUnderANoticeAreFound)
         window.resize(300, 100);
         c.build(&window);
         const QStringList findings = ZgSceneOverlaps::check(&window);
-        QStringList mine;
-        for (const QString& line : findings) {
-            if (line.startsWith(QLatin1String("text over")) || line.startsWith(QLatin1String("half covered"))) {
-                mine << line;
-            }
-        }
-        if (c.finding == nullptr) {
-            EXPECT_TRUE(mine.isEmpty()) << mine.join(QLatin1Char('\n')).toStdString();
-        } else {
-            ASSERT_EQ(mine.size(), 1) << mine.join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(mine.first().startsWith(QLatin1String(c.finding))) << mine.first().toStdString();
-        }
+        sooExpectFinding(sooFindingsOf(findings, {"text over", "half covered"}), findings, c.finding);
     }
 }
 
@@ -528,20 +533,9 @@ TEST(SceneOverlaps, TextsThatDoNotFitTheirBoxAreFound)
         window.resize(300, 100);
         c.build(&window);
         const QStringList findings = ZgSceneOverlaps::check(&window);
-        QStringList mine;
-        for (const QString& line : findings) {
-            for (const char* kind : {"cut: ", "past its widget: ", "outside its widget: ", "elided with room: "}) {
-                if (line.startsWith(QLatin1String(kind))) {
-                    mine << line;
-                }
-            }
-        }
-        if (c.finding == nullptr) {
-            EXPECT_TRUE(mine.isEmpty()) << mine.join(QLatin1Char('\n')).toStdString();
-        } else {
-            ASSERT_EQ(mine.size(), 1) << findings.join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(mine.first().startsWith(QLatin1String(c.finding))) << mine.first().toStdString();
-        }
+        sooExpectFinding(sooFindingsOf(findings, {"cut: ", "past its widget: ", "outside its widget: ",
+                                                  "elided with room: "}),
+                         findings, c.finding);
     }
 }
 
@@ -583,12 +577,7 @@ TEST(SceneOverlaps, AScreenShownScaledInAGraphicsViewIsChecked)
         ASSERT_TRUE(screen->isWindow());
         QSet<QString> labels;
         const QStringList findings = ZgSceneOverlaps::check(&window, &labels);
-        QStringList mine;
-        for (const QString& line : findings) {
-            if (line.startsWith(QLatin1String("text over text: "))) {
-                mine << line;
-            }
-        }
+        const QStringList mine = sooFindingsOf(findings, {"text over text: "});
         if (c.found) {
             ASSERT_EQ(mine.size(), 1) << findings.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(mine.first().contains(QLatin1String("\"DCA ASSIGN\" (in :/Member/mbr_title)")))
