@@ -34,13 +34,15 @@ bool setUpMixingPair(MmsSynchronizer& editor, IMmsFacade* editorField, IUnitComp
          console.setup("Mixing", consoleField, nullptr, 0, 240) == 0u;
 }
 
-struct MmsFixture : ::testing::Test {
-  MmsFixture()
+// The editor's and the console's synchronizer of "Mixing" over two roots of
+// 64 values each, on one link; ready when the set-up succeeded.
+struct MmsPair {
+  MmsPair()
       : editorField({"Mixing", "MixingB"}, 64, 1),
         consoleField({"Mixing", "MixingB"}, 64, 1),
         link(1, 1024)
   {
-    EXPECT_TRUE(setUpMixingPair(editor, &editorField, &editorOwner, console, &consoleField, &consoleOwner));
+    ready = setUpMixingPair(editor, &editorField, &editorOwner, console, &consoleField, &consoleOwner);
     link.add(0, editor, console);
   }
   bool sameImages()
@@ -55,6 +57,11 @@ struct MmsFixture : ::testing::Test {
   MmsSynchronizer editor;
   MmsSynchronizer console;
   ComCoreMemoryLink link;
+  bool ready = false;
+};
+
+struct MmsFixture : ::testing::Test, MmsPair {
+  MmsFixture() { EXPECT_TRUE(ready); }
 };
 
 }  // namespace
@@ -111,15 +118,12 @@ TEST(MmsSync, ChangesPendingBeforeASynchronisationAreNotSentAfterIt)
 {
   for (const bool fromConsole : {true, false}) {
     SCOPED_TRACE(fromConsole ? "console to editor" : "editor to console");
-    ComCoreFakeField editorField({"Mixing", "MixingB"}, 64, 1);
-    ComCoreFakeField consoleField({"Mixing", "MixingB"}, 64, 1);
-    MmsTestOwner editorOwner;
-    MmsTestOwner consoleOwner;
-    MmsSynchronizer editor;
-    MmsSynchronizer console;
-    ComCoreMemoryLink link(1, 1024);
-    ASSERT_TRUE(setUpMixingPair(editor, &editorField, &editorOwner, console, &consoleField, &consoleOwner));
-    link.add(0, editor, console);
+    MmsPair pair;
+    ASSERT_TRUE(pair.ready);
+    ComCoreFakeField& editorField = pair.editorField;
+    ComCoreFakeField& consoleField = pair.consoleField;
+    MmsSynchronizer& editor = pair.editor;
+    ComCoreMemoryLink& link = pair.link;
     consoleField.fillAll(5);
     editorField.localSet(0, 4, 1234);
     editorField.localSet(1, 7, 4321);
