@@ -242,7 +242,7 @@ bool decodeRecordPath(const std::string& field, std::string* path)
     return path->find('\0') == std::string::npos;
 }
 
-bool fileIdOf(const std::string& path, FileId* id, bool* regular)
+bool fileIdOf(const std::string& path, FileId* id, bool* regular, bool* folder)
 {
     struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
@@ -254,6 +254,9 @@ bool fileIdOf(const std::string& path, FileId* id, bool* regular)
     }
     if (regular != nullptr) {
         *regular = S_ISREG(st.st_mode);
+    }
+    if (folder != nullptr) {
+        *folder = S_ISDIR(st.st_mode);
     }
     return true;
 }
@@ -297,10 +300,9 @@ HResult AsideJournal::addFileStagedLater(const std::string& target, const std::s
     if (staged.empty()) {
         return FCACHE_E_ACCESS;
     }
-    bool regular = false;
-    if (fileIdOf(target, &file.originalId, &regular)) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    bool folder = false;
+    if (fileIdOf(target, &file.originalId, nullptr, &folder)) {
+        if (folder) {
             return FCACHE_E_ACCESS;
         }
         file.replaces = true;
@@ -695,9 +697,8 @@ bool AsideJournal::rollBack(const Recovery& how) const
             }
         }
         FileId now;
-        const bool present = fileIdOf(file.target, &now);
         bool regular = false;
-        (void)fileIdOf(file.target, nullptr, &regular);
+        const bool present = fileIdOf(file.target, &now, &regular);
         const bool isOriginal = present && file.replaces && now == file.originalId;
         bool ours = false;
         if (present && regular && !isOriginal && !file.staged.empty()) {

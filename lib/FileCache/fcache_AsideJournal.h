@@ -64,8 +64,8 @@ struct FileId {
 };
 
 // The entry at path itself (a link is not followed): its id, whether it is a
-// regular file, and its mode. False when nothing is there.
-[[nodiscard]] bool fileIdOf(const std::string& path, FileId* id, bool* regular = nullptr);
+// regular file and whether it is a folder. False when nothing is there.
+[[nodiscard]] bool fileIdOf(const std::string& path, FileId* id, bool* regular = nullptr, bool* folder = nullptr);
 
 class AsideJournal {
 public:
