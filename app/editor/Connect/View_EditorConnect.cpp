@@ -132,6 +132,12 @@ HResult View_EditorConnect::onNotify(QVariantMap& args)
     if (state == m_lastState) {
         return r;
     }
+    // What the panel shows follows only whether the link is up (6, and any
+    // state past it as its own): the steps of a connection below it leave
+    // the panel as it was, and a repaint would render the canvas for nothing
+    // (the last one inside the memories' synchronisation).
+    const auto shown = [](std::uint32_t s) { return s < 6 ? 0u : s; };
+    const bool looksOther = shown(state) != shown(m_lastState);
     m_lastState = state;
     stopAnimation();
     if (state == 6) {
@@ -149,7 +155,9 @@ HResult View_EditorConnect::onNotify(QVariantMap& args)
         }
         m_disconnectExpected = false;
     }
-    update();
+    if (looksOther) {
+        update();
+    }
     return r;
 }
 

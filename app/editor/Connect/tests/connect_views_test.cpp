@@ -200,6 +200,43 @@ TEST_F(ConnectViews, PanelShowsSyncDotsAndTheFilesStillToGo)
     EXPECT_EQ(connectView->deviceNameText(), QStringLiteral("----"));
 }
 
+// The panel looks the same at every step of a connection short of the link
+// (states 1 to 5): those steps repaint nothing of it, while the link coming
+// up and going down repaint its button. A repaint that had been asked for
+// would come with the device label's, asked for after the steps.
+TEST_F(ConnectViews, OnlyTheLinkComingUpOrDownRepaintsThePanel)
+{
+    int buttonPaints = 0;
+    int labelPaints = 0;
+    auto* button = connectView->findChild<UIWidgets::PAButton*>(QStringLiteral("ButtonConnect"));
+    auto* label = connectView->findChild<UIWidgets::PALabel*>(QStringLiteral("LabelDeviceName"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(label, nullptr);
+    (void)QObject::connect(button, &UIWidgets::PAWidget::delegatePaintEvent, connectView,
+                           [&buttonPaints](UIWidgets::PAWidget&, QPaintEvent&, bool&) { ++buttonPaints; });
+    (void)QObject::connect(label, &UIWidgets::PAWidget::delegatePaintEvent, connectView,
+                           [&labelPaints](UIWidgets::PAWidget&, QPaintEvent&, bool&) { ++labelPaints; });
+    auto labelRepainted = [&] {
+        const int before = labelPaints;
+        label->update();
+        return EdTest::waitFor([&] { return labelPaints > before; });
+    };
+    ASSERT_TRUE(labelRepainted());
+    buttonPaints = 0;
+    for (std::uint32_t s = 1; s <= 5; ++s) {
+        state(s);
+    }
+    ASSERT_TRUE(labelRepainted());
+    EXPECT_EQ(buttonPaints, 0) << "a step short of the link repainted the panel";
+    state(6);
+    EXPECT_TRUE(EdTest::waitFor([&] { return buttonPaints > 0; })) << "the link came up unseen";
+    ASSERT_TRUE(labelRepainted());
+    buttonPaints = 0;
+    state(0);
+    EXPECT_TRUE(EdTest::waitFor([&] { return buttonPaints > 0; })) << "the link went down unseen";
+    closePopups();
+}
+
 // Linked with nothing mirrored, the panel has no timer running and its
 // labels are not repainted; a counter written by the link starts the dots,
 // each step repaints the labels while files are mirrored, and once the last
