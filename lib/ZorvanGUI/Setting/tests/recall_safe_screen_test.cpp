@@ -513,6 +513,8 @@ TEST_F(RecallSafeScreen, RenamedChannelRepaintsItsRowAlone)
 
 TEST_F(RecallSafeScreen, AWriteFromAWorkerThreadRepaintsTheRowWithinOneDelivery)
 {
+    // The key's two states differ by their pictures.
+    ASSERT_FALSE(hlib_failed(ZORVAN::registerResources()));
     View_SettingRecallSafe* view = openPage(0);
     ASSERT_NE(view, nullptr);
     writeInt(rstTarget("InputChannel", 5), 0);
