@@ -156,6 +156,11 @@ void osSemaphoreClose(OsSemaphore& sem)
 template <typename Ready>
 bool osWaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lk, int32_t timeoutMs, Ready ready)
 {
+    // Ready already (an uncontended semaphore, a flag already set): no
+    // deadline to work out, which would read the clock at every call.
+    if (ready()) {
+        return true;
+    }
     if (timeoutMs < 0) {
         cv.wait(lk, ready);
         return true;
