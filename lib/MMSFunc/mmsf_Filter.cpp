@@ -6,8 +6,10 @@
 #include "mmsf_ImageAccess.h"
 #include "mmsf_MMSAddress.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace MMSFUNC {
@@ -69,7 +71,8 @@ HResult AbstractFilter::clearAll()
     return 0;
 }
 
-HResult AbstractFilter::markLevel(const MMSAddress& address, std::uint32_t level, std::uint32_t* indices, bool set)
+HResult AbstractFilter::markLevel(const MMSAddress& address, std::uint32_t level, std::uint32_t* indices,
+                                  std::int32_t* highs, bool set)
 {
     if (level == address.depth()) {
         const HResult r = set ? MMS::imageSetAtHandle(m_bitmap.get(), m_size, address.getIds(), indices,
@@ -81,10 +84,13 @@ HResult AbstractFilter::markLevel(const MMSAddress& address, std::uint32_t level
     const std::int32_t index = address.getIndices()[level];
     if (index != MMSAddress::kAllElements) {
         indices[level] = static_cast<std::uint32_t>(index);
-        return markLevel(address, level + 1, indices, set);
+        return markLevel(address, level + 1, indices, highs, set);
     }
     const std::int32_t low = address.getLowestIndex(level);
-    const std::int32_t high = address.getHighestIndex(level);
+    if (highs[level] == kHighUnknown) {
+        highs[level] = address.getHighestIndex(level);
+    }
+    const std::int32_t high = highs[level];
     if (low < 0 || high < low) {
         return kFilterFail;
     }
@@ -99,7 +105,7 @@ HResult AbstractFilter::markLevel(const MMSAddress& address, std::uint32_t level
     HResult result = 0;
     for (std::int32_t i = 0; i <= high - low; ++i) {
         indices[level] = static_cast<std::uint32_t>(i);
-        result |= markLevel(address, level + 1, indices, set);
+        result |= markLevel(address, level + 1, indices, highs, set);
     }
     return hlib_failed(result) ? kFilterFail : 0;
 }
@@ -110,7 +116,36 @@ HResult AbstractFilter::mark(const MMSAddress& address, bool set)
         return kFilterFail;
     }
     std::uint32_t indices[MMS::MAX_LEVELS] = {};
-    return markLevel(address, 0, indices, set);
+    std::int32_t highs[MMS::MAX_LEVELS];
+    std::fill(std::begin(highs), std::end(highs), kHighUnknown);
+    if (markEvery(address, indices, highs, set)) {
+        return 0;
+    }
+    return markLevel(address, 0, indices, highs, set);
+}
+
+bool AbstractFilter::markEvery(const MMSAddress& address, std::uint32_t* indices, std::int32_t* highs, bool set)
+{
+    const std::uint32_t depth = address.depth();
+    if (address.getIndices()[depth - 1] != MMSAddress::kAllElements) {
+        return false;
+    }
+    std::int32_t every[MMS::MAX_LEVELS] = {};
+    for (std::uint32_t level = 0; level < depth; ++level) {
+        const std::int32_t index = address.getIndices()[level];
+        if (index != MMSAddress::kAllElements) {
+            indices[level] = static_cast<std::uint32_t>(index);
+            every[level] = -1;
+            continue;
+        }
+        highs[level] = address.getHighestIndex(level);
+        if (address.getLowestIndex(level) != 0 || highs[level] < 0) {
+            return false;
+        }
+        every[level] = highs[level];
+    }
+    return !hlib_failed(MMS::imageFillEveryAtHandle(m_bitmap.get(), m_size, address.getIds(), indices, every, depth,
+                                                    set, nullptr));
 }
 
 HResult AbstractFilter::select(const MMSAddress& address)

@@ -47,7 +47,17 @@ public:
 
 private:
     [[nodiscard]] HResult mark(const MMSAddress& address, bool set);
-    [[nodiscard]] HResult markLevel(const MMSAddress& address, std::uint32_t level, std::uint32_t* indices, bool set);
+    // highs: each level's highest index, worked out when the walk first
+    // reaches the level (an array's size is the same for all its elements),
+    // kHighUnknown until then.
+    [[nodiscard]] HResult markLevel(const MMSAddress& address, std::uint32_t level, std::uint32_t* indices,
+                                    std::int32_t* highs, bool set);
+    static constexpr std::int32_t kHighUnknown = -2;
+    // Every element of the address's last level, under every element of
+    // each level above that takes them all, in one pass over the runs;
+    // false (nothing written) when the address or the layout does not allow
+    // it. Fills indices and highs for the levels it reads.
+    [[nodiscard]] bool markEvery(const MMSAddress& address, std::uint32_t* indices, std::int32_t* highs, bool set);
 
     std::unique_ptr<std::uint8_t[]> m_bitmap;
     std::uint32_t m_size = 0;

@@ -584,6 +584,92 @@ HResult imageFillElementsAtHandle(void* block, std::uint32_t length, const std::
     return 0;
 }
 
+HResult imageFillEveryAtHandle(void* block, std::uint32_t length, const std::uint32_t* ids,
+                               const std::uint32_t* indices, const std::int32_t* highs, std::uint32_t count,
+                               bool set, const char* rootName)
+{
+    if (count == 0 || count > MAX_LEVELS || ids == nullptr || indices == nullptr || highs == nullptr ||
+        highs[count - 1] < 0) {
+        return kImgBadArgument;
+    }
+    const std::uint32_t last = count - 1;
+    std::uint32_t at[MAX_LEVELS] = {};
+    for (std::uint32_t level = 0; level < count; ++level) {
+        at[level] = highs[level] >= 0 ? 0 : indices[level];
+    }
+    MmsfTarget base;
+    HResult r = mmsfLocateByHandle(&base, block, length, rootName, ids, at, count);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    const std::uint64_t size = base.node.collection.elementSize;
+    if (base.node.kind != 0 || size == 0) {
+        return kImgBadArgument;
+    }
+    // How far one step of each stepping level moves the run, and where the
+    // last run lies if every step is the same; the walk to that last run
+    // checks it (and its extent).
+    std::uint64_t stride[MAX_LEVELS] = {};
+    std::uint64_t far = base.position;
+    for (std::uint32_t level = 0; level < count; ++level) {
+        if (highs[level] <= 0) {
+            continue;
+        }
+        at[level] = 1;
+        MmsfTarget next;
+        r = mmsfLocateByHandle(&next, block, length, rootName, ids, at, count);
+        at[level] = 0;
+        if (hlib_failed(r)) {
+            return r;
+        }
+        if (next.node.kind != 0 || next.position <= base.position) {
+            return kImgBadArgument;
+        }
+        stride[level] = next.position - base.position;
+        far += stride[level] * static_cast<std::uint64_t>(highs[level]);
+    }
+    if (highs[last] > 0 && stride[last] != size) {
+        return kImgBadArgument;  // the last level's elements are not back to back
+    }
+    for (std::uint32_t level = 0; level < count; ++level) {
+        at[level] = highs[level] >= 0 ? static_cast<std::uint32_t>(highs[level]) : indices[level];
+    }
+    MmsfTarget corner;
+    r = mmsfLocateByHandle(&corner, block, length, rootName, ids, at, count);
+    if (hlib_failed(r)) {
+        return r;
+    }
+    if (corner.node.kind != 0 || corner.node.collection.elementSize != size || corner.position != far) {
+        return kImgBadArgument;
+    }
+    const auto run = static_cast<std::size_t>(static_cast<std::uint64_t>(highs[last] + 1) * size);
+    const std::uint8_t fill = set ? 0xFF : 0x00;
+    std::uint32_t step[MAX_LEVELS] = {};
+    for (;;) {
+        std::uint64_t position = base.position;
+        for (std::uint32_t level = 0; level < last; ++level) {
+            position += stride[level] * step[level];
+        }
+        std::memset(base.parts.data + position, fill, run);
+        // The next element of the deepest stepping level above the last.
+        std::uint32_t level = last;
+        while (level > 0) {
+            --level;
+            if (highs[level] > 0 && step[level] < static_cast<std::uint32_t>(highs[level])) {
+                ++step[level];
+                break;
+            }
+            step[level] = 0;
+            if (level == 0) {
+                return 0;
+            }
+        }
+        if (last == 0) {
+            return 0;
+        }
+    }
+}
+
 namespace {
 
 // ORs source bytes into destination bytes; 32 bytes at a time when the two

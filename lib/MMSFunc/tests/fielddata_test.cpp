@@ -124,51 +124,105 @@ TEST_F(FieldDataTest, ApplyThroughFilterProtectsMarkedElements)
     }
 }
 
+// Marks the address whose levels are at (MMSAddress::kAllElements for every
+// element) once whole and once element by element (counts: elements per
+// level), selecting or deselecting, and expects the same bytes, changed.
+void fdtExpectEveryEqualsEach(const MMSFUNC::FieldCollection& fields, MMS::Field* live, const char* path,
+                              const std::vector<std::int32_t>& at, const std::vector<std::int32_t>& counts)
+{
+    const auto depth = static_cast<std::uint32_t>(at.size());
+    for (const bool set : {true, false}) {
+        SCOPED_TRACE(std::string(path) + (set ? " select" : " deselect"));
+        MMSFUNC::MMSAddress all;
+        ASSERT_EQ(0u, all.setAddress(live, nullptr, path));
+        ASSERT_EQ(0u, all.setIndices(at.data(), depth));
+        MMSFUNC::AbstractFilter whole;
+        MMSFUNC::AbstractFilter single;
+        ASSERT_EQ(0u, whole.create(&fields, 0, !set));
+        ASSERT_EQ(0u, single.create(&fields, 0, !set));
+        ASSERT_EQ(0u, set ? whole.select(all) : whole.deselect(all));
+        std::vector<std::int32_t> one(at);
+        for (std::uint32_t k = 0; k < depth; ++k) {
+            if (at[k] == MMSFUNC::MMSAddress::kAllElements) {
+                one[k] = 0;
+            }
+        }
+        for (bool more = true; more;) {
+            MMSFUNC::MMSAddress element;
+            ASSERT_EQ(0u, element.setAddress(live, nullptr, path));
+            ASSERT_EQ(0u, element.setIndices(one.data(), depth));
+            ASSERT_EQ(0u, set ? single.select(element) : single.deselect(element));
+            more = false;
+            for (std::uint32_t k = depth; k-- > 0;) {
+                if (at[k] != MMSFUNC::MMSAddress::kAllElements) {
+                    continue;
+                }
+                if (++one[k] < counts[k]) {
+                    more = true;
+                    break;
+                }
+                one[k] = 0;
+            }
+        }
+        ASSERT_EQ(whole.getSize(), single.getSize());
+        EXPECT_EQ(0, std::memcmp(whole.getData(), single.getData(), whole.getSize()));
+        // ...and marks something: the filter is not what it was made.
+        MMSFUNC::AbstractFilter untouched;
+        ASSERT_EQ(0u, untouched.create(&fields, 0, !set));
+        EXPECT_NE(0, std::memcmp(whole.getData(), untouched.getData(), whole.getSize()));
+    }
+}
+
 // An address of every element marks exactly what marking its elements one
 // by one marks, whether its last level holds collections (written as one
 // run) or parameters (bits and wider values, written one by one).
 TEST_F(FieldDataTest, MarkingEveryElementEqualsMarkingEachElement)
 {
     MmsfTest::TestCollection fields({{0, "Mixing", "Mixing", 1, 1}});
-    MMS::Field* live = fields.field(0);
     const struct {
         const char* path;
         std::vector<std::int32_t> counts;  // elements per level
     } cases[] = {{"InCh", {4}}, {"InCh/Label", {4, 1}}, {"InCh/Fader", {4, 2}}, {"Level", {3}}, {"Flags", {3}}};
     for (const auto& c : cases) {
-        for (const bool set : {true, false}) {
-            SCOPED_TRACE(std::string(c.path) + (set ? " select" : " deselect"));
-            MMSFUNC::MMSAddress all;
-            ASSERT_EQ(0u, all.setAddress(live, nullptr, c.path));
-            std::vector<std::int32_t> every(c.counts.size(), MMSFUNC::MMSAddress::kAllElements);
-            ASSERT_EQ(0u, all.setIndices(every.data(), static_cast<std::uint32_t>(every.size())));
-            MMSFUNC::AbstractFilter whole;
-            MMSFUNC::AbstractFilter single;
-            ASSERT_EQ(0u, whole.create(&fields, 0, !set));
-            ASSERT_EQ(0u, single.create(&fields, 0, !set));
-            ASSERT_EQ(0u, set ? whole.select(all) : whole.deselect(all));
-            std::vector<std::int32_t> at(c.counts.size(), 0);
-            for (bool more = true; more;) {
-                MMSFUNC::MMSAddress one;
-                ASSERT_EQ(0u, one.setAddress(live, nullptr, c.path));
-                ASSERT_EQ(0u, one.setIndices(at.data(), static_cast<std::uint32_t>(at.size())));
-                ASSERT_EQ(0u, set ? single.select(one) : single.deselect(one));
-                more = false;
-                for (std::size_t k = at.size(); k-- > 0;) {
-                    if (++at[k] < c.counts[k]) {
-                        more = true;
-                        break;
-                    }
-                    at[k] = 0;
-                }
-            }
-            ASSERT_EQ(whole.getSize(), single.getSize());
-            EXPECT_EQ(0, std::memcmp(whole.getData(), single.getData(), whole.getSize()));
-            // ...and marks something: the filter is not what it was made.
-            MMSFUNC::AbstractFilter untouched;
-            ASSERT_EQ(0u, untouched.create(&fields, 0, !set));
-            EXPECT_NE(0, std::memcmp(whole.getData(), untouched.getData(), whole.getSize()));
-        }
+        const std::vector<std::int32_t> every(c.counts.size(), MMSFUNC::MMSAddress::kAllElements);
+        fdtExpectEveryEqualsEach(fields, fields.field(0), c.path, every, c.counts);
+    }
+}
+
+// Collection arrays nested in collection arrays, each level taking every
+// element or one: the runs of the last level stepped through the levels
+// above, whichever of them step, mark what marking each element marks.
+TEST_F(FieldDataTest, NestedRunsOfEveryElementEqualMarkingEachElement)
+{
+    const auto nested = [](const char* name) {
+        return std::string("<function name=\"") + name +
+               "\" collections=\"8\" parameters=\"16\" stringsize=\"64\"><collections>"
+               "<parameter name=\"Gain\" type=\"uint8_t\"><default>7</default></parameter>"
+               "<collection name=\"Bus\" arraysize=\"3\">"
+               "<parameter name=\"Mute\" type=\"bit\"><default>0</default></parameter>"
+               "<collection name=\"Send\" arraysize=\"2\">"
+               "<parameter name=\"Level\" type=\"int16_t\" arraysize=\"2\"><default>-30</default></parameter>"
+               "<collection name=\"Tap\" arraysize=\"3\">"
+               "<parameter name=\"Point\" type=\"uint8_t\"><default>1</default></parameter>"
+               "</collection>"
+               "</collection>"
+               "</collection>"
+               "</collections></function>";
+    };
+    MmsfTest::TestCollection fields({{0, "Mixing", "Mixing", 1, 1}}, nested);
+    constexpr std::int32_t all = MMSFUNC::MMSAddress::kAllElements;
+    const struct {
+        const char* path;
+        std::vector<std::int32_t> at;
+        std::vector<std::int32_t> counts;
+    } cases[] = {
+        {"Bus/Send", {all, all}, {3, 2}},          {"Bus/Send", {1, all}, {3, 2}},
+        {"Bus/Send/Tap", {all, all, all}, {3, 2, 3}}, {"Bus/Send/Tap", {all, 1, all}, {3, 2, 3}},
+        {"Bus/Send/Tap", {2, all, all}, {3, 2, 3}},   {"Bus/Send/Tap", {0, 1, all}, {3, 2, 3}},
+        {"Bus/Send/Level", {all, all, all}, {3, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        fdtExpectEveryEqualsEach(fields, fields.field(0), c.path, c.at, c.counts);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,14 +115,16 @@ inline std::int32_t getInt(MMS::IField* field, const char* path, const std::uint
 namespace MmsfTest {
 
 // A collection over fields made here: rows given by the test, a field per
-// row built from smallDefinition with the row's name as root name. A row's
-// field can be withdrawn to make its export fail.
+// row built from smallDefinition (or the definition given) with the row's
+// name as root name. A row's field can be withdrawn to make its export fail.
 class TestCollection : public MMSFUNC::FieldCollection {
 public:
-    explicit TestCollection(std::vector<MMSFUNC::FieldInfo> rows) : m_rows(std::move(rows))
+    explicit TestCollection(std::vector<MMSFUNC::FieldInfo> rows,
+                            const std::function<std::string(const char*)>& definition = smallDefinition)
+        : m_rows(std::move(rows))
     {
         for (const MMSFUNC::FieldInfo& row : m_rows) {
-            m_fields.push_back(makeField(row.name, smallDefinition(row.name)));
+            m_fields.push_back(makeField(row.name, definition(row.name)));
             m_present.push_back(true);
         }
     }
