@@ -602,15 +602,26 @@ HResult imageFillEveryAtHandle(void* block, std::uint32_t length, const std::uin
     if (hlib_failed(r)) {
         return r;
     }
-    const std::uint64_t size = base.node.collection.elementSize;
-    if (base.node.kind != 0 || size == 0) {
-        return kImgBadArgument;
+    // Places in bits: a bit parameter's elements lie a bit apart.
+    const auto bitsOf = [](const MmsfTarget& t) { return std::uint64_t(t.position) * 8 + t.bitOffset; };
+    const bool collection = base.node.kind == 0;
+    std::uint32_t type = TYPE_NONE;
+    if (collection) {
+        if (base.node.collection.elementSize == 0) {
+            return kImgBadArgument;
+        }
+    } else {
+        type = typeFromClass(base.node.parameter.typeClass, base.node.parameter.elementSize);
+        if (type == TYPE_NONE) {
+            return kImgBadArgument;
+        }
     }
-    // How far one step of each stepping level moves the run, and where the
-    // last run lies if every step is the same; the walk to that last run
-    // checks it (and its extent).
+    // How far one step of each stepping level moves the element, and where
+    // the last element lies if every step is the same; the walk to that
+    // element checks it (and its extent).
     std::uint64_t stride[MAX_LEVELS] = {};
-    std::uint64_t far = base.position;
+    const std::uint64_t first = bitsOf(base);
+    std::uint64_t far = first;
     for (std::uint32_t level = 0; level < count; ++level) {
         if (highs[level] <= 0) {
             continue;
@@ -622,14 +633,15 @@ HResult imageFillEveryAtHandle(void* block, std::uint32_t length, const std::uin
         if (hlib_failed(r)) {
             return r;
         }
-        if (next.node.kind != 0 || next.position <= base.position) {
+        if (next.node.kind != base.node.kind || bitsOf(next) <= first) {
             return kImgBadArgument;
         }
-        stride[level] = next.position - base.position;
+        stride[level] = bitsOf(next) - first;
         far += stride[level] * static_cast<std::uint64_t>(highs[level]);
     }
-    if (highs[last] > 0 && stride[last] != size) {
-        return kImgBadArgument;  // the last level's elements are not back to back
+    const std::uint64_t size = collection ? base.node.collection.elementSize : 0;
+    if (collection && (base.bitOffset != 0 || (highs[last] > 0 && stride[last] != size * 8))) {
+        return kImgBadArgument;  // a collection's elements lie back to back
     }
     for (std::uint32_t level = 0; level < count; ++level) {
         at[level] = highs[level] >= 0 ? static_cast<std::uint32_t>(highs[level]) : indices[level];
@@ -639,18 +651,30 @@ HResult imageFillEveryAtHandle(void* block, std::uint32_t length, const std::uin
     if (hlib_failed(r)) {
         return r;
     }
-    if (corner.node.kind != 0 || corner.node.collection.elementSize != size || corner.position != far) {
+    if (corner.node.kind != base.node.kind || bitsOf(corner) != far ||
+        (collection && corner.node.collection.elementSize != size)) {
         return kImgBadArgument;
     }
-    const auto run = static_cast<std::size_t>(static_cast<std::uint64_t>(highs[last] + 1) * size);
-    const std::uint8_t fill = set ? 0xFF : 0x00;
+    const HVariant value(std::int32_t(set ? 1 : 0));
+    const auto elements = static_cast<std::uint32_t>(highs[last]) + 1;
     std::uint32_t step[MAX_LEVELS] = {};
     for (;;) {
-        std::uint64_t position = base.position;
+        std::uint64_t place = first;
         for (std::uint32_t level = 0; level < last; ++level) {
-            position += stride[level] * step[level];
+            place += stride[level] * step[level];
         }
-        std::memset(base.parts.data + position, fill, run);
+        if (collection) {
+            std::memset(base.parts.data + place / 8, set ? 0xFF : 0x00, static_cast<std::size_t>(elements * size));
+        } else {
+            for (std::uint32_t i = 0; i < elements; ++i) {
+                const std::uint64_t bit = place + stride[last] * i;
+                r = writeValue(base.parts.data + bit / 8, static_cast<std::uint32_t>(bit % 8), value, type,
+                               base.node.parameter.elementSize, 2);
+                if (hlib_failed(r)) {
+                    return r;
+                }
+            }
+        }
         // The next element of the deepest stepping level above the last.
         std::uint32_t level = last;
         while (level > 0) {

@@ -80,15 +80,16 @@ struct ImageNode {
                                                 std::uint32_t first, std::uint32_t last, bool set,
                                                 const char* rootName);
 
-// Sets (set) or clears every element of the collection that ids address at
-// its last level, under every element of each level above whose highs entry
-// is not negative (0..highs[level]); a level whose highs entry is negative
-// stays at its indices entry. One write per run of the last level, the runs
-// found by one locating walk per level that steps instead of one per run.
-// highs[count - 1] must not be negative. 0x80000002 when the last level holds
-// parameters or its elements, or the steps of the levels above, are not laid
-// out regularly (nothing is written; mark them one by one then); other
-// failures as imageSetAtHandle.
+// Sets (set) or clears every element that ids address at their last level
+// (a collection's bytes or a parameter's value, as imageSetAtHandle and
+// imageClearAtHandle do one by one), under every element of each level
+// above whose highs entry is not negative (0..highs[level]); a level whose
+// highs entry is negative stays at its indices entry. The places come from
+// one locating walk per stepping level instead of one per element.
+// highs[count - 1] must not be negative. 0x80000002 when the elements or
+// the steps of the levels are not laid out regularly (nothing is written;
+// mark them one by one then); other failures as imageSetAtHandle, a failed
+// write of a parameter's value leaving the elements before it written.
 [[nodiscard]] HResult imageFillEveryAtHandle(void* block, std::uint32_t length, const std::uint32_t* ids,
                                              const std::uint32_t* indices, const std::int32_t* highs,
                                              std::uint32_t count, bool set, const char* rootName);

@@ -175,7 +175,7 @@ void fdtExpectEveryEqualsEach(const MMSFUNC::FieldCollection& fields, MMS::Field
 
 // An address of every element marks exactly what marking its elements one
 // by one marks, whether its last level holds collections (written as one
-// run) or parameters (bits and wider values, written one by one).
+// run) or parameters (bits and wider values).
 TEST_F(FieldDataTest, MarkingEveryElementEqualsMarkingEachElement)
 {
     MmsfTest::TestCollection fields({{0, "Mixing", "Mixing", 1, 1}});
@@ -189,9 +189,10 @@ TEST_F(FieldDataTest, MarkingEveryElementEqualsMarkingEachElement)
     }
 }
 
-// Collection arrays nested in collection arrays, each level taking every
-// element or one: the runs of the last level stepped through the levels
-// above, whichever of them step, mark what marking each element marks.
+// Arrays nested in collection arrays, each level taking every element or
+// one: the elements of the last level (collections, values or bits) stepped
+// through the levels above, whichever of them step, mark what marking each
+// element marks.
 TEST_F(FieldDataTest, NestedRunsOfEveryElementEqualMarkingEachElement)
 {
     const auto nested = [](const char* name) {
@@ -202,6 +203,7 @@ TEST_F(FieldDataTest, NestedRunsOfEveryElementEqualMarkingEachElement)
                "<parameter name=\"Mute\" type=\"bit\"><default>0</default></parameter>"
                "<collection name=\"Send\" arraysize=\"2\">"
                "<parameter name=\"Level\" type=\"int16_t\" arraysize=\"2\"><default>-30</default></parameter>"
+               "<parameter name=\"On\" type=\"bit\" arraysize=\"3\"><default>1</default></parameter>"
                "<collection name=\"Tap\" arraysize=\"3\">"
                "<parameter name=\"Point\" type=\"uint8_t\"><default>1</default></parameter>"
                "</collection>"
@@ -219,7 +221,9 @@ TEST_F(FieldDataTest, NestedRunsOfEveryElementEqualMarkingEachElement)
         {"Bus/Send", {all, all}, {3, 2}},          {"Bus/Send", {1, all}, {3, 2}},
         {"Bus/Send/Tap", {all, all, all}, {3, 2, 3}}, {"Bus/Send/Tap", {all, 1, all}, {3, 2, 3}},
         {"Bus/Send/Tap", {2, all, all}, {3, 2, 3}},   {"Bus/Send/Tap", {0, 1, all}, {3, 2, 3}},
-        {"Bus/Send/Level", {all, all, all}, {3, 2, 2}},
+        {"Bus/Send/Level", {all, all, all}, {3, 2, 2}}, {"Bus/Send/Level", {all, 0, all}, {3, 2, 2}},
+        {"Bus/Send/On", {all, all, all}, {3, 2, 3}},    {"Bus/Send/On", {2, all, all}, {3, 2, 3}},
+        {"Bus/Mute", {all, all}, {3, 1}},
     };
     for (const auto& c : cases) {
         fdtExpectEveryEqualsEach(fields, fields.field(0), c.path, c.at, c.counts);
