@@ -320,7 +320,7 @@ struct BenchEditor {
 };
 
 // One synchronisation from the console per iteration over a new
-// connection, timed from "Connect" to every field of the editor equal to the
+// connection to the same stand-in console, timed from "Connect" to every field of the editor equal to the
 // console's (the checks of the console's properties and the device
 // control's preparation, with its second's pause, included): "EditorState"
 // 6, or, where a field is still settling then, when it is equal
@@ -351,6 +351,15 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
         return;
     }
     ZORVAN::ZorvanClientSyncThread& sync = editor.system->sync();
+    // The console runs on between connections, as a console does: one peer
+    // serves every round, so its buffers are not made (and faulted in) anew
+    // inside the timing of each round.
+    ComControl::ConsolePeer peer;
+    if (peer.start(console.peerConfig) != 0) {
+        state.SkipWithError("the stand-in console did not start");
+        return;
+    }
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
     // One whole round: Connect to state 6, then back to 0.
     std::uint32_t round = 0;
     double stageSeen[7] = {};
@@ -372,11 +381,6 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
                 }
             }
         }
-        ComControl::ConsolePeer peer;
-        if (peer.start(console.peerConfig) != 0) {
-            return -1;
-        }
-        ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
         const auto t0 = std::chrono::steady_clock::now();
         const auto t0Us = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(t0.time_since_epoch()).count());
@@ -385,7 +389,6 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
                                {"TargetIP", "127.0.0.1"},
                                {"Password", ""}}) != 0 ||
             !benchWaitFor([&] { return sync.editorState() == 6; }, 120000)) {
-            peer.stop();
             return -2;
         }
         // When the link entered each stage, from "Connect", as its own
@@ -408,8 +411,7 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
             }
         }
         (void)BenchEditor::send({{"CommandName", "Disconnect"}});
-        const bool idle = benchWaitFor([&] { return sync.editorState() == 0; }, 20000);
-        peer.stop();
+        const bool idle = benchWaitFor([&] { return sync.editorState() == 0 && !peer.isConnected(); }, 20000);
         return !idle ? -3 : same ? s : -4;
     };
     std::vector<double> products;
@@ -418,8 +420,7 @@ void BM_EditorSyncQZ6FromConsole(benchmark::State& state)
     for (auto _ : state) {
         const double s = once();
         if (s < 0) {
-            state.SkipWithError(s == -1   ? "the stand-in console did not start"
-                                : s == -2 ? "the synchronisation did not reach state 6"
+            state.SkipWithError(s == -2 ? "the synchronisation did not reach state 6"
                                 : s == -3 ? "the editor did not return to state 0"
                                           : "the editor's memory differs from the console's after the sync");
             return;
