@@ -81,6 +81,8 @@ protected:
     int knobEnd() const { return horizontal() ? bar->knobArea().right() + 1 : bar->knobArea().bottom() + 1; }
     int barLength() const { return horizontal() ? bar->width() : bar->height(); }
 
+    // The application first: the host below is made with the fixture.
+    bool appReady = &ZgTest::consoleApp() != nullptr;
     UIWidgets::PAWidget host;
     UIWidgets::PAScrollArea* area = nullptr;
     Widget_ScrollBar* bar = nullptr;

@@ -44,6 +44,8 @@ protected:
         (void)QCoreApplication::sendEvent(cell, &ev);
     }
 
+    // The application first: the window below is made with the fixture.
+    bool appReady = &ZgTest::consoleApp() != nullptr;
     LogItemCache row;
     QWidget window;
     Widget_LogListCell* cell = nullptr;
