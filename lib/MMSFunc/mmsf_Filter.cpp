@@ -94,14 +94,6 @@ HResult AbstractFilter::markLevel(const MMSAddress& address, std::uint32_t level
     if (low < 0 || high < low) {
         return kFilterFail;
     }
-    // Every element of the last level: one write over the run where its
-    // elements are collections lying back to back.
-    if (level + 1 == address.depth() &&
-        !hlib_failed(MMS::imageFillElementsAtHandle(m_bitmap.get(), m_size, address.getIds(), indices,
-                                                    address.depth(), 0, static_cast<std::uint32_t>(high - low), set,
-                                                    nullptr))) {
-        return 0;
-    }
     HResult result = 0;
     for (std::int32_t i = 0; i <= high - low; ++i) {
         indices[level] = static_cast<std::uint32_t>(i);

@@ -552,38 +552,6 @@ HResult imageSetAtHandle(void* block, std::uint32_t length, const std::uint32_t*
     return imageSetValue(HVariant(std::int32_t(1)), block, length, rootName, ids, indices, count, 2);
 }
 
-HResult imageFillElementsAtHandle(void* block, std::uint32_t length, const std::uint32_t* ids,
-                                  const std::uint32_t* indices, std::uint32_t count, std::uint32_t first,
-                                  std::uint32_t last, bool set, const char* rootName)
-{
-    if (count == 0 || count > MAX_LEVELS || indices == nullptr || first > last) {
-        return kImgBadArgument;
-    }
-    std::uint32_t at[MAX_LEVELS] = {};
-    std::memcpy(at, indices, count * sizeof(std::uint32_t));
-    at[count - 1] = first;
-    MmsfTarget low;
-    HResult r = mmsfLocateByHandle(&low, block, length, rootName, ids, at, count);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    at[count - 1] = last;
-    MmsfTarget high;
-    r = mmsfLocateByHandle(&high, block, length, rootName, ids, at, count);
-    if (hlib_failed(r)) {
-        return r;
-    }
-    const std::uint64_t size = low.node.collection.elementSize;
-    if (low.node.kind != 0 || high.node.kind != 0 || size == 0 || high.node.collection.elementSize != size ||
-        std::uint64_t(high.position) != std::uint64_t(low.position) + std::uint64_t(last - first) * size) {
-        return kImgBadArgument;
-    }
-    // The last element's extent was checked when it was located.
-    std::memset(low.parts.data + low.position, set ? 0xFF : 0x00,
-                static_cast<std::size_t>(std::uint64_t(last - first + 1) * size));
-    return 0;
-}
-
 HResult imageFillEveryAtHandle(void* block, std::uint32_t length, const std::uint32_t* ids,
                                const std::uint32_t* indices, const std::int32_t* highs, std::uint32_t count,
                                bool set, const char* rootName)

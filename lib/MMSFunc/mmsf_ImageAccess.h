@@ -69,17 +69,6 @@ struct ImageNode {
 [[nodiscard]] HResult imageSetAtHandle(void* block, std::uint32_t length, const std::uint32_t* ids,
                                        const std::uint32_t* indices, std::uint32_t count, const char* rootName);
 
-// Sets (set) or clears every byte of elements first..last of the collection
-// that ids and indices address (the last index is not read): one write over
-// the run, its elements lying back to back. 0x80000002 when the node is a
-// parameter, the range is empty or the elements do not lie back to back
-// (nothing is written; mark them one by one then); other failures as
-// imageSetAtHandle.
-[[nodiscard]] HResult imageFillElementsAtHandle(void* block, std::uint32_t length, const std::uint32_t* ids,
-                                                const std::uint32_t* indices, std::uint32_t count,
-                                                std::uint32_t first, std::uint32_t last, bool set,
-                                                const char* rootName);
-
 // Sets (set) or clears every element that ids address at their last level
 // (a collection's bytes or a parameter's value, as imageSetAtHandle and
 // imageClearAtHandle do one by one), under every element of each level

@@ -230,9 +230,9 @@ TEST_F(FieldDataTest, NestedRunsOfEveryElementEqualMarkingEachElement)
     }
 }
 
-// A run of elements is written at once only over collections lying back to
-// back; anything else is refused unwritten, so the caller marks one by one.
-TEST_F(FieldDataTest, ARunOfElementsIsWrittenOnlyOverCollections)
+// A fill of every element refuses what it cannot place unwritten, so the
+// caller marks one by one, and writes its elements and nothing else.
+TEST_F(FieldDataTest, AFillOfEveryElementWritesOnlyItsElements)
 {
     MmsfTest::TestCollection fields({{0, "Mixing", "Mixing", 1, 1}});
     MMSFUNC::AbstractFilter filter;
@@ -241,30 +241,28 @@ TEST_F(FieldDataTest, ARunOfElementsIsWrittenOnlyOverCollections)
     const auto len = static_cast<std::uint32_t>(image.size());
     const std::vector<std::uint8_t> cleared = image;
     const std::vector<std::uint32_t> inCh = MmsfTest::resolveIds(fields.field(0), "InCh");
-    const std::vector<std::uint32_t> level = MmsfTest::resolveIds(fields.field(0), "Level");
     const std::uint32_t zero[1] = {0};
-    EXPECT_EQ(0x80000002u, MMS::imageFillElementsAtHandle(image.data(), len, level.data(), zero, 1, 0, 2, true,
-                                                          nullptr));
-    EXPECT_EQ(0x80000002u, MMS::imageFillElementsAtHandle(image.data(), len, inCh.data(), zero, 1, 2, 1, true,
-                                                          nullptr));
-    EXPECT_EQ(0x80000002u, MMS::imageFillElementsAtHandle(image.data(), len, inCh.data(), zero, 0, 0, 1, true,
-                                                          nullptr));
+    const std::int32_t none[1] = {-1};
+    const std::int32_t two[1] = {1};
+    const std::int32_t pastTheEnd[1] = {4};  // InCh holds four
+    EXPECT_EQ(0x80000002u, MMS::imageFillEveryAtHandle(image.data(), len, inCh.data(), zero, none, 1, true, nullptr));
+    EXPECT_EQ(0x80000002u, MMS::imageFillEveryAtHandle(image.data(), len, inCh.data(), zero, two, 0, true, nullptr));
     EXPECT_TRUE(hlib_failed(
-        MMS::imageFillElementsAtHandle(image.data(), len, inCh.data(), zero, 1, 0, 4, true, nullptr)));  // 4 past
+        MMS::imageFillEveryAtHandle(image.data(), len, inCh.data(), zero, pastTheEnd, 1, true, nullptr)));
     EXPECT_EQ(cleared, image);
-    ASSERT_EQ(0u, MMS::imageFillElementsAtHandle(image.data(), len, inCh.data(), zero, 1, 1, 2, true, nullptr));
+    ASSERT_EQ(0u, MMS::imageFillEveryAtHandle(image.data(), len, inCh.data(), zero, two, 1, true, nullptr));
     for (std::uint32_t ch = 0; ch < 4; ++ch) {
         std::vector<std::uint8_t> one = cleared;
         const std::uint32_t at[1] = {ch};
         ASSERT_EQ(0u, MMS::imageSetAtHandle(one.data(), len, inCh.data(), at, 1, nullptr));
-        // Elements 1 and 2 are set, 0 and 3 untouched.
+        // Elements 0 and 1 are set, 2 and 3 untouched.
         bool covered = true;
         for (std::uint32_t i = 0; i < len; ++i) {
             if (one[i] != cleared[i] && image[i] != one[i]) {
                 covered = false;
             }
         }
-        EXPECT_EQ(ch == 1 || ch == 2, covered) << ch;
+        EXPECT_EQ(ch < 2, covered) << ch;
     }
 }
 
