@@ -434,6 +434,9 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
     HResult r = local.setAddress(4, chosen.address.c_str());
     m_unit = std::make_unique<ComControl::ServerUnit>();
     r |= m_unit->initialize(0, 1, kFieldCount, 0, kDirCount, local, this, this, 0x100000);
+    // The device control and the screens learn of a synchronisation's
+    // changes once it is over (advanceSynchronization).
+    m_unit->setOwnerRaisesNotices(true);
     r |= m_unit->setEventChannelName(0, "EVT");
     r |= m_unit->setupEventMessenger(0, "Event", this, kSourceId);
     for (std::uint32_t i = 0; i < kFieldCount; ++i) {
@@ -886,10 +889,19 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
         return 0;
     }
     noteStateEntered(state);
-    HResult r = setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(state)));
-    r |= commitSystemInfo();
+    HResult r = 0;
     m_editorState.store(state);
     const std::int32_t d = m_direction.load();
+    if (state == 5) {
+        // The memories' synchronisation starts before the new state is
+        // published: the console works on the first field's summaries while
+        // this side summarises the next, and the threads that the published
+        // state and its log line wake run beside the synchronisation
+        // instead of ahead of its start.
+        r |= startMemorySync(d);
+    }
+    r |= setSystemInfo("EditorState", 0, HVariant(static_cast<std::uint32_t>(state)));
+    r |= commitSystemInfo();
     switch (state) {
     case 3:
         (void)log("[i] Synchronizing Temporarily\n");
@@ -908,17 +920,6 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
     }
     case 5:
         (void)log("[i] Synchronizing Memories\n");
-        for (std::uint32_t i = 0; i < kFieldCount; ++i) {
-            const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
-            if (row == nullptr || m_fieldFacades[i] == nullptr) {
-                continue;
-            }
-            if (row->syncKind == 2) {
-                r |= m_unit->startMmsSync(i, d);
-            } else if (row->syncKind == 3) {
-                r |= m_unit->startMmsSync(i, 2);
-            }
-        }
         if (d == 1) {
             (void)requestSceneCleanup();
         }
@@ -946,6 +947,36 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
         break;
     default: break;
     }
+    return r;
+}
+
+HResult ZorvanClientSyncThread::startMemorySync(std::int32_t direction)
+{
+    HResult r = 0;
+    bool sentFirst = false;
+    for (std::uint32_t i = 0; i < kFieldCount; ++i) {
+        const MMSFieldDescriptor* row = getMMSFieldDescriptor(i);
+        if (row == nullptr || m_fieldFacades[i] == nullptr) {
+            continue;
+        }
+        if (row->syncKind == 2) {
+            r |= m_unit->startMmsSync(i, direction);
+        } else if (row->syncKind == 3) {
+            r |= m_unit->startMmsSync(i, 2);
+        } else {
+            continue;
+        }
+        // The first field (the mixing memory, by far the largest) leaves at
+        // once: the console works on its image while this side summarises
+        // the others, which then leave together.
+        if (!sentFirst) {
+            r |= m_unit->sendQueued();
+            sentFirst = true;
+        }
+    }
+    // Before the state is published: its waking of other threads does not
+    // hold these frames back.
+    r |= m_unit->sendQueued();
     return r;
 }
 
@@ -1317,7 +1348,22 @@ HResult ZorvanClientSyncThread::onUserEvent(std::uint32_t bit)
         }
         break;
     }
-    case kUserSyncFinished: (void)advanceSynchronization(); break;
+    case kUserSyncFinished: {
+        // The changes the memories' synchronisation brought wake the device
+        // control and the screens once "EditorState" 6 is published: they
+        // do not hold that step up. Those of an earlier stage (the console's
+        // properties) reach them before the link acts on that stage's end,
+        // as the threads it then asks expect.
+        const bool memories = m_editorState.load() == 5;
+        if (!memories && m_unit != nullptr) {
+            m_unit->raiseHeldNotices();
+        }
+        (void)advanceSynchronization();
+        if (m_unit != nullptr) {
+            m_unit->raiseHeldNotices();
+        }
+        break;
+    }
     case kUserMeters:
         (void)applyPeakHold();
         if (m_metersOpen) {

@@ -224,6 +224,9 @@ protected:
     HResult connect(const char* targetAddress, std::int32_t direction);
     HResult disconnect();
     HResult setEditorState(std::int32_t state);
+    // Starts the synchronisation of every memory field of the main group
+    // in the given direction, each field's frames sent as it starts.
+    HResult startMemorySync(std::int32_t direction);
     HResult advanceSynchronization();
     // Asks "DeviceControl" to clear the scene banks of stray files; the
     // folders are mirrored once it has answered (no wait when that thread

@@ -985,6 +985,17 @@ HResult Base::clearAllDirty(const char* rootName, std::uint32_t key)
     return root->clearAllDirty(key);
 }
 
+HResult Base::raiseNotice(const char* rootName, bool includeOrigin, std::uint32_t originKey)
+{
+    Root* root = nullptr;
+    const HResult sel = selectRoot(kMmsStateRunning, rootName, &root);
+    if (hlib_failed(sel)) {
+        return sel;
+    }
+    raiseFor(root, includeOrigin, originKey);
+    return MMS_OK;
+}
+
 HResult Base::markAllDirty(const char* rootName, std::uint32_t key)
 {
     Root* root = nullptr;

@@ -122,6 +122,9 @@ public:
     virtual HResult getTagHash(char* out36, const char* rootName);
     virtual HResult clearAllDirty(const char* rootName, std::uint32_t key);
     virtual HResult markAllDirty(const char* rootName, std::uint32_t key);
+    // Raises the root's change notice, as a change of the root would: for
+    // imports that held theirs (IMPORT_NO_NOTICE) until a batch was in.
+    virtual HResult raiseNotice(const char* rootName, bool includeOrigin, std::uint32_t originKey);
 
     // Located access (see mms_ElementHandle.h). resolveElement answers as a
     // write to ids and indices would before storing (MMS_E_STATE,

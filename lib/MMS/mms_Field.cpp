@@ -314,6 +314,15 @@ HResult Field::clearAllDirty(const char* rootName, std::uint32_t key)
     return m_base.clearAllDirty(rootName, key);
 }
 
+HResult Field::raiseNotice(const char* rootName, bool includeOrigin, std::uint32_t originKey)
+{
+    MutexLock guard(m_lock, LOCK_SHARED);
+    if (hlib_failed(guard.result())) {
+        return guard.result();
+    }
+    return m_base.raiseNotice(rootName, includeOrigin, originKey);
+}
+
 HResult Field::markAllDirty(const char* rootName, std::uint32_t key)
 {
     MutexLock guard(m_lock, LOCK_SHARED);

@@ -132,6 +132,8 @@ public:
                                       std::uint32_t byteOrder);
     virtual HResult clearAllDirty(const char* rootName, std::uint32_t key);
     virtual HResult markAllDirty(const char* rootName, std::uint32_t key);
+    // Under the shared level, as every change's notice.
+    virtual HResult raiseNotice(const char* rootName, bool includeOrigin, std::uint32_t originKey);
 
     // Located access (mms_ElementHandle.h): the element is found once by
     // resolveElement (shared level) and then written (exclusive level) or read

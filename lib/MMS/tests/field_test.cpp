@@ -73,6 +73,48 @@ TEST(MmsField, TasksAndNotices)
     EXPECT_TRUE(dirty);
 }
 
+// An import that holds its notice changes and marks as any other but wakes
+// no task; raiseNotice wakes them later, once, with the origin given, and
+// answers for a root that is not there as every root operation does.
+TEST(MmsField, AnImportsHeldNoticeIsRaisedWhenAsked)
+{
+    MmsTest::RecordingTrigger trigger;
+    HResult r = 1;
+    auto source = MmsTest::makeField(kSmallXml, nullptr, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    auto field = MmsTest::makeField(kSmallXml, &trigger, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    ASSERT_EQ(0u, field->addTask(0, 11, 1, false));
+    ASSERT_EQ(0u, field->addTask(0, 12, 1, false));
+    const std::uint32_t ids[1] = {0};
+    ASSERT_EQ(0x100u, source->setValue(u32(9), nullptr, ids, ids, 1, 1, false, 0, 0, nullptr));
+    std::uint32_t size = 0;
+    ASSERT_EQ(0u, source->getImageSize(&size, nullptr, nullptr, 0, false));
+    std::vector<std::uint8_t> image(size);
+    std::uint32_t written = 0;
+    ASSERT_EQ(0u, source->exportImage(image.data(), &written, size, nullptr, nullptr, nullptr, 0, false, false,
+                                      MMS::BYTE_ORDER_NATIVE, 0, false, nullptr));
+
+    trigger.raises.clear();
+    ASSERT_FALSE(hlib_failed(field->importImage(image.data(), written, nullptr, 0, nullptr, nullptr, nullptr, 0, 3,
+                                                false, MMS::IMPORT_NO_NOTICE, 11)));
+    EXPECT_TRUE(trigger.raises.empty());
+    HVariant v;
+    ASSERT_EQ(0u, field->getValue(&v, nullptr, nullptr, ids, ids, 1, false, 0));
+    EXPECT_EQ(9u, static_cast<std::uint32_t>(v.toInt()));
+    bool dirty = false;
+    ASSERT_EQ(0u, field->testDirty(&dirty, nullptr, ids, ids, 1, false, 12));
+    EXPECT_TRUE(dirty);
+
+    ASSERT_EQ(0u, field->raiseNotice("Mixing", false, 11));
+    ASSERT_EQ(1u, trigger.raises.size());
+    EXPECT_FALSE(trigger.raises[0].includeOrigin);
+    EXPECT_EQ(11u, trigger.raises[0].originKey);
+    EXPECT_EQ((std::vector<std::uint32_t>{11, 12}), trigger.raises[0].keys);
+    EXPECT_EQ(0x80000006u, field->raiseNotice("Nope", false, 11));
+    EXPECT_EQ(1u, trigger.raises.size());
+}
+
 TEST(MmsField, DeleteRootKeepsStoppedStateWhenNothingMatched)
 {
     MmsTest::RecordingTrigger trigger;

@@ -110,6 +110,17 @@ void AbstractUnit::onComponentFinished(UnitComponent* component)
     }
   }
   if (m_pObserver != nullptr) m_pObserver->onSyncFinished(m_UnitId);
+  if (!m_OwnerRaisesNotices) raiseHeldNotices();
+}
+
+void AbstractUnit::raiseHeldNotices()
+{
+  for (const auto& m : m_Mms) {
+    if (m->isInPhase()) return;
+  }
+  for (auto& m : m_Mms) {
+    if (m->hasHeldNotices()) m->raiseHeldNotices();
+  }
 }
 
 HResult AbstractUnit::initializeUnit(int unitId, std::uint32_t nEvent, std::uint32_t nMms, std::uint32_t nFile,
@@ -131,6 +142,7 @@ HResult AbstractUnit::initializeUnit(int unitId, std::uint32_t nEvent, std::uint
   for (std::uint32_t i = 0; i < nMms; ++i) {
     m_Mms.push_back(std::make_unique<MmsSynchronizer>());
     m_Mms.back()->setOwner(serverSide, this);
+    m_Mms.back()->setHoldNotices(true);  // raised once no channel is in a phase (raiseHeldNotices)
   }
   for (std::uint32_t i = 0; i < nFile; ++i) {
     m_Files.push_back(std::make_unique<FileTransferer>());
@@ -263,6 +275,11 @@ void AbstractUnit::openBurst()
   if (m_pEsp != nullptr) m_pEsp->openBurst();
 }
 
+HResult AbstractUnit::sendQueued()
+{
+  return m_pEsp != nullptr ? m_pEsp->sendQueued() : 0;
+}
+
 HResult AbstractUnit::closeBurst()
 {
   return m_pEsp != nullptr ? m_pEsp->closeBurst() : 0;
@@ -273,7 +290,11 @@ HResult AbstractUnit::process(std::uint32_t elapsedMs)
   if (!m_Initialised) return 0x80000003u;
   for (auto& f : m_Files) f->checkTimeout(elapsedMs);
   for (auto& d : m_DirSyncs) (void)d->process(elapsedMs);
-  if (elapsedMs > 0) settleDigests();  // a periodic tick, not a pass after socket events
+  if (elapsedMs > 0) {
+    // A periodic tick, not a pass after socket events.
+    settleDigests();
+    raiseHeldNotices();
+  }
   return 0;
 }
 

@@ -74,6 +74,18 @@ public:
   // or 0x80000000 when the write failed (the connection is then closed).
   void openBurst();
   [[nodiscard]] HResult closeBurst();
+  // Within a bracket (or a socket event's pass): the frames queued so far
+  // leave now. 0, or 0x80000000 when the write failed.
+  [[nodiscard]] HResult sendQueued();
+  // The changes a synchronisation's phases apply reach the fields' tasks
+  // once no memory channel is in a phase: one wake-up per root for the
+  // whole synchronisation. By default the unit raises them as the last phase
+  // ends; an owner that raises them itself (raiseHeldNotices, after it has
+  // acted on the end of the synchronisation) says so here, and the unit's
+  // tick raises any it left. raiseHeldNotices does nothing while a channel
+  // is in a phase.
+  void setOwnerRaisesNotices(bool owner) { m_OwnerRaisesNotices = owner; }
+  void raiseHeldNotices();
   [[nodiscard]] const VCOM::VComSocketAddress& getAddress() const { return m_PeerAddress; }
 
   [[nodiscard]] HResult setEventChannelName(std::uint32_t i, const char* name);
@@ -160,6 +172,7 @@ protected:
   [[nodiscard]] std::uint32_t currentTick() const;
 
   bool m_Initialised = false;
+  bool m_OwnerRaisesNotices = false;
   int m_UnitId = -1;
   VCOM::VComSocketAddress m_PeerAddress;
   IUnitConnectObserver* m_pObserver = nullptr;

@@ -376,6 +376,18 @@ HResult ESP::endBurst(HResult result)
   return result;
 }
 
+HResult ESP::sendQueued()
+{
+  if (m_Closed || m_pSocket == nullptr || m_QueueCount == 0) {
+    return 0;
+  }
+  if (hlib_failed(flush())) {
+    failConnection("the socket did not take the queued frames");
+    return ESP_E_CONNECTION;
+  }
+  return 0;
+}
+
 HResult ESP::closeBurst()
 {
   if (m_BurstDepth == 0) {

@@ -147,6 +147,11 @@ public:
   // 0, or 0x80000000 when the write failed and the socket was closed.
   void openBurst() { ++m_BurstDepth; }
   [[nodiscard]] HResult closeBurst();
+  // Inside a bracket: what is queued leaves now, in one write, instead of
+  // when the outermost bracket closes (the peer can start on it while this
+  // side goes on). 0, or 0x80000000 when the write failed and the socket
+  // was closed.
+  [[nodiscard]] HResult sendQueued();
 
   [[nodiscard]] std::uint32_t getBufferSize() const { return m_Size; }
   // Bytes handed to the socket since the multiplexer was made.

@@ -35,6 +35,9 @@ struct MmsWriteOrigin {
   std::uint8_t sourceId = 0xF0;
   std::uint32_t zero = 0;
   std::uint8_t notify = 0;  // 1: the write is a change the field reports
+  // 1: the field's tasks are not woken by this import; raiseHeldNotice
+  // wakes them later (a facade that cannot hold the notice wakes them now).
+  std::uint8_t holdNotice = 0;
 };
 
 class IMmsFacade {
@@ -52,6 +55,13 @@ public:
   [[nodiscard]] virtual HResult importImage(const char* root, const MmsAddress& address, const std::uint8_t* image,
                                             std::uint32_t size, const std::uint8_t* mask, std::uint32_t maskSize,
                                             const MmsWriteOrigin& origin) = 0;
+  // Wakes the field's tasks for the root after imports that held their
+  // notice. A facade that never holds one has nothing to raise.
+  [[nodiscard]] virtual HResult raiseHeldNotice(const char* root)
+  {
+    (void)root;
+    return 0;
+  }
   [[nodiscard]] virtual HResult isRangeChange(const char* root, bool* range) = 0;
   // One pending change of the root, cleared; low 16 bits 7 when none.
   [[nodiscard]] virtual HResult getNextChange(const char* root, MmsAddress* address) = 0;

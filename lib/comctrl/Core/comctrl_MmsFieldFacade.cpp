@@ -140,11 +140,21 @@ HResult MmsFieldFacade::importImage(const char* root, const MmsAddress& address,
   const bool whole = address.depth == 0;
   // The task key as origin: without the notification flag the link's own
   // task is not marked by what arrived over it. Other tasks are, and the
-  // field raises its notice for them.
+  // field raises its notice for them (with the import, or, when the import
+  // holds it, in raiseHeldNotice, which only the field itself offers: any
+  // other field raises it with the import).
+  const bool hold = origin.holdNotice != 0 && dynamic_cast<MMS::Field*>(m_pField) != nullptr;
   return fieldFacadeResult(m_pField->importImage(image, size, (mask != nullptr && maskSize > 0) ? mask : nullptr,
                                                  maskSize, root, whole ? nullptr : address.nodes,
                                                  whole ? nullptr : address.indices, address.depth, origin.sourceId,
-                                                 origin.notify != 0, 0, m_TaskKey));
+                                                 origin.notify != 0, hold ? MMS::IMPORT_NO_NOTICE : 0u, m_TaskKey));
+}
+
+HResult MmsFieldFacade::raiseHeldNotice(const char* root)
+{
+  auto* concrete = dynamic_cast<MMS::Field*>(m_pField);
+  if (concrete == nullptr) return 0;
+  return fieldFacadeResult(concrete->raiseNotice(root, false, m_TaskKey));
 }
 
 HResult MmsFieldFacade::isRangeChange(const char* root, bool* range)

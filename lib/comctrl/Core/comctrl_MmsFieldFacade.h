@@ -75,6 +75,7 @@ public:
   [[nodiscard]] HResult importImage(const char* root, const MmsAddress& address, const std::uint8_t* image,
                                     std::uint32_t size, const std::uint8_t* mask, std::uint32_t maskSize,
                                     const MmsWriteOrigin& origin) override;
+  [[nodiscard]] HResult raiseHeldNotice(const char* root) override;
   [[nodiscard]] HResult isRangeChange(const char* root, bool* range) override;
   [[nodiscard]] HResult getNextChange(const char* root, MmsAddress* address) override;
   [[nodiscard]] HResult getNextChangedRange(const char* root, MmsAddress* address) override;

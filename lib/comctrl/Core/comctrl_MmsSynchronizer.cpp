@@ -90,6 +90,7 @@ void MmsSynchronizer::setOwner(bool unitSide, IUnitComponentObserver* owner)
 HResult MmsSynchronizer::setup(const char* fieldName, IMmsFacade* facade, const std::uint8_t* filterImage,
                                std::uint32_t filterImageSize, std::uint8_t originId)
 {
+  raiseHeldNotices();  // to the field they were held for
   if (m_State != State::Idle || fieldName == nullptr || ::strnlen(fieldName, 25) > 24) {
     return 0x80000000u;
   }
@@ -157,8 +158,19 @@ bool MmsSynchronizer::isIdentical() const
   return (m_State == State::Compared || m_State == State::Online) && m_Identical;
 }
 
+void MmsSynchronizer::raiseHeldNotices()
+{
+  if (m_pFacade != nullptr) {
+    for (const std::string& root : m_NoticeRoots) {
+      (void)m_pFacade->raiseHeldNotice(root.c_str());
+    }
+  }
+  m_NoticeRoots.clear();
+}
+
 HResult MmsSynchronizer::reset()
 {
+  raiseHeldNotices();
   m_State = State::Idle;
   m_Sender = Sender::None;
   m_SavedSender = Sender::None;
@@ -890,10 +902,19 @@ void MmsSynchronizer::applyStaged()
   for (std::size_t i = 0; i < m_StagedCount; ++i) {
     StagedImage& s = m_Staged[i];
     const auto imageSize = static_cast<std::uint32_t>(s.image.size());
+    MmsWriteOrigin origin = s.origin;
+    if (m_HoldNotices) {
+      origin.holdNotice = 1;
+      // Also after a failed import: one that stopped midway may have taken
+      // part of the image.
+      if (std::find(m_NoticeRoots.begin(), m_NoticeRoots.end(), s.root) == m_NoticeRoots.end()) {
+        m_NoticeRoots.push_back(s.root);
+      }
+    }
     // Import failures are not reported to the peer.
     const HResult r = importReceived(s.root.c_str(), s.address, s.image.data(), imageSize,
                                      s.filter.empty() ? nullptr : s.filter.data(),
-                                     static_cast<std::uint32_t>(s.filter.size()), s.origin);
+                                     static_cast<std::uint32_t>(s.filter.size()), origin);
     if (!hlib_failed(r) && s.address.depth == 0 && s.filter.empty()) {
       holdReceivedImage(s.root.c_str(), s.image);
     }

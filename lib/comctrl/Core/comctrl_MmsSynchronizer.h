@@ -89,6 +89,15 @@ public:
   // Computes the digests still unknown from the held bytes, so that the next
   // summary does not wait for them. The owner calls it when no phase runs.
   void computeUnknownDigests();
+  // With hold set, the images a synchronisation applies wake the field's
+  // tasks only when raiseHeldNotices is called: the owner raises them once
+  // every field of a synchronisation is in, so that the tasks take the
+  // whole change in one pass instead of one per field while the next still
+  // arrives. Without it (the default) each import wakes them at once. A
+  // reset raises what is held.
+  void setHoldNotices(bool hold) { m_HoldNotices = hold; }
+  [[nodiscard]] bool hasHeldNotices() const { return !m_NoticeRoots.empty(); }
+  void raiseHeldNotices();
 
   HResult reset() override;
   [[nodiscard]] HResult onSendPoll(std::uint8_t* area, std::uint32_t capacity, std::uint32_t* length,
@@ -209,6 +218,8 @@ private:
     bool digestKnown = false;
   };
   std::vector<RootDigest> m_Digests;
+  bool m_HoldNotices = false;
+  std::vector<std::string> m_NoticeRoots;  // roots imported with their notice held
   bool m_UnknownDigests = false;  // some entry of m_Digests has digestKnown false
   // Images received during a synchronisation are applied together when the
   // phase ends, so that a link lost midway leaves the field as it was. The

@@ -295,3 +295,24 @@ private:
   std::vector<Root> m_Roots;
   std::vector<std::unique_ptr<ComCoreFakeField>> m_Scratches;
 };
+
+// A field that records which imports held their notice and which notices
+// were raised afterwards.
+class ComCoreNoticeField : public ComCoreFakeField {
+public:
+  using ComCoreFakeField::ComCoreFakeField;
+  HResult importImage(const char* root, const ComControl::MmsAddress& a, const std::uint8_t* image, std::uint32_t size,
+                      const std::uint8_t* mask, std::uint32_t maskSize, const ComControl::MmsWriteOrigin& origin) override
+  {
+    (origin.holdNotice != 0 ? held : told).push_back(root);
+    return ComCoreFakeField::importImage(root, a, image, size, mask, maskSize, origin);
+  }
+  HResult raiseHeldNotice(const char* root) override
+  {
+    raised.push_back(root);
+    return 0;
+  }
+  std::vector<std::string> held;    // imports whose notice waited
+  std::vector<std::string> told;    // imports that raised their notice themselves
+  std::vector<std::string> raised;  // notices raised later
+};

@@ -642,6 +642,43 @@ TEST(Esp, BracketedRequestsLeaveTogetherAsTheBracketCloses)
   EXPECT_EQ(socket.writes, 1);
 }
 
+// Inside a bracket, sendQueued hands what is queued to the socket at once,
+// in one write; what is requested after it leaves as the bracket closes.
+// With nothing queued it writes nothing.
+TEST(Esp, SendQueuedInsideABracketWritesWhatIsQueuedAtOnce)
+{
+  EspTestSocket socket;
+  socket.sendEvents = true;
+  EspTestHandler handlers[2];
+  const char* tags[2] = {"MMIX", "MSYS"};
+  ESP esp(2, 64);
+  (void)esp.attach(&socket);
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(esp.setChannel(i, tags[i], &handlers[i]), 0u);
+    ASSERT_EQ(esp.enableChannel(i), 0u);
+  }
+  esp.openBurst();
+  ASSERT_EQ(esp.sendQueued(), 0u);
+  EXPECT_EQ(socket.writes, 0);
+  handlers[0].pending.assign(3, 1);
+  ASSERT_EQ(esp.writeRequest(tags[0]), 0u);
+  EXPECT_EQ(socket.writes, 0);
+  ASSERT_EQ(esp.sendQueued(), 0u);
+  EXPECT_EQ(socket.writes, 1);
+  EXPECT_EQ(socket.out, espFrame(tags[0], 3, 1));
+  EXPECT_EQ(esp.getQueuedBytes(), 0u);
+  handlers[1].pending.assign(2, 2);
+  ASSERT_EQ(esp.writeRequest(tags[1]), 0u);
+  EXPECT_EQ(socket.writes, 1);
+  ASSERT_EQ(esp.closeBurst(), 0u);
+  EXPECT_EQ(socket.writes, 2);
+  ComCoreBytes expected = espFrame(tags[0], 3, 1);
+  const ComCoreBytes second = espFrame(tags[1], 2, 2);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(socket.out, expected);
+  EXPECT_EQ(socket.sendEventsAsked, 0);
+}
+
 // The replies of a long receive burst do not wait for its end: once enough
 // are queued they reach the peer while the burst is still being answered.
 // The handler of the last frame of the burst waits for the peer to have read

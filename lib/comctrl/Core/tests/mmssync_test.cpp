@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace ComControl;
 
@@ -459,6 +461,54 @@ TEST(MmsSync, TheReceivingSideComparesImageIdsAfterThePhase)
     link.pump();
     EXPECT_EQ(sender.get(0, 6), 66u);
     EXPECT_EQ(receiver.texts > 0, idsDiffer);
+  }
+}
+
+// With notices held, a synchronisation's imports wake the field's tasks only
+// when the owner raises them: once per imported root, however often it
+// asks; a reset (the link going down) raises what is still held. Without,
+// each import raises its own at once and nothing waits.
+TEST(MmsSync, HeldNoticesOfASynchronisationAreRaisedOncePerRootWhenTheOwnerAsks)
+{
+  const std::vector<std::string> roots{"Mixing", "MixingB"};
+  for (const bool hold : {true, false}) {
+    SCOPED_TRACE(hold ? "held" : "not held");
+    ComCoreFakeField console({"Mixing", "MixingB"}, 16, 1);
+    ComCoreNoticeField editor({"Mixing", "MixingB"}, 16, 1);
+    MmsTestOwner owner;
+    MmsSynchronizer e, c;
+    ASSERT_TRUE(setUpMixingPair(e, &editor, &owner, c, &console, &owner));
+    e.setHoldNotices(hold);
+    ComCoreMemoryLink link(1, 1024);
+    link.add(0, e, c);
+
+    console.fillAll(5);
+    ASSERT_EQ(e.startSync(true), 0u);
+    link.pump();
+    ASSERT_EQ(e.getState(), 2);
+    EXPECT_EQ(editor.get(1, 3), 5003u);
+    EXPECT_EQ(hold ? editor.held : editor.told, roots);
+    EXPECT_TRUE((hold ? editor.told : editor.held).empty());
+    EXPECT_TRUE(editor.raised.empty()) << "nothing is raised before the owner asks";
+    EXPECT_EQ(e.hasHeldNotices(), hold);
+
+    e.raiseHeldNotices();
+    e.raiseHeldNotices();
+    EXPECT_EQ(editor.raised, hold ? roots : std::vector<std::string>{});
+    EXPECT_FALSE(e.hasHeldNotices());
+
+    // Another synchronisation whose notices the owner never raised: the
+    // reset of the link going down raises them.
+    editor.raised.clear();
+    ASSERT_EQ(e.stopSync(), 0u);
+    link.pump();
+    console.fillAll(6);
+    ASSERT_EQ(e.startSync(true), 0u);
+    link.pump();
+    ASSERT_EQ(e.getState(), 2);
+    EXPECT_TRUE(editor.raised.empty());
+    ASSERT_EQ(e.reset(), 0u);
+    EXPECT_EQ(editor.raised, hold ? roots : std::vector<std::string>{});
   }
 }
 

@@ -3,6 +3,7 @@
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_ConsoleUnit.h"
 #include "comctrl_UnitRunner.h"
+#include "comctrl_test_field.h"
 #include "comctrl_test_link.h"
 #include "comctrl_test_loop.h"
 #include "comctrl_test_util.h"
@@ -17,7 +18,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace ComControl;
 
@@ -228,6 +231,62 @@ TEST(Unit, EditorUnitRegisters27ChannelsInOrder)
     ASSERT_EQ(unit.getMultiplexer()->findChannel(expected[i].c_str(), &index), 0u);
     EXPECT_EQ(index, i);
     EXPECT_TRUE(unit.getChannelComponent(i)->isAttached());
+  }
+}
+
+// The changes a synchronisation's phases apply reach the fields' tasks only
+// once no memory channel of the unit is in a phase: a channel that finishes
+// while another still receives raises nothing. The unit raises them as the
+// last phase ends, or, for an owner that raises them itself, when it asks.
+TEST(Unit, ASynchronisationsNoticesWaitUntilNoChannelIsInAPhase)
+{
+  const std::vector<std::string> roots{"Mixing"};
+  for (const bool ownerRaises : {false, true}) {
+    SCOPED_TRACE(ownerRaises ? "the owner raises them" : "the unit raises them");
+    ServerUnit unit;
+    VCOM::VComSocketAddress local;
+    ASSERT_EQ(unit.initialize(0, 1, 2, 0, 0, local, nullptr, nullptr, 4096), 0u);
+    unit.setOwnerRaisesNotices(ownerRaises);
+    ComCoreNoticeField editorFields[2] = {ComCoreNoticeField({"Mixing"}, 16, 1), ComCoreNoticeField({"Mixing"}, 16, 1)};
+    ComCoreFakeField consoleFields[2] = {ComCoreFakeField({"Mixing"}, 16, 1), ComCoreFakeField({"Mixing"}, 16, 1)};
+    MmsSynchronizer consoles[2];
+    std::vector<std::unique_ptr<ComCoreMemoryLink>> links;
+    const char* names[2] = {"Mixing", "Setup"};
+    const char* tags[2] = {"MIX", "SET"};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+      ASSERT_EQ(unit.setMmsChannelName(i, tags[i]), 0u);
+      ASSERT_EQ(unit.setupMmsSynchronizer(i, names[i], &editorFields[i], nullptr, 0, 240), 0u);
+      consoles[i].setOwner(true, nullptr);
+      ASSERT_EQ(consoles[i].setTag((std::string("M") + tags[i]).c_str()), 0u);
+      ASSERT_EQ(consoles[i].setup(names[i], &consoleFields[i], nullptr, 0, 240), 0u);
+      consoleFields[i].fillAll(7 + i);
+      links.push_back(std::make_unique<ComCoreMemoryLink>(1, 4096));
+      links.back()->add(0, *unit.getMmsSynchronizer(i), consoles[i]);
+    }
+    // The second channel's phase begins and stays open while the first's
+    // runs to its end.
+    ASSERT_EQ(unit.getMmsSynchronizer(1)->startSync(true), 0u);
+    ASSERT_TRUE(unit.getMmsSynchronizer(1)->isInPhase());
+    ASSERT_EQ(unit.getMmsSynchronizer(0)->startSync(true), 0u);
+    links[0]->pump();
+    ASSERT_EQ(unit.getMmsSynchronizer(0)->getState(), 2);
+    EXPECT_EQ(editorFields[0].held, roots);
+    EXPECT_TRUE(editorFields[0].raised.empty());
+    unit.raiseHeldNotices();  // an owner asking too early
+    EXPECT_TRUE(editorFields[0].raised.empty());
+
+    links[1]->pump();
+    ASSERT_EQ(unit.getMmsSynchronizer(1)->getState(), 2);
+    EXPECT_EQ(editorFields[1].get(0, 4), 8004u);
+    if (ownerRaises) {
+      EXPECT_TRUE(editorFields[0].raised.empty());
+      EXPECT_TRUE(editorFields[1].raised.empty());
+      unit.raiseHeldNotices();
+    }
+    EXPECT_EQ(editorFields[0].raised, roots);
+    EXPECT_EQ(editorFields[1].raised, roots);
+    EXPECT_TRUE(editorFields[0].told.empty());
+    EXPECT_TRUE(editorFields[1].told.empty());
   }
 }
 
