@@ -86,7 +86,11 @@ void dbgcToCp932(QByteArray* pending, const char* data, std::uint32_t size, QByt
 
 namespace DBGC {
 
-LowIOQtGUI::LowIOQtGUI(QObject* parent) : QObject(parent) {}
+LowIOQtGUI::LowIOQtGUI(QObject* parent) : QObject(parent), m_pause(this) {
+  m_pause.setSingleShot(true);
+  m_pause.setInterval(kDeliveryPauseMs);
+  connect(&m_pause, &QTimer::timeout, this, &LowIOQtGUI::deliverOutput);
+}
 
 LowIOQtGUI::~LowIOQtGUI() = default;
 
@@ -103,10 +107,20 @@ HResult LowIOQtGUI::initialize(IDebugConsoleLowIOCallback* console) {
 }
 
 HResult LowIOQtGUI::finalize() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  m_console = nullptr;
-  m_input.clear();
-  m_pending.clear();
+  bool deliver = false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_console = nullptr;
+    m_input.clear();
+    m_pending.clear();
+    // What waits for the end of a pause leaves now, as the console's last
+    // output did before it: no delivery comes long after its console went.
+    deliver = !m_output.isEmpty();
+    m_deliveryPosted = m_deliveryPosted || deliver;
+  }
+  if (deliver) {
+    QMetaObject::invokeMethod(this, "deliverOutput", Qt::QueuedConnection);
+  }
   return 0;
 }
 
@@ -171,9 +185,12 @@ void LowIOQtGUI::deliverOutput() {
   {
     std::lock_guard<std::mutex> guard(m_lock);
     out.swap(m_output);
-    m_deliveryPosted = false;
+    // Something delivered: the pause begins, and writes meanwhile wait for
+    // its end. Nothing: the next write posts a delivery again.
+    m_deliveryPosted = !out.isEmpty();
   }
   if (!out.isEmpty()) {
+    m_pause.start();
     Q_EMIT sendString(out);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
 #include <mutex>
 
@@ -14,7 +15,11 @@ Q_DECLARE_INTERFACE(DBGC::IDebugConsoleLowIO, "IDebugConsoleLowIO")
 // channel's own thread (the window's, which runs an event loop). write runs
 // in any thread: in the channel's thread it emits at once; in another it
 // appends to the output buffer and posts one delivery, which takes the whole
-// buffer in the channel's thread and emits it. The bytes so pass between the
+// buffer in the channel's thread and emits it. After a delivery that emitted
+// something, what other threads write in the next kDeliveryPauseMs goes out
+// in one delivery at its end: a burst of lines (a synchronisation logs one
+// per field) wakes the channel's thread once, not once per line, so it does
+// not compete with the writers for the processor. The bytes so pass between the
 // threads under the channel's own lock, never through a buffer that Qt's
 // queued signal shares between them.
 //
@@ -66,12 +71,16 @@ class LowIOQtGUI : public QObject, public IDebugConsoleLowIO {
   // Qt's event queue, unseen by ThreadSanitizer).
   Q_INVOKABLE void deliverOutput();
 
+  static constexpr int kDeliveryPauseMs = 50;
+  QTimer m_pause;  // the channel's thread's: ends the pause after a delivery
+
   std::mutex m_lock;  // guards m_console, m_input, m_output, m_deliveryPosted and m_pending
   IDebugConsoleLowIOCallback* m_console = nullptr;
   QByteArray m_input;
   // Converted output written in other threads, not yet emitted.
   QByteArray m_output;
-  // A delivery of m_output is posted to the channel's thread.
+  // A delivery of m_output is posted to the channel's thread, or the pause
+  // after one runs: other threads' writes post none.
   bool m_deliveryPosted = false;
   // The first bytes of a UTF-8 character whose rest the next write brings.
   QByteArray m_pending;

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -140,7 +141,9 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
   DctWindow window;
   {
     DBGC::DebugConsoleThread thread(kDctModules, 1, 0);
-    QObject::connect(thread.getGuiChannel(), &DBGC::LowIOQtGUI::sendString, &dctApp(),
+    // Queued to the channel itself: a delivery still queued when the channel
+    // goes with its thread is dropped with it, not run in a later test.
+    QObject::connect(thread.getGuiChannel(), &DBGC::LowIOQtGUI::sendString, thread.getGuiChannel(),
                      [&window](const QByteArray& bytes) { window.shown.append(bytes.constData(), bytes.size()); },
                      Qt::QueuedConnection);
     ASSERT_EQ(thread.initialize("DebugConsole", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
@@ -333,6 +336,60 @@ TEST_F(DebugConsoleThreadTest, WindowChannelEmitsOtherThreadsOutputInItsOwnThrea
   }
   EXPECT_FALSE(elsewhere);
   EXPECT_EQ(expected, shown);
+  EXPECT_EQ(channel.finalize(), 0u);
+}
+
+// Lines other threads write one by one while the channel's thread keeps
+// delivering: each delivery is followed by a pause whose writes leave
+// together at its end, so the channel's thread is woken about once per pause,
+// not once per line; nothing is lost or reordered.
+TEST_F(DebugConsoleThreadTest, WindowChannelGathersABurstOfOtherThreadsLinesIntoFewDeliveries) {
+  DBGC::LowIOQtGUI channel;
+  DctQuietConsole console;
+  ASSERT_EQ(channel.initialize(&console), 0u);
+  std::string shown;
+  int deliveries = 0;
+  QObject::connect(
+      &channel, &DBGC::LowIOQtGUI::sendString, &channel,
+      [&](const QByteArray& b) {
+        ++deliveries;
+        shown.append(b.constData(), static_cast<std::size_t>(b.size()));
+      },
+      Qt::DirectConnection);
+
+  constexpr int kLines = 40;
+  std::string expected;
+  for (int i = 0; i < kLines; ++i) {
+    expected += "field " + std::to_string(i) + "\n";
+  }
+  // The writer waits, after each line, for two passes of this thread's event
+  // loop: a channel that delivered every line at once would have done so.
+  std::atomic<int> passes{0};
+  std::atomic<bool> written{false};
+  const auto start = std::chrono::steady_clock::now();
+  std::thread writer([&] {
+    for (int i = 0; i < kLines; ++i) {
+      const std::string line = "field " + std::to_string(i) + "\n";
+      std::uint32_t n = 0;
+      (void)channel.write(line.data(), static_cast<std::uint32_t>(line.size()), &n);
+      const int seen = passes.load();
+      while (passes.load() < seen + 2) {
+        std::this_thread::yield();
+      }
+    }
+    written = true;
+  });
+  const auto end = start + std::chrono::milliseconds(kDctWaitMs);
+  while ((!written || shown.size() < expected.size()) && std::chrono::steady_clock::now() < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ++passes;
+  }
+  writer.join();
+  const auto elapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(expected, shown);
+  // The first line at once, then at most one delivery per pause begun.
+  EXPECT_LE(deliveries, 2 + static_cast<int>(elapsedMs / 50)) << "over " << elapsedMs << " ms";
   EXPECT_EQ(channel.finalize(), 0u);
 }
 
