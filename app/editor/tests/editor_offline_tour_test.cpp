@@ -57,7 +57,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QApplication>
 #include <QDateTime>
@@ -786,7 +785,6 @@ void tourInputList(ZORVAN::ZorvanClientGUI& gui, const TourModel& model)
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Tour1"));
-    QSignalSpy delivered(&gui, &ZORVAN::ZorvanClientGUI::eventsDelivered);
     QTest::keyClick(edit, Qt::Key_Return);
     ZORVAN::Widget_ChNamePlate* plate = ch1Plate(gui);
     ASSERT_NE(plate, nullptr);
@@ -800,9 +798,10 @@ void tourInputList(ZORVAN::ZorvanClientGUI& gui, const TourModel& model)
         }
         return named;
     }));
-    delivered.clear();
-    ASSERT_TRUE(delivered.wait(30000) || !delivered.isEmpty());
-    EXPECT_EQ(plate->displayName().toStdString(), "Tour1");
+    // Waited for as such: a delivery that came before this point (on a
+    // loaded machine it may) brought it already.
+    EXPECT_TRUE(EditorTourWait::until([&] { return plate->displayName() == QStringLiteral("Tour1"); }))
+        << plate->displayName().toStdString();
     list->close();
     EXPECT_TRUE(EditorTourWait::until([&] { return !list->isVisible(); }));
 }

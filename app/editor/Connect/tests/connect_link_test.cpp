@@ -134,10 +134,19 @@ TEST_F(ConnectLink, PopupListsTheStandInsAndConnectsWithTheDigest)
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(gui->editorState(), 0);
 
-    // The right one: the console takes the digest and the link comes up.
+    // The right one: the console takes the digest and the link comes up. The
+    // stand-ins announce themselves again, as a console does every few
+    // seconds: on a loaded machine the first attempt may have outlasted
+    // their first announcement, and the list drops a console not heard from.
     g_clWarnings.clear();
     (void)popup->passwordEntry()->setText(QStringLiteral("pw"));
-    ASSERT_TRUE(popup->connectButton()->isEnabled());
+    tries = 0;
+    ASSERT_TRUE(EdTest::waitFor([&] {
+        if (tries++ % 20 == 0) {
+            (void)ConnectTest::announce(consoles);
+        }
+        return popup->connectButton()->isEnabled();
+    }));
     popup->releaseButton(popup->connectButton());
     EXPECT_TRUE(popup->isConnecting());
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 5; }, 20000));
