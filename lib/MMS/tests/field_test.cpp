@@ -88,16 +88,12 @@ TEST(MmsField, AnImportsHeldNoticeIsRaisedWhenAsked)
     ASSERT_EQ(0u, field->addTask(0, 12, 1, false));
     const std::uint32_t ids[1] = {0};
     ASSERT_EQ(0x100u, source->setValue(u32(9), nullptr, ids, ids, 1, 1, false, 0, 0, nullptr));
-    std::uint32_t size = 0;
-    ASSERT_EQ(0u, source->getImageSize(&size, nullptr, nullptr, 0, false));
-    std::vector<std::uint8_t> image(size);
-    std::uint32_t written = 0;
-    ASSERT_EQ(0u, source->exportImage(image.data(), &written, size, nullptr, nullptr, nullptr, 0, false, false,
-                                      MMS::BYTE_ORDER_NATIVE, 0, false, nullptr));
+    const std::vector<std::uint8_t> image = MmsTest::exportWholeRoot(*source);
+    ASSERT_FALSE(image.empty());
 
     trigger.raises.clear();
-    ASSERT_FALSE(hlib_failed(field->importImage(image.data(), written, nullptr, 0, nullptr, nullptr, nullptr, 0, 3,
-                                                false, MMS::IMPORT_NO_NOTICE, 11)));
+    ASSERT_FALSE(hlib_failed(field->importImage(image.data(), static_cast<std::uint32_t>(image.size()), nullptr, 0,
+                                                nullptr, nullptr, nullptr, 0, 3, false, MMS::IMPORT_NO_NOTICE, 11)));
     EXPECT_TRUE(trigger.raises.empty());
     HVariant v;
     ASSERT_EQ(0u, field->getValue(&v, nullptr, nullptr, ids, ids, 1, false, 0));

@@ -75,17 +75,7 @@ constexpr std::uint32_t kOtherTaskKey = 9;
 constexpr std::uint32_t kTaskKeys[] = {kTaskKey, kOtherTaskKey};
 constexpr std::uint8_t kImportWriter = 2;
 
-std::vector<std::uint8_t> exportWholeRoot(MMS::IField& f)
-{
-    std::uint32_t size = 0;
-    EXPECT_EQ(0u, f.getImageSize(&size, nullptr, nullptr, 0, true));
-    std::vector<std::uint8_t> image(size);
-    std::uint32_t written = 0;
-    EXPECT_EQ(0u, f.exportImage(image.data(), &written, size, nullptr, nullptr, nullptr, 0, true, false,
-                                MMS::BYTE_ORDER_NATIVE, 0, false, nullptr));
-    image.resize(written);
-    return image;
-}
+using MmsTest::exportWholeRoot;
 
 // One parameter element by ordinal.
 struct ImportElement {

@@ -24,17 +24,7 @@ const char* const kImageXml =
     "</collection>"
     "</collections></function>";
 
-std::vector<std::uint8_t> exportRoot(MMS::IField& f, const char* root, std::uint32_t order)
-{
-    std::uint32_t size = 0;
-    EXPECT_EQ(0u, f.getImageSize(&size, root, nullptr, 0, true));
-    std::vector<std::uint8_t> image(size);
-    std::uint32_t written = 0;
-    EXPECT_EQ(0u, f.exportImage(image.data(), &written, size, root, nullptr, nullptr, 0, true, false, order, 0, false,
-                                nullptr));
-    EXPECT_EQ(size, written);
-    return image;
-}
+using MmsTest::exportWholeRoot;
 
 const MMS::ImageHeader& header(const std::vector<std::uint8_t>& image)
 {
@@ -55,7 +45,7 @@ protected:
         const std::uint32_t nine[1] = {9};
         ASSERT_EQ(0x100u, field->setValue(u32(1), nullptr, bits, nine, 1, 1, false, 0, 0, nullptr));
     }
-    std::vector<std::uint8_t> snapshot() { return exportRoot(*field, nullptr, 0); }
+    std::vector<std::uint8_t> snapshot() { return exportWholeRoot(*field, nullptr, 0); }
     MmsTest::RecordingTrigger trigger;
     std::unique_ptr<MMS::Field> field;
 };
@@ -66,7 +56,7 @@ TEST_F(MmsImageTest, BothByteOrdersReimportByteForByte)
     ASSERT_EQ(0, std::memcmp(header(native).byteOrder, MMS::hostIsBigEndian() ? "BIG" : "LIT", 4));
     EXPECT_EQ(0, std::memcmp(header(native).version, "01.00.00 a", 11));
     const std::uint32_t foreignOrder = MMS::hostIsBigEndian() ? MMS::BYTE_ORDER_LITTLE : MMS::BYTE_ORDER_BIG;
-    std::vector<std::uint8_t> foreign = exportRoot(*field, nullptr, foreignOrder);
+    std::vector<std::uint8_t> foreign = exportWholeRoot(*field, nullptr, foreignOrder);
     ASSERT_EQ(native.size(), foreign.size());
     EXPECT_EQ(0, std::memcmp(header(foreign).byteOrder, MMS::hostIsBigEndian() ? "LIT" : "BIG", 4));
     EXPECT_NE(header(native).tagSize, header(foreign).tagSize);  // sizes swapped
@@ -166,13 +156,13 @@ TEST_F(MmsImageTest, FieldImageOfSeveralRoots)
     const auto* fh = reinterpret_cast<const MMS::FieldImageHeader*>(image.data());
     EXPECT_EQ(0, std::memcmp(fh->mark, "MDF", 3));
     EXPECT_EQ(3u, fh->recordCount);
-    const std::vector<std::uint8_t> mixing = exportRoot(*field, "Mixing", 0);
-    const std::vector<std::uint8_t> third = exportRoot(*field, "Third", 0);
+    const std::vector<std::uint8_t> mixing = exportWholeRoot(*field, "Mixing", 0);
+    const std::vector<std::uint8_t> third = exportWholeRoot(*field, "Third", 0);
     ASSERT_FALSE(hlib_failed(field->resetToDefaults("Mixing", 0, false, 0)));
     ASSERT_FALSE(hlib_failed(field->resetToDefaults("Third", 0, false, 0)));
     ASSERT_EQ(0u, field->importFieldImageCopy(image.data(), size, nullptr, 0, 2, false, 0, 0, 0));
-    EXPECT_EQ(mixing, exportRoot(*field, "Mixing", 0));
-    EXPECT_EQ(third, exportRoot(*field, "Third", 0));
+    EXPECT_EQ(mixing, exportWholeRoot(*field, "Mixing", 0));
+    EXPECT_EQ(third, exportWholeRoot(*field, "Third", 0));
 
     // A buffer with room for two records writes two and counts two.
     const std::uint32_t twoRecords = static_cast<std::uint32_t>(48 + 2 * (32 + mixing.size()) + 40);
@@ -182,11 +172,11 @@ TEST_F(MmsImageTest, FieldImageOfSeveralRoots)
 
     // Truncated: fewer records present than counted.
     ASSERT_EQ(0x100u, field->setValue(u32(99), "Third", ids, idx, 1, 1, false, 0, 0, nullptr));
-    const std::vector<std::uint8_t> changed = exportRoot(*field, "Third", 0);
+    const std::vector<std::uint8_t> changed = exportWholeRoot(*field, "Third", 0);
     for (std::uint32_t cut : {size - 1, size - static_cast<std::uint32_t>(third.size()), 60u}) {
         SCOPED_TRACE(cut);
         EXPECT_EQ(0x80000002u, field->importFieldImageCopy(image.data(), cut, nullptr, 0, 2, false, 0, 0, 0));
-        EXPECT_EQ(changed, exportRoot(*field, "Third", 0));
+        EXPECT_EQ(changed, exportWholeRoot(*field, "Third", 0));
     }
     EXPECT_EQ(0x80000002u, field->exportFieldImage(small.data(), twoRecords, &written, 3));
 }
@@ -212,7 +202,7 @@ TEST_F(MmsImageTest, ComparingInPlaceAnswersAsComparingAnExport)
     HResult r = 1;
     auto other = MmsTest::makeField(otherXml, nullptr, nullptr, "Mixing", &r);
     ASSERT_EQ(0u, r);
-    const std::vector<std::uint8_t> own = exportRoot(*field, nullptr, MMS::BYTE_ORDER_LITTLE);
+    const std::vector<std::uint8_t> own = exportWholeRoot(*field, nullptr, MMS::BYTE_ORDER_LITTLE);
     const std::uint32_t tagSize = header(own).tagSize;
     const auto changed = [&own](std::size_t at) {
         std::vector<std::uint8_t> image = own;
@@ -234,9 +224,9 @@ TEST_F(MmsImageTest, ComparingInPlaceAnswersAsComparingAnExport)
         {"the last data byte", changed(own.size() - 1), MMS::BYTE_ORDER_LITTLE, false},
         {"one byte shorter", std::vector<std::uint8_t>(own.begin(), own.end() - 1), MMS::BYTE_ORDER_LITTLE, false},
         {"one byte longer", own, MMS::BYTE_ORDER_LITTLE, false},
-        {"another layout", exportRoot(*other, nullptr, MMS::BYTE_ORDER_LITTLE), MMS::BYTE_ORDER_LITTLE, false},
-        {"the big-endian export", exportRoot(*field, nullptr, MMS::BYTE_ORDER_BIG), MMS::BYTE_ORDER_LITTLE, false},
-        {"the big-endian export in that order", exportRoot(*field, nullptr, MMS::BYTE_ORDER_BIG),
+        {"another layout", exportWholeRoot(*other, nullptr, MMS::BYTE_ORDER_LITTLE), MMS::BYTE_ORDER_LITTLE, false},
+        {"the big-endian export", exportWholeRoot(*field, nullptr, MMS::BYTE_ORDER_BIG), MMS::BYTE_ORDER_LITTLE, false},
+        {"the big-endian export in that order", exportWholeRoot(*field, nullptr, MMS::BYTE_ORDER_BIG),
          MMS::BYTE_ORDER_BIG, true},
         {"nothing", {}, MMS::BYTE_ORDER_LITTLE, false},
     };
@@ -246,7 +236,7 @@ TEST_F(MmsImageTest, ComparingInPlaceAnswersAsComparingAnExport)
         bool same = !row.same;
         ASSERT_EQ(0u, field->compareWholeImage(&same, nullptr, row.image.data(),
                                                static_cast<std::uint32_t>(row.image.size()), row.order));
-        EXPECT_EQ(exportRoot(*field, nullptr, row.order) == row.image, same);
+        EXPECT_EQ(exportWholeRoot(*field, nullptr, row.order) == row.image, same);
         EXPECT_EQ(row.same, same);
     };
     for (const Row& row : rows) {
@@ -401,7 +391,7 @@ TEST_F(MmsImageTest, ExportedBytesAreUnchanged)
     };
     for (const auto& row : roots) {
         SCOPED_TRACE(row.order);
-        EXPECT_EQ(digestOf(exportRoot(*field, nullptr, row.order)), row.digest);
+        EXPECT_EQ(digestOf(exportWholeRoot(*field, nullptr, row.order)), row.digest);
     }
     const std::uint32_t ids[1] = {5};
     const std::uint32_t idx[1] = {2};

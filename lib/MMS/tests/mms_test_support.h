@@ -3,6 +3,8 @@
 #include "mms_Field.h"
 #include "mms_loader.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -48,6 +50,22 @@ inline std::unique_ptr<MMS::Field> makeField(const std::string& xml, MMS::IEvent
         *result = r;
     }
     return field;
+}
+
+// The image of a whole root (null: the first) in the byte order given,
+// exactly as long as the field announced it.
+inline std::vector<std::uint8_t> exportWholeRoot(MMS::IField& f, const char* root = nullptr,
+                                                 std::uint32_t order = MMS::BYTE_ORDER_NATIVE)
+{
+    std::uint32_t size = 0;
+    EXPECT_EQ(0u, f.getImageSize(&size, root, nullptr, 0, true));
+    std::vector<std::uint8_t> image(size);
+    std::uint32_t written = 0;
+    EXPECT_EQ(0u, f.exportImage(image.data(), &written, size, root, nullptr, nullptr, 0, true, false, order, 0, false,
+                                nullptr));
+    EXPECT_EQ(size, written);
+    image.resize(written);
+    return image;
 }
 
 inline std::string wrapFunction(const std::string& body, const std::string& attrs = "stringsize=\"512\"")
