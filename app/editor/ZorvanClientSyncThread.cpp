@@ -1359,7 +1359,7 @@ HResult ZorvanClientSyncThread::onUserEvent(std::uint32_t bit)
             m_unit->raiseHeldNotices();
         }
         (void)advanceSynchronization();
-        if (m_unit != nullptr) {
+        if (memories && m_unit != nullptr) {
             m_unit->raiseHeldNotices();
         }
         break;

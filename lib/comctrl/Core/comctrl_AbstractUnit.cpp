@@ -113,11 +113,17 @@ void AbstractUnit::onComponentFinished(UnitComponent* component)
   if (!m_OwnerRaisesNotices) raiseHeldNotices();
 }
 
-void AbstractUnit::raiseHeldNotices()
+bool AbstractUnit::anyMmsInPhase() const
 {
   for (const auto& m : m_Mms) {
-    if (m->isInPhase()) return;
+    if (m->isInPhase()) return true;
   }
+  return false;
+}
+
+void AbstractUnit::raiseHeldNotices()
+{
+  if (anyMmsInPhase()) return;
   for (auto& m : m_Mms) {
     if (m->hasHeldNotices()) m->raiseHeldNotices();
   }
@@ -235,12 +241,7 @@ void AbstractUnit::onDataReceived()
 
 void AbstractUnit::settleDigests()
 {
-  bool pending = false;
-  for (const auto& m : m_Mms) {
-    if (m->isInPhase()) return;
-    pending = pending || m->hasUnknownDigests();
-  }
-  if (!pending) return;
+  if (anyMmsInPhase()) return;
   for (auto& m : m_Mms) {
     if (m->hasUnknownDigests()) m->computeUnknownDigests();
   }

@@ -165,6 +165,7 @@ protected:
   // finds them. Called on a periodic tick and on disconnection, never in
   // the pass that completes a synchronisation (its waiter runs then).
   void settleDigests();
+  [[nodiscard]] bool anyMmsInPhase() const;
   [[nodiscard]] bool directionReceives(int direction) const
   {
     return isServerUnit() ? direction == 2 : direction == 1;

@@ -366,14 +366,11 @@ HResult ESP::endBurst(HResult result)
   // The frames queued during the outermost call go to the socket in one
   // write (as much as it takes now; the rest on the next send event).
   --m_BurstDepth;
-  if (m_BurstDepth > 0 || m_Closed || m_pSocket == nullptr || m_QueueCount == 0) {
+  if (m_BurstDepth > 0) {
     return result;
   }
-  if (hlib_failed(flush())) {
-    failConnection("the socket did not take the queued frames");
-    return ESP_E_CONNECTION;
-  }
-  return result;
+  const HResult sent = sendQueued();
+  return hlib_failed(sent) ? sent : result;
 }
 
 HResult ESP::sendQueued()
