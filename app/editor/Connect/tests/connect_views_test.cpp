@@ -278,6 +278,11 @@ TEST_F(ConnectViews, AnimationRunsOnlyWhileFilesAreMirrored)
             << "the timer went on after the last count cleared";
         EXPECT_EQ(connectView->statusText(), QString());
         EXPECT_EQ(connectView->countText(), QString());
+        // The labels' last (empty) paint was asked for with the timer's stop:
+        // it lands before the count of the quiet periods begins, as after
+        // each step.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         before = paints;
         const int steps = connectView->animationSteps();
         // Two periods without a step or a paint: waited on a timer of the
