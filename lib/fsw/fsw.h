@@ -137,7 +137,9 @@ struct fsw_dateTime
 // a temporary name beside the destination (readable by the user alone while
 // it is written; the source's mode once complete) and renamed over it, so a
 // failed copy leaves the old destination intact and an existing link at the
-// destination is replaced, never written through.
+// destination is replaced, never written through. Where the file system
+// keeps no modes (see "Modes of saved files") the copy keeps the mode it
+// was made with.
 [[nodiscard]] HResult fsw_copyFile(const char* source, const char* destination);
 // The first part of the name of fsw_copyFile's temporary file (its folder,
 // this stem, then FSW_TEMPORARY_RANDOM_LENGTH characters): what a copy that
@@ -151,8 +153,11 @@ constexpr const char* FSW_COPY_TEMPORARY_STEM = ".fsw-copy-";
 [[nodiscard]] HResult fsw_move(const char* source, const char* destination);
 // Moves or renames a file or directory only when nothing exists under the
 // destination name: FSW_E_EXISTS (nothing moved) otherwise, also for a file
-// that appears there while the call runs. One step for the fault injection
-// (a rename). Used where a silent replacement would destroy a user's file
+// that appears there while the call runs. On a file system that has neither
+// an exclusive rename nor second names (FAT and exFAT through FUSE) the
+// destination is looked at right before a plain rename: a file that another
+// program makes there in between is replaced. One step for the fault
+// injection (a rename). Used where a silent replacement would destroy a user's file
 // (renaming a project, moving a library item to another bank).
 // FSW_E_NOT_SAME_DEVICE (nothing moved) when the names lie on different file
 // systems: the caller decides whether to copy.
@@ -167,7 +172,8 @@ constexpr const char* FSW_COPY_TEMPORARY_STEM = ".fsw-copy-";
 // Gives the file at existing a second name, destination (a hard link; a
 // symbolic link at existing is refused, never followed). FSW_E_EXISTS when
 // destination names an entry; FSW_E_NOT_SAME_DEVICE across file systems;
-// FSW_E_ACCESS_DENIED where the file system keeps no second names (FAT).
+// FSW_E_ACCESS_DENIED where the file system keeps no second names (FAT:
+// link refused with EPERM, EOPNOTSUPP, ENOSYS or EMLINK).
 // One FSW_STEP_CREATE step (of destination).
 [[nodiscard]] HResult fsw_link(const char* existing, const char* destination);
 // Deletes a file (a symbolic link itself, never its target).
@@ -183,7 +189,9 @@ constexpr const char* FSW_COPY_TEMPORARY_STEM = ".fsw-copy-";
 // none applies. System, archive and temporary never appear.
 [[nodiscard]] HResult fsw_getAttributes(int* attributes, const char* path);
 // Sets or clears read-only (owner write permission). Hidden, system, archive,
-// temporary and directory cannot be set here and are ignored.
+// temporary and directory cannot be set here and are ignored. On a file
+// system that keeps no modes (see "Modes of saved files") the file keeps
+// what it has and the answer is FSW_OK.
 [[nodiscard]] HResult fsw_setAttributes(int attributes, const char* path);
 // Creation, last-access and last-write times of path in UTC; any record
 // pointer may be null but not all three. The creation time is the birth time
@@ -286,9 +294,10 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 [[nodiscard]] bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suffix);
 // Deletes what fsw_createTemporary left with this stem and suffix (a process
 // that died before its rename): every file or link in the stem's folder
-// with such a name; folders are left alone. FSW_OK, also when there was
-// none or the folder does not exist; else the first failure (the others are
-// still tried).
+// with such a name, whatever its permission bits (a copy's temporary may
+// have taken a read-only file's mode before its rename); folders are left
+// alone. FSW_OK, also when there was none or the folder does not exist;
+// else the first failure (the others are still tried).
 [[nodiscard]] HResult fsw_removeTemporaries(const char* stem, const char* suffix);
 
 // --- Modes of saved files ------------------------------------------------------
@@ -307,12 +316,20 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // given: the file keeps its own group and loses the group permission bits,
 // so it is never opened to a group its target was not open to.
 //
+// A file system that keeps no modes (FAT, exFAT, shares, object stores)
+// refuses a change of mode with EPERM (on the user's own file), EOPNOTSUPP,
+// ENOTSUP or ENOSYS: there the saved file keeps the mode the file system
+// gives it (nothing is changed, so nothing is made wider than asked), the
+// save goes on, and one "[W]" log line says so for each folder.
+//
 // Never for a file that is to stay private (a record of the program's own,
 // a file in a private staging folder that is not moved out of it).
 
 // The process's umask, read without changing it where the system tells it
-// (Linux: /proc/self/status); else read by setting it and setting it back
-// under a lock of this library.
+// (Linux: /proc/self/status). Else the umask the process had at its start,
+// read once before main (by setting it and setting it back while one thread
+// runs): never changed afterwards, so no other thread's file is narrowed
+// meanwhile.
 [[nodiscard]] unsigned fsw_currentUmask();
 // What a file saved at target should get (see above): *mode its permission
 // bits, *group its group (-1: the file's own, as made). FSW_OK;
@@ -355,6 +372,45 @@ constexpr int FSW_OPEN_NO_LINK = 0x100;
 // is larger than it takes (it may have grown since it was opened). FSW_OK
 // or the failing read's code.
 [[nodiscard]] HResult fsw_readUpTo(fsw_handle* handle, std::uint64_t limit, std::string* bytes);
+
+// --- The last failed file step ----------------------------------------------------
+//
+// Each thread keeps what its last failed file step was, for a log line that
+// names the file and the system's reason when a save, an export or an
+// extraction fails. Steps are the functions that change or write files
+// (those the fault injection counts), the opens, reads, closes and flushes,
+// and fsw_commitTemporary, fsw_giveTargetMode* and fsw_setAttributes;
+// attribute, size and time queries and enumerations are not (their
+// failures are a caller's questions, not its failures). A step that runs
+// others (a commit's rename, a copy across file systems) is kept as itself,
+// with the error number of the call inside it that failed.
+
+struct fsw_failure
+{
+  // The system's error number (errno) of the failure: the failing call's,
+  // else the one that stands for the answered code (ENOSPC for
+  // FSW_E_DISK_FULL, also from a fault plan). 0: no failure since the last
+  // fsw_clearLastFailure of this thread.
+  int error = 0;
+  // The file the step acted on: a copy's or move's destination, a commit's
+  // target, the file behind a handle (from the system; the temporary name
+  // of a save).
+  std::string path;
+  // The other name of a copy, move, link or commit (its source, its
+  // temporary file), else empty.
+  std::string other;
+  // The fsw function that failed ("fsw_commitTemporary"); "" for none.
+  const char* step = "";
+};
+
+// The calling thread's last failed step since its last
+// fsw_clearLastFailure (error 0 when none failed).
+[[nodiscard]] fsw_failure fsw_lastFailure();
+// Forgets the calling thread's last failure: a caller clears before an
+// operation, so that what it reports afterwards is that operation's.
+void fsw_clearLastFailure();
+// The system's text for an error number (strerror's, thread-safe).
+[[nodiscard]] std::string fsw_errorText(int errorNumber);
 
 // --- Unique id -----------------------------------------------------------------
 

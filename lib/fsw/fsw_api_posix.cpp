@@ -3,6 +3,7 @@
 #include "fsw_faultinject_p.h"
 #include "hlib_debug.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -74,12 +75,255 @@ inline HResult fswFaultHandleStep(unsigned, int)
   return FSW_OK;
 }
 #endif
+// --- File systems that keep no modes ------------------------------------------
+//
+// FAT and exFAT (through the kernel or FUSE), shares and object stores
+// refuse a change of mode or owner: EPERM (FUSE refusing chmod, the kernel's
+// vfat for a mode it cannot keep), EOPNOTSUPP or ENOTSUP (share and object
+// store mounts), ENOSYS (FUSE file systems without the call). There a file
+// keeps what the file system gives it, and the save goes on: nothing is
+// ever made wider than asked by it, for nothing is changed at all.
+
+bool fswIsNoModesError(int error)
+{
+#if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
+  if (error == ENOTSUP)
+    return true;
+#endif
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// A mode change refused on a file of the caller's own (st_uid) with one of
+// the errors above: the file system keeps no modes. EPERM on a file of
+// another account is a refusal like any other.
+bool fswKeepsNoModes(int error, const struct stat& st)
+{
+  return fswIsNoModesError(error) && (error != EPERM || st.st_uid == ::geteuid());
+}
+
+// fchmod / fchown / chmod, or the refusal of the installed fault plan's file
+// system for path; 0 or the error number.
+int fswChangeModeFd(int fd, mode_t mode, const char* path)
+{
+  const int refused = fswFileSystemRefusal(FswFileSystemCall::ModeChange, path);
+  if (refused != 0)
+    return refused;
+  return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+int fswChangeGroupFd(int fd, gid_t group, const char* path)
+{
+  const int refused = fswFileSystemRefusal(FswFileSystemCall::ModeChange, path);
+  if (refused != 0)
+    return refused;
+  return ::fchown(fd, static_cast<uid_t>(-1), group) == 0 ? 0 : errno;
+}
+
+int fswChangeModePath(const char* path, mode_t mode)
+{
+  const int refused = fswFileSystemRefusal(FswFileSystemCall::ModeChange, path);
+  if (refused != 0)
+    return refused;
+  return ::chmod(path, mode) == 0 ? 0 : errno;
+}
+
+// Folders already said to keep no modes: one log line for each, not one
+// for every file saved there (an extraction of a hundred files, a backup
+// written every few minutes). Bounded: a long run forgets and says it again.
+std::mutex g_fswNoModesLock;
+std::vector<std::string> g_fswNoModesFolders;
+constexpr std::size_t kFswNoModesFoldersKept = 64;
+
+// Logs once per folder that path's file system keeps no modes (who: the
+// fsw function, error: the refusal).
+void fswSayKeepsNoModes(const char* who, const char* path, int error)
+{
+  std::string folder;
+  try {
+    const char* slash = path ? std::strrchr(path, '/') : nullptr;
+    if (!slash)
+      folder = ".";
+    else if (slash == path)
+      folder = "/";
+    else
+      folder.assign(path, static_cast<std::size_t>(slash - path));
+    std::lock_guard<std::mutex> guard(g_fswNoModesLock);
+    for (const std::string& said : g_fswNoModesFolders)
+      if (said == folder)
+        return;
+    if (g_fswNoModesFolders.size() >= kFswNoModesFoldersKept)
+      g_fswNoModesFolders.clear();
+    g_fswNoModesFolders.push_back(folder);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const std::string reason = fsw_errorText(error);
+  H_LOG("[W] %s - the file system of \"%s\" keeps no file modes (%s): files saved there keep the modes it gives\n",
+        who, folder.c_str(), reason.c_str());
+}
+
 constexpr int kFswOpenFlagMask = FSW_OPEN_READ | FSW_OPEN_WRITE | FSW_OPEN_EXISTING | FSW_OPEN_ALWAYS | FSW_CREATE_ALWAYS;
+
+// --- The calling thread's last failed file step (fsw_lastFailure) ----------
+//
+// Every public function that is a file step runs inside an FswStep. A
+// failing system call notes its error number (fswErrorOf, fswLastError) as a
+// cause of the step under way; when the outermost step fails it keeps, as
+// the thread's last failure, its path and the cause that explains its
+// result: the last one noted whose code is the result, else the last one
+// noted (a step that answers another code than its system call, as a move
+// that answers "busy"), else the result's own error number (a refusal of
+// fsw's own or a fault plan's code). A step inside another (a commit's
+// rename) notes its error as a cause of the outer one.
+constexpr int kFswCauseSlots = 8;
+
+struct FswFailureTrack
+{
+  int depth = 0;
+  int causes[kFswCauseSlots] = {};
+  int causeCount = 0;  // noted since the outermost step began (may exceed the slots)
+  fsw_failure last;
+};
+
+thread_local FswFailureTrack t_fswFailure;
+
+void fswNoteCause(int error)
+{
+  if (error == 0)
+    return;
+  FswFailureTrack& t = t_fswFailure;
+  t.causes[t.causeCount % kFswCauseSlots] = error;
+  ++t.causeCount;
+}
+
+HResult fswErrorOf(int error)
+{
+  fswNoteCause(error);
+  return fsw_mapError(error);
+}
 
 HResult fswLastError()
 {
-  return fsw_mapError(errno);
+  return fswErrorOf(errno);
 }
+
+// The error number that stands for a result code of this layer where no
+// system call gave one.
+int fswErrorNumberOf(HResult r)
+{
+  switch (r) {
+  case FSW_E_NOT_FOUND:
+    return ENOENT;
+  case FSW_E_EXISTS:
+    return EEXIST;
+  case FSW_E_INVALID_HANDLE:
+    return EBADF;
+  case FSW_E_INVALID_NAME:
+    return EILSEQ;
+  case FSW_E_ACCESS_DENIED:
+    return EACCES;
+  case FSW_E_BUSY:
+    return EBUSY;
+  case FSW_E_NAME_TOO_LONG:
+    return ENAMETOOLONG;
+  case FSW_E_TOO_MANY_OPEN_FILES:
+    return EMFILE;
+  case FSW_E_BEYOND_32_BITS:
+    return EFBIG;
+  case FSW_E_DISK_FULL:
+    return ENOSPC;
+  case FSW_E_NOT_SAME_DEVICE:
+    return EXDEV;
+  case FSW_E_MEMORY_DAMAGED:
+    return EFAULT;
+  case FSW_E_OUT_OF_MEMORY:
+    return ENOMEM;
+  case FSW_E_BAD_ARGUMENT:
+    return EINVAL;
+  default:
+    return EIO;
+  }
+}
+
+// The path of an open descriptor, for a failure of a step on a handle;
+// "(handle N)" where the system does not tell it.
+std::string fswPathOfDescriptor(int fd)
+{
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(link, target, sizeof target - 1);
+  if (n <= 0)
+    return "(handle " + std::to_string(fd) + ")";
+  return std::string(target, static_cast<std::size_t>(n));
+}
+
+class FswStep
+{
+public:
+  explicit FswStep(const char* name) : m_name(name)
+  {
+    FswFailureTrack& t = t_fswFailure;
+    if (t.depth++ == 0)
+      t.causeCount = 0;
+  }
+  ~FswStep() { --t_fswFailure.depth; }
+  FswStep(const FswStep&) = delete;
+  FswStep& operator=(const FswStep&) = delete;
+
+  // Answers r; a failure is kept as described above. Never throws: a path
+  // that cannot be copied is left out.
+  HResult done(HResult r, const char* path, const char* other = nullptr) const
+  {
+    if (!hlib_failed(r))
+      return r;
+    FswFailureTrack& t = t_fswFailure;
+    const int error = cause(r);
+    if (t.depth > 1) {
+      fswNoteCause(error);
+      return r;
+    }
+    t.last.error = error;
+    t.last.step = m_name;
+    try {
+      t.last.path.assign(path ? path : "");
+      t.last.other.assign(other ? other : "");
+    } catch (const std::bad_alloc&) {
+      t.last.path.clear();
+      t.last.other.clear();
+    }
+    return r;
+  }
+
+  HResult doneOnHandle(HResult r, const fsw_handle* handle) const
+  {
+    if (!hlib_failed(r))
+      return r;
+    std::string path;
+    try {
+      if (handle && *handle >= 0 && *handle <= INT_MAX)
+        path = fswPathOfDescriptor(static_cast<int>(*handle));
+    } catch (const std::bad_alloc&) {
+      path.clear();
+    }
+    return done(r, path.c_str());
+  }
+
+private:
+  static int cause(HResult r)
+  {
+    const FswFailureTrack& t = t_fswFailure;
+    const int noted = t.causeCount < kFswCauseSlots ? t.causeCount : kFswCauseSlots;
+    for (int i = 1; i <= noted; ++i) {
+      const int error = t.causes[(t.causeCount - i) % kFswCauseSlots];
+      if (fsw_mapError(error) == r)
+        return error;
+    }
+    return noted > 0 ? t.causes[(t.causeCount - 1) % kFswCauseSlots] : fswErrorNumberOf(r);
+  }
+
+  const char* m_name;
+};
 
 bool fswModeIsReadOnly(mode_t mode)
 {
@@ -483,6 +727,34 @@ HResult fsw_mapError(int errorNumber)
   }
 }
 
+fsw_failure fsw_lastFailure()
+{
+  try {
+    return t_fswFailure.last;
+  } catch (const std::bad_alloc&) {
+    fsw_failure none;
+    none.error = t_fswFailure.last.error;
+    none.step = t_fswFailure.last.step;
+    return none;
+  }
+}
+
+void fsw_clearLastFailure()
+{
+  fsw_failure& last = t_fswFailure.last;
+  last.error = 0;
+  last.step = "";
+  last.path.clear();
+  last.other.clear();
+}
+
+std::string fsw_errorText(int errorNumber)
+{
+  char buffer[256];
+  // The GNU strerror_r: answers the text, in buffer or a static one.
+  return ::strerror_r(errorNumber, buffer, sizeof buffer);
+}
+
 HResult fsw_checkPath(const char* path)
 {
   if (!path)
@@ -529,7 +801,7 @@ HResult fsw_checkPath(const char* path)
 // ---------------------------------------------------------------------------
 // Files
 
-HResult fsw_open(fsw_handle* handle, const char* path, int flags)
+static HResult fswOpenStep(fsw_handle* handle, const char* path, int flags)
 {
   if (!handle)
     return FSW_E_BAD_ARGUMENT;
@@ -570,7 +842,13 @@ HResult fsw_open(fsw_handle* handle, const char* path, int flags)
   return FSW_OK;
 }
 
-HResult fsw_close(fsw_handle* handle)
+HResult fsw_open(fsw_handle* handle, const char* path, int flags)
+{
+  const FswStep step("fsw_open");
+  return step.done(fswOpenStep(handle, path, flags), path);
+}
+
+static HResult fswCloseStep(fsw_handle* handle)
 {
   int fd = -1;
   const HResult r = fswHandleToFd(handle, &fd);
@@ -580,7 +858,14 @@ HResult fsw_close(fsw_handle* handle)
   return ::close(fd) == 0 ? FSW_OK : fswLastError();
 }
 
-HResult fsw_read(void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle)
+HResult fsw_close(fsw_handle* handle)
+{
+  const FswStep step("fsw_close");
+  // The descriptor is closed (or was never one): its path is not asked.
+  return step.done(fswCloseStep(handle), "");
+}
+
+static HResult fswReadStep(void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle)
 {
   if (!buffer || !count)
     return FSW_E_BAD_ARGUMENT;
@@ -594,7 +879,13 @@ HResult fsw_read(void* buffer, std::uint32_t* count, std::uint32_t size, fsw_han
   return *count == 0 ? FSW_END_OF_FILE : FSW_OK;
 }
 
-HResult fsw_write(const void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle)
+HResult fsw_read(void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle)
+{
+  const FswStep step("fsw_read");
+  return step.doneOnHandle(fswReadStep(buffer, count, size, handle), handle);
+}
+
+static HResult fswWriteStep(const void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle)
 {
   if (!buffer || !count)
     return FSW_E_BAD_ARGUMENT;
@@ -609,7 +900,13 @@ HResult fsw_write(const void* buffer, std::uint32_t* count, std::uint32_t size, 
   return fswWriteAll(fd, static_cast<const std::uint8_t*>(buffer), size, count);
 }
 
-HResult fsw_flush(fsw_handle* handle)
+HResult fsw_write(const void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle)
+{
+  const FswStep step("fsw_write");
+  return step.doneOnHandle(fswWriteStep(buffer, count, size, handle), handle);
+}
+
+static HResult fswFlushStep(fsw_handle* handle)
 {
   int fd = -1;
   HResult r = fswHandleToFd(handle, &fd);
@@ -621,7 +918,13 @@ HResult fsw_flush(fsw_handle* handle)
   return ::fsync(fd) == 0 ? FSW_OK : fswLastError();
 }
 
-HResult fsw_flushFile(const char* path)
+HResult fsw_flush(fsw_handle* handle)
+{
+  const FswStep step("fsw_flush");
+  return step.doneOnHandle(fswFlushStep(handle), handle);
+}
+
+static HResult fswFlushFileStep(const char* path)
 {
   HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
@@ -643,7 +946,13 @@ HResult fsw_flushFile(const char* path)
   return r;
 }
 
-HResult fsw_flushDir(const char* path)
+HResult fsw_flushFile(const char* path)
+{
+  const FswStep step("fsw_flushFile");
+  return step.done(fswFlushFileStep(path), path);
+}
+
+static HResult fswFlushDirStep(const char* path)
 {
   HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
@@ -663,7 +972,13 @@ HResult fsw_flushDir(const char* path)
   return r;
 }
 
-HResult fsw_flushFileSystem(const char* path)
+HResult fsw_flushDir(const char* path)
+{
+  const FswStep step("fsw_flushDir");
+  return step.done(fswFlushDirStep(path), path);
+}
+
+static HResult fswFlushFileSystemStep(const char* path)
 {
   HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
@@ -680,7 +995,13 @@ HResult fsw_flushFileSystem(const char* path)
   return r;
 }
 
-HResult fsw_flushDirOf(const char* path)
+HResult fsw_flushFileSystem(const char* path)
+{
+  const FswStep step("fsw_flushFileSystem");
+  return step.done(fswFlushFileSystemStep(path), path);
+}
+
+static HResult fswFlushDirOfStep(const char* path)
 {
   HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
@@ -699,7 +1020,13 @@ HResult fsw_flushDirOf(const char* path)
   return fsw_flushDir(folder.c_str());
 }
 
-HResult fsw_seek(std::int32_t distance, int origin, fsw_handle* handle)
+HResult fsw_flushDirOf(const char* path)
+{
+  const FswStep step("fsw_flushDirOf");
+  return step.done(fswFlushDirOfStep(path), path);
+}
+
+static HResult fswSeekStep(std::int32_t distance, int origin, fsw_handle* handle)
 {
   int whence;
   switch (origin) {
@@ -720,6 +1047,12 @@ HResult fsw_seek(std::int32_t distance, int origin, fsw_handle* handle)
   if (hlib_failed(r))
     return r;
   return ::lseek(fd, distance, whence) < 0 ? fswLastError() : FSW_OK;
+}
+
+HResult fsw_seek(std::int32_t distance, int origin, fsw_handle* handle)
+{
+  const FswStep step("fsw_seek");
+  return step.doneOnHandle(fswSeekStep(distance, origin, handle), handle);
 }
 
 HResult fsw_tell(std::uint32_t* position, fsw_handle* handle)
@@ -761,7 +1094,7 @@ HResult fsw_getFileSize(std::uint32_t* size, const char* path)
   return FSW_OK;
 }
 
-HResult fsw_copyFile(const char* source, const char* destination)
+static HResult fswCopyFileStep(const char* source, const char* destination)
 {
   HResult r = fswCheckPathPair(source, destination);
   if (hlib_failed(r))
@@ -820,8 +1153,17 @@ HResult fsw_copyFile(const char* source, const char* destination)
   delete[] chunk;
   ::close(in);
 
-  if (hlib_succeeded(r) && ::fchmod(out, st.st_mode & 07777) != 0)
-    r = fswLastError();
+  if (hlib_succeeded(r)) {
+    // Where the file system keeps no modes the copy keeps the mode it was
+    // made with (its own, never wider than the source's) and is still put
+    // in place.
+    const int refused = fswChangeModeFd(out, st.st_mode & 07777, temp.c_str());
+    struct stat made;
+    if (refused != 0 && ::fstat(out, &made) == 0 && fswKeepsNoModes(refused, made))
+      fswSayKeepsNoModes("fsw_copyFile", destination, refused);
+    else if (refused != 0)
+      r = fswErrorOf(refused);
+  }
   if (hlib_succeeded(r)) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     (void)::futimens(out, times);
@@ -835,15 +1177,50 @@ HResult fsw_copyFile(const char* source, const char* destination)
   return r;
 }
 
-HResult fsw_move(const char* source, const char* destination)
+HResult fsw_copyFile(const char* source, const char* destination)
 {
-  HResult r = fswCheckPathPair(source, destination);
-  if (hlib_failed(r))
-    return r;
+  const FswStep step("fsw_copyFile");
+  return step.done(fswCopyFileStep(source, destination), destination, source);
+}
 
-  struct stat from;
-  if (::lstat(source, &from) != 0)
-    return fswLastError();
+namespace {
+
+// rename(2): FSW_OK, FSW_E_NOT_SAME_DEVICE (nothing moved) across file
+// systems, else the failure. Replaces what stands at destination.
+HResult fswPlainRename(const char* source, const char* destination)
+{
+  if (::rename(source, destination) == 0)
+    return FSW_OK;
+  return errno == EXDEV ? FSW_E_NOT_SAME_DEVICE : fswLastError();
+}
+
+// link(2) refused because the file system keeps no second names (FAT and
+// exFAT, also through FUSE; shares).
+bool fswHasNoSecondNames(int error)
+{
+  return fswIsNoModesError(error) || error == EMLINK;
+}
+
+// The part of a rename or a link after the common checks; from: what stands
+// at source (never following a link).
+using FswTwoNameStep = HResult (*)(const char* source, const char* destination, const struct stat& from);
+
+// Runs a rename or a link as the step name: both names well-formed and
+// something at source first, then body.
+HResult fswRunTwoNameStep(const char* name, FswTwoNameStep body, const char* source, const char* destination)
+{
+  const FswStep step(name);
+  HResult r = fswCheckPathPair(source, destination);
+  struct stat from {};
+  if (hlib_succeeded(r) && ::lstat(source, &from) != 0)
+    r = fswLastError();
+  if (hlib_succeeded(r))
+    r = body(source, destination, from);
+  return step.done(r, destination, source);
+}
+
+HResult fswMoveStep(const char* source, const char* destination, const struct stat& from)
+{
   struct stat to;
   if (::lstat(destination, &to) == 0 && !(to.st_dev == from.st_dev && to.st_ino == from.st_ino)) {
     // An existing directory is never replaced, nor a read-only file.
@@ -851,26 +1228,18 @@ HResult fsw_move(const char* source, const char* destination)
       return FSW_E_ACCESS_DENIED;
   }
 
-  r = fswFaultStep(FSW_STEP_RENAME, source, destination);
+  HResult r = fswFaultStep(FSW_STEP_RENAME, source, destination);
   // A file system mounted between the two names (the fault plan's stand-in
   // for one) takes the same way as the kernel's EXDEV.
-  int error = 0;
-  if (r == FSW_E_NOT_SAME_DEVICE)
-    error = EXDEV;
-  else if (hlib_failed(r))
+  if (hlib_failed(r) && r != FSW_E_NOT_SAME_DEVICE)
     return r;
-  else if (::rename(source, destination) == 0)
-    return FSW_OK;
-  else
-    error = errno;
-  if (error == EXDEV && S_ISREG(from.st_mode)) {
+  if (hlib_succeeded(r))
+    r = fswPlainRename(source, destination);
+  if (r == FSW_E_NOT_SAME_DEVICE && S_ISREG(from.st_mode)) {
     // Across file systems a file is copied, then the source deleted.
     r = fsw_copyFile(source, destination);
     return hlib_failed(r) ? r : fsw_deleteFile(source);
   }
-  if (error == EXDEV)
-    return FSW_E_NOT_SAME_DEVICE;
-  r = fsw_mapError(error);
   if (r == FSW_E_ACCESS_DENIED) {
     int attributes = 0;
     if (hlib_succeeded(fsw_getAttributes(&attributes, destination)) &&
@@ -881,102 +1250,129 @@ HResult fsw_move(const char* source, const char* destination)
   return r;
 }
 
-HResult fsw_moveNoReplace(const char* source, const char* destination)
+HResult fswMoveNoReplaceStep(const char* source, const char* destination, const struct stat& from)
 {
-  HResult r = fswCheckPathPair(source, destination);
-  if (hlib_failed(r))
-    return r;
-  struct stat from;
-  if (::lstat(source, &from) != 0)
-    return fswLastError();
   struct stat to;
   if (::lstat(destination, &to) == 0)
     return FSW_E_EXISTS;
-  r = fswFaultStep(FSW_STEP_RENAME, source, destination);
+  const HResult r = fswFaultStep(FSW_STEP_RENAME, source, destination);
   if (hlib_failed(r))
     return r;
   // The kernel refuses an existing destination itself, so a file created
   // between the check above and the rename is never replaced.
-  if (::renameat2(AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE) == 0)
-    return FSW_OK;
-  const int error = errno;
+  int error = fswFileSystemRefusal(FswFileSystemCall::ExclusiveRename, destination);
+  if (error == 0) {
+    if (::renameat2(AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE) == 0)
+      return FSW_OK;
+    error = errno;
+  }
   if (error == EEXIST)
     return FSW_E_EXISTS;
   if (error == EXDEV)
     return FSW_E_NOT_SAME_DEVICE;
   if (error != EINVAL && error != ENOSYS)
-    return fsw_mapError(error);
+    return fswErrorOf(error);
   // A file system without the exclusive rename: a file gets a second name
   // (which fails when the destination exists) and loses its first one.
   if (S_ISREG(from.st_mode)) {
-    if (::link(source, destination) != 0)
-      return errno == EEXIST ? FSW_E_EXISTS : errno == EXDEV ? FSW_E_NOT_SAME_DEVICE : fsw_mapError(errno);
-    if (::unlink(source) != 0) {
-      const int unlinkError = errno;
-      (void)::unlink(destination);
-      return fsw_mapError(unlinkError);
+    int linkError = fswFileSystemRefusal(FswFileSystemCall::SecondName, destination);
+    if (linkError == 0)
+      linkError = ::link(source, destination) == 0 ? 0 : errno;
+    if (linkError == 0) {
+      if (::unlink(source) != 0) {
+        const int unlinkError = errno;
+        (void)::unlink(destination);
+        return fswErrorOf(unlinkError);
+      }
+      return FSW_OK;
     }
-    return FSW_OK;
+    if (linkError == EEXIST)
+      return FSW_E_EXISTS;
+    if (linkError == EXDEV)
+      return FSW_E_NOT_SAME_DEVICE;
+    if (!fswHasNoSecondNames(linkError))
+      return fswErrorOf(linkError);
+    // Nor second names (FAT and exFAT through FUSE): a plain rename below.
   }
+  // Neither an exclusive rename nor a second name: the destination is
+  // looked at right before a rename that would replace it. What remains is
+  // the moment between the two: an entry that another program makes under
+  // the destination name in it is replaced (a folder only by a folder that
+  // is empty). The program's own callers name destinations nobody else
+  // writes (a kept-aside name, a staged file's target whose original the
+  // journal has kept aside already), so only a stranger's file made in that
+  // moment could be lost there.
   if (::lstat(destination, &to) == 0)
     return FSW_E_EXISTS;
-  if (::rename(source, destination) == 0)
-    return FSW_OK;
-  return errno == EXDEV ? FSW_E_NOT_SAME_DEVICE : fswLastError();
+  return fswPlainRename(source, destination);
 }
 
-HResult fsw_moveOver(const char* source, const char* destination)
+HResult fswMoveOverStep(const char* source, const char* destination, const struct stat& from)
 {
-  HResult r = fswCheckPathPair(source, destination);
-  if (hlib_failed(r))
-    return r;
-  struct stat from;
-  if (::lstat(source, &from) != 0)
-    return fswLastError();
   if (S_ISDIR(from.st_mode))
     return FSW_E_ACCESS_DENIED;
   struct stat to;
   if (::lstat(destination, &to) == 0 && S_ISDIR(to.st_mode))
     return FSW_E_ACCESS_DENIED;
-  r = fswFaultStep(FSW_STEP_RENAME, source, destination);
-  if (hlib_failed(r))
-    return r;
-  if (::rename(source, destination) == 0)
-    return FSW_OK;
-  return errno == EXDEV ? FSW_E_NOT_SAME_DEVICE : fswLastError();
+  const HResult r = fswFaultStep(FSW_STEP_RENAME, source, destination);
+  return hlib_failed(r) ? r : fswPlainRename(source, destination);
 }
 
-HResult fsw_link(const char* existing, const char* destination)
+HResult fswLinkStep(const char* existing, const char* destination, const struct stat& st)
 {
-  HResult r = fswCheckPathPair(existing, destination);
-  if (hlib_failed(r))
-    return r;
-  struct stat st;
-  if (::lstat(existing, &st) != 0)
-    return fswLastError();
   if (!S_ISREG(st.st_mode))
     return FSW_E_ACCESS_DENIED;
-  r = fswFaultStep(FSW_STEP_CREATE, destination);
+  const HResult r = fswFaultStep(FSW_STEP_CREATE, destination);
   if (hlib_failed(r))
     return r;
-  // linkat without AT_SYMLINK_FOLLOW links the entry itself.
-  if (::linkat(AT_FDCWD, existing, AT_FDCWD, destination, 0) == 0)
-    return FSW_OK;
-  switch (errno) {
+  int error = fswFileSystemRefusal(FswFileSystemCall::SecondName, destination);
+  if (error == 0) {
+    // linkat without AT_SYMLINK_FOLLOW links the entry itself.
+    if (::linkat(AT_FDCWD, existing, AT_FDCWD, destination, 0) == 0)
+      return FSW_OK;
+    error = errno;
+  }
+  switch (error) {
   case EEXIST:
     return FSW_E_EXISTS;
   case EXDEV:
     return FSW_E_NOT_SAME_DEVICE;
-  case EPERM:
-  case EOPNOTSUPP:
-  case EMLINK:
-    return FSW_E_ACCESS_DENIED;
   default:
-    return fswLastError();
+    if (fswHasNoSecondNames(error)) {
+      fswNoteCause(error);
+      return FSW_E_ACCESS_DENIED;
+    }
+    return fswErrorOf(error);
   }
 }
 
-HResult fsw_deleteFile(const char* path)
+}  // namespace
+
+HResult fsw_move(const char* source, const char* destination)
+{
+  return fswRunTwoNameStep("fsw_move", fswMoveStep, source, destination);
+}
+
+HResult fsw_moveNoReplace(const char* source, const char* destination)
+{
+  return fswRunTwoNameStep("fsw_moveNoReplace", fswMoveNoReplaceStep, source, destination);
+}
+
+HResult fsw_moveOver(const char* source, const char* destination)
+{
+  return fswRunTwoNameStep("fsw_moveOver", fswMoveOverStep, source, destination);
+}
+
+HResult fsw_link(const char* existing, const char* destination)
+{
+  return fswRunTwoNameStep("fsw_link", fswLinkStep, existing, destination);
+}
+
+namespace {
+
+// Deletes the name path (a file or a link, never a folder). keepReadOnly: a
+// regular file without write permission is refused (FSW_E_ACCESS_DENIED).
+HResult fswDeleteStep(const char* path, bool keepReadOnly)
 {
   const HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
@@ -984,28 +1380,26 @@ HResult fsw_deleteFile(const char* path)
   struct stat st;
   if (::lstat(path, &st) != 0)
     return fswLastError();
-  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && fswModeIsReadOnly(st.st_mode)))
+  if (S_ISDIR(st.st_mode) || (keepReadOnly && S_ISREG(st.st_mode) && fswModeIsReadOnly(st.st_mode)))
     return FSW_E_ACCESS_DENIED;
   const HResult fault = fswFaultStep(FSW_STEP_DELETE, path);
   if (hlib_failed(fault))
     return fault;
   return ::unlink(path) == 0 ? FSW_OK : fswLastError();
+}
+
+}  // namespace
+
+HResult fsw_deleteFile(const char* path)
+{
+  const FswStep step("fsw_deleteFile");
+  return step.done(fswDeleteStep(path, true), path);
 }
 
 HResult fsw_deleteName(const char* path)
 {
-  const HResult r = fsw_checkPath(path);
-  if (hlib_failed(r))
-    return r;
-  struct stat st;
-  if (::lstat(path, &st) != 0)
-    return fswLastError();
-  if (S_ISDIR(st.st_mode))
-    return FSW_E_ACCESS_DENIED;
-  const HResult fault = fswFaultStep(FSW_STEP_DELETE, path);
-  if (hlib_failed(fault))
-    return fault;
-  return ::unlink(path) == 0 ? FSW_OK : fswLastError();
+  const FswStep step("fsw_deleteName");
+  return step.done(fswDeleteStep(path, false), path);
 }
 
 HResult fsw_getAttributes(int* attributes, const char* path)
@@ -1029,7 +1423,7 @@ HResult fsw_getAttributes(int* attributes, const char* path)
   return FSW_OK;
 }
 
-HResult fsw_setAttributes(int attributes, const char* path)
+static HResult fswSetAttributesStep(int attributes, const char* path)
 {
   const HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
@@ -1044,7 +1438,20 @@ HResult fsw_setAttributes(int attributes, const char* path)
     mode |= S_IWUSR;
   if (mode == (st.st_mode & 07777))
     return FSW_OK;
-  return ::chmod(path, mode) == 0 ? FSW_OK : fswLastError();
+  const int refused = fswChangeModePath(path, mode);
+  if (refused == 0)
+    return FSW_OK;
+  if (fswKeepsNoModes(refused, st)) {
+    fswSayKeepsNoModes("fsw_setAttributes", path, refused);
+    return FSW_OK;
+  }
+  return fswErrorOf(refused);
+}
+
+HResult fsw_setAttributes(int attributes, const char* path)
+{
+  const FswStep step("fsw_setAttributes");
+  return step.done(fswSetAttributesStep(attributes, path), path);
 }
 
 HResult fsw_getFileTimes(fsw_dateTime* creation, fsw_dateTime* lastAccess, fsw_dateTime* lastWrite, const char* path)
@@ -1102,7 +1509,7 @@ HResult fsw_utcToLocalTime(fsw_dateTime* out, const fsw_dateTime* in)
 // ---------------------------------------------------------------------------
 // Temporary files
 
-HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* stem, const char* suffix,
+static HResult fswCreateTemporaryStep(fsw_handle* handle, std::string* path, const char* stem, const char* suffix,
                             unsigned mode)
 {
   if (handle)
@@ -1126,7 +1533,14 @@ HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* s
   return FSW_OK;
 }
 
-HResult fsw_createTemporaryDir(std::string* path, const char* stem, const char* suffix, unsigned mode)
+HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* stem, const char* suffix,
+                            unsigned mode)
+{
+  const FswStep step("fsw_createTemporary");
+  return step.done(fswCreateTemporaryStep(handle, path, stem, suffix, mode), stem);
+}
+
+static HResult fswCreateTemporaryDirStep(std::string* path, const char* stem, const char* suffix, unsigned mode)
 {
   if (!path || !stem || !suffix || (mode & ~0777u) != 0)
     return FSW_E_BAD_ARGUMENT;
@@ -1155,6 +1569,12 @@ HResult fsw_createTemporaryDir(std::string* path, const char* stem, const char* 
   return r;
 }
 
+HResult fsw_createTemporaryDir(std::string* path, const char* stem, const char* suffix, unsigned mode)
+{
+  const FswStep step("fsw_createTemporaryDir");
+  return step.done(fswCreateTemporaryDirStep(path, stem, suffix, mode), stem);
+}
+
 bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suffix)
 {
   if (!name || !stemName || !suffix)
@@ -1173,7 +1593,7 @@ bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suf
   return true;
 }
 
-HResult fsw_removeTemporaries(const char* stem, const char* suffix)
+static HResult fswRemoveTemporariesStep(const char* stem, const char* suffix)
 {
   if (!stem || !suffix)
     return FSW_E_BAD_ARGUMENT;
@@ -1214,19 +1634,25 @@ HResult fsw_removeTemporaries(const char* stem, const char* suffix)
     struct stat st;
     if (!fswJoin(&path, folder.c_str(), name.c_str()) || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
       continue;
-    r = fsw_deleteFile(path.c_str());
+    // Temporaries are the program's own: one that took a read-only file's
+    // mode before a crash cut its copy short goes as well.
+    r = fsw_deleteName(path.c_str());
     if (hlib_failed(r) && r != FSW_E_NOT_FOUND && first == FSW_OK)
       first = r;
   }
   return first;
 }
 
+HResult fsw_removeTemporaries(const char* stem, const char* suffix)
+{
+  const FswStep step("fsw_removeTemporaries");
+  return step.done(fswRemoveTemporariesStep(stem, suffix), stem);
+}
+
 // ---------------------------------------------------------------------------
 // Modes of saved files
 
 namespace {
-
-std::mutex g_fswUmaskLock;
 
 // The umask as /proc/self/status tells it; false when it does not.
 bool fswUmaskFromStatus(mode_t* mask)
@@ -1276,33 +1702,75 @@ bool fswFolderOf(const char* target, std::string* folder)
   return true;
 }
 
-// Gives the descriptor the mode and group; a group that cannot be given
-// costs the group permission bits.
-HResult fswApplyTargetMode(int fd, unsigned mode, std::int64_t group)
+// Gives the descriptor (of the file saved as target) the mode and group; a
+// group that cannot be given costs the group permission bits. On a file
+// system that keeps no modes the file keeps what it has (FSW_OK, one log
+// line for the folder).
+HResult fswApplyTargetMode(int fd, unsigned mode, std::int64_t group, const char* target, const char* who)
 {
   struct stat st;
   if (::fstat(fd, &st) != 0)
     return fswLastError();
   if (!S_ISREG(st.st_mode))
     return FSW_E_ACCESS_DENIED;
+  // A group refused for any reason (the user is no member of it, or the
+  // file system keeps no owners) is not given.
   if (group >= 0 && static_cast<gid_t>(group) != st.st_gid &&
-      ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0)
+      fswChangeGroupFd(fd, static_cast<gid_t>(group), target) != 0)
     mode &= ~0070u;
-  return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? FSW_OK : fswLastError();
+  const int refused = fswChangeModeFd(fd, static_cast<mode_t>(mode), target);
+  if (refused == 0)
+    return FSW_OK;
+  if (fswKeepsNoModes(refused, st)) {
+    fswSayKeepsNoModes(who, target, refused);
+    return FSW_OK;
+  }
+  return fswErrorOf(refused);
 }
+
+}  // namespace
+
+namespace {
+
+// The umask can be read only by setting it (and setting it back) where
+// /proc/self/status tells none: for that moment every file another thread
+// makes would be narrowed. So it is read once, while the process has one
+// thread only: when this library's static objects are made, before main
+// (-1 until then).
+std::atomic<int> g_fswUmaskAtStart{-1};
+
+int fswReadUmaskAtStart()
+{
+  mode_t mask = 0;
+  if (!fswUmaskFromStatus(&mask)) {
+    mask = ::umask(077);
+    (void)::umask(mask);
+  }
+  return static_cast<int>(mask & 0777);
+}
+
+struct FswUmaskAtStart
+{
+  FswUmaskAtStart() { g_fswUmaskAtStart.store(fswReadUmaskAtStart()); }
+};
+
+const FswUmaskAtStart g_fswUmaskReader;
 
 }  // namespace
 
 unsigned fsw_currentUmask()
 {
   mode_t mask = 0;
-  if (fswUmaskFromStatus(&mask))
+  if (fswFileSystemRefusal(FswFileSystemCall::UmaskInStatus, nullptr) == 0 && fswUmaskFromStatus(&mask))
     return static_cast<unsigned>(mask);
-  // Setting the umask is process-wide: other threads of this library wait.
-  std::lock_guard<std::mutex> guard(g_fswUmaskLock);
-  mask = ::umask(077);
-  (void)::umask(mask);
-  return static_cast<unsigned>(mask & 0777);
+  int atStart = g_fswUmaskAtStart.load();
+  if (atStart < 0) {
+    // Asked by another library's static object before this one's was made:
+    // still before main, with one thread.
+    atStart = fswReadUmaskAtStart();
+    g_fswUmaskAtStart.store(atStart);
+  }
+  return static_cast<unsigned>(atStart);
 }
 
 HResult fsw_targetMode(const char* target, unsigned* mode, std::int64_t* group)
@@ -1335,28 +1803,36 @@ HResult fsw_targetMode(const char* target, unsigned* mode, std::int64_t* group)
   return FSW_OK;
 }
 
-HResult fsw_giveTargetMode(fsw_handle* handle, const char* target)
+namespace {
+
+// Gives the regular file open as fd what a file saved at target should get
+// (fsw_targetMode); who: the fsw function, for the log.
+HResult fswGiveTargetModeFd(int fd, const char* target, const char* who)
 {
-  int fd = -1;
-  HResult r = fswHandleToFd(handle, &fd);
-  if (hlib_failed(r))
-    return r;
   unsigned mode = 0;
   std::int64_t group = -1;
-  r = fsw_targetMode(target, &mode, &group);
-  if (hlib_failed(r))
-    return r;
-  return fswApplyTargetMode(fd, mode, group);
+  const HResult r = fsw_targetMode(target, &mode, &group);
+  return hlib_failed(r) ? r : fswApplyTargetMode(fd, mode, group, target, who);
 }
 
-HResult fsw_giveTargetModeAt(const char* path, const char* target)
+}  // namespace
+
+static HResult fswGiveTargetModeStep(fsw_handle* handle, const char* target)
+{
+  int fd = -1;
+  const HResult r = fswHandleToFd(handle, &fd);
+  return hlib_failed(r) ? r : fswGiveTargetModeFd(fd, target, "fsw_giveTargetMode");
+}
+
+HResult fsw_giveTargetMode(fsw_handle* handle, const char* target)
+{
+  const FswStep step("fsw_giveTargetMode");
+  return step.done(fswGiveTargetModeStep(handle, target), target);
+}
+
+static HResult fswGiveTargetModeAtStep(const char* path, const char* target)
 {
   HResult r = fswCheckPathPair(path, target);
-  if (hlib_failed(r))
-    return r;
-  unsigned mode = 0;
-  std::int64_t group = -1;
-  r = fsw_targetMode(target, &mode, &group);
   if (hlib_failed(r))
     return r;
   int fd;
@@ -1365,12 +1841,18 @@ HResult fsw_giveTargetModeAt(const char* path, const char* target)
   while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return errno == ELOOP ? FSW_E_ACCESS_DENIED : fswLastError();
-  r = fswApplyTargetMode(fd, mode, group);
+  r = fswGiveTargetModeFd(fd, target, "fsw_giveTargetModeAt");
   ::close(fd);
   return r;
 }
 
-HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const char* target)
+HResult fsw_giveTargetModeAt(const char* path, const char* target)
+{
+  const FswStep step("fsw_giveTargetModeAt");
+  return step.done(fswGiveTargetModeAtStep(path, target), target, path);
+}
+
+static HResult fswCommitTemporaryStep(fsw_handle* handle, const char* temporary, const char* target)
 {
   HResult r = (!temporary || !target) ? FSW_E_BAD_ARGUMENT : fsw_giveTargetMode(handle, target);
   if (hlib_succeeded(r))
@@ -1392,10 +1874,16 @@ HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const cha
   return FSW_OK;
 }
 
+HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const char* target)
+{
+  const FswStep step("fsw_commitTemporary");
+  return step.done(fswCommitTemporaryStep(handle, temporary, target), target, temporary);
+}
+
 // ---------------------------------------------------------------------------
 // Reading outside input
 
-HResult fsw_openRegular(fsw_handle* handle, const char* path, int flags, std::uint64_t* size)
+static HResult fswOpenRegularStep(fsw_handle* handle, const char* path, int flags, std::uint64_t* size)
 {
   if (!handle)
     return FSW_E_BAD_ARGUMENT;
@@ -1427,7 +1915,13 @@ HResult fsw_openRegular(fsw_handle* handle, const char* path, int flags, std::ui
   return FSW_OK;
 }
 
-HResult fsw_readUpTo(fsw_handle* handle, std::uint64_t limit, std::string* bytes)
+HResult fsw_openRegular(fsw_handle* handle, const char* path, int flags, std::uint64_t* size)
+{
+  const FswStep step("fsw_openRegular");
+  return step.done(fswOpenRegularStep(handle, path, flags, size), path);
+}
+
+static HResult fswReadUpToStep(fsw_handle* handle, std::uint64_t limit, std::string* bytes)
 {
   if (!bytes)
     return FSW_E_BAD_ARGUMENT;
@@ -1437,31 +1931,35 @@ HResult fsw_readUpTo(fsw_handle* handle, std::uint64_t limit, std::string* bytes
     return r;
   bytes->clear();
   const std::uint64_t want = limit == UINT64_MAX ? limit : limit + 1;
-  char chunk[64 * 1024];
+  std::uint8_t chunk[64 * 1024];
   while (bytes->size() < want) {
     const std::uint64_t left = want - bytes->size();
-    const std::size_t ask = left < sizeof chunk ? static_cast<std::size_t>(left) : sizeof chunk;
-    const ssize_t n = ::read(fd, chunk, ask);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return fswLastError();
-    }
-    if (n == 0)
-      break;
+    const std::uint32_t ask = left < sizeof chunk ? static_cast<std::uint32_t>(left) : sizeof chunk;
+    std::uint32_t got = 0;
+    const HResult read = fswReadAll(fd, chunk, ask, &got);
+    if (hlib_failed(read))
+      return read;
     try {
-      bytes->append(chunk, static_cast<std::size_t>(n));
+      bytes->append(reinterpret_cast<const char*>(chunk), got);
     } catch (const std::bad_alloc&) {
       return FSW_E_OUT_OF_MEMORY;
     }
+    if (got < ask)
+      break;  // the end of the file
   }
   return FSW_OK;
+}
+
+HResult fsw_readUpTo(fsw_handle* handle, std::uint64_t limit, std::string* bytes)
+{
+  const FswStep step("fsw_readUpTo");
+  return step.doneOnHandle(fswReadUpToStep(handle, limit, bytes), handle);
 }
 
 // ---------------------------------------------------------------------------
 // Directories
 
-HResult fsw_makeDir(const char* path, unsigned mode)
+static HResult fswMakeDirStep(const char* path, unsigned mode)
 {
   if ((mode & ~0777u) != 0)
     return FSW_E_BAD_ARGUMENT;
@@ -1476,7 +1974,13 @@ HResult fsw_makeDir(const char* path, unsigned mode)
   return ::mkdir(path, static_cast<mode_t>(mode)) == 0 ? FSW_OK : fswLastError();
 }
 
-HResult fsw_makeDirTree(const char* path)
+HResult fsw_makeDir(const char* path, unsigned mode)
+{
+  const FswStep step("fsw_makeDir");
+  return step.done(fswMakeDirStep(path, mode), path);
+}
+
+static HResult fswMakeDirTreeStep(const char* path)
 {
   if (!path)
     return FSW_E_BAD_ARGUMENT;
@@ -1510,7 +2014,13 @@ HResult fsw_makeDirTree(const char* path)
   return r == FSW_OK ? FSW_OK : FSW_E_INVALID_NAME;
 }
 
-HResult fsw_removeEmptyDir(const char* path)
+HResult fsw_makeDirTree(const char* path)
+{
+  const FswStep step("fsw_makeDirTree");
+  return step.done(fswMakeDirTreeStep(path), path);
+}
+
+static HResult fswRemoveEmptyDirStep(const char* path)
 {
   HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
@@ -1519,6 +2029,12 @@ HResult fsw_removeEmptyDir(const char* path)
   if (hlib_failed(r))
     return r;
   return ::rmdir(path) == 0 ? FSW_OK : fswLastError();
+}
+
+HResult fsw_removeEmptyDir(const char* path)
+{
+  const FswStep step("fsw_removeEmptyDir");
+  return step.done(fswRemoveEmptyDirStep(path), path);
 }
 
 namespace {
@@ -1582,7 +2098,7 @@ HResult fswRemoveTree(const char* path, bool whole)
 
 }  // namespace
 
-HResult fsw_removeDir(const char* path, bool recursive)
+static HResult fswRemoveDirStep(const char* path, bool recursive)
 {
   if (!path)
     return FSW_E_BAD_ARGUMENT;
@@ -1591,14 +2107,26 @@ HResult fsw_removeDir(const char* path, bool recursive)
   return fswRemoveTree(path, false);
 }
 
-HResult fsw_removeOwnTree(const char* path)
+HResult fsw_removeDir(const char* path, bool recursive)
+{
+  const FswStep step("fsw_removeDir");
+  return step.done(fswRemoveDirStep(path, recursive), path);
+}
+
+static HResult fswRemoveOwnTreeStep(const char* path)
 {
   if (!path)
     return FSW_E_BAD_ARGUMENT;
   return fswRemoveTree(path, true);
 }
 
-HResult fsw_copyDir(const char* source, const char* destination)
+HResult fsw_removeOwnTree(const char* path)
+{
+  const FswStep step("fsw_removeOwnTree");
+  return step.done(fswRemoveOwnTreeStep(path), path);
+}
+
+static HResult fswCopyDirStep(const char* source, const char* destination)
 {
   HResult r = fswCheckPathPair(source, destination);
   if (hlib_failed(r))
@@ -1649,6 +2177,12 @@ HResult fsw_copyDir(const char* source, const char* destination)
   if (hlib_failed(fsw_closeDir(record)))
     failed = true;
   return failed ? FSW_E_INVALID_NAME : FSW_OK;
+}
+
+HResult fsw_copyDir(const char* source, const char* destination)
+{
+  const FswStep step("fsw_copyDir");
+  return step.done(fswCopyDirStep(source, destination), destination, source);
 }
 
 HResult fsw_openDir(fsw_dir** record, const char* path)

@@ -4,6 +4,7 @@
 
 #include "fsw.h"
 
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -67,6 +68,17 @@ std::string fsw_faultPlan::logText()
     text += '\n';
   }
   return text;
+}
+
+void fsw_setNoModesFileSystem(fsw_faultPlan* plan, int modeChangeError)
+{
+  if (!plan)
+    return;
+  plan->kinds = 0;
+  plan->failAt = 0;
+  plan->fileSystem.modeChangeError = modeChangeError;
+  plan->fileSystem.noExclusiveRename = true;
+  plan->fileSystem.noSecondNames = true;
 }
 
 bool fsw_faultInjectionAvailable()
@@ -144,6 +156,25 @@ HResult fswFaultStepSlow(fsw_faultPlan* plan, unsigned kind, const char* path, c
     return 0;
   plan->failures.fetch_add(1);
   return plan->code;
+}
+
+int fswFileSystemRefusalSlow(fsw_faultPlan* plan, FswFileSystemCall call, const char* path)
+{
+  const fsw_faultPlan::FileSystemLike& like = plan->fileSystem;
+  if (call == FswFileSystemCall::UmaskInStatus)
+    return like.noUmaskInStatus ? ENOENT : 0;
+  if (!plan->pathPrefix.empty() && !fswFaultPathMatches(plan, path))
+    return 0;
+  switch (call) {
+  case FswFileSystemCall::ModeChange:
+    return like.modeChangeError;
+  case FswFileSystemCall::ExclusiveRename:
+    return like.noExclusiveRename ? EINVAL : 0;
+  case FswFileSystemCall::SecondName:
+    return like.noSecondNames ? EPERM : 0;
+  default:
+    return 0;
+  }
 }
 
 #else

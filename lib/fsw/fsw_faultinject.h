@@ -83,6 +83,26 @@ struct fsw_faultPlan
   // across real file systems). Such a rename is no numbered step; every
   // other step is counted and failed as above.
   std::string mountPoint;
+  // How the file system under pathPrefix (every path when it is empty)
+  // answers where it differs from a local POSIX disk: a stand-in for FAT,
+  // exFAT, shares and object stores mounted through FUSE. Not numbered
+  // steps: every call that meets such a difference answers as that file
+  // system would, whatever the kinds, failAt and exempt scopes say.
+  struct FileSystemLike
+  {
+    // The error number with which every change of a mode or an owner
+    // (chmod, fchmod, fchown) is refused: 0 (the default) changes them;
+    // EPERM as a FUSE share that refuses chmod, EOPNOTSUPP as an object
+    // store or share mount, ENOSYS as a FAT image through FUSE.
+    int modeChangeError = 0;
+    // renameat2 with RENAME_NOREPLACE answers EINVAL (FUSE FAT and exFAT).
+    bool noExclusiveRename = false;
+    // link answers EPERM: the file system keeps no second names.
+    bool noSecondNames = false;
+    // fsw_currentUmask finds no "Umask:" line in /proc/self/status (a
+    // kernel before 4.7): it answers the umask read at the start.
+    bool noUmaskInStatus = false;
+  } fileSystem;
 
   // Results, read after the operation.
   std::atomic<std::uint32_t> steps{0};
@@ -95,6 +115,12 @@ struct fsw_faultPlan
   // The log joined with new lines (under the lock).
   std::string logText();
 };
+
+// A plan that counts and fails nothing and whose file system keeps no
+// modes (every mode or owner change refused with modeChangeError) and no
+// second names, nor renames without replacing: a FAT or exFAT stick
+// through FUSE, a share or an object store. pathPrefix as for any plan.
+void fsw_setNoModesFileSystem(fsw_faultPlan* plan, int modeChangeError);
 
 // Installs plan (nullptr removes the installed one). Answers false when fault
 // injection is compiled out; then nothing is installed.

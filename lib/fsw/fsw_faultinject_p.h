@@ -52,6 +52,23 @@ inline HResult fswFaultStep(unsigned kind, const char* path, const char* second 
   FswFaultPlanUse use;
   return use.plan() ? fswFaultStepSlow(use.plan(), kind, path, second) : 0;
 }
+
+// The calls in which the installed plan's file system may differ from the
+// system's (fsw_faultPlan::fileSystem).
+enum class FswFileSystemCall { ModeChange, ExclusiveRename, SecondName, UmaskInStatus };
+
+// The error number with which the plan's file system refuses call on path
+// (path may be null where no file is involved); 0: the call goes to the
+// system.
+int fswFileSystemRefusalSlow(fsw_faultPlan* plan, FswFileSystemCall call, const char* path);
+
+inline int fswFileSystemRefusal(FswFileSystemCall call, const char* path)
+{
+  if (!fswFaultPlanNow())
+    return 0;
+  FswFaultPlanUse use;
+  return use.plan() ? fswFileSystemRefusalSlow(use.plan(), call, path) : 0;
+}
 #else
 inline fsw_faultPlan* fswFaultPlanNow()
 {
@@ -68,5 +85,10 @@ inline HResult fswFaultStepSlow(fsw_faultPlan*, unsigned, const char*, const cha
 inline bool fswFaultPathMatches(const fsw_faultPlan*, const char*)
 {
   return false;
+}
+enum class FswFileSystemCall { ModeChange, ExclusiveRename, SecondName, UmaskInStatus };
+inline int fswFileSystemRefusal(FswFileSystemCall, const char*)
+{
+  return 0;
 }
 #endif

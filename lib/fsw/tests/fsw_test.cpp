@@ -805,6 +805,23 @@ TEST_F(FswTest, RemovingTemporariesTakesTheirFilesAndLinksOnly)
   EXPECT_EQ(fsw_removeTemporaries(path("missing/save.").c_str(), ".tmp"), FSW_OK);
 }
 
+// What a copy cut short by a crash leaves beside its destination goes, also
+// when it had already taken a read-only source's mode (0444): it is the
+// program's own, whatever its mode.
+TEST_F(FswTest, RemovingTemporariesTakesReadOnlyOnesToo)
+{
+  const std::string stem = path(FSW_COPY_TEMPORARY_STEM);
+  const std::string cut = stem + "AbCdEf012345";
+  writeFile(cut, "half a copy");
+  ASSERT_EQ(::chmod(cut.c_str(), 0444), 0);
+  writeFile(path("Alpha.qzs"), "the user's");
+  ASSERT_EQ(::chmod(path("Alpha.qzs").c_str(), 0444), 0);
+  ASSERT_EQ(fsw_removeTemporaries(stem.c_str(), ""), FSW_OK);
+  EXPECT_FALSE(exists(cut));
+  EXPECT_EQ(readFile(path("Alpha.qzs")), "the user's");
+  EXPECT_EQ(fsw_deleteFile(path("Alpha.qzs").c_str()), FSW_E_ACCESS_DENIED) << "the user's read-only file stays so";
+}
+
 TEST_F(FswTest, MoveRenamesAndReplaces)
 {
   writeFile(path("a"), "A");

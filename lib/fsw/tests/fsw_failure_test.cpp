@@ -1,0 +1,220 @@
+// What a thread's last failed file step tells (fsw_lastFailure): the file
+// and the system's error number, also through a step that runs others (a
+// commit's rename) and for a fault plan's code; and the log line a failed
+// save writes with it (fsw_failure.h) on the Log screen's operation log and
+// the terminal.
+
+#include "fsw.h"
+#include "fsw_failure.h"
+#include "fsw_faultinject.h"
+#include "fsw_save_support.h"
+
+#include "dbgc_DataLogger.h"
+#include "dbgc_console.h"
+#include "zv_os_layer.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FswFailureTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_dir.isValid());
+    fsw_clearLastFailure();
+  }
+  void TearDown() override
+  {
+    (void)fsw_installFaultPlan(nullptr);
+    fsw_clearLastFailure();
+  }
+  std::string path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+
+  QTemporaryDir m_dir;
+};
+
+TEST_F(FswFailureTest, TheLastFailedStepNamesItsFileAndTheSystemsReason)
+{
+  // Nothing failed yet.
+  EXPECT_EQ(fsw_lastFailure().error, 0);
+  EXPECT_STREQ(fsw_lastFailure().step, "");
+
+  // A failing system call: its own error number, with its path.
+  fsw_handle h = FSW_NO_FILE;
+  EXPECT_EQ(fsw_open(&h, path("missing/file").c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_E_NOT_FOUND);
+  fsw_failure failure = fsw_lastFailure();
+  EXPECT_EQ(failure.error, ENOENT);
+  EXPECT_EQ(failure.path, path("missing/file"));
+  EXPECT_STREQ(failure.step, "fsw_open");
+
+  // A query is no step: it leaves the record as it is.
+  int attributes = 0;
+  EXPECT_EQ(fsw_getAttributes(&attributes, path("nothing").c_str()), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_lastFailure().path, path("missing/file"));
+
+  // A refusal of fsw's own (a read-only target): the error number that
+  // stands for it; a commit names its target, the temporary as the other.
+  {
+    std::ofstream(path("locked.qzf")) << "old";
+  }
+  ASSERT_EQ(::chmod(path("locked.qzf").c_str(), 0444), 0);
+  EXPECT_EQ(fswTestSave(path("locked.qzf"), "new"), FSW_E_ACCESS_DENIED);
+  failure = fsw_lastFailure();
+  EXPECT_EQ(failure.error, EACCES);
+  EXPECT_EQ(failure.path, path("locked.qzf"));
+  EXPECT_EQ(failure.other.rfind(path("locked.qzf."), 0), 0u) << failure.other;
+  EXPECT_STREQ(failure.step, "fsw_commitTemporary");
+
+  fsw_clearLastFailure();
+  EXPECT_EQ(fsw_lastFailure().error, 0);
+  EXPECT_TRUE(fsw_lastFailure().path.empty());
+  EXPECT_EQ(fsw_errorText(ENOSPC), std::strerror(ENOSPC));
+}
+
+// A fault plan's code stands for the error number the system would give
+// (ENOSPC for a full disk), on a path step and on a handle's write, whose
+// file the system names; a step inside a commit is told as the commit.
+TEST_F(FswFailureTest, AFaultPlansCodeIsToldAsTheErrorItStandsFor)
+{
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  const struct {
+    const char* name;
+    unsigned kind;
+    const char* step;
+  } rows[] = {
+      {"the write", FSW_STEP_WRITE, "fsw_write"},
+      {"the flush inside the commit", FSW_STEP_FLUSH, "fsw_commitTemporary"},
+      {"the rename inside the commit", FSW_STEP_RENAME, "fsw_commitTemporary"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fsw_clearLastFailure();
+    fsw_faultPlan plan;
+    plan.kinds = row.kind;
+    plan.failAt = 1;
+    plan.code = FSW_E_DISK_FULL;
+    FswFaultScope scope(&plan);
+    const std::string target = path(std::string("full") + std::to_string(row.kind) + ".qzf");
+    EXPECT_EQ(fswTestSave(target, "project"), FSW_E_DISK_FULL);
+    const fsw_failure failure = fsw_lastFailure();
+    EXPECT_EQ(failure.error, ENOSPC);
+    EXPECT_STREQ(failure.step, row.step);
+    if (row.kind == FSW_STEP_WRITE)
+      EXPECT_EQ(failure.path.rfind(target + ".", 0), 0u) << "the temporary behind the handle: " << failure.path;
+    else
+      EXPECT_EQ(failure.path, target);
+  }
+}
+
+TEST_F(FswFailureTest, EachThreadKeepsItsOwnFailure)
+{
+  fsw_handle h = FSW_NO_FILE;
+  EXPECT_EQ(fsw_open(&h, path("a/b").c_str(), FSW_OPEN_READ | FSW_OPEN_EXISTING), FSW_E_NOT_FOUND);
+  int other = -1;
+  std::thread([&] { other = fsw_lastFailure().error; }).join();
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(fsw_lastFailure().error, ENOENT);
+}
+
+// A failed save's log line names the file and the system's reason, on the
+// operation log (the Log screen; the debug log holds it too) and on the
+// terminal as an error line: saving into a folder the user may not write,
+// and a full disk (a fault plan's code).
+TEST_F(FswFailureTest, AFailedSaveLogsTheFileAndTheReason)
+{
+  ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 30, 30), 0u);
+  struct Channel : DBGC::IOutputChannel
+  {
+    HResult write(const char* text, std::uint32_t length) override
+    {
+      got.append(text, length);
+      return 0;
+    }
+    std::string got;
+  } channel;
+  ASSERT_EQ(dbgc_addOutputChannel(&channel), 0u);
+  dbgc_setEnabled(true);
+  dbgc_setTerminalEcho(DBGC::TerminalEcho::kWarningsAndErrors);
+
+  const std::string readOnly = path("read-only");
+  ASSERT_EQ(::mkdir(readOnly.c_str(), 0555), 0);
+  const struct {
+    const char* name;
+    std::string target;
+    bool diskFull;
+    HResult result;
+    int error;
+  } rows[] = {
+      {"a folder the user may not write", readOnly + "/Show.qzf", false, FSW_E_ACCESS_DENIED, EACCES},
+      {"a full disk", path("Show.qzf"), true, FSW_E_DISK_FULL, ENOSPC},
+  };
+  std::uint32_t logged = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!row.diskFull && ::geteuid() == 0)
+      continue;  // (the super-user writes into a read-only folder)
+    if (row.diskFull && !fsw_faultInjectionAvailable())
+      continue;
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_RENAME;
+    plan.failAt = 1;
+    FswFaultScope scope(row.diskFull ? &plan : nullptr);
+    fsw_clearLastFailure();
+    const HResult r = fswTestSave(row.target, "project");
+    EXPECT_EQ(r, row.result);
+    channel.got.clear();
+    ::testing::internal::CaptureStdout();
+    FSW_LOG_FAILURE("ProjectSaver::save", "cannot save", row.target.c_str(), r);
+    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    const std::string line =
+        "[E] ProjectSaver::save - cannot save \"" + row.target + "\": " + std::strerror(row.error) + "\n";
+    EXPECT_EQ(terminal, line);
+    EXPECT_NE(channel.got.find("fsw_failure_test.cpp"), std::string::npos) << channel.got;
+    EXPECT_NE(channel.got.find(line), std::string::npos) << channel.got;
+    ++logged;
+    DBGC::LogRecord record;
+    ASSERT_EQ(DBGC::DataLogger::instance().getCount(DBGC::DBGC_RING_OPERATION), logged);
+    ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged - 1, record), 0u);
+    EXPECT_EQ(record.text, line);
+    EXPECT_EQ(record.level, DBGC::DBGC_LEVEL_ERROR);
+    EXPECT_EQ(DBGC::DataLogger::instance().getCount(DBGC::DBGC_RING_DEBUG), logged);
+  }
+
+  // Another file than the one saved is named before the reason; with no
+  // failed step, the result code stands.
+  const std::string target = path("Show.qzf");
+  fsw_handle h = FSW_NO_FILE;
+  EXPECT_EQ(fsw_open(&h, path("Backup/current.bak").c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_failureReason(target.c_str(), 0x80000004u),
+            path("Backup/current.bak") + ": " + std::strerror(ENOENT));
+  fsw_clearLastFailure();
+  EXPECT_EQ(fsw_failureReason(target.c_str(), 0x80000004u), "error 0x80000004");
+  // A long path gives up its beginning in the log, never the reason.
+  const std::string deep = "/" + std::string(300, 'd') + "/Show.qzf";
+  FSW_LOG_FAILURE("ProjectSaver::save", "cannot save", deep.c_str(), 0x80000004u);
+  DBGC::LogRecord record;
+  ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged, record), 0u);
+  EXPECT_EQ(record.text.rfind("[E] ProjectSaver::save - cannot save \"...ddd", 0), 0u) << record.text;
+  EXPECT_NE(record.text.find("/Show.qzf\": error 0x80000004\n"), std::string::npos) << record.text;
+
+  dbgc_setEnabled(false);
+  (void)dbgc_removeOutputChannel(&channel);
+  (void)DBGC::DataLogger::instance().finalize();
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0755), 0);
+}
+
+}  // namespace
