@@ -1,16 +1,21 @@
 #include "ZorvanEditorSetting.h"
 
 #include "ZorvanProductInfo.h"
+#include "fsw.h"
+#include "fsw_failure.h"
 #include "hlib_variant.h"
 #include "wmsg_WarningManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextCodec>
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace ZORVAN {
 
@@ -169,40 +174,101 @@ HResult ZorvanEditorSetting::load()
     return 0;
 }
 
-HResult ZorvanEditorSetting::save()
+void ZorvanEditorSetting::writeValues(QSettings& out) const
 {
     const std::uint32_t model = ZorvanProductInfo::getInstance().getModel(0);
-    beginGroup(QStringLiteral("MixerType"));
-    setValue(QStringLiteral("type"), modelTextFromCode(static_cast<std::int32_t>(model)));
-    endGroup();
+    out.beginGroup(QStringLiteral("MixerType"));
+    out.setValue(QStringLiteral("type"), modelTextFromCode(static_cast<std::int32_t>(model)));
+    out.endGroup();
 
-    beginGroup(QStringLiteral("MainWindow"));
-    setValue(QStringLiteral("maximize"), maximize);
-    setValue(QStringLiteral("scale"), scaleIndex);
-    setValue(QStringLiteral("size"), windowSize);
-    setValue(QStringLiteral("pos"), windowPos);
-    endGroup();
+    out.beginGroup(QStringLiteral("MainWindow"));
+    out.setValue(QStringLiteral("maximize"), maximize);
+    out.setValue(QStringLiteral("scale"), scaleIndex);
+    out.setValue(QStringLiteral("size"), windowSize);
+    out.setValue(QStringLiteral("pos"), windowPos);
+    out.endGroup();
 
-    beginGroup(QStringLiteral("Path"));
-    setValue(QStringLiteral("project"), projectFolder);
-    setValue(QStringLiteral("log"), logFolder);
-    setValue(QStringLiteral("ManagerLibrary"), managerLibraryFolder);
-    setValue(QStringLiteral("ManagerScene"), managerSceneFolder);
-    endGroup();
+    out.beginGroup(QStringLiteral("Path"));
+    out.setValue(QStringLiteral("project"), projectFolder);
+    out.setValue(QStringLiteral("log"), logFolder);
+    out.setValue(QStringLiteral("ManagerLibrary"), managerLibraryFolder);
+    out.setValue(QStringLiteral("ManagerScene"), managerSceneFolder);
+    out.endGroup();
 
-    beginGroup(QStringLiteral("InputList"));
-    setValue(QStringLiteral("geometry"), inputListGeometry);
-    setValue(QStringLiteral("screenCount"), inputListScreenCount);
-    setValue(QStringLiteral("screenNum"), inputListScreenNum);
-    setValue(QStringLiteral("confirmActState"), inputListConfirmActState);
-    endGroup();
+    out.beginGroup(QStringLiteral("InputList"));
+    out.setValue(QStringLiteral("geometry"), inputListGeometry);
+    out.setValue(QStringLiteral("screenCount"), inputListScreenCount);
+    out.setValue(QStringLiteral("screenNum"), inputListScreenNum);
+    out.setValue(QStringLiteral("confirmActState"), inputListConfirmActState);
+    out.endGroup();
 
-    beginGroup(QStringLiteral("Network"));
-    setValue(QStringLiteral("LastDirectIPAddress"), lastDirectIPAddress);
-    endGroup();
-    sync();
-    if (status() != QSettings::NoError || !isWritable()) {
+    out.beginGroup(QStringLiteral("Network"));
+    out.setValue(QStringLiteral("LastDirectIPAddress"), lastDirectIPAddress);
+    out.endGroup();
+}
+
+HResult ZorvanEditorSetting::writeFile() const
+{
+    // The text exactly as the settings' format writes it: a settings object
+    // over a scratch file of a private scratch folder.
+    QByteArray text;
+    {
+        const QTemporaryDir scratch;
+        if (!scratch.isValid()) {
+            return 0x80000000u;
+        }
+        const QString path = scratch.filePath(QString::fromLatin1(kFileName));
+        {
+            QSettings out(path, QSettings::IniFormat);
+            out.setIniCodec(iniCodec());
+            // What the file holds beyond the values kept here stays in it.
+            for (const QString& key : allKeys()) {
+                out.setValue(key, value(key));
+            }
+            writeValues(out);
+            out.sync();
+            if (out.status() != QSettings::NoError) {
+                return 0x80000000u;
+            }
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return 0x80000000u;
+        }
+        text = file.readAll();
+    }
+    // Put in place through the file API: a temporary file beside the
+    // settings file, flushed and renamed over it (the file whole or as it
+    // was, with the mode of the file it replaces; a file system that keeps
+    // no modes is no failure).
+    const QFileInfo info(fileName());
+    const std::string target = QFile::encodeName(info.absoluteFilePath()).toStdString();
+    const std::string stem =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')).toStdString();
+    (void)fsw_removeTemporaries(stem.c_str(), ".tmp");  // left by a save that died
+    fsw_handle file = FSW_NO_FILE;
+    std::string temporary;
+    HResult r = fsw_createTemporary(&file, &temporary, stem.c_str(), ".tmp");
+    if (hlib_failed(r)) {
+        return r;
+    }
+    std::uint32_t written = 0;
+    r = fsw_write(text.constData(), &written, static_cast<std::uint32_t>(text.size()), &file);
+    if (hlib_failed(r)) {
+        (void)fsw_close(&file);
+        (void)fsw_deleteFile(temporary.c_str());
+        return r;
+    }
+    return fsw_commitTemporary(&file, temporary.c_str(), target.c_str());
+}
+
+HResult ZorvanEditorSetting::save()
+{
+    fsw_clearLastFailure();
+    if (hlib_failed(writeFile())) {
         m_lastSaveResult = 0x80000000u;
+        FSW_LOG_FAILURE("ZorvanEditorSetting::save", "cannot save", QFile::encodeName(fileName()).constData(),
+                        m_lastSaveResult);
         (void)reportWriteFailure();
         return m_lastSaveResult;
     }

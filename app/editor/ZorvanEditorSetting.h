@@ -42,10 +42,15 @@ public:
     ~ZorvanEditorSetting() override;
 
     HResult load();
-    // Writes every value back and syncs the file: 0, or 0x80000000 when the
-    // file could not be written; then the warning "WMID_SETTINGS_WRITE_ERROR"
-    // is raised with the reason, and lastSaveResult() keeps the failure
-    // for a caller that shows it after the window has gone.
+    // Writes every value back: the file's text as the INI format writes it,
+    // put in place through the file API (a temporary file beside it, flushed
+    // and renamed over it: the file is whole or as it was, and keeps the
+    // mode of the file it replaces). 0, or 0x80000000 when the file could
+    // not be written; then an error line names the file and the system's
+    // reason (Log screen and terminal), the warning
+    // "WMID_SETTINGS_WRITE_ERROR" is raised with the reason, and
+    // lastSaveResult() keeps the failure for a caller that shows it after
+    // the window has gone.
     HResult save();
     HResult lastSaveResult() const { return m_lastSaveResult; }
     // 0 when the file can be written; else the same warning is raised (at
@@ -88,6 +93,10 @@ private:
 
     QString failureReason() const;
     HResult reportWriteFailure() const;
+    // Every value into out, in the groups of the file.
+    void writeValues(QSettings& out) const;
+    // The file written as save describes; 0 or the failing step's code.
+    HResult writeFile() const;
 
     QString m_documents;
     HResult m_lastSaveResult = 0;

@@ -13,6 +13,7 @@
 #include "ThreadRepository.h"
 #include "devctrl_Facade.h"
 #include "fsw.h"
+#include "fsw_failure.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
@@ -798,6 +799,9 @@ void ZorvanDeviceControlThread::onError(int direction, const char* path, HResult
 
 void ZorvanDeviceControlThread::beginProjectOperation(int operation)
 {
+    // The operation's file steps run on this thread: a failure it reports
+    // at its end names the step of its own that failed.
+    fsw_clearLastFailure();
     m_projectError.store(0);
     m_projectAborted.store(false);
     m_projectTotal.store(0);
@@ -839,6 +843,10 @@ HResult ZorvanDeviceControlThread::finishProjectOperation(const std::string& pat
         (void)log(save ? "[E] ZorvanDeviceControlThread::onMBDFProgressChanged - save project file failed!\n"
                        : "[E] ZorvanDeviceControlThread::onMBDFProgressChanged - load project file failed!\n");
         const HResult error = hlib_failed(m_projectError.load()) ? m_projectError.load() : outcome;
+        // Which file and why, in the system's words (the Log screen and the
+        // terminal show it).
+        FSW_LOG_FAILURE("ZorvanDeviceControlThread::finishProjectOperation", save ? "cannot save" : "cannot load",
+                        path.c_str(), error);
         zdeRaiseFileError(save ? error : zdeLoadFailure(path, error));
     }
     return outcome;

@@ -1,7 +1,8 @@
 // The log screen's export in the editor: the save dialog proposes the file
 // named after the moment of saving in the remembered log folder, a
-// cancelled dialog writes nothing, and a save remembers its folder for the
-// next dialog.
+// cancelled dialog writes nothing, a save remembers its folder for the next
+// dialog, and a failed export names the file and the system's reason in the
+// log.
 #include "ZorvanClientGUI.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSetting.h"
@@ -22,6 +23,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +127,28 @@ TEST_F(EditorLogExport, TheDialogProposesTheMomentsNameAndASaveRemembersItsFolde
     EXPECT_EQ(QFileInfo(QFileInfo(starts.back()).absolutePath()).canonicalFilePath(),
               QFileInfo(folder.path()).canonicalFilePath());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A folder that is not there: "Couldn't Write File." as before, and an
+// error line in the operation log (the Log screen) with the file and why.
+TEST_F(EditorLogExport, AFailedExportNamesTheFileAndTheReason)
+{
+    ZORVAN::View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    answer = QDir(folder.path()).filePath(QStringLiteral("gone/operation.log"));
+    EXPECT_NE(view->saveLogFile(), 0u);
+    EXPECT_EQ(warnings.raised, QStringList{QStringLiteral("WMID_FILE_WRITE_ERROR")});
+    const std::string line = "[E] View_SettingLog::saveLogFile - cannot export \"" + answer.toStdString() +
+                             "\": " + std::strerror(ENOENT) + "\n";
+    std::vector<std::string> errors;
+    for (std::uint32_t i = 0; i < DBGC::DataLogger::instance().getCount(DBGC::DBGC_RING_OPERATION); ++i) {
+        DBGC::LogRecord record;
+        if (DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
+            record.text.rfind("[E]", 0) == 0) {
+            errors.push_back(record.text);
+        }
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{line});
 }
 
 }  // namespace

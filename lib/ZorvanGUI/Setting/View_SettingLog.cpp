@@ -12,6 +12,8 @@
 #include "AbstractThread.h"
 #include "ThreadRepository.h"
 #include "TempModelData.h"
+#include "fsw.h"
+#include "fsw_failure.h"
 #include "gui_PAButton.h"
 #include "gui_Painting.h"
 #include "wmsg_WarningManager.h"
@@ -437,9 +439,12 @@ HResult View_SettingLog::saveLogFile()
     (void)ring.update(shownRing());
     const QByteArray text =
         logExportText(ring.rows, formatNumber(kDateFormatAddress), formatNumber(kTimeFormatAddress));
+    fsw_clearLastFailure();
     const HResult written = writeLogExportFile(path, text);
     if (hlib_failed(written)) {
-        // The old file (if any) is as it was: nothing was saved.
+        // The old file (if any) is as it was: nothing was saved. The log
+        // says which file and why.
+        FSW_LOG_FAILURE("View_SettingLog::saveLogFile", "cannot export", path.toUtf8().constData(), written);
         (void)WMSG::showWarning("WMID_FILE_WRITE_ERROR");
         return written;
     }

@@ -1,0 +1,114 @@
+// A project save through the device control that fails tells which file and
+// why: an error line naming the project file and the system's reason (as
+// strerror gives it) in the operation log, which the Log screen shows, and
+// on the debug console as an error line, which the terminal shows; the
+// product's own "save project file failed!" stays as it is.
+
+#include "ZorvanDeviceControlThread.h"
+#include "ZorvanFileListFacade.h"
+
+#include "devctrl_test_support.h"
+
+#include "dbgc_DataLogger.h"
+#include "dbgc_console.h"
+#include "fsw.h"
+#include "fsw_faultinject.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+using dctest::CoreRun;
+using dctest::ProductSetup;
+
+// Everything the debug console prints while it is registered.
+class DcsfConsole : public DBGC::IOutputChannel {
+public:
+    HResult write(const char* text, std::uint32_t length) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_text.append(text, length);
+        return 0;
+    }
+    std::string text()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_text;
+    }
+
+private:
+    std::mutex m_lock;
+    std::string m_text;
+};
+
+// The operation log's records that hold text.
+std::vector<std::string> dcsfOperationLog(const std::string& text)
+{
+    std::vector<std::string> found;
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
+        DBGC::LogRecord record;
+        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 && record.text.find(text) != std::string::npos) {
+            found.push_back(record.text);
+        }
+    }
+    return found;
+}
+
+TEST(ZorvanDeviceControlSaveFailure, AFailedProjectSaveNamesTheFileAndTheSystemsReason)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    TMS::TMSInitializer os;
+    ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 300, 1000), 0u);
+    DcsfConsole console;
+    ASSERT_EQ(dbgc_addOutputChannel(&console), 0u);
+    dbgc_setEnabled(true);
+    struct Restore {
+        DcsfConsole* console;
+        ~Restore()
+        {
+            dbgc_setEnabled(false);
+            (void)dbgc_removeOutputChannel(console);
+            (void)DBGC::DataLogger::instance().finalize();
+        }
+    } restore{&console};
+
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    ZORVAN::ZorvanFileListFacade files;
+    const std::string storage = setup.root + "/storage";
+    const std::string target = storage + "/Show.qzf";
+
+    // The disk is full when the finished project is to take its name.
+    fsw_faultPlan plan;
+    plan.pathPrefix = storage;
+    plan.kinds = FSW_STEP_RENAME;
+    plan.failAt = 1;
+    plan.failAfter = true;
+    plan.code = FSW_E_DISK_FULL;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        ASSERT_EQ(0u, files.saveProject(nullptr, "Show", "", nullptr));
+        ASSERT_TRUE(dctest::waitUntil([&] { return !dcsfOperationLog("cannot save").empty(); }));
+    }
+    EXPECT_GT(plan.failures.load(), 0u);
+    EXPECT_FALSE(dctest::fileExists(target));
+
+    const std::string line = "[E] ZorvanDeviceControlThread::finishProjectOperation - cannot save \"" + target +
+                             "\": " + std::strerror(ENOSPC) + "\n";
+    EXPECT_EQ(dcsfOperationLog("cannot save"), std::vector<std::string>{line});
+    EXPECT_NE(console.text().find(line), std::string::npos) << console.text();
+    EXPECT_EQ(1u, dctest::logLines(core.dc(), "save project file failed!"));
+}
+
+}  // namespace
