@@ -15,7 +15,7 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
+#include <utility>
 
 namespace ZORVAN {
 
@@ -176,35 +176,26 @@ HResult ZorvanEditorSetting::load()
 
 void ZorvanEditorSetting::writeValues(QSettings& out) const
 {
-    const std::uint32_t model = ZorvanProductInfo::getInstance().getModel(0);
-    out.beginGroup(QStringLiteral("MixerType"));
-    out.setValue(QStringLiteral("type"), modelTextFromCode(static_cast<std::int32_t>(model)));
-    out.endGroup();
-
-    out.beginGroup(QStringLiteral("MainWindow"));
-    out.setValue(QStringLiteral("maximize"), maximize);
-    out.setValue(QStringLiteral("scale"), scaleIndex);
-    out.setValue(QStringLiteral("size"), windowSize);
-    out.setValue(QStringLiteral("pos"), windowPos);
-    out.endGroup();
-
-    out.beginGroup(QStringLiteral("Path"));
-    out.setValue(QStringLiteral("project"), projectFolder);
-    out.setValue(QStringLiteral("log"), logFolder);
-    out.setValue(QStringLiteral("ManagerLibrary"), managerLibraryFolder);
-    out.setValue(QStringLiteral("ManagerScene"), managerSceneFolder);
-    out.endGroup();
-
-    out.beginGroup(QStringLiteral("InputList"));
-    out.setValue(QStringLiteral("geometry"), inputListGeometry);
-    out.setValue(QStringLiteral("screenCount"), inputListScreenCount);
-    out.setValue(QStringLiteral("screenNum"), inputListScreenNum);
-    out.setValue(QStringLiteral("confirmActState"), inputListConfirmActState);
-    out.endGroup();
-
-    out.beginGroup(QStringLiteral("Network"));
-    out.setValue(QStringLiteral("LastDirectIPAddress"), lastDirectIPAddress);
-    out.endGroup();
+    const std::int32_t model = static_cast<std::int32_t>(ZorvanProductInfo::getInstance().getModel(0));
+    const std::pair<const char*, QVariant> values[] = {
+        {"MixerType/type", modelTextFromCode(model)},
+        {"MainWindow/maximize", maximize},
+        {"MainWindow/scale", scaleIndex},
+        {"MainWindow/size", windowSize},
+        {"MainWindow/pos", windowPos},
+        {"Path/project", projectFolder},
+        {"Path/log", logFolder},
+        {"Path/ManagerLibrary", managerLibraryFolder},
+        {"Path/ManagerScene", managerSceneFolder},
+        {"InputList/geometry", inputListGeometry},
+        {"InputList/screenCount", inputListScreenCount},
+        {"InputList/screenNum", inputListScreenNum},
+        {"InputList/confirmActState", inputListConfirmActState},
+        {"Network/LastDirectIPAddress", lastDirectIPAddress},
+    };
+    for (const auto& value : values) {
+        out.setValue(QLatin1String(value.first), value.second);
+    }
 }
 
 HResult ZorvanEditorSetting::writeFile() const
@@ -241,25 +232,8 @@ HResult ZorvanEditorSetting::writeFile() const
     // settings file, flushed and renamed over it (the file whole or as it
     // was, with the mode of the file it replaces; a file system that keeps
     // no modes is no failure).
-    const QFileInfo info(fileName());
-    const std::string target = QFile::encodeName(info.absoluteFilePath()).toStdString();
-    const std::string stem =
-        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')).toStdString();
-    (void)fsw_removeTemporaries(stem.c_str(), ".tmp");  // left by a save that died
-    fsw_handle file = FSW_NO_FILE;
-    std::string temporary;
-    HResult r = fsw_createTemporary(&file, &temporary, stem.c_str(), ".tmp");
-    if (hlib_failed(r)) {
-        return r;
-    }
-    std::uint32_t written = 0;
-    r = fsw_write(text.constData(), &written, static_cast<std::uint32_t>(text.size()), &file);
-    if (hlib_failed(r)) {
-        (void)fsw_close(&file);
-        (void)fsw_deleteFile(temporary.c_str());
-        return r;
-    }
-    return fsw_commitTemporary(&file, temporary.c_str(), target.c_str());
+    const QByteArray target = QFile::encodeName(QFileInfo(fileName()).absoluteFilePath());
+    return fsw_saveFile(target.constData(), text.constData(), static_cast<std::uint32_t>(text.size()));
 }
 
 HResult ZorvanEditorSetting::save()

@@ -344,6 +344,13 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // anything else answers FSW_E_ACCESS_DENIED): for a file the caller made
 // and closed, in a folder of its own or under a name nobody foresees.
 [[nodiscard]] HResult fsw_giveTargetModeAt(const char* path, const char* target);
+// Gives the file or folder at path the permission bits mode (07777 at most,
+// else FSW_E_BAD_ARGUMENT); a link at path is refused (FSW_E_ACCESS_DENIED),
+// never followed. Where the file system keeps no modes (see above) the entry
+// keeps what it has: FSW_OK, one log line for its folder. For an entry the
+// program made (a copied folder taking its source's mode, a staged file
+// made private). Not a fault step.
+[[nodiscard]] HResult fsw_giveMode(const char* path, unsigned mode);
 // Puts a temporary file that is completely written in place of target:
 // fsw_giveTargetMode, flush (fsw_flush), close, rename over target
 // (fsw_move: a read-only target answers FSW_E_ACCESS_DENIED) and a flush of
@@ -351,6 +358,14 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // is not answered). *handle is closed in every case; on failure the
 // temporary file is deleted and target is as it was.
 [[nodiscard]] HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const char* target);
+
+// Saves size bytes as the file target the way every save does: a temporary
+// file beside it ("<folder>/.<name>.<random>.tmp", what a save that died
+// left under that stem removed first), written, then fsw_commitTemporary
+// (the mode of the file it replaces, flushed, renamed over it). The first
+// failing step's code (its failure is the thread's last, fsw_lastFailure);
+// then target is as it was and no temporary stays.
+[[nodiscard]] HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size);
 
 // --- Reading outside input -------------------------------------------------------
 

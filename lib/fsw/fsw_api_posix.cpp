@@ -1852,6 +1852,50 @@ HResult fsw_giveTargetModeAt(const char* path, const char* target)
   return step.done(fswGiveTargetModeAtStep(path, target), target, path);
 }
 
+static HResult fswGiveModeStep(const char* path, unsigned mode)
+{
+  if ((mode & ~07777u) != 0)
+    return FSW_E_BAD_ARGUMENT;
+  const HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  struct stat st;
+  int refused = 0;
+  int fd;
+  do
+    fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    if (::fstat(fd, &st) != 0) {
+      const HResult failed = fswLastError();
+      ::close(fd);
+      return failed;
+    }
+    refused = fswChangeModeFd(fd, static_cast<mode_t>(mode), path);
+    ::close(fd);
+  } else if (errno == ELOOP) {
+    return FSW_E_ACCESS_DENIED;  // a link
+  } else if (errno == EACCES && ::lstat(path, &st) == 0 && !S_ISLNK(st.st_mode)) {
+    // An entry its owner may not read: by path.
+    refused = fswChangeModePath(path, static_cast<mode_t>(mode));
+  } else {
+    return fswLastError();
+  }
+  if (refused == 0)
+    return FSW_OK;
+  if (fswKeepsNoModes(refused, st)) {
+    fswSayKeepsNoModes("fsw_giveMode", path, refused);
+    return FSW_OK;
+  }
+  return fswErrorOf(refused);
+}
+
+HResult fsw_giveMode(const char* path, unsigned mode)
+{
+  const FswStep step("fsw_giveMode");
+  return step.done(fswGiveModeStep(path, mode), path);
+}
+
 static HResult fswCommitTemporaryStep(fsw_handle* handle, const char* temporary, const char* target)
 {
   HResult r = (!temporary || !target) ? FSW_E_BAD_ARGUMENT : fsw_giveTargetMode(handle, target);
@@ -1878,6 +1922,39 @@ HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const cha
 {
   const FswStep step("fsw_commitTemporary");
   return step.done(fswCommitTemporaryStep(handle, temporary, target), target, temporary);
+}
+
+HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size)
+{
+  if (!target || (!bytes && size > 0))
+    return FSW_E_BAD_ARGUMENT;
+  HResult r = fsw_checkPath(target);
+  if (hlib_failed(r))
+    return r;
+  std::string folder;
+  std::string stem;
+  try {
+    if (!fswFolderOf(target, &folder))
+      return FSW_E_OUT_OF_MEMORY;
+    const char* slash = std::strrchr(target, '/');
+    stem = folder + "/." + (slash ? slash + 1 : target) + ".";
+  } catch (const std::bad_alloc&) {
+    return FSW_E_OUT_OF_MEMORY;
+  }
+  (void)fsw_removeTemporaries(stem.c_str(), ".tmp");
+  fsw_handle file = FSW_NO_FILE;
+  std::string temporary;
+  r = fsw_createTemporary(&file, &temporary, stem.c_str(), ".tmp");
+  if (hlib_failed(r))
+    return r;
+  std::uint32_t written = 0;
+  r = size > 0 ? fsw_write(bytes, &written, size, &file) : FSW_OK;
+  if (hlib_failed(r)) {
+    (void)fsw_close(&file);
+    (void)fsw_deleteFile(temporary.c_str());
+    return r;
+  }
+  return fsw_commitTemporary(&file, temporary.c_str(), target);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "fsw.h"
 #include "fsw_failure.h"
 #include "fsw_faultinject.h"
-#include "fsw_save_support.h"
 
 #include "dbgc_DataLogger.h"
 #include "dbgc_console.h"
@@ -27,6 +26,12 @@
 #include <unistd.h>
 
 namespace {
+
+// Saves text at target as every save of the program does (fsw_saveFile).
+HResult flfSave(const std::string& target, const std::string& text)
+{
+  return fsw_saveFile(target.c_str(), text.data(), static_cast<std::uint32_t>(text.size()));
+}
 
 class FswFailureTest : public ::testing::Test
 {
@@ -71,11 +76,11 @@ TEST_F(FswFailureTest, TheLastFailedStepNamesItsFileAndTheSystemsReason)
     std::ofstream(path("locked.qzf")) << "old";
   }
   ASSERT_EQ(::chmod(path("locked.qzf").c_str(), 0444), 0);
-  EXPECT_EQ(fswTestSave(path("locked.qzf"), "new"), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(flfSave(path("locked.qzf"), "new"), FSW_E_ACCESS_DENIED);
   failure = fsw_lastFailure();
   EXPECT_EQ(failure.error, EACCES);
   EXPECT_EQ(failure.path, path("locked.qzf"));
-  EXPECT_EQ(failure.other.rfind(path("locked.qzf."), 0), 0u) << failure.other;
+  EXPECT_EQ(failure.other.rfind(path(".locked.qzf."), 0), 0u) << failure.other;
   EXPECT_STREQ(failure.step, "fsw_commitTemporary");
 
   fsw_clearLastFailure();
@@ -108,13 +113,14 @@ TEST_F(FswFailureTest, AFaultPlansCodeIsToldAsTheErrorItStandsFor)
     plan.failAt = 1;
     plan.code = FSW_E_DISK_FULL;
     FswFaultScope scope(&plan);
-    const std::string target = path(std::string("full") + std::to_string(row.kind) + ".qzf");
-    EXPECT_EQ(fswTestSave(target, "project"), FSW_E_DISK_FULL);
+    const std::string name = std::string("full") + std::to_string(row.kind) + ".qzf";
+    const std::string target = path(name);
+    EXPECT_EQ(flfSave(target, "project"), FSW_E_DISK_FULL);
     const fsw_failure failure = fsw_lastFailure();
     EXPECT_EQ(failure.error, ENOSPC);
     EXPECT_STREQ(failure.step, row.step);
     if (row.kind == FSW_STEP_WRITE)
-      EXPECT_EQ(failure.path.rfind(target + ".", 0), 0u) << "the temporary behind the handle: " << failure.path;
+      EXPECT_EQ(failure.path.rfind(path("." + name + "."), 0), 0u) << "the temporary behind the handle: " << failure.path;
     else
       EXPECT_EQ(failure.path, target);
   }
@@ -174,7 +180,7 @@ TEST_F(FswFailureTest, AFailedSaveLogsTheFileAndTheReason)
     plan.failAt = 1;
     FswFaultScope scope(row.diskFull ? &plan : nullptr);
     fsw_clearLastFailure();
-    const HResult r = fswTestSave(row.target, "project");
+    const HResult r = flfSave(row.target, "project");
     EXPECT_EQ(r, row.result);
     channel.got.clear();
     ::testing::internal::CaptureStdout();

@@ -8,7 +8,6 @@
 
 #include "fsw.h"
 #include "fsw_faultinject.h"
-#include "fsw_save_support.h"
 
 #include "dbgc_DataLogger.h"
 #include "zv_os_layer.h"
@@ -19,6 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,6 +30,12 @@
 #include <unistd.h>
 
 namespace {
+
+// Saves text at target as every save of the program does (fsw_saveFile).
+HResult fsfSave(const std::string& target, const std::string& text)
+{
+  return fsw_saveFile(target.c_str(), text.data(), static_cast<std::uint32_t>(text.size()));
+}
 
 std::string fsfRead(const std::string& file)
 {
@@ -58,6 +64,21 @@ bool fsfExists(const std::string& file)
 {
   struct stat st {};
   return ::lstat(file.c_str(), &st) == 0;
+}
+
+// The hidden names in folder (what a save or a copy writes first).
+std::vector<std::string> fsfHidden(const std::string& folder)
+{
+  std::vector<std::string> names;
+  fsw_dir* record = nullptr;
+  if (fsw_openDir(&record, folder.c_str()) != FSW_OK)
+    return names;
+  char name[300];
+  while (fsw_readDir(record, name, sizeof name) == FSW_OK)
+    if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+      names.push_back(name);
+  (void)fsw_closeDir(record);
+  return names;
 }
 
 // The debug log's lines that hold text, read from the data logger.
@@ -131,11 +152,11 @@ TEST_F(FswFileSystems, SavingWhereModesAreNotKeptGoesOnWithTheModesTheFileSystem
     FswFaultScope scope(&plan);
     ASSERT_TRUE(scope.installed());
 
-    ASSERT_EQ(fswTestSave(stick + "/new.qzf", "new project"), FSW_OK);
+    ASSERT_EQ(fsfSave(stick + "/new.qzf", "new project"), FSW_OK);
     EXPECT_EQ(fsfRead(stick + "/new.qzf"), "new project");
     EXPECT_EQ(fsfMode(stick + "/new.qzf"), mode_t(0600)) << "as made: the temporary's own mode";
 
-    ASSERT_EQ(fswTestSave(stick + "/replaced.qzf", "saved again"), FSW_OK);
+    ASSERT_EQ(fsfSave(stick + "/replaced.qzf", "saved again"), FSW_OK);
     EXPECT_EQ(fsfRead(stick + "/replaced.qzf"), "saved again");
     EXPECT_EQ(fsfMode(stick + "/replaced.qzf"), mode_t(0600));
 
@@ -147,15 +168,17 @@ TEST_F(FswFileSystems, SavingWhereModesAreNotKeptGoesOnWithTheModesTheFileSystem
     EXPECT_EQ(fsfMode(stick + "/made"), mode_t(0600));
     EXPECT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, (stick + "/protected").c_str()), FSW_OK);
     EXPECT_EQ(fsfMode(stick + "/protected"), mode_t(0644)) << "kept what it had";
+    EXPECT_EQ(fsw_giveMode((stick + "/made").c_str(), 0640), FSW_OK);
+    EXPECT_EQ(fsfMode(stick + "/made"), mode_t(0600));
+    EXPECT_EQ(fsw_giveMode(stick.c_str(), 0750), FSW_OK);
+    EXPECT_EQ(fsfMode(stick), mode_t(0755));
 
     // Nothing is left beside the saved files.
-    for (const char* name : {"new.qzf", "replaced.qzf", "copy.qzs"})
-      EXPECT_EQ(fsw_removeTemporaries((stick + "/" + name + ".").c_str(), ".tmp"), FSW_OK);
-    EXPECT_EQ(fsw_removeTemporaries((stick + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), ""), FSW_OK);
+    EXPECT_EQ(fsfHidden(stick), std::vector<std::string>());
 
     EXPECT_EQ(fsfLogLinesWith("\"" + stick + "\" keeps no file modes"), 1);
     // Outside the stand-in's folder the modes are given as ever.
-    ASSERT_EQ(fswTestSave(elsewhere + "/new.qzf", "x"), FSW_OK);
+    ASSERT_EQ(fsfSave(elsewhere + "/new.qzf", "x"), FSW_OK);
     EXPECT_EQ(fsfMode(elsewhere + "/new.qzf"), mode_t(0644));
   }
 }
@@ -172,10 +195,19 @@ TEST_F(FswFileSystems, AFileSystemThatKeepsModesStillGetsThem)
   plan.fileSystem.noExclusiveRename = true;
   plan.fileSystem.noSecondNames = true;
   FswFaultScope scope(&plan);
-  ASSERT_EQ(fswTestSave(disk + "/replaced.qzf", "new"), FSW_OK);
+  ASSERT_EQ(fsfSave(disk + "/replaced.qzf", "new"), FSW_OK);
   EXPECT_EQ(fsfMode(disk + "/replaced.qzf"), mode_t(0640));
-  ASSERT_EQ(fswTestSave(disk + "/new.qzf", "new"), FSW_OK);
+  ASSERT_EQ(fsfSave(disk + "/new.qzf", "new"), FSW_OK);
   EXPECT_EQ(fsfMode(disk + "/new.qzf"), mode_t(0644));
+  // An entry given a mode by path, never through a link.
+  ASSERT_EQ(fsw_giveMode((disk + "/new.qzf").c_str(), 0400), FSW_OK);
+  EXPECT_EQ(fsfMode(disk + "/new.qzf"), mode_t(0400));
+  ASSERT_EQ(fsw_giveMode(disk.c_str(), 0750), FSW_OK);
+  EXPECT_EQ(fsfMode(disk), mode_t(0750));
+  ASSERT_EQ(::symlink("new.qzf", (disk + "/link").c_str()), 0);
+  EXPECT_EQ(fsw_giveMode((disk + "/link").c_str(), 0600), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsfMode(disk + "/new.qzf"), mode_t(0400));
+  EXPECT_EQ(fsw_giveMode((disk + "/new.qzf").c_str(), 010000), FSW_E_BAD_ARGUMENT);
   EXPECT_EQ(fsfLogLinesWith("keeps no file modes"), 0);
 }
 
