@@ -325,6 +325,20 @@ private:
   const char* m_name;
 };
 
+// What a mode change on the entry st (at path) answers: FSW_OK when it was
+// made (refused 0) or its file system keeps no modes (said once for the
+// folder; who: the fsw function), else the refusal's code.
+HResult fswModeChangeAnswer(int refused, const struct stat& st, const char* who, const char* path)
+{
+  if (refused == 0)
+    return FSW_OK;
+  if (fswKeepsNoModes(refused, st)) {
+    fswSayKeepsNoModes(who, path, refused);
+    return FSW_OK;
+  }
+  return fswErrorOf(refused);
+}
+
 bool fswModeIsReadOnly(mode_t mode)
 {
   return (mode & S_IWUSR) == 0;
@@ -1153,17 +1167,15 @@ static HResult fswCopyFileStep(const char* source, const char* destination)
   delete[] chunk;
   ::close(in);
 
-  if (hlib_succeeded(r)) {
-    // Where the file system keeps no modes the copy keeps the mode it was
-    // made with (its own, never wider than the source's) and is still put
-    // in place.
-    const int refused = fswChangeModeFd(out, st.st_mode & 07777, temp.c_str());
-    struct stat made;
-    if (refused != 0 && ::fstat(out, &made) == 0 && fswKeepsNoModes(refused, made))
-      fswSayKeepsNoModes("fsw_copyFile", destination, refused);
-    else if (refused != 0)
-      r = fswErrorOf(refused);
-  }
+  struct stat made;
+  if (hlib_succeeded(r) && ::fstat(out, &made) != 0)
+    r = fswLastError();
+  // Where the file system keeps no modes the copy keeps the mode it was
+  // made with (its own, never wider than the source's) and is still put in
+  // place.
+  if (hlib_succeeded(r))
+    r = fswModeChangeAnswer(fswChangeModeFd(out, st.st_mode & 07777, temp.c_str()), made, "fsw_copyFile",
+                            destination);
   if (hlib_succeeded(r)) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     (void)::futimens(out, times);
@@ -1438,14 +1450,7 @@ static HResult fswSetAttributesStep(int attributes, const char* path)
     mode |= S_IWUSR;
   if (mode == (st.st_mode & 07777))
     return FSW_OK;
-  const int refused = fswChangeModePath(path, mode);
-  if (refused == 0)
-    return FSW_OK;
-  if (fswKeepsNoModes(refused, st)) {
-    fswSayKeepsNoModes("fsw_setAttributes", path, refused);
-    return FSW_OK;
-  }
-  return fswErrorOf(refused);
+  return fswModeChangeAnswer(fswChangeModePath(path, mode), st, "fsw_setAttributes", path);
 }
 
 HResult fsw_setAttributes(int attributes, const char* path)
@@ -1718,14 +1723,7 @@ HResult fswApplyTargetMode(int fd, unsigned mode, std::int64_t group, const char
   if (group >= 0 && static_cast<gid_t>(group) != st.st_gid &&
       fswChangeGroupFd(fd, static_cast<gid_t>(group), target) != 0)
     mode &= ~0070u;
-  const int refused = fswChangeModeFd(fd, static_cast<mode_t>(mode), target);
-  if (refused == 0)
-    return FSW_OK;
-  if (fswKeepsNoModes(refused, st)) {
-    fswSayKeepsNoModes(who, target, refused);
-    return FSW_OK;
-  }
-  return fswErrorOf(refused);
+  return fswModeChangeAnswer(fswChangeModeFd(fd, static_cast<mode_t>(mode), target), st, who, target);
 }
 
 }  // namespace
@@ -1881,13 +1879,7 @@ static HResult fswGiveModeStep(const char* path, unsigned mode)
   } else {
     return fswLastError();
   }
-  if (refused == 0)
-    return FSW_OK;
-  if (fswKeepsNoModes(refused, st)) {
-    fswSayKeepsNoModes("fsw_giveMode", path, refused);
-    return FSW_OK;
-  }
-  return fswErrorOf(refused);
+  return fswModeChangeAnswer(refused, st, "fsw_giveMode", path);
 }
 
 HResult fsw_giveMode(const char* path, unsigned mode)
