@@ -157,8 +157,8 @@ constexpr const char* FSW_COPY_TEMPORARY_STEM = ".fsw-copy-";
 // an exclusive rename nor second names (FAT and exFAT through FUSE) the
 // destination is looked at right before a plain rename: a file that another
 // program makes there in between is replaced. One step for the fault
-// injection (a rename). Used where a silent replacement would destroy a user's file
-// (renaming a project, moving a library item to another bank).
+// injection (a rename). Used where a silent replacement would destroy a
+// user's file (renaming a project, moving a library item to another bank).
 // FSW_E_NOT_SAME_DEVICE (nothing moved) when the names lie on different file
 // systems: the caller decides whether to copy.
 [[nodiscard]] HResult fsw_moveNoReplace(const char* source, const char* destination);
@@ -394,7 +394,8 @@ constexpr int FSW_OPEN_NO_LINK = 0x100;
 // names the file and the system's reason when a save, an export or an
 // extraction fails. Steps are the functions that change or write files
 // (those the fault injection counts), the opens, reads, closes and flushes,
-// and fsw_commitTemporary, fsw_giveTargetMode* and fsw_setAttributes;
+// and fsw_commitTemporary, fsw_giveTargetMode*, fsw_giveMode and
+// fsw_setAttributes (fsw_saveFile's failure is that of its step that failed);
 // attribute, size and time queries and enumerations are not (their
 // failures are a caller's questions, not its failures). A step that runs
 // others (a commit's rename, a copy across file systems) is kept as itself,

@@ -75,6 +75,7 @@ inline HResult fswFaultHandleStep(unsigned, int)
   return FSW_OK;
 }
 #endif
+
 // --- File systems that keep no modes ------------------------------------------
 //
 // FAT and exFAT (through the kernel or FUSE), shares and object stores
