@@ -7,6 +7,7 @@
 #include "ThreadMessage.h"
 #include "ThreadRepository.h"
 #include "fsw.h"
+#include "fsw_failure.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_RecursiveMutex.h"
 #include "wmsg_WarningManager.h"
@@ -124,7 +125,15 @@ HResult ZorvanSceneList::store(const char* itemName, const char* title, const ch
     if (!isReady()) {
         return 0x80000000u;
     }
-    return ExclusiveSceneList::store(itemName, title, comment, owner, storeSource, source, option1, option2);
+    fsw_clearLastFailure();
+    const HResult stored =
+        ExclusiveSceneList::store(itemName, title, comment, owner, storeSource, source, option1, option2);
+    if (hlib_failed(stored)) {
+        std::string folder;
+        getPath(folder);
+        FSW_LOG_FAILURE("ZorvanSceneList::store", "cannot store a scene in", folder.c_str(), stored);
+    }
+    return stored;
 }
 
 HResult ZorvanSceneList::recall(const MMSFUNC::ListItemHandle& handle, std::int32_t source, std::int32_t option1,

@@ -14,6 +14,7 @@
 #include "ZorvanProductInfo.h"
 #include "ZorvanUserDefinedKeyManager.h"
 #include "fsw.h"
+#include "fsw_failure.h"
 #include "gui_PAScrollArea.h"
 #include "gui_PanelEvents.h"
 #include "gui_View.h"
@@ -560,7 +561,9 @@ HResult ZorvanGUISystem::captureScreen()
     const QByteArray stem = (folder + QStringLiteral("/.") + QFileInfo(path).fileName() + QLatin1Char('.')).toUtf8();
     fsw_handle file = FSW_NO_FILE;
     std::string temporary;
+    fsw_clearLastFailure();
     if (hlib_failed(fsw_createTemporary(&file, &temporary, stem.constData(), ".tmp"))) {
+        FSW_LOG_FAILURE("ZorvanGUISystem::captureScreen", "cannot save", target.constData(), 0x80000000u);
         (void)WMSG::showWarning("WMID_FILE_WRITE_ERROR");
         return 0x80000000u;
     }
@@ -587,6 +590,8 @@ HResult ZorvanGUISystem::captureScreen()
     }
     if (written) {
         m_lastCaptureFile = path;
+    } else {
+        FSW_LOG_FAILURE("ZorvanGUISystem::captureScreen", "cannot save", target.constData(), 0x80000000u);
     }
     (void)WMSG::showWarning(written ? "WMID_SCREEN_CAPTURED" : "WMID_FILE_WRITE_ERROR");
     (void)postFlushStorage();

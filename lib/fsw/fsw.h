@@ -390,9 +390,12 @@ constexpr int FSW_OPEN_NO_LINK = 0x100;
 
 // --- The last failed file step ----------------------------------------------------
 //
-// Each thread keeps what its last failed file step was, for a log line that
+// Each thread keeps which of its file steps failed, for a log line that
 // names the file and the system's reason when a save, an export or an
-// extraction fails. Steps are the functions that change or write files
+// extraction fails: the first failed step that changes files since the
+// thread's last fsw_clearLastFailure (what fails after it, a clean-up or a
+// look at the target, is its consequence), else the first failed look (an
+// open for reading, a read, a seek, a close). Steps are the functions that change or write files
 // (those the fault injection counts), the opens, reads, closes and flushes,
 // and fsw_commitTemporary, fsw_giveTargetMode*, fsw_giveMode and
 // fsw_setAttributes (fsw_saveFile's failure is that of its step that failed);
@@ -419,7 +422,7 @@ struct fsw_failure
   const char* step = "";
 };
 
-// The calling thread's last failed step since its last
+// The calling thread's failed step, as above, since its last
 // fsw_clearLastFailure (error 0 when none failed).
 [[nodiscard]] fsw_failure fsw_lastFailure();
 // Forgets the calling thread's last failure: a caller clears before an

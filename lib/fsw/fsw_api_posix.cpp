@@ -165,17 +165,24 @@ void fswSayKeepsNoModes(const char* who, const char* path, int error)
 
 constexpr int kFswOpenFlagMask = FSW_OPEN_READ | FSW_OPEN_WRITE | FSW_OPEN_EXISTING | FSW_OPEN_ALWAYS | FSW_CREATE_ALWAYS;
 
-// --- The calling thread's last failed file step (fsw_lastFailure) ----------
+// --- The calling thread's failed file step (fsw_lastFailure) ---------------
 //
 // Every public function that is a file step runs inside an FswStep. A
 // failing system call notes its error number (fswErrorOf, fswLastError) as a
 // cause of the step under way; when the outermost step fails it keeps, as
-// the thread's last failure, its path and the cause that explains its
-// result: the last one noted whose code is the result, else the last one
-// noted (a step that answers another code than its system call, as a move
-// that answers "busy"), else the result's own error number (a refusal of
-// fsw's own or a fault plan's code). A step inside another (a commit's
-// rename) notes its error as a cause of the outer one.
+// the thread's failure, its path and the cause that explains its result:
+// the last one noted whose code is the result, else the last one noted (a
+// step that answers another code than its system call, as a move that
+// answers "busy"), else the result's own error number (a refusal of fsw's
+// own or a fault plan's code). A step inside another (a commit's rename)
+// notes its error as a cause of the outer one.
+//
+// What explains an operation's failure is its first failed step that
+// changes files: what the operation does after it (deleting what it made,
+// looking whether a file is there) fails as a consequence. So a kept
+// failure of a changing step stays until the caller clears it; a failed
+// look (an open for reading, a read, a seek, a close) is kept only while no
+// step failed before it, and gives way to a changing step's failure.
 constexpr int kFswCauseSlots = 8;
 
 struct FswFailureTrack
@@ -184,6 +191,7 @@ struct FswFailureTrack
   int causes[kFswCauseSlots] = {};
   int causeCount = 0;  // noted since the outermost step began (may exceed the slots)
   fsw_failure last;
+  bool lastChanges = false;  // last is a failure of a step that changes files
 };
 
 thread_local FswFailureTrack t_fswFailure;
@@ -262,7 +270,8 @@ std::string fswPathOfDescriptor(int fd)
 class FswStep
 {
 public:
-  explicit FswStep(const char* name) : m_name(name)
+  enum class Kind { Changes, Looks };
+  explicit FswStep(const char* name, Kind kind = Kind::Changes) : m_name(name), m_kind(kind)
   {
     FswFailureTrack& t = t_fswFailure;
     if (t.depth++ == 0)
@@ -284,6 +293,9 @@ public:
       fswNoteCause(error);
       return r;
     }
+    if (t.last.error != 0 && (t.lastChanges || m_kind == Kind::Looks))
+      return r;
+    t.lastChanges = m_kind == Kind::Changes;
     t.last.error = error;
     t.last.step = m_name;
     try {
@@ -324,6 +336,7 @@ private:
   }
 
   const char* m_name;
+  Kind m_kind;
 };
 
 // What a mode change on the entry st (at path) answers: FSW_OK when it was
@@ -758,6 +771,7 @@ void fsw_clearLastFailure()
 {
   fsw_failure& last = t_fswFailure.last;
   last.error = 0;
+  t_fswFailure.lastChanges = false;
   last.step = "";
   last.path.clear();
   last.other.clear();
@@ -859,7 +873,7 @@ static HResult fswOpenStep(fsw_handle* handle, const char* path, int flags)
 
 HResult fsw_open(fsw_handle* handle, const char* path, int flags)
 {
-  const FswStep step("fsw_open");
+  const FswStep step("fsw_open", (flags & FSW_OPEN_WRITE) != 0 ? FswStep::Kind::Changes : FswStep::Kind::Looks);
   return step.done(fswOpenStep(handle, path, flags), path);
 }
 
@@ -875,7 +889,7 @@ static HResult fswCloseStep(fsw_handle* handle)
 
 HResult fsw_close(fsw_handle* handle)
 {
-  const FswStep step("fsw_close");
+  const FswStep step("fsw_close", FswStep::Kind::Looks);
   // The descriptor is closed (or was never one): its path is not asked.
   return step.done(fswCloseStep(handle), "");
 }
@@ -896,7 +910,7 @@ static HResult fswReadStep(void* buffer, std::uint32_t* count, std::uint32_t siz
 
 HResult fsw_read(void* buffer, std::uint32_t* count, std::uint32_t size, fsw_handle* handle)
 {
-  const FswStep step("fsw_read");
+  const FswStep step("fsw_read", FswStep::Kind::Looks);
   return step.doneOnHandle(fswReadStep(buffer, count, size, handle), handle);
 }
 
@@ -1066,7 +1080,7 @@ static HResult fswSeekStep(std::int32_t distance, int origin, fsw_handle* handle
 
 HResult fsw_seek(std::int32_t distance, int origin, fsw_handle* handle)
 {
-  const FswStep step("fsw_seek");
+  const FswStep step("fsw_seek", FswStep::Kind::Looks);
   return step.doneOnHandle(fswSeekStep(distance, origin, handle), handle);
 }
 
@@ -1987,7 +2001,7 @@ static HResult fswOpenRegularStep(fsw_handle* handle, const char* path, int flag
 
 HResult fsw_openRegular(fsw_handle* handle, const char* path, int flags, std::uint64_t* size)
 {
-  const FswStep step("fsw_openRegular");
+  const FswStep step("fsw_openRegular", FswStep::Kind::Looks);
   return step.done(fswOpenRegularStep(handle, path, flags, size), path);
 }
 
@@ -2022,7 +2036,7 @@ static HResult fswReadUpToStep(fsw_handle* handle, std::uint64_t limit, std::str
 
 HResult fsw_readUpTo(fsw_handle* handle, std::uint64_t limit, std::string* bytes)
 {
-  const FswStep step("fsw_readUpTo");
+  const FswStep step("fsw_readUpTo", FswStep::Kind::Looks);
   return step.doneOnHandle(fswReadUpToStep(handle, limit, bytes), handle);
 }
 

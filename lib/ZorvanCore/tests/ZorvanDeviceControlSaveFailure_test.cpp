@@ -6,6 +6,7 @@
 
 #include "ZorvanDeviceControlThread.h"
 #include "ZorvanFileListFacade.h"
+#include "ZorvanSceneListFacade.h"
 
 #include "devctrl_test_support.h"
 
@@ -109,6 +110,49 @@ TEST(ZorvanDeviceControlSaveFailure, AFailedProjectSaveNamesTheFileAndTheSystems
     EXPECT_EQ(dcsfOperationLog("cannot save"), std::vector<std::string>{line});
     EXPECT_NE(console.text().find(line), std::string::npos) << console.text();
     EXPECT_EQ(1u, dctest::logLines(core.dc(), "save project file failed!"));
+}
+
+// A scene store that the disk refuses names the bank folder and the reason.
+TEST(ZorvanDeviceControlSaveFailure, AFailedSceneStoreNamesTheFolderAndTheSystemsReason)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    TMS::TMSInitializer os;
+    ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 300, 1000), 0u);
+    struct Restore {
+        ~Restore() { (void)DBGC::DataLogger::instance().finalize(); }
+    } restore;
+
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ZORVAN::ZorvanSceneList* bankA = scenes.getSceneList(0);
+    ASSERT_NE(nullptr, bankA);
+    std::string folder;
+    bankA->getPath(folder);
+    ASSERT_FALSE(folder.empty());
+
+    fsw_faultPlan plan;
+    plan.pathPrefix = folder;
+    plan.kinds = FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_RENAME;
+    plan.failAt = 1;
+    plan.failAfter = true;
+    plan.code = FSW_E_DISK_FULL;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        EXPECT_NE(0u, bankA->store("A01", "Refused", "", "", 0, 0, 0, 0));
+    }
+    EXPECT_GT(plan.failures.load(), 0u);
+
+    const std::vector<std::string> lines = dcsfOperationLog("cannot store a scene");
+    ASSERT_EQ(1u, lines.size());
+    const std::string head = "[E] ZorvanSceneList::store - cannot store a scene in \"" + folder + "\": ";
+    EXPECT_EQ(0u, lines[0].rfind(head, 0)) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find(std::strerror(ENOSPC))) << lines[0];
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ZorvanLibraryListFacade.h"
 
 #include "fsw.h"
+#include "fsw_failure.h"
 #include "fw_FileWatcher.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
@@ -528,6 +529,21 @@ void licSetManagerDate(LibraryItemCache& row)
     row.dateText = n > 0 && n < static_cast<int>(sizeof text) ? HVariant(text, n + 1) : HVariant("", 1);
 }
 
+// Stores one channel item into list as the library screen's source; a
+// failure is logged with the bank's folder and the system's reason.
+HResult licStoreChannelItem(MMSFUNC::ILibraryList* list, MMSFUNC::ListItemHandle* stored,
+                            const MMSFUNC::ListItemHandle* replace, const char* type, std::uint32_t channel,
+                            const char* title, const char* comment, const char* category, std::int32_t source)
+{
+    fsw_clearLastFailure();
+    const HResult r = list->storeChannelItem(stored, replace, type, channel, title, comment, category, "", source);
+    if (hlib_failed(r)) {
+        FSW_LOG_FAILURE("LibraryItemCacheList::storeItem", "cannot store a library item in", list->getFolder().c_str(),
+                        r);
+    }
+    return r;
+}
+
 }  // namespace
 
 void registerLibraryMetaTypes()
@@ -578,8 +594,8 @@ HResult LibraryItemCacheList::storeItem(std::int32_t bank, const MMSFUNC::ListIt
         return kLicFailed;
     }
     MMSFUNC::ListItemHandle stored;
-    const HResult r = list->storeChannelItem(&stored, replace.isValid() ? &replace : nullptr, channelTypeName(typeKey),
-                                             channel, title, comment, category, "", kLicSource);
+    const HResult r = licStoreChannelItem(list, &stored, replace.isValid() ? &replace : nullptr,
+                                          channelTypeName(typeKey), channel, title, comment, category, kLicSource);
     const HResult rated = hlib_failed(r) ? r : setRating(bank, stored, rating);
     if (hlib_succeeded(r)) {
         licForgetHeader(list, replace);
@@ -600,9 +616,8 @@ HResult LibraryItemCacheList::storeNewItem(std::int32_t bank, std::int32_t typeK
         return kLicFailed;
     }
     MMSFUNC::ListItemHandle stored;
-    const HResult r =
-        list->storeChannelItem(&stored, nullptr, channelTypeName(typeKey), channel, title, comment, category, "",
-                               kLicSource);
+    const HResult r = licStoreChannelItem(list, &stored, nullptr, channelTypeName(typeKey), channel, title, comment,
+                                          category, kLicSource);
     if (hlib_failed(r)) {
         return kLicFailed;
     }

@@ -70,12 +70,27 @@ TEST_F(FswFailureTest, TheLastFailedStepNamesItsFileAndTheSystemsReason)
   EXPECT_EQ(fsw_getAttributes(&attributes, path("nothing").c_str()), FSW_E_NOT_FOUND);
   EXPECT_EQ(fsw_lastFailure().path, path("missing/file"));
 
+  // What fails after it, a look or another change (an operation's clean-up
+  // after its failure), does not replace it: the first failed change
+  // explains the operation.
+  EXPECT_EQ(fsw_open(&h, path("missing/other").c_str(), FSW_OPEN_READ | FSW_OPEN_EXISTING), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_deleteFile(path("missing/other").c_str()), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_lastFailure().path, path("missing/file"));
+  fsw_clearLastFailure();
+  // A failed look is kept while nothing else failed, and gives way to a
+  // failed change.
+  EXPECT_EQ(fsw_open(&h, path("missing/other").c_str(), FSW_OPEN_READ | FSW_OPEN_EXISTING), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_lastFailure().path, path("missing/other"));
+  EXPECT_STREQ(fsw_lastFailure().step, "fsw_open");
+  fsw_clearLastFailure();
+
   // A refusal of fsw's own (a read-only target): the error number that
   // stands for it; a commit names its target, the temporary as the other.
   {
     std::ofstream(path("locked.qzf")) << "old";
   }
   ASSERT_EQ(::chmod(path("locked.qzf").c_str(), 0444), 0);
+  EXPECT_EQ(fsw_open(&h, path("missing/other").c_str(), FSW_OPEN_READ | FSW_OPEN_EXISTING), FSW_E_NOT_FOUND);
   EXPECT_EQ(flfSave(path("locked.qzf"), "new"), FSW_E_ACCESS_DENIED);
   failure = fsw_lastFailure();
   EXPECT_EQ(failure.error, EACCES);
@@ -204,6 +219,7 @@ TEST_F(FswFailureTest, AFailedSaveLogsTheFileAndTheReason)
   // failed step, the result code stands.
   const std::string target = path("Show.qzf");
   fsw_handle h = FSW_NO_FILE;
+  fsw_clearLastFailure();
   EXPECT_EQ(fsw_open(&h, path("Backup/current.bak").c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_E_NOT_FOUND);
   EXPECT_EQ(fsw_failureReason(target.c_str(), 0x80000004u),
             path("Backup/current.bak") + ": " + std::strerror(ENOENT));

@@ -7,6 +7,8 @@
 
 #include "LibraryItemCacheList.h"
 
+#include "dbgc_DataLogger.h"
+#include "fsw_faultinject.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_LibraryItem.h"
 
@@ -19,7 +21,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -344,3 +349,48 @@ TEST_F(HeaderStore, AKeptHeaderGoesWhenTheFolderWatchReportsItsFile)
 }
 
 }  // namespace
+
+// A store that the disk refuses tells which bank folder and why, on the Log
+// screen's operation log, and the bank keeps what it had.
+TEST_F(LibraryBankOperations, AStoreTheDiskRefusesNamesTheFolderAndTheReason)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    ASSERT_EQ(logger.initialize(0, 300, 1000), 0u);
+    struct LoggerEnd {
+        ~LoggerEnd() { (void)DBGC::DataLogger::instance().finalize(); }
+    } loggerEnd;
+    const std::string folder = lists->list(0)->getFolder();
+    ASSERT_FALSE(folder.empty());
+
+    fsw_faultPlan plan;
+    plan.pathPrefix = folder;
+    plan.kinds = FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_RENAME;
+    plan.failAt = 1;
+    plan.failAfter = true;
+    plan.code = FSW_E_DISK_FULL;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        EXPECT_NE(LibraryItemCacheList::storeNewItem(0, 0, 2, "Lead Vox", "warm", "Vocal"), 0u);
+    }
+    EXPECT_GT(plan.failures.load(), 0u);
+    EXPECT_TRUE(lists->items(0).empty());
+
+    const std::string line = "[E] LibraryItemCacheList::storeItem - cannot store a library item in \"" + folder +
+                             "\": ";
+    std::vector<std::string> found;
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
+        DBGC::LogRecord record;
+        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
+            record.text.find("cannot store a library item") != std::string::npos) {
+            found.push_back(record.text);
+        }
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].rfind(line, 0), 0u) << found[0];
+    // The reason is the system's, for whichever file of the store failed.
+    EXPECT_NE(found[0].find(std::strerror(ENOSPC)), std::string::npos) << found[0];
+}
