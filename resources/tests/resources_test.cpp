@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 // Fontconfig keeps caches for the process's lifetime once application fonts
 // are added; they are not leaks of this code.
@@ -356,6 +358,150 @@ TEST_F(ResourcesTest, NamePlateFacesReadWithTheirNameText)
     EXPECT_GE(faces, 8);
 }
 
+// A form of a named picture that the code makes for a state: the path named,
+// the ending added to it, and the line where it is added.
+struct RsDerivedForm {
+    QString picture;
+    QString ending;
+    int line = 0;
+};
+
+// The picture paths a source text names in quotes.
+QStringList rsPicturesNamed(const QString& text)
+{
+    static const QRegularExpression literal(QStringLiteral("\":(/[^\"\\\\]*)\""));
+    QStringList out;
+    auto matches = literal.globalMatch(text);
+    while (matches.hasNext()) {
+        out << QLatin1Char(':') + matches.next().captured(1);
+    }
+    return out;
+}
+
+// An ending the code adds to a string, alone or as one of a choice of two:
+// `QStringLiteral("_handled")`, `(c ? QLatin1String("_on") : QLatin1String("_off"))`,
+// `(c ? QLatin1String("_selected") : QLatin1String(""))`.
+#define RS_ENDING                                                                                       \
+    "(?:\\(\\s*[^?;]*\\?\\s*)?(?:QLatin1String|QStringLiteral)\\(\"(_[A-Za-z]+)\"\\)"                   \
+    "(?:\\s*:\\s*(?:QLatin1String|QStringLiteral)\\(\"(_[A-Za-z]*)\"\\))?"
+
+// The forms a source text makes of the pictures it names, in two ways:
+// - the path followed at once by an ending, and nothing added after it
+//   (`QStringLiteral(":/a/b") + QLatin1String("_handled")`);
+// - a string that holds a path, with an ending added to it (`path +=
+//   QStringLiteral("_handled")`, `path + QStringLiteral("_handled")`): the
+//   paths are those assigned to it in the same function, named there or
+//   taken from a table of paths or names (a folder path and a name).
+std::vector<RsDerivedForm> rsDerivedForms(const QString& text)
+{
+    std::vector<RsDerivedForm> forms;
+    const auto add = [&forms](const QString& picture, const QString& ending, int line) {
+        if (ending.isEmpty() || picture.endsWith(QLatin1Char('/'))) {
+            return;
+        }
+        const bool seen = std::any_of(forms.begin(), forms.end(), [&](const RsDerivedForm& f) {
+            return f.picture == picture && f.ending == ending;
+        });
+        if (!seen) {
+            forms.push_back({picture, ending, line});
+        }
+    };
+    const auto lineOf = [&text](int offset) { return text.leftRef(offset).count(QLatin1Char('\n')) + 1; };
+
+    static const QRegularExpression atOnce(
+        QStringLiteral("\":(/[^\"\\\\]*)\"\\)\\s*\\+\\s*" RS_ENDING "\\s*\\)?\\s*(\\S)"));
+    auto direct = atOnce.globalMatch(text);
+    while (direct.hasNext()) {
+        const QRegularExpressionMatch m = direct.next();
+        if (m.captured(4) == QLatin1String("+")) {
+            continue;  // more is added after the ending: a name of several parts
+        }
+        const QString picture = QLatin1Char(':') + m.captured(1);
+        add(picture, m.captured(2), lineOf(m.capturedStart()));
+        add(picture, m.captured(3), lineOf(m.capturedStart()));
+    }
+
+    static const QRegularExpression onString(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*\\+=?\\s*" RS_ENDING));
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        auto endings = onString.globalMatch(lines.at(i));
+        while (endings.hasNext()) {
+            const QRegularExpressionMatch m = endings.next();
+            const QString name = m.captured(1);
+            if (name == QLatin1String("QLatin1String") || name == QLatin1String("QStringLiteral")) {
+                continue;
+            }
+            // The function the ending is added in: back to a brace in the
+            // first column, at most twelve lines up.
+            int first = i;
+            while (first > 0 && i - first < 12 && !lines.at(first - 1).startsWith(QLatin1Char('{')) &&
+                   !lines.at(first - 1).startsWith(QLatin1Char('}'))) {
+                --first;
+            }
+            const QString function = lines.mid(first, i - first + 1).join(QLatin1Char('\n'));
+            const QRegularExpression assigned(QStringLiteral("\\b%1\\s*=\\s*([^;]*);").arg(name));
+            auto assignments = assigned.globalMatch(function);
+            while (assignments.hasNext()) {
+                const QString value = assignments.next().captured(1);
+                QStringList pictures = rsPicturesNamed(value);
+                // Paths or names taken from a table (`kIcons[icon]`): the
+                // table's texts, a name joined to a folder path named beside it.
+                static const QRegularExpression table(QStringLiteral("\\b(k\\w*)\\["));
+                auto tables = table.globalMatch(value);
+                while (tables.hasNext()) {
+                    const QRegularExpression init(
+                        QStringLiteral("\\b%1\\s*\\[[^\\]]*\\]\\s*=\\s*\\{([^}]*)\\}").arg(tables.next().captured(1)));
+                    QRegularExpressionMatch found = init.match(function);
+                    if (!found.hasMatch()) {
+                        found = init.match(text);
+                    }
+                    if (!found.hasMatch()) {
+                        continue;
+                    }
+                    const QStringList folders = pictures.filter(QRegularExpression(QStringLiteral("/$")));
+                    auto items = quoted.globalMatch(found.captured(1));
+                    while (items.hasNext()) {
+                        const QString item = items.next().captured(1);
+                        if (item.startsWith(QLatin1String(":/"))) {
+                            pictures << item;
+                        }
+                        for (const QString& folder : folders) {
+                            if (!item.startsWith(QLatin1Char(':'))) {
+                                pictures << folder + item;
+                            }
+                        }
+                    }
+                }
+                for (const QString& picture : pictures) {
+                    add(picture, m.captured(2), i + 1);
+                    add(picture, m.captured(3), i + 1);
+                }
+            }
+        }
+    }
+    return forms;
+}
+
+#undef RS_ENDING
+
+// Widgets that draw pictures named in other code's tables in a state of
+// their own, by adding an ending to each: every picture named under the
+// folder has that form.
+const struct {
+    const char* folder;
+    const char* ending;
+    const char* who;
+} kRsWidgetEndings[] = {
+    {":/Common/ContextMenu/icon_", "_handled", "a context menu item's icon, drawn so while pressed"},
+};
+
+// Every picture the code asks for is listed: the paths it names, and the
+// forms it makes of them for a state (a pressed key's "_handled", a chosen
+// line's "_selected"). Such a form is made in two ways: where the path is
+// named, a few lines above the ending added to it; or by a widget that gets
+// its pictures from the tables of others and adds the ending itself (the
+// context menu draws a pressed item's icon as its "_handled" form).
 TEST_F(ResourcesTest, EveryPicturePathInTheCodeIsListed)
 {
     QSet<QString> listed;
@@ -403,9 +549,64 @@ TEST_F(ResourcesTest, EveryPicturePathInTheCodeIsListed)
                     EXPECT_TRUE(listed.contains(path)) << "not in resources/pictures.csv";
                 }
             }
+            for (const auto& form : rsDerivedForms(text)) {
+                SCOPED_TRACE(file.toStdString() + ":" + std::to_string(form.line));
+                ++checked;
+                EXPECT_TRUE(!listed.contains(form.picture) || listed.contains(form.picture + form.ending))
+                    << QString(form.picture + form.ending).toStdString() << " is not in resources/pictures.csv";
+            }
+            for (const QString& path : rsPicturesNamed(text)) {
+                for (const auto& widget : kRsWidgetEndings) {
+                    if (path.startsWith(QLatin1String(widget.folder))) {
+                        SCOPED_TRACE(file.toStdString() + ": " + path.toStdString() + " (" + widget.who + ")");
+                        ++checked;
+                        EXPECT_TRUE(listed.contains(path + QLatin1String(widget.ending)))
+                            << widget.ending << " form not in resources/pictures.csv";
+                    }
+                }
+            }
         }
     }
     RecordProperty("literals", checked);
+}
+
+// The forms found in a small source text: an ending added to a path at once,
+// a choice of two endings, an ending added to a string that a path or a
+// table's name was put in; none where more is added after the ending, or
+// where the string holds no path.
+TEST_F(ResourcesTest, FormsMadeOfANamedPictureAreFound)
+{
+    const QString text = QStringLiteral(
+        "QString keyFace(bool pressed)\n"
+        "{\n"
+        "    QString path = \":/Key/face\";\n"
+        "    if (pressed) {\n"
+        "        path += QStringLiteral(\"_handled\");\n"
+        "    }\n"
+        "    return path;\n"
+        "}\n"
+        "QString line(bool chosen) { return QStringLiteral(\":/List/line\") + (chosen ? QLatin1String(\"_selected\") : QLatin1String(\"\")); }\n"
+        "QString lamp(bool lit) { return QStringLiteral(\":/Lamp/lamp\") + (lit ? QLatin1String(\"_on\") : QLatin1String(\"_off\")); }\n"
+        "QString corner(bool s)\n"
+        "{\n"
+        "    return QStringLiteral(\":/Bar/frame\") + (s ? QLatin1String(\"_selected\") : QLatin1String(\"_normal\")) + QLatin1String(\"_round\");\n"
+        "}\n"
+        "QString icon(int i, bool handled)\n"
+        "{\n"
+        "    static const char* const kIcons[2] = {\"icon_a\", \"icon_b\"};\n"
+        "    const QString face = QStringLiteral(\":/Icons/\") + QLatin1String(kIcons[i]);\n"
+        "    return handled ? face + QStringLiteral(\"_handled\") : face;\n"
+        "}\n"
+        "QString other(const QString& given) { QString g = given; g += QStringLiteral(\"_on\"); return g; }\n");
+    std::vector<std::pair<std::string, int>> found;
+    for (const RsDerivedForm& f : rsDerivedForms(text)) {
+        found.emplace_back(QString(f.picture + f.ending).toStdString(), f.line);
+    }
+    const std::vector<std::pair<std::string, int>> expected = {
+        {":/List/line_selected", 9},      {":/Lamp/lamp_on", 10},           {":/Lamp/lamp_off", 10},
+        {":/Key/face_handled", 5},        {":/Icons/icon_a_handled", 19},   {":/Icons/icon_b_handled", 19},
+    };
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(ResourcesTest, ChannelIconLoadsByNameAndSize)
