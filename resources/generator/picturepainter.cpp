@@ -1748,6 +1748,31 @@ bool paintPencilKey(QPainter& p, const State& s, int w, int h, const GlyphTable&
 // The preference page's home-key bracket (prf_bg_home_key): it joins the
 // "[Home] Key" caption, level with the picture's top, to the three keys on
 // its right, whose middles stand at the top, the middle and the bottom.
+// The console list's mark of a console that takes no more connections: a
+// "no entry" sign filling its picture less a pixel of air, a red disc
+// crossed by a white bar on the list's dark rows; on the selected (blue) row
+// a white disc with a red bar. Whole pixels for the bar, so that it stays
+// sharp at the list's small size.
+bool paintUnconnectableSign(QPainter& p, const State& s, int w, int h)
+{
+    if (!s.name.startsWith(QLatin1String("icon_unconnectable"))) {
+        return false;
+    }
+    const QColor red(0xe8, 0x46, 0x3c);
+    const QColor white(0xff, 0xff, 0xff);
+    const bool selected = s.selected;
+    const qreal side = std::min(w, h) - 2.0;
+    const QRectF disc((w - side) / 2.0, (h - side) / 2.0, side, side);
+    p.setPen(Qt::NoPen);
+    p.setBrush(selected ? white : red);
+    p.drawEllipse(disc);
+    const int barWidth = static_cast<int>(std::lround(side * 0.6));
+    const int barHeight = std::max(2, static_cast<int>(std::lround(side / 6.0)));
+    const QRect bar((w - barWidth) / 2, (h - barHeight) / 2, barWidth, barHeight);
+    p.fillRect(bar, selected ? red : white);
+    return true;
+}
+
 bool paintHomeKeyBracket(QPainter& p, const State& s, int w, int h)
 {
     if (s.name != QLatin1String("prf_bg_home_key")) {
@@ -1889,6 +1914,7 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
     const QString& fam = entry.family;
     if (paintRecallSafeHeads(p, s, w, h, glyphs) || paintChannelStepKey(p, s, w, h, glyphs) ||
         paintPencilKey(p, s, w, h, glyphs) || paintHomeKeyBracket(p, s, w, h) ||
+        paintUnconnectableSign(p, s, w, h) ||
         paintSlotSetupPicture(p, s, w, h, glyphs)) {
         // drawn above
     } else if (s.name.startsWith(QLatin1String("cbr_frame_")) && s.name.endsWith(QLatin1String("_round"))) {
@@ -1897,11 +1923,11 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
         // (cbr_bg) rounds its own corners, so the pieces stay clear rather
         // than draw a second corner inside the bar.
     } else if (s.name.startsWith(QLatin1String("chstrip_")) && s.name.contains(QLatin1String("noassign"))) {
-        // The places of a strip's parts (ON, level, fader, CUE, name plate)
-        // in a strip without a channel: an empty slot, a faint well with a
-        // dim rim and no key's face or word, so that the place reads as
-        // holding no channel rather than as a channel's keys; the plate's
-        // well carries a short dash where a channel's name would stand.
+        // The CUE key's and the name plate's places in a strip without a
+        // channel: an empty slot, a faint well with a dim rim and no key's
+        // face or word, so that the place reads as holding no channel
+        // rather than as a channel's keys; the plate's well carries a short
+        // dash where a channel's name would stand.
         QPainterPath well;
         well.addRoundedRect(QRectF(1.5, 1.5, w - 3, h - 3), 3, 3);
         p.fillPath(well, QColor(255, 255, 255, 10));
