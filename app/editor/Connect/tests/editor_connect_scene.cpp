@@ -5,7 +5,10 @@
 // and editor-connect-legal.png. With "twins" first (scene
 // "editor-connect-twins") the list holds two consoles that answer with the
 // same name and MAC from different addresses, told apart by the address in
-// each row, and no dialog is saved. With "refused" first (scene
+// each row, and no dialog is saved. With "full-selected" first (scene
+// "editor-connect-full-selected") the console that takes no more
+// connections is the selected row, its mark the selected row's picture, and
+// no dialog is saved. With "refused" first (scene
 // "editor-connect-refused") the pop-up connects by Direct IP to 127.0.0.1,
 // where nothing takes the connection, and the picture is the message the
 // user gets, over the pop-up. With "refused-panel" first (scene
@@ -55,6 +58,7 @@ std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> ecsAdapters()
 }
 
 bool g_ecsTwins = false;
+bool g_ecsFullSelected = false;
 bool g_ecsRefused = false;
 bool g_ecsRefusedPanel = false;
 bool g_ecsPortHeld = false;
@@ -137,6 +141,7 @@ int main(int argc, char** argv)
     }
     const QString output = EditorScene::outputPath(argc, argv);
     g_ecsTwins = argc > 2 && std::strcmp(argv[1], "twins") == 0;
+    g_ecsFullSelected = argc > 2 && std::strcmp(argv[1], "full-selected") == 0;
     g_ecsRefusedPanel = argc > 2 && std::strcmp(argv[1], "refused-panel") == 0;
     g_ecsRefused = (argc > 2 && std::strcmp(argv[1], "refused") == 0) || g_ecsRefusedPanel;
     g_ecsPortHeld = argc > 2 && std::strcmp(argv[1], "portheld") == 0;
@@ -252,17 +257,22 @@ int main(int argc, char** argv)
                     qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui.currentViewOfLayer("LayerEditorPopup"));
                 const bool listed = g_ecsPortHeld ? shown == 0 && popup != nullptr && !popup->discoveryNote().isEmpty()
                                                   : shown == ecsConsoles().size();
+                if (g_ecsFullSelected && popup != nullptr) {
+                    // "Monitor World" (the full one) sorts second.
+                    popup->cellPressed(1);
+                    QApplication::processEvents();
+                }
                 // The canvas itself: the window's graphics view drops the
                 // pop-up's dimming when it is grabbed.
                 bool ok = EditorScene::grab(w->canvas(), output) && listed;
                 (void)gui.closeView(QStringLiteral("LayerEditorPopup"), QString(), false);
-                if (!g_ecsTwins && !g_ecsPortHeld) {
+                if (!g_ecsTwins && !g_ecsPortHeld && !g_ecsFullSelected) {
                     ZORVAN::ZorvanEditorAboutDlg dialog(w);
                     dialog.show();
                     QApplication::processEvents();
                     ok = EditorScene::grab(&dialog, about) && ok;
                 }
-                if (!g_ecsTwins && !g_ecsPortHeld) {
+                if (!g_ecsTwins && !g_ecsPortHeld && !g_ecsFullSelected) {
                     ZORVAN::ZorvanEditorLegalDlg dialog(w);
                     dialog.resize(640, 700);
                     dialog.show();
