@@ -1748,6 +1748,49 @@ bool paintPencilKey(QPainter& p, const State& s, int w, int h, const GlyphTable&
 // The preference page's home-key bracket (prf_bg_home_key): it joins the
 // "[Home] Key" caption, level with the picture's top, to the three keys on
 // its right, whose middles stand at the top, the middle and the bottom.
+// The pan band at the top of a channel name plate with pan (95 x 29) and its
+// pointer (5 x 14). The slider draws the pointer's picture from one pixel
+// below the band's top (the knob's top less 7) and the pan's readout (black,
+// console font 1 of 11 pixels, top-aligned and centred) over the band: the
+// readout stands in a light window across the band's top, the pointer's mark
+// sits in the rows below it, just above the track it points at, so that the
+// two never cross. The balance look carries no readout and no window; the
+// bar's picture lights the track.
+bool paintPanBand(QPainter& p, const State& s, int w, int h)
+{
+    const bool pointer = s.name == QLatin1String("cnp_withpan_pan_green") ||
+                         s.name == QLatin1String("cnp_withpan_pan_orange");
+    const bool band = s.name == QLatin1String("cnp_withpan_pan_bg") ||
+                      s.name == QLatin1String("cnp_withpan_pan_bg_bal") ||
+                      s.name == QLatin1String("cnp_withpan_pan_fg");
+    if (!pointer && !band) {
+        return false;
+    }
+    if (pointer) {
+        // A small mark pointing down at the track, in the picture's two
+        // lowest rows (the band's rows 13 and 14, under the readout's
+        // letters).
+        const QColor c = s.name.endsWith(QLatin1String("green")) ? QColor(0x3f, 0xbf, 0x6a) : QColor(0xff, 0x8a, 0x1f);
+        p.fillRect(QRect(0, h - 2, w, 1), c);
+        p.fillRect(QRect(1, h - 1, w - 2, 1), c);
+        return true;
+    }
+    roundedPanel(p, QRectF(0, 0, w, h), 4, QColor(0x1e, 0x20, 0x24), QColor(0x33, 0x37, 0x3d), false);
+    // The track the pointer moves along (the pointer's centre runs from 10
+    // to w - 10), with a mark at its centre.
+    const bool lit = s.name.endsWith(QLatin1String("_fg"));
+    p.fillRect(QRectF(8, 16, w - 16, 2), lit ? QColor(0x8f, 0xe0, 0xa0) : QColor(0x4a, 0x50, 0x58));
+    p.fillRect(QRectF(w / 2.0 - 0.5, 15, 1, 5), QColor(0x8a, 0x90, 0x99));
+    if (!s.name.endsWith(QLatin1String("_bal"))) {
+        // The readout's window: light, for the readout's black letters
+        // (rows 4 to 12).
+        QPainterPath window;
+        window.addRoundedRect(QRectF(w / 2.0 - 19, 1, 38, 12), 3, 3);
+        p.fillPath(window, QColor(0xd4, 0xd7, 0xdc));
+    }
+    return true;
+}
+
 // The console list's mark of a console that takes no more connections: a
 // "no entry" sign filling its picture less a pixel of air, a red disc
 // crossed by a white bar on the list's dark rows; on the selected (blue) row
@@ -1914,7 +1957,7 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
     const QString& fam = entry.family;
     if (paintRecallSafeHeads(p, s, w, h, glyphs) || paintChannelStepKey(p, s, w, h, glyphs) ||
         paintPencilKey(p, s, w, h, glyphs) || paintHomeKeyBracket(p, s, w, h) ||
-        paintUnconnectableSign(p, s, w, h) ||
+        paintUnconnectableSign(p, s, w, h) || paintPanBand(p, s, w, h) ||
         paintSlotSetupPicture(p, s, w, h, glyphs)) {
         // drawn above
     } else if (s.name.startsWith(QLatin1String("cbr_frame_")) && s.name.endsWith(QLatin1String("_round"))) {

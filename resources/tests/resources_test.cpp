@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -730,6 +732,72 @@ TEST_F(ResourcesTest, RecolouringAPictureWithAColourTableChangesTheTable)
     EXPECT_EQ(out.colorTable().at(0), qRgba(1, 2, 3, 0));
     EXPECT_EQ(out.colorTable().at(1), qRgba(1, 2, 3, 200));
     EXPECT_EQ(out.pixelIndex(1, 0), 1);
+}
+
+// The pan band of a name plate with pan: the slider draws the pointer's
+// picture from one pixel below the band's top (the knob's top, (29 - 14 + 1)
+// / 2, less 7) and the readout of the pan in black, console font 1 (M+ 1c
+// medium, 11 pixels), top-aligned over the band. The pointer's mark stays
+// below the readout's letters wherever the pointer stands, and the band is
+// light where the letters stand, so that they read.
+TEST_F(ResourcesTest, PanPointerKeepsClearOfThePanReadout)
+{
+    const QString medium = QStringLiteral(ZV_SYSTEM_DATA_DIR) + QStringLiteral("/QZ6/Font/mplus-1c-medium.ttf");
+    if (!QFileInfo::exists(medium)) {
+        GTEST_SKIP() << "console fonts not built: the M+ fonts (Debian package fonts-mplus) are not installed";
+    }
+    const int id = QFontDatabase::addApplicationFont(medium);
+    struct FontRemover {
+        int id;
+        ~FontRemover() { (void)QFontDatabase::removeApplicationFont(id); }
+    } remover{id};
+    ASSERT_GE(id, 0);
+    QFont font(QStringLiteral("M+ 1c medium"));
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    // The letters of every readout the pan shows: L63 to R63 and C.
+    const QRect letters = metrics.tightBoundingRect(QStringLiteral("L63CR0"));
+    const int textBottom = metrics.ascent() + letters.bottom();
+    const int pointerTop = (29 - 14 + 1) / 2 - 7;
+    for (const char* path : {":/Common/ChNamePlate/cnp_withpan_pan_green", ":/Common/ChNamePlate/cnp_withpan_pan_orange"}) {
+        SCOPED_TRACE(path);
+        const QImage pointer = QImage(QLatin1String(path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(pointer.isNull());
+        int firstRow = -1;
+        for (int y = 0; y < pointer.height() && firstRow < 0; ++y) {
+            for (int x = 0; x < pointer.width(); ++x) {
+                if (qAlpha(pointer.pixel(x, y)) > 32) {
+                    firstRow = y;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(firstRow, 0) << "no mark";
+        EXPECT_GT(pointerTop + firstRow, textBottom) << "the pointer's mark crosses the readout's letters";
+    }
+    for (const char* path : {":/Common/ChNamePlate/cnp_withpan_pan_bg", ":/Common/ChNamePlate/cnp_withpan_pan_fg"}) {
+        SCOPED_TRACE(path);
+        const QImage band = QImage(QLatin1String(path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(band.size(), QSize(95, 29));
+        // Under the letters of the widest readout, centred.
+        const int half = metrics.horizontalAdvance(QStringLiteral("L63")) / 2;
+        long r = 0;
+        long g = 0;
+        long b = 0;
+        long n = 0;
+        for (int y = metrics.ascent() + letters.top(); y <= textBottom; ++y) {
+            for (int x = band.width() / 2 - half; x <= band.width() / 2 + half; ++x) {
+                const QColor c = band.pixelColor(x, y);
+                r += c.red();
+                g += c.green();
+                b += c.blue();
+                ++n;
+            }
+        }
+        ASSERT_GT(n, 0);
+        const QColor under(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n));
+        EXPECT_GE(rtContrast(under, QColor(Qt::black)), 4.5) << under.name().toStdString();
+    }
 }
 
 TEST_F(ResourcesTest, ConsoleFontFamiliesRegister)
