@@ -354,10 +354,17 @@ void ZorvanEditorTableView::fitColumnsNow()
     if (!m_fitDirty && viewport()->width() == m_fitWidth) {
         return;
     }
+    // The contents are measured again only after a change of the rows, the
+    // texts, the sort or the rows in view: a new width alone (a window
+    // dragged wider) shares the same contents out again.
+    if (m_fitDirty || m_measuredContent.size() != model()->columnCount()) {
+        m_measuredContent = columnContentWidths();
+        m_measuredFloors = columnFloorWidths();
+    }
     m_fitDirty = false;
     m_fitWidth = viewport()->width();
-    const QVector<int> content = columnContentWidths();
-    const QVector<int> floors = columnFloorWidths();
+    const QVector<int>& content = m_measuredContent;
+    const QVector<int>& floors = m_measuredFloors;
     // The room beside the columns that keep their widths.
     long long room = viewport()->width();
     QVector<int> fitted;

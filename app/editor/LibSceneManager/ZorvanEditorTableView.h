@@ -159,6 +159,8 @@ private:
     bool m_fitting = false;
     QHash<int, QString> m_leastContentTexts;     // column -> sample text of its cells
     bool m_fitDirty = true;                      // rows changed since the last pass
+    QVector<int> m_measuredContent;              // columnContentWidths at the last measure
+    QVector<int> m_measuredFloors;               // columnFloorWidths at the last measure
     int m_fitWidth = -1;                         // the viewport's width at the last pass
 };
 
