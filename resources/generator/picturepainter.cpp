@@ -1748,6 +1748,74 @@ bool paintPencilKey(QPainter& p, const State& s, int w, int h, const GlyphTable&
 // The preference page's home-key bracket (prf_bg_home_key): it joins the
 // "[Home] Key" caption, level with the picture's top, to the three keys on
 // its right, whose middles stand at the top, the middle and the bottom.
+// The pan band at the top of a channel name plate with pan (95 x 29) and its
+// pointer (5 x 14). The slider draws the pointer's picture from one pixel
+// below the band's top (the knob's top less 7) and the pan's readout (black,
+// console font 1 of 11 pixels, top-aligned and centred) over the band: the
+// readout stands in a light window across the band's top, the pointer's mark
+// sits in the rows below it, just above the track it points at, so that the
+// two never cross. The balance look carries no readout and no window; the
+// bar's picture lights the track.
+bool paintPanBand(QPainter& p, const State& s, int w, int h)
+{
+    const bool pointer = s.name == QLatin1String("cnp_withpan_pan_green") ||
+                         s.name == QLatin1String("cnp_withpan_pan_orange");
+    const bool band = s.name == QLatin1String("cnp_withpan_pan_bg") ||
+                      s.name == QLatin1String("cnp_withpan_pan_bg_bal") ||
+                      s.name == QLatin1String("cnp_withpan_pan_fg");
+    if (!pointer && !band) {
+        return false;
+    }
+    if (pointer) {
+        // A small mark pointing down at the track, in the picture's two
+        // lowest rows (the band's rows 13 and 14, under the readout's
+        // letters).
+        const QColor c = s.name.endsWith(QLatin1String("green")) ? QColor(0x3f, 0xbf, 0x6a) : QColor(0xff, 0x8a, 0x1f);
+        p.fillRect(QRect(0, h - 2, w, 1), c);
+        p.fillRect(QRect(1, h - 1, w - 2, 1), c);
+        return true;
+    }
+    roundedPanel(p, QRectF(0, 0, w, h), 4, QColor(0x1e, 0x20, 0x24), QColor(0x33, 0x37, 0x3d), false);
+    // The track the pointer moves along (the pointer's centre runs from 10
+    // to w - 10), with a mark at its centre.
+    const bool lit = s.name.endsWith(QLatin1String("_fg"));
+    p.fillRect(QRectF(8, 16, w - 16, 2), lit ? QColor(0x8f, 0xe0, 0xa0) : QColor(0x4a, 0x50, 0x58));
+    p.fillRect(QRectF(w / 2.0 - 0.5, 15, 1, 5), QColor(0x8a, 0x90, 0x99));
+    if (!s.name.endsWith(QLatin1String("_bal"))) {
+        // The readout's window: light, for the readout's black letters
+        // (rows 4 to 12).
+        QPainterPath window;
+        window.addRoundedRect(QRectF(w / 2.0 - 19, 1, 38, 12), 3, 3);
+        p.fillPath(window, QColor(0xd4, 0xd7, 0xdc));
+    }
+    return true;
+}
+
+// The console list's mark of a console that takes no more connections: a
+// "no entry" sign filling its picture less a pixel of air, a red disc
+// crossed by a white bar on the list's dark rows; on the selected (blue) row
+// a white disc with a red bar. Whole pixels for the bar, so that it stays
+// sharp at the list's small size.
+bool paintUnconnectableSign(QPainter& p, const State& s, int w, int h)
+{
+    if (!s.name.startsWith(QLatin1String("icon_unconnectable"))) {
+        return false;
+    }
+    const QColor red(0xe8, 0x46, 0x3c);
+    const QColor white(0xff, 0xff, 0xff);
+    const bool selected = s.selected;
+    const qreal side = std::min(w, h) - 2.0;
+    const QRectF disc((w - side) / 2.0, (h - side) / 2.0, side, side);
+    p.setPen(Qt::NoPen);
+    p.setBrush(selected ? white : red);
+    p.drawEllipse(disc);
+    const int barWidth = static_cast<int>(std::lround(side * 0.6));
+    const int barHeight = std::max(2, static_cast<int>(std::lround(side / 6.0)));
+    const QRect bar((w - barWidth) / 2, (h - barHeight) / 2, barWidth, barHeight);
+    p.fillRect(bar, selected ? red : white);
+    return true;
+}
+
 bool paintHomeKeyBracket(QPainter& p, const State& s, int w, int h)
 {
     if (s.name != QLatin1String("prf_bg_home_key")) {
@@ -1889,6 +1957,7 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
     const QString& fam = entry.family;
     if (paintRecallSafeHeads(p, s, w, h, glyphs) || paintChannelStepKey(p, s, w, h, glyphs) ||
         paintPencilKey(p, s, w, h, glyphs) || paintHomeKeyBracket(p, s, w, h) ||
+        paintUnconnectableSign(p, s, w, h) || paintPanBand(p, s, w, h) ||
         paintSlotSetupPicture(p, s, w, h, glyphs)) {
         // drawn above
     } else if (s.name.startsWith(QLatin1String("cbr_frame_")) && s.name.endsWith(QLatin1String("_round"))) {
@@ -1897,11 +1966,11 @@ QImage paintPicture(const PictureEntry& entry, const GlyphTable& glyphs, QList<P
         // (cbr_bg) rounds its own corners, so the pieces stay clear rather
         // than draw a second corner inside the bar.
     } else if (s.name.startsWith(QLatin1String("chstrip_")) && s.name.contains(QLatin1String("noassign"))) {
-        // The places of a strip's parts (ON, level, fader, CUE, name plate)
-        // in a strip without a channel: an empty slot, a faint well with a
-        // dim rim and no key's face or word, so that the place reads as
-        // holding no channel rather than as a channel's keys; the plate's
-        // well carries a short dash where a channel's name would stand.
+        // The CUE key's and the name plate's places in a strip without a
+        // channel: an empty slot, a faint well with a dim rim and no key's
+        // face or word, so that the place reads as holding no channel
+        // rather than as a channel's keys; the plate's well carries a short
+        // dash where a channel's name would stand.
         QPainterPath well;
         well.addRoundedRect(QRectF(1.5, 1.5, w - 3, h - 3), 3, 3);
         p.fillPath(well, QColor(255, 255, 255, 10));

@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,7 +23,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 // Fontconfig keeps caches for the process's lifetime once application fonts
 // are added; they are not leaks of this code.
@@ -356,6 +360,150 @@ TEST_F(ResourcesTest, NamePlateFacesReadWithTheirNameText)
     EXPECT_GE(faces, 8);
 }
 
+// A form of a named picture that the code makes for a state: the path named,
+// the ending added to it, and the line where it is added.
+struct RsDerivedForm {
+    QString picture;
+    QString ending;
+    int line = 0;
+};
+
+// The picture paths a source text names in quotes.
+QStringList rsPicturesNamed(const QString& text)
+{
+    static const QRegularExpression literal(QStringLiteral("\":(/[^\"\\\\]*)\""));
+    QStringList out;
+    auto matches = literal.globalMatch(text);
+    while (matches.hasNext()) {
+        out << QLatin1Char(':') + matches.next().captured(1);
+    }
+    return out;
+}
+
+// An ending the code adds to a string, alone or as one of a choice of two:
+// `QStringLiteral("_handled")`, `(c ? QLatin1String("_on") : QLatin1String("_off"))`,
+// `(c ? QLatin1String("_selected") : QLatin1String(""))`.
+#define RS_ENDING                                                                                       \
+    "(?:\\(\\s*[^?;]*\\?\\s*)?(?:QLatin1String|QStringLiteral)\\(\"(_[A-Za-z]+)\"\\)"                   \
+    "(?:\\s*:\\s*(?:QLatin1String|QStringLiteral)\\(\"(_[A-Za-z]*)\"\\))?"
+
+// The forms a source text makes of the pictures it names, in two ways:
+// - the path followed at once by an ending, and nothing added after it
+//   (`QStringLiteral(":/a/b") + QLatin1String("_handled")`);
+// - a string that holds a path, with an ending added to it (`path +=
+//   QStringLiteral("_handled")`, `path + QStringLiteral("_handled")`): the
+//   paths are those assigned to it in the same function, named there or
+//   taken from a table of paths or names (a folder path and a name).
+std::vector<RsDerivedForm> rsDerivedForms(const QString& text)
+{
+    std::vector<RsDerivedForm> forms;
+    const auto add = [&forms](const QString& picture, const QString& ending, int line) {
+        if (ending.isEmpty() || picture.endsWith(QLatin1Char('/'))) {
+            return;
+        }
+        const bool seen = std::any_of(forms.begin(), forms.end(), [&](const RsDerivedForm& f) {
+            return f.picture == picture && f.ending == ending;
+        });
+        if (!seen) {
+            forms.push_back({picture, ending, line});
+        }
+    };
+    const auto lineOf = [&text](int offset) { return text.leftRef(offset).count(QLatin1Char('\n')) + 1; };
+
+    static const QRegularExpression atOnce(
+        QStringLiteral("\":(/[^\"\\\\]*)\"\\)\\s*\\+\\s*" RS_ENDING "\\s*\\)?\\s*(\\S)"));
+    auto direct = atOnce.globalMatch(text);
+    while (direct.hasNext()) {
+        const QRegularExpressionMatch m = direct.next();
+        if (m.captured(4) == QLatin1String("+")) {
+            continue;  // more is added after the ending: a name of several parts
+        }
+        const QString picture = QLatin1Char(':') + m.captured(1);
+        add(picture, m.captured(2), lineOf(m.capturedStart()));
+        add(picture, m.captured(3), lineOf(m.capturedStart()));
+    }
+
+    static const QRegularExpression onString(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*\\+=?\\s*" RS_ENDING));
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        auto endings = onString.globalMatch(lines.at(i));
+        while (endings.hasNext()) {
+            const QRegularExpressionMatch m = endings.next();
+            const QString name = m.captured(1);
+            if (name == QLatin1String("QLatin1String") || name == QLatin1String("QStringLiteral")) {
+                continue;
+            }
+            // The function the ending is added in: back to a brace in the
+            // first column, at most twelve lines up.
+            int first = i;
+            while (first > 0 && i - first < 12 && !lines.at(first - 1).startsWith(QLatin1Char('{')) &&
+                   !lines.at(first - 1).startsWith(QLatin1Char('}'))) {
+                --first;
+            }
+            const QString function = lines.mid(first, i - first + 1).join(QLatin1Char('\n'));
+            const QRegularExpression assigned(QStringLiteral("\\b%1\\s*=\\s*([^;]*);").arg(name));
+            auto assignments = assigned.globalMatch(function);
+            while (assignments.hasNext()) {
+                const QString value = assignments.next().captured(1);
+                QStringList pictures = rsPicturesNamed(value);
+                // Paths or names taken from a table (`kIcons[icon]`): the
+                // table's texts, a name joined to a folder path named beside it.
+                static const QRegularExpression table(QStringLiteral("\\b(k\\w*)\\["));
+                auto tables = table.globalMatch(value);
+                while (tables.hasNext()) {
+                    const QRegularExpression init(
+                        QStringLiteral("\\b%1\\s*\\[[^\\]]*\\]\\s*=\\s*\\{([^}]*)\\}").arg(tables.next().captured(1)));
+                    QRegularExpressionMatch found = init.match(function);
+                    if (!found.hasMatch()) {
+                        found = init.match(text);
+                    }
+                    if (!found.hasMatch()) {
+                        continue;
+                    }
+                    const QStringList folders = pictures.filter(QRegularExpression(QStringLiteral("/$")));
+                    auto items = quoted.globalMatch(found.captured(1));
+                    while (items.hasNext()) {
+                        const QString item = items.next().captured(1);
+                        if (item.startsWith(QLatin1String(":/"))) {
+                            pictures << item;
+                        }
+                        for (const QString& folder : folders) {
+                            if (!item.startsWith(QLatin1Char(':'))) {
+                                pictures << folder + item;
+                            }
+                        }
+                    }
+                }
+                for (const QString& picture : pictures) {
+                    add(picture, m.captured(2), i + 1);
+                    add(picture, m.captured(3), i + 1);
+                }
+            }
+        }
+    }
+    return forms;
+}
+
+#undef RS_ENDING
+
+// Widgets that draw pictures named in other code's tables in a state of
+// their own, by adding an ending to each: every picture named under the
+// folder has that form.
+const struct {
+    const char* folder;
+    const char* ending;
+    const char* who;
+} kRsWidgetEndings[] = {
+    {":/Common/ContextMenu/icon_", "_handled", "a context menu item's icon, drawn so while pressed"},
+};
+
+// Every picture the code asks for is listed: the paths it names, and the
+// forms it makes of them for a state (a pressed key's "_handled", a chosen
+// line's "_selected"). Such a form is made in two ways: where the path is
+// named, a few lines above the ending added to it; or by a widget that gets
+// its pictures from the tables of others and adds the ending itself (the
+// context menu draws a pressed item's icon as its "_handled" form).
 TEST_F(ResourcesTest, EveryPicturePathInTheCodeIsListed)
 {
     QSet<QString> listed;
@@ -403,9 +551,64 @@ TEST_F(ResourcesTest, EveryPicturePathInTheCodeIsListed)
                     EXPECT_TRUE(listed.contains(path)) << "not in resources/pictures.csv";
                 }
             }
+            for (const auto& form : rsDerivedForms(text)) {
+                SCOPED_TRACE(file.toStdString() + ":" + std::to_string(form.line));
+                ++checked;
+                EXPECT_TRUE(!listed.contains(form.picture) || listed.contains(form.picture + form.ending))
+                    << QString(form.picture + form.ending).toStdString() << " is not in resources/pictures.csv";
+            }
+            for (const QString& path : rsPicturesNamed(text)) {
+                for (const auto& widget : kRsWidgetEndings) {
+                    if (path.startsWith(QLatin1String(widget.folder))) {
+                        SCOPED_TRACE(file.toStdString() + ": " + path.toStdString() + " (" + widget.who + ")");
+                        ++checked;
+                        EXPECT_TRUE(listed.contains(path + QLatin1String(widget.ending)))
+                            << widget.ending << " form not in resources/pictures.csv";
+                    }
+                }
+            }
         }
     }
     RecordProperty("literals", checked);
+}
+
+// The forms found in a small source text: an ending added to a path at once,
+// a choice of two endings, an ending added to a string that a path or a
+// table's name was put in; none where more is added after the ending, or
+// where the string holds no path.
+TEST_F(ResourcesTest, FormsMadeOfANamedPictureAreFound)
+{
+    const QString text = QStringLiteral(
+        "QString keyFace(bool pressed)\n"
+        "{\n"
+        "    QString path = \":/Key/face\";\n"
+        "    if (pressed) {\n"
+        "        path += QStringLiteral(\"_handled\");\n"
+        "    }\n"
+        "    return path;\n"
+        "}\n"
+        "QString line(bool chosen) { return QStringLiteral(\":/List/line\") + (chosen ? QLatin1String(\"_selected\") : QLatin1String(\"\")); }\n"
+        "QString lamp(bool lit) { return QStringLiteral(\":/Lamp/lamp\") + (lit ? QLatin1String(\"_on\") : QLatin1String(\"_off\")); }\n"
+        "QString corner(bool s)\n"
+        "{\n"
+        "    return QStringLiteral(\":/Bar/frame\") + (s ? QLatin1String(\"_selected\") : QLatin1String(\"_normal\")) + QLatin1String(\"_round\");\n"
+        "}\n"
+        "QString icon(int i, bool handled)\n"
+        "{\n"
+        "    static const char* const kIcons[2] = {\"icon_a\", \"icon_b\"};\n"
+        "    const QString face = QStringLiteral(\":/Icons/\") + QLatin1String(kIcons[i]);\n"
+        "    return handled ? face + QStringLiteral(\"_handled\") : face;\n"
+        "}\n"
+        "QString other(const QString& given) { QString g = given; g += QStringLiteral(\"_on\"); return g; }\n");
+    std::vector<std::pair<std::string, int>> found;
+    for (const RsDerivedForm& f : rsDerivedForms(text)) {
+        found.emplace_back(QString(f.picture + f.ending).toStdString(), f.line);
+    }
+    const std::vector<std::pair<std::string, int>> expected = {
+        {":/List/line_selected", 9},      {":/Lamp/lamp_on", 10},           {":/Lamp/lamp_off", 10},
+        {":/Key/face_handled", 5},        {":/Icons/icon_a_handled", 19},   {":/Icons/icon_b_handled", 19},
+    };
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(ResourcesTest, ChannelIconLoadsByNameAndSize)
@@ -529,6 +732,72 @@ TEST_F(ResourcesTest, RecolouringAPictureWithAColourTableChangesTheTable)
     EXPECT_EQ(out.colorTable().at(0), qRgba(1, 2, 3, 0));
     EXPECT_EQ(out.colorTable().at(1), qRgba(1, 2, 3, 200));
     EXPECT_EQ(out.pixelIndex(1, 0), 1);
+}
+
+// The pan band of a name plate with pan: the slider draws the pointer's
+// picture from one pixel below the band's top (the knob's top, (29 - 14 + 1)
+// / 2, less 7) and the readout of the pan in black, console font 1 (M+ 1c
+// medium, 11 pixels), top-aligned over the band. The pointer's mark stays
+// below the readout's letters wherever the pointer stands, and the band is
+// light where the letters stand, so that they read.
+TEST_F(ResourcesTest, PanPointerKeepsClearOfThePanReadout)
+{
+    const QString medium = QStringLiteral(ZV_SYSTEM_DATA_DIR) + QStringLiteral("/QZ6/Font/mplus-1c-medium.ttf");
+    if (!QFileInfo::exists(medium)) {
+        GTEST_SKIP() << "console fonts not built: the M+ fonts (Debian package fonts-mplus) are not installed";
+    }
+    const int id = QFontDatabase::addApplicationFont(medium);
+    struct FontRemover {
+        int id;
+        ~FontRemover() { (void)QFontDatabase::removeApplicationFont(id); }
+    } remover{id};
+    ASSERT_GE(id, 0);
+    QFont font(QStringLiteral("M+ 1c medium"));
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    // The letters of every readout the pan shows: L63 to R63 and C.
+    const QRect letters = metrics.tightBoundingRect(QStringLiteral("L63CR0"));
+    const int textBottom = metrics.ascent() + letters.bottom();
+    const int pointerTop = (29 - 14 + 1) / 2 - 7;
+    for (const char* path : {":/Common/ChNamePlate/cnp_withpan_pan_green", ":/Common/ChNamePlate/cnp_withpan_pan_orange"}) {
+        SCOPED_TRACE(path);
+        const QImage pointer = QImage(QLatin1String(path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(pointer.isNull());
+        int firstRow = -1;
+        for (int y = 0; y < pointer.height() && firstRow < 0; ++y) {
+            for (int x = 0; x < pointer.width(); ++x) {
+                if (qAlpha(pointer.pixel(x, y)) > 32) {
+                    firstRow = y;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(firstRow, 0) << "no mark";
+        EXPECT_GT(pointerTop + firstRow, textBottom) << "the pointer's mark crosses the readout's letters";
+    }
+    for (const char* path : {":/Common/ChNamePlate/cnp_withpan_pan_bg", ":/Common/ChNamePlate/cnp_withpan_pan_fg"}) {
+        SCOPED_TRACE(path);
+        const QImage band = QImage(QLatin1String(path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(band.size(), QSize(95, 29));
+        // Under the letters of the widest readout, centred.
+        const int half = metrics.horizontalAdvance(QStringLiteral("L63")) / 2;
+        long r = 0;
+        long g = 0;
+        long b = 0;
+        long n = 0;
+        for (int y = metrics.ascent() + letters.top(); y <= textBottom; ++y) {
+            for (int x = band.width() / 2 - half; x <= band.width() / 2 + half; ++x) {
+                const QColor c = band.pixelColor(x, y);
+                r += c.red();
+                g += c.green();
+                b += c.blue();
+                ++n;
+            }
+        }
+        ASSERT_GT(n, 0);
+        const QColor under(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n));
+        EXPECT_GE(rtContrast(under, QColor(Qt::black)), 4.5) << under.name().toStdString();
+    }
 }
 
 TEST_F(ResourcesTest, ConsoleFontFamiliesRegister)

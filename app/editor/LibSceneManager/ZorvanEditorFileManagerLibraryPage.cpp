@@ -102,7 +102,9 @@ ZorvanEditorFileManagerLibraryPage::ZorvanEditorFileManagerLibraryPage(QObject* 
     for (int c = 0; c <= PcLib::kColumnDate; ++c) {
         pcTable->setColumnWidth(c, PcLib::defaultColumnWidth(c));
     }
-    // Wider where the pane has room, as far as the names and texts need.
+    // Wider where the pane has room, as far as the names and texts need;
+    // never so narrow that a date is cut.
+    pcTable->setLeastContentText(PcLib::kColumnDate, QStringLiteral("00/00/0000"));
     pcTable->fitColumnsWhereRoom();
     m_fileModel = pcModel;
     connect(pcModel, &ZorvanEditorSortFilterModelPCFile::consoleItemsMoved, this,
@@ -127,15 +129,20 @@ ZorvanEditorFileManagerLibraryPage::ZorvanEditorFileManagerLibraryPage(QObject* 
     qzTable->setItemDelegateForColumn(QzLib::kColumnProtect, new ZorvanEditorLockDelegate(0, qzTable));
     qzTable->setItemDelegateForColumn(QzLib::kColumnRating, new ZorvanEditorRatingDelegate(qzTable));
     qzTable->setItemDelegateForColumn(QzLib::kColumnComment, new ZorvanEditorStringDelegate(qzTable, 32, 1));
-    for (int c : {QzLib::kColumnMark, QzLib::kColumnProtect, QzLib::kColumnRating}) {
+    // The rating column is fitted like the texts: its start width is made
+    // for a long header, not for the three marks it shows.
+    for (int c : {QzLib::kColumnMark, QzLib::kColumnProtect}) {
         qzTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
     }
     for (int c : {QzLib::kColumnMark, QzLib::kColumnCategory, QzLib::kColumnIcon, QzLib::kColumnColor,
-                  QzLib::kColumnProtect, QzLib::kColumnRating, QzLib::kColumnDate}) {
+                  QzLib::kColumnProtect, QzLib::kColumnDate}) {
         qzTable->setColumnWidth(c, QzLib::defaultColumnWidth(c));
     }
+    qzTable->setColumnWidth(QzLib::kColumnRating,
+                            qzTable->horizontalHeader()->sectionSizeHint(QzLib::kColumnRating));
     qzTable->setLeastContentText(QzLib::kColumnDate, QStringLiteral("00/00/0000"));
-    qzTable->fitColumnsWhereRoom(false);
+    // The rows in view are measured (never the whole bank).
+    qzTable->fitColumnsWhereRoom();
     connect(m_qzModel, &ZorvanEditorSortFilterModel::changeMarking, this,
             &ZorvanEditorFileManagerLibraryPage::onCheckEventQZ);
     connect(m_qzModel, &ZorvanEditorSortFilterModel::tableDataChanged, this,

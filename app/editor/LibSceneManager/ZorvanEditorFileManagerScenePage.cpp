@@ -104,7 +104,9 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
     for (int c = 0; c <= PcScene::kColumnDate; ++c) {
         pcTable->setColumnWidth(c, PcScene::defaultColumnWidth(c));
     }
-    // Wider where the pane has room, as far as the names and texts need.
+    // Wider where the pane has room, as far as the names and texts need;
+    // never so narrow that a date is cut.
+    pcTable->setLeastContentText(PcScene::kColumnDate, QStringLiteral("00/00/0000"));
     pcTable->fitColumnsWhereRoom();
     m_fileModel = pcModel;
     connect(pcModel, &ZorvanEditorSortFilterModelPCFile::consoleItemsMoved, this,
@@ -125,15 +127,20 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
     qzTable->setItemDelegateForColumn(QzScene::kColumnTitle, new ZorvanEditorStringDelegate(qzTable, 16, 0));
     qzTable->setItemDelegateForColumn(QzScene::kColumnComment, new ZorvanEditorStringDelegate(qzTable, 32, 1));
     qzTable->setItemDelegateForColumn(QzScene::kColumnState, new ZorvanEditorLockDelegate(1, qzTable));
-    for (int c : {QzScene::kColumnMark, QzScene::kColumnNumber, QzScene::kColumnState}) {
+    for (int c : {QzScene::kColumnMark, QzScene::kColumnState}) {
         qzTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
     }
-    for (int c : {QzScene::kColumnMark, QzScene::kColumnNumber, QzScene::kColumnState, QzScene::kColumnComment,
-                  QzScene::kColumnDate}) {
+    for (int c : {QzScene::kColumnMark, QzScene::kColumnState, QzScene::kColumnComment, QzScene::kColumnDate}) {
         qzTable->setColumnWidth(c, QzScene::defaultColumnWidth(c));
     }
+    // The number column is fitted to its header and its numbers ("A00"),
+    // never wider: room it does not need goes to the texts.
+    qzTable->setColumnWidth(QzScene::kColumnNumber,
+                            qzTable->horizontalHeader()->sectionSizeHint(QzScene::kColumnNumber));
+    qzTable->setLeastContentText(QzScene::kColumnNumber, QStringLiteral("A00"));
     qzTable->setLeastContentText(QzScene::kColumnDate, QStringLiteral("00/00/0000"));
-    qzTable->fitColumnsWhereRoom(false);
+    // The rows in view are measured (never the whole bank).
+    qzTable->fitColumnsWhereRoom();
     connect(m_qzModel, &ZorvanEditorSortFilterModel::changeMarking, this,
             &ZorvanEditorFileManagerScenePage::onCheckEventQZ);
     connect(m_qzModel, &ZorvanEditorSortFilterModel::tableDataChanged, this,

@@ -1,6 +1,7 @@
 #include "ZorvanEditorItemDelegates.h"
 
 #include "ZorvanEditorAbstractFileModel.h"
+#include "ZorvanEditorTableView.h"
 
 #include "LibraryItemCacheList.h"
 #include "ZorvanIcons.h"
@@ -373,6 +374,13 @@ void ZorvanEditorIconComboBoxDelegate::paint(QPainter* painter, const QStyleOpti
                             lightOnDark ? QColor(Qt::white) : QColor(QLatin1String(kZeidIconColour))));
 }
 
+QSize ZorvanEditorIconComboBoxDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QSize text = ZorvanEditorComboBoxDelegate::sizeHint(option, index);
+    const QPixmap picture = iconPixmap(index.data(Qt::DisplayRole).toString(), QColor(QLatin1String(kZeidIconColour)));
+    return QSize(picture.isNull() ? 0 : picture.width() + 10, text.height());
+}
+
 QWidget* ZorvanEditorIconComboBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                                         const QModelIndex&) const
 {
@@ -440,6 +448,14 @@ void ZorvanEditorColorComboBoxDelegate::paint(QPainter* painter, const QStyleOpt
     QRect square(QPoint(0, 0), QSize(inner.height(), inner.height()));
     square.moveCenter(inner.center());
     painter->fillRect(square.intersected(inner), colorForName(name));
+}
+
+QSize ZorvanEditorColorComboBoxDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // paint draws the square 5 pixels inside the cell, as high as the row
+    // leaves it.
+    const QSize text = ZorvanEditorComboBoxDelegate::sizeHint(option, index);
+    return QSize(ZorvanEditorTableView::rowHeight(), text.height());
 }
 
 QWidget* ZorvanEditorColorComboBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -575,6 +591,15 @@ void ZorvanEditorRatingDelegate::paint(QPainter* painter, const QStyleOptionView
     if (ok && rating <= 3) {
         paintPicture(painter, option.rect, picture(QLatin1String(kZeidRatings[rating])));
     }
+}
+
+QSize ZorvanEditorRatingDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QSize text = ZorvanEditorItemDelegate::sizeHint(option, index);
+    // Every rating's picture is as wide as the others: the empty one stands
+    // for them all.
+    const QPixmap stars = picture(QLatin1String(kZeidRatings[0]));
+    return QSize(stars.isNull() ? 0 : stars.width() + 10, text.height());
 }
 
 bool ZorvanEditorRatingDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

@@ -2,6 +2,7 @@
 
 #include "ZorvanEditorAbstractFileModel.h"
 #include "ZorvanEditorFileManagerMimeData.h"
+#include "ZorvanEditorItemDelegates.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -21,6 +22,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTimer>
 
 #include <algorithm>
@@ -124,6 +127,9 @@ void ZorvanEditorTableView::fitColumnsWhereRoom(bool withCells)
     if (m_startWidths.isEmpty()) {
         return;
     }
+    // The sort mark's room moves with the column sorted by.
+    (void)connect(header, &QHeaderView::sortIndicatorChanged, this, &ZorvanEditorTableView::requestColumnFit,
+                  Qt::UniqueConnection);
     // The user's own width wins over the fitting.
     (void)connect(header, &QHeaderView::sectionResized, this,
                   [this](int column, int, int) {
@@ -142,11 +148,25 @@ void ZorvanEditorTableView::fitColumnsWhereRoom(bool withCells)
                       Qt::UniqueConnection);
         (void)connect(m, &QAbstractItemModel::rowsRemoved, this, &ZorvanEditorTableView::requestColumnFit,
                       Qt::UniqueConnection);
+        // Texts that arrive after the rows (a bank's items read in the
+        // idle time) are measured as well; a mark's change is not.
+        (void)connect(m, &QAbstractItemModel::dataChanged, this, &ZorvanEditorTableView::onCellsChanged,
+                      Qt::UniqueConnection);
     }
     requestColumnFit();
 }
 
 QVector<int> ZorvanEditorTableView::columnContentWidths() const
+{
+    return columnWidthsNeeded(m_fitCells);
+}
+
+QVector<int> ZorvanEditorTableView::columnFloorWidths() const
+{
+    return columnWidthsNeeded(false);
+}
+
+QVector<int> ZorvanEditorTableView::columnWidthsNeeded(bool withCells) const
 {
     QVector<int> widths;
     const QHeaderView* header = horizontalHeader();
@@ -155,8 +175,10 @@ QVector<int> ZorvanEditorTableView::columnContentWidths() const
             widths << 0;
             continue;
         }
-        int width = m_fitCells ? std::max(header->sectionSizeHint(c), sizeHintForColumn(c))
-                               : header->sectionSizeHint(c);
+        int width = headerWidthNeeded(c);
+        if (withCells) {
+            width = std::max(width, cellsWidthNeeded(c));
+        }
         const auto sample = m_leastContentTexts.constFind(c);
         if (sample != m_leastContentTexts.constEnd()) {
             // The text and the cell's margins on both sides, as the style
@@ -164,15 +186,149 @@ QVector<int> ZorvanEditorTableView::columnContentWidths() const
             const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
             width = std::max(width, fontMetrics().horizontalAdvance(sample.value()) + 2 * margin + 2);
         }
-        widths << width;
+        // The header makes no section narrower than its least size.
+        widths << std::max(width, header->minimumSectionSize());
     }
     return widths;
+}
+
+int ZorvanEditorTableView::headerWidthNeeded(int column) const
+{
+    // As the header measures a section, with room for the sort mark only
+    // where the mark is drawn: in the section the table is sorted by.
+    const QHeaderView* header = horizontalHeader();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = Qt::Horizontal;
+    option.section = column;
+    const QVariant font = model()->headerData(column, Qt::Horizontal, Qt::FontRole);
+    option.fontMetrics = QFontMetrics(font.isValid() && font.canConvert<QFont>() ? qvariant_cast<QFont>(font)
+                                                                                : header->font());
+    option.text = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QVariant decoration = model()->headerData(column, Qt::Horizontal, Qt::DecorationRole);
+    option.icon = qvariant_cast<QIcon>(decoration);
+    if (option.icon.isNull()) {
+        option.icon = QIcon(qvariant_cast<QPixmap>(decoration));
+    }
+    option.sortIndicator = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
+                               ? QStyleOptionHeader::SortDown
+                               : QStyleOptionHeader::None;
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+}
+
+int ZorvanEditorTableView::cellsWidthNeeded(int column) const
+{
+    if (model() == nullptr || model()->rowCount() == 0) {
+        return 0;
+    }
+    // The rows in view; for a table that is not shown, the first rows, as
+    // many as a tall window shows (never a whole bank of a thousand).
+    const QHeaderView* rows = verticalHeader();
+    const int first = std::max(0, rows->visualIndexAt(0));
+    int last = rows->visualIndexAt(viewport()->height() - 1);
+    if (!isVisible() || last < 0) {
+        last = std::min(model()->rowCount() - 1, first + kUnshownRowsMeasured - 1);
+    }
+    QStyleOptionViewItem option = viewOptions();
+    option.rect = QRect();
+    const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    int need = 0;
+    for (int visual = first; visual <= last; ++visual) {
+        const int row = rows->logicalIndex(visual);
+        if (row < 0 || isRowHidden(row)) {
+            continue;
+        }
+        const QModelIndex index = model()->index(row, column);
+        QAbstractItemDelegate* delegate = itemDelegate(index);
+        if (delegate == nullptr) {
+            continue;
+        }
+        const int oneLine = delegate->sizeHint(option, index).width();
+        int width = oneLine;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (wordWrap() && wrapsText(delegate) && text.contains(QLatin1Char(' '))) {
+            // A cell shows its text on as many lines as its row holds,
+            // broken between words: it needs the widest of those lines.
+            const QVariant own = index.data(Qt::FontRole);
+            const QFont font = own.isValid() ? qvariant_cast<QFont>(own) : option.font;
+            const QFontMetrics metrics(font);
+            const int lines = std::max(1, QTableView::rowHeight(row) / std::max(1, metrics.lineSpacing()));
+            const int whole = metrics.horizontalAdvance(text);
+            const int wrapped = wrappedTextWidth(text, font, lines);
+            width = std::max(oneLine - whole + wrapped, wrapped + 2 * textMargin);
+        }
+        need = std::max(need, width);
+    }
+    return need + (showGrid() ? 1 : 0);
+}
+
+bool ZorvanEditorTableView::wrapsText(const QAbstractItemDelegate* delegate)
+{
+    // The delegates that paint a cell themselves (a picture, a colour, a
+    // check box, stars) draw no wrapped text.
+    return qobject_cast<const ZorvanEditorIconComboBoxDelegate*>(delegate) == nullptr &&
+           qobject_cast<const ZorvanEditorColorComboBoxDelegate*>(delegate) == nullptr &&
+           qobject_cast<const ZorvanEditorCheckBoxDelegate*>(delegate) == nullptr &&
+           qobject_cast<const ZorvanEditorRatingDelegate*>(delegate) == nullptr &&
+           qobject_cast<const ZorvanEditorLockDelegate*>(delegate) == nullptr;
+}
+
+int ZorvanEditorTableView::wrappedTextWidth(const QString& text, const QFont& font, int lines)
+{
+    const QFontMetrics metrics(font);
+    const int whole = metrics.horizontalAdvance(text);
+    if (lines <= 1) {
+        return whole;
+    }
+    // No line is narrower than the widest word.
+    int widestWord = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+    }
+    const auto linesAt = [&](int width) {
+        QTextLayout layout(text, font);
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(wrap);
+        int count = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++count;
+        }
+        layout.endLayout();
+        return count;
+    };
+    int low = widestWord;
+    int high = whole;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (linesAt(mid) <= lines) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return low;
 }
 
 void ZorvanEditorTableView::setLeastContentText(int column, const QString& sample)
 {
     m_leastContentTexts.insert(column, sample);
     m_fitDirty = true;
+}
+
+void ZorvanEditorTableView::onCellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!m_fitCells) {
+        return;
+    }
+    for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
+        if (m_startWidths.contains(c)) {
+            requestColumnFit();
+            return;
+        }
+    }
 }
 
 void ZorvanEditorTableView::requestColumnFit()
@@ -198,44 +354,95 @@ void ZorvanEditorTableView::fitColumnsNow()
     if (!m_fitDirty && viewport()->width() == m_fitWidth) {
         return;
     }
+    // The contents are measured again only after a change of the rows, the
+    // texts, the sort or the rows in view: a new width alone (a window
+    // dragged wider) shares the same contents out again.
+    if (m_fitDirty || m_measuredContent.size() != model()->columnCount()) {
+        m_measuredContent = columnContentWidths();
+        m_measuredFloors = columnFloorWidths();
+    }
     m_fitDirty = false;
     m_fitWidth = viewport()->width();
-    const QVector<int> content = columnContentWidths();
+    const QVector<int>& content = m_measuredContent;
+    const QVector<int>& floors = m_measuredFloors;
     // The room beside the columns that keep their widths.
     long long room = viewport()->width();
-    long long wantSum = 0;
-    long long contentSum = 0;
-    QHash<int, int> need;
+    QVector<int> fitted;
     for (int c = 0; c < model()->columnCount(); ++c) {
         if (isColumnHidden(c)) {
             continue;
         }
-        const auto start = m_startWidths.constFind(c);
-        if (start == m_startWidths.constEnd()) {
+        if (m_startWidths.contains(c)) {
+            fitted << c;
+        } else {
             room -= columnWidth(c);
-            continue;
         }
-        const int own = c < content.size() ? content[c] : 0;
-        need.insert(c, own);
-        contentSum += own;
-        wantSum += std::max(start.value(), own);
     }
-    // All at their start widths or more where that fits; else as wide as
-    // their contents, the rest of the room shared towards the start widths;
-    // with no room even for the contents, the start widths (the table
-    // scrolls).
+    const auto needOf = [&content](int c) { return c < content.size() ? content[c] : 0; };
+    const auto floorOf = [&floors, &needOf](int c) { return std::min(c < floors.size() ? floors[c] : 0, needOf(c)); };
+    long long wantSum = 0;
+    long long contentSum = 0;
+    long long floorSum = 0;
+    for (const int c : fitted) {
+        contentSum += needOf(c);
+        wantSum += std::max(m_startWidths.value(c), needOf(c));
+        floorSum += floorOf(c);
+    }
     QHash<int, int> widths;
-    for (auto it = m_startWidths.constBegin(); it != m_startWidths.constEnd(); ++it) {
-        const int own = need.value(it.key(), it.value());
-        const int want = std::max(it.value(), own);
-        int w = it.value();
-        if (wantSum <= room) {
-            w = want;
-        } else if (contentSum <= room) {
-            w = own + static_cast<int>(static_cast<long long>(want - own) * (room - contentSum) /
-                                       std::max(1LL, wantSum - contentSum));
+    if (contentSum <= room) {
+        // Every column as wide as its contents; the rest of the room goes
+        // towards the start widths, up to them.
+        for (const int c : fitted) {
+            const int own = needOf(c);
+            const int want = std::max(m_startWidths.value(c), own);
+            int w = want;
+            if (wantSum > room) {
+                w = own + static_cast<int>(static_cast<long long>(want - own) * (room - contentSum) /
+                                           std::max(1LL, wantSum - contentSum));
+            }
+            widths.insert(c, w);
         }
-        widths.insert(it.key(), w);
+    } else if (floorSum <= room) {
+        // Not every column's contents fit: the columns whose contents fit
+        // in an even share of the room show them whole, and the wider ones
+        // share what is left evenly (each at least its header).
+        const auto sumAt = [&](long long cap) {
+            long long sum = 0;
+            for (const int c : fitted) {
+                sum += std::max<long long>(floorOf(c), std::min<long long>(needOf(c), cap));
+            }
+            return sum;
+        };
+        long long low = 0;
+        long long high = 0;
+        for (const int c : fitted) {
+            high = std::max<long long>(high, needOf(c));
+        }
+        while (low < high) {
+            const long long mid = (low + high + 1) / 2;
+            if (sumAt(mid) <= room) {
+                low = mid;
+            } else {
+                high = mid - 1;
+            }
+        }
+        long long left = room - sumAt(low);
+        for (const int c : fitted) {
+            int w = static_cast<int>(std::max<long long>(floorOf(c), std::min<long long>(needOf(c), low)));
+            // The pixels the even share leaves over go one each to the
+            // columns still cut.
+            if (left > 0 && needOf(c) > w) {
+                ++w;
+                --left;
+            }
+            widths.insert(c, w);
+        }
+    } else {
+        // No room even for the headers: the table scrolls whatever the
+        // widths, so each column shows its contents whole rather than cut.
+        for (const int c : fitted) {
+            widths.insert(c, needOf(c));
+        }
     }
     m_fitting = true;
     for (auto it = widths.constBegin(); it != widths.constEnd(); ++it) {
@@ -258,8 +465,14 @@ void ZorvanEditorTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     // At once: the table's first paint at a new width shows the columns
-    // fitted to it.
-    if (event->oldSize().width() != event->size().width() && !m_startWidths.isEmpty() && !m_fitting) {
+    // fitted to it. Taller, it shows rows whose cells were not measured.
+    if (m_startWidths.isEmpty() || m_fitting) {
+        return;
+    }
+    if (m_fitCells && event->size().height() > event->oldSize().height()) {
+        m_fitDirty = true;
+    }
+    if (m_fitDirty || event->oldSize().width() != event->size().width()) {
         fitColumnsNow();
     }
 }

@@ -9,7 +9,9 @@
 #include <QTableView>
 #include <QVector>
 
+class QAbstractItemDelegate;
 class QDrag;
+class QFont;
 
 namespace ZORVAN {
 
@@ -56,25 +58,32 @@ public:
     // at 10 points.
     static int rowHeight();
 
-    // Columns sized to their contents where the view has room: every column
-    // that is neither fixed nor hidden starts at its present width (the
-    // page's defaults, taken when this is called). Whenever the viewport's
-    // width or the rows change: where the viewport has room for every column
-    // at its start width or its contents' width, whichever is more, they
-    // take that; where it has room for the contents only, each column is as
-    // wide as its contents (header text, sort mark and the cells shown) and
-    // the rest of the room goes towards the start widths; with no room even
-    // for the contents the table keeps its start widths and scrolls. A
-    // column the user resizes keeps the user's width from then on.
-    // withCells false: the contents are the header's texts alone (a
-    // console bank's table, whose thousand rows cost too much to measure).
+    // Columns sized to their contents: every column that is neither fixed
+    // nor hidden starts at its present width (the page's defaults, taken
+    // when this is called). Whenever the viewport's width or the rows change
+    // (or the viewport grows taller, showing rows not measured yet):
+    // - with room for every column at its start width or its contents'
+    //   width, whichever is more, they take that;
+    // - with room for the contents, each column is as wide as its contents
+    //   (header text, sort mark and the cells shown) and the rest of the
+    //   room goes towards the start widths;
+    // - with room for less, the columns whose contents fit in an even share
+    //   of the room show them whole and the wider ones share what is left
+    //   evenly, none narrower than its header: nothing is cut that would fit;
+    // - with no room even for the headers, the table scrolls whatever the
+    //   widths, and each column is as wide as its contents, cut nowhere.
+    // A column the user resizes keeps the user's width from then on.
+    // withCells false: the contents are the header's texts alone.
     void fitColumnsWhereRoom(bool withCells = true);
     // What the columns' contents need (header text, sort mark and the cells
     // shown), by column; 0 for fixed and hidden columns.
     QVector<int> columnContentWidths() const;
+    // What the columns' headers need (with the least contents set below):
+    // the narrowest a fitted column becomes.
+    QVector<int> columnFloorWidths() const;
     // The column's cells hold texts of sample's form (a date, say): its
-    // contents need at least sample's width in a cell, the header's texts
-    // alone being measured.
+    // contents need at least sample's width in a cell, whether or not the
+    // cells are measured.
     void setLeastContentText(int column, const QString& sample);
 
     int markColumn = 0;                    // header click selects all or none; never sorted by
@@ -126,7 +135,21 @@ private:
     // One pass of fitColumnsWhereRoom's sizing, after the events of the
     // change that asked for it.
     void requestColumnFit();
+    void onCellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void fitColumnsNow();
+    QVector<int> columnWidthsNeeded(bool withCells) const;
+    // What a column's header needs: its text, and the sort mark where the
+    // table is sorted by the column.
+    int headerWidthNeeded(int column) const;
+    // What the cells in view of a column need: each its delegate's width,
+    // a text that wraps between words as wide as its widest line on the
+    // lines its row holds.
+    int cellsWidthNeeded(int column) const;
+    static constexpr int kUnshownRowsMeasured = 60;
+    static bool wrapsText(const QAbstractItemDelegate* delegate);
+    // The least width at which text, broken between words, takes at most
+    // lines lines (never less than its widest word).
+    static int wrappedTextWidth(const QString& text, const QFont& font, int lines);
 
     int m_sortSection = -1;                      // the column last sorted by
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
@@ -136,6 +159,8 @@ private:
     bool m_fitting = false;
     QHash<int, QString> m_leastContentTexts;     // column -> sample text of its cells
     bool m_fitDirty = true;                      // rows changed since the last pass
+    QVector<int> m_measuredContent;              // columnContentWidths at the last measure
+    QVector<int> m_measuredFloors;               // columnFloorWidths at the last measure
     int m_fitWidth = -1;                         // the viewport's width at the last pass
 };
 

@@ -30,7 +30,6 @@ const char* const kEcsStripPictures[] = {
     ":/Editor/ChStrip/Cue/chstrip_bt_cue_off",       ":/Editor/ChStrip/Cue/chstrip_bt_cue_off_handled",
     ":/Editor/ChStrip/Cue/chstrip_bt_cue_on",        ":/Editor/ChStrip/Cue/chstrip_bt_cue_on_handled",
     ":/Editor/ChStrip/ChPlate/chstrip_chplate_bg_noassign", ":/Editor/ChStrip/chstrip_focus",
-    ":/Editor/ChStrip/On/chstrip_bt_ch_noassign",    ":/Editor/ChStrip/Value/chstrip_bt_value_noassign",
     ":/Editor/ChStrip/Slider/chstrip_slider_focus",  ":/Editor/ChStrip/Value/chstrip_value_focus",
 };
 
@@ -59,16 +58,6 @@ const std::vector<UIWidgets::FaceStyle>& ecsOnFaces()
     return faces;
 }
 
-// The ON key's place of a strip without a channel: the empty well the CUE
-// and name-plate places show, not a key without its word.
-const std::vector<UIWidgets::FaceStyle>& ecsEmptyOnFaces()
-{
-    static const std::vector<UIWidgets::FaceStyle> faces =
-        ecsButtonFaces(":/Editor/ChStrip/On/chstrip_bt_ch_noassign", ":/Editor/ChStrip/On/chstrip_bt_ch_noassign",
-                       ":/Editor/ChStrip/On/chstrip_bt_ch_noassign", ":/Editor/ChStrip/On/chstrip_bt_ch_noassign");
-    return faces;
-}
-
 const UIWidgets::FaceStyle& ecsCueFace(int state)
 {
     static const std::vector<UIWidgets::FaceStyle> faces =
@@ -80,12 +69,6 @@ const UIWidgets::FaceStyle& ecsCueFace(int state)
 const EditorLabelTextBoxStyle kEcsValueStyle = {
     1, 3, "#d8d8d8", Qt::AlignCenter, "#FADER/Level:0", 2, ":/Editor/ChStrip/Value/chstrip_bt_value",
     ":/Editor/ChStrip/Value/chstrip_bt_value_handled", ":/Editor/ChStrip/Value/chstrip_bt_value_keyboard",
-    ":/Editor/ChStrip/Value/chstrip_value_focus"};
-// The level box's place of a strip without a channel: an empty well (its
-// address never binds, so it shows no level).
-const EditorLabelTextBoxStyle kEcsEmptyValueStyle = {
-    1, 3, "#d8d8d8", Qt::AlignCenter, "#FADER/Level:0", 2, ":/Editor/ChStrip/Value/chstrip_bt_value_noassign",
-    ":/Editor/ChStrip/Value/chstrip_bt_value_noassign", ":/Editor/ChStrip/Value/chstrip_bt_value_noassign",
     ":/Editor/ChStrip/Value/chstrip_value_focus"};
 
 }  // namespace
@@ -140,14 +123,16 @@ Widget_EditorChStrip::Widget_EditorChStrip(QWidget* parent, std::uint32_t channe
     (void)setParameterName(QStringLiteral("/ConsoleSetup/Common:0/SendsOnFader:0/TargetBus:0"), 0, false);
     (void)setParameterName(QStringLiteral("/ConsoleSetup/Common:0/SelectedCH:0"), 1, false);
 
-    m_onButton = new Widget_FaderOnButton(this, m_channel, hasChannel() ? ecsOnFaces() : ecsEmptyOnFaces(), 1, 300);
+    // Without a channel the ON key shows its off face without its word, and
+    // the level box its blank face (its address never binds).
+    m_onButton = new Widget_FaderOnButton(this, m_channel, ecsOnFaces(), 1, 300);
     m_onButton->setObjectName(QStringLiteral("ChStripOn"));
     m_onButton->setGeometry(0, 0, 50, 27);
 
     m_valueBox = new Widget_EditorLabelTextBox(this);
     m_valueBox->setObjectName(QStringLiteral("ChStripLabelFaderVal"));
     m_valueBox->setGeometry(0, 27, 50, 27);
-    (void)m_valueBox->setStyle(hasChannel() ? kEcsValueStyle : kEcsEmptyValueStyle);
+    (void)m_valueBox->setStyle(kEcsValueStyle);
     m_valueBox->setEntryExpression(&Expression::EditorLevelExpression::instance());
     connect(m_valueBox, &UIWidgets::PAWidget::delegateFocusEvent, this, &Widget_EditorChStrip::childWidgetFocusEvent);
 
@@ -200,8 +185,9 @@ Widget_EditorChStrip::Widget_EditorChStrip(QWidget* parent, std::uint32_t channe
                 &Widget_EditorChStrip::paintChNamePlateBlankEvent);
         // A place without a channel (a member place of a DCA with fewer
         // members, a custom place left empty) keeps the places of a strip's
-        // parts, each an empty well: the row keeps its rhythm and the place
-        // reads as empty, with no key, level or fader that does nothing.
+        // parts: the ON key's face without its word, the blank level box,
+        // the fader's ground without groove or knob, and the empty CUE and
+        // plate pictures, so that the row keeps its rhythm.
     }
     m_fader->installEventFilter(this);
     m_valueBox->installEventFilter(this);

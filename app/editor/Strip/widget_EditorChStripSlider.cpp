@@ -21,7 +21,6 @@ namespace {
 
 const char* const kEcsPictures[] = {
     ":/Editor/ChStrip/Slider/chstrip_slider_bg",
-    ":/Editor/ChStrip/Slider/chstrip_slider_bg_noassign",
     ":/Editor/ChStrip/Slider/chstrip_slider_base",
     ":/Editor/ChStrip/Slider/chstrip_slider_nominal",
 };
@@ -283,11 +282,9 @@ void Widget_EditorChStripSlider::resizeEvent(QResizeEvent* event)
 
 void Widget_EditorChStripSlider::paintStatic(QPainter& painter)
 {
-    // A place without a channel shows the empty well of its fader's place:
-    // no groove, bar or knob that would read as a fader that does nothing.
-    (void)UIWidgets::drawBackground(painter, rect(), 3,
-                                    hasChannel() ? QStringLiteral(":/Editor/ChStrip/Slider/chstrip_slider_bg")
-                                                 : QStringLiteral(":/Editor/ChStrip/Slider/chstrip_slider_bg_noassign"));
+    // A place without a channel shows the fader's ground alone: no groove,
+    // bar or knob that would read as a fader that does nothing.
+    (void)UIWidgets::drawBackground(painter, rect(), 3, QStringLiteral(":/Editor/ChStrip/Slider/chstrip_slider_bg"));
     if (hasChannel()) {
         painter.save();
         if (!isEnabled() || (bound && boundData() == nullptr)) {

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QTimerEvent>
 
-#include <algorithm>
 
 namespace ZORVAN {
 
@@ -189,32 +188,10 @@ void Widget_EditorPopupConnectCell::paintLabelIPAddress(UIWidgets::PAWidget& wid
     returnConsumed = false;
 }
 
-QRectF Widget_EditorPopupConnectCell::unconnectableMarkRect(const QSize& area)
+QString Widget_EditorPopupConnectCell::unconnectableMarkPicture(bool selected)
 {
-    // A round sign as wide as the status column allows, less a pixel of air
-    // on each side, centred on the row.
-    const qreal side = std::max<qreal>(4, std::min(area.width(), area.height()) - 4);
-    return QRectF((area.width() - side) / 2, (area.height() - side) / 2, side, side);
-}
-
-void Widget_EditorPopupConnectCell::paintUnconnectableMark(QPainter& painter, const QSize& area, bool selected)
-{
-    // "No entry": a ring crossed by a bar from its upper left to its lower
-    // right, red on the list's dark rows, white on the selected row.
-    const QRectF sign = unconnectableMarkRect(area);
-    const qreal pen = std::max<qreal>(1.5, sign.width() / 7);
-    const QRectF ring = sign.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(selected ? QColor(QStringLiteral("#FFFFFF")) : QColor(QStringLiteral("#E8463C")), pen,
-                        Qt::SolidLine, Qt::FlatCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(ring);
-    const qreal r = ring.width() / 2;
-    const qreal d = r * 0.7071;
-    painter.drawLine(QPointF(ring.center().x() - d, ring.center().y() - d),
-                     QPointF(ring.center().x() + d, ring.center().y() + d));
-    painter.restore();
+    return selected ? QStringLiteral(":/Editor/SelectQZ/icon_unconnectable_sel")
+                    : QStringLiteral(":/Editor/SelectQZ/icon_unconnectable");
 }
 
 void Widget_EditorPopupConnectCell::paintBaseStatus(UIWidgets::PAWidget& widget, QPaintEvent& /*event*/,
@@ -226,7 +203,7 @@ void Widget_EditorPopupConnectCell::paintBaseStatus(UIWidgets::PAWidget& widget,
     // The mark alone, on the row's ground (the base paints nothing of its
     // own while the delegate answers).
     QPainter painter(&widget);
-    paintUnconnectableMark(painter, widget.size(), isSelected());
+    (void)UIWidgets::drawPixmap(painter, kUnconnectableMarkAt, unconnectableMarkPicture(isSelected()));
 }
 
 }  // namespace ZORVAN

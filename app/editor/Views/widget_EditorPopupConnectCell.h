@@ -3,7 +3,6 @@
 #include "gui_PATable.h"
 
 #include <QPoint>
-#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -11,7 +10,6 @@
 #include <cstdint>
 
 class QMouseEvent;
-class QPainter;
 class QPaintEvent;
 class QTimerEvent;
 
@@ -55,11 +53,11 @@ public:
     const EditorConsoleEntry& entry() const { return m_entry; }
     std::int32_t touchState() const { return m_touchState; }
 
-    // The mark of a console that takes no further connection, drawn into
-    // area (the status column of a row): a "no entry" sign, whole within
-    // unconnectableMarkRect.
-    static QRectF unconnectableMarkRect(const QSize& area);
-    static void paintUnconnectableMark(QPainter& painter, const QSize& area, bool selected);
+    // The mark of a console that takes no further connection: its picture
+    // (the selected row's own on a selected row), drawn at
+    // kUnconnectableMarkAt of the row's status column.
+    static QString unconnectableMarkPicture(bool selected);
+    static constexpr QPoint kUnconnectableMarkAt{0, 10};
 
 Q_SIGNALS:
     void pressed(uint32_t index);

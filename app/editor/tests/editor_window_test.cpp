@@ -17,9 +17,11 @@
 #include "Keyboard/Widget_ZorvanLineEdit.h"
 #include "Views/view_EditorPanels.h"
 #include "ZorvanProductInfo.h"
+#include "ZorvanResources.h"
 
 #include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "gui_PASlider2.h"
+#include "gui_ResourceCache.h"
 #include "gui_View.h"
 #include "gui_PAButton.h"
 
@@ -30,10 +32,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QSet>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTextLayout>
@@ -442,15 +446,39 @@ TEST_F(EditorGUI, TheMemoryOriginNoticeComesInTheInformationBox)
     EXPECT_TRUE(notices.first().contains(QStringLiteral("QZ") + QChar(0x2011) + QStringLiteral("RACK")));
 }
 
-// The mark of a console that takes no further connection stands whole in
-// the row's status column (nothing of it cut by the column's edges or drawn
-// beyond them), on a selected row as on the others.
-TEST(ConnectList, TheMarkOfAConsoleThatTakesNoMoreConnectionsIsDrawnWhole)
+// The mark of a console that takes no further connection is its picture
+// (the selected row's own on a selected row) at (0, 10) of the row's status
+// column, drawn whole: the row differs from a row without the mark exactly
+// where the picture is, and the picture's sign keeps a pixel of air inside
+// its edges while filling it.
+TEST(ConnectList, TheMarkOfAConsoleThatTakesNoMoreConnectionsIsItsPictureDrawnWhole)
 {
     (void)EdTest::app();
+    // The picture tree is process-wide: registered here only for this test
+    // when nothing else has registered it.
+    struct Pictures {
+        bool own = !QFile::exists(QStringLiteral(":/Editor/SelectQZ/selectqz_list_cell"));
+        HResult result = own ? ZORVAN::registerResources() : H_OK;
+        ~Pictures()
+        {
+            if (own) {
+                ZORVAN::unregisterResources();
+            }
+        }
+    } tree;
+    ASSERT_EQ(tree.result, H_OK);
     const QRect column(250, 0, 20, 39);  // the status column of a row
     for (const bool selected : {false, true}) {
         SCOPED_TRACE(selected ? "selected" : "not selected");
+        const QString path = selected ? QStringLiteral(":/Editor/SelectQZ/icon_unconnectable_sel")
+                                      : QStringLiteral(":/Editor/SelectQZ/icon_unconnectable");
+        QPixmap scratch;
+        const QImage picture =
+            UIWidgets::GUIResourceCache::instance().pixmap(scratch, path).toImage().convertToFormat(
+                QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull()) << path.toStdString();
+        const QRect at(column.topLeft() + QPoint(0, 10), picture.size());
+        ASSERT_TRUE(column.contains(at));
         const auto shot = [selected](bool full) {
             ZORVAN::Widget_EditorPopupConnectCell cell(QSize(416, 39), nullptr);
             ZORVAN::EditorConsoleEntry entry;
@@ -460,44 +488,38 @@ TEST(ConnectList, TheMarkOfAConsoleThatTakesNoMoreConnectionsIsDrawnWhole)
             entry.full = full;
             EXPECT_EQ(cell.setEntry(entry), 0u);
             (void)cell.setSelected(selected);
-            QImage im = cell.grab().toImage().convertToFormat(QImage::Format_RGB32);
-            return im;
+            return cell.grab().toImage().convertToFormat(QImage::Format_RGB32);
         };
         const QImage plain = shot(false);
         const QImage marked = shot(true);
         ASSERT_EQ(plain.size(), marked.size());
-        int inside = 0;
-        int outside = 0;
-        int onEdge = 0;
-        QRect drawn;
+        QImage expected = plain;
+        {
+            QPainter painter(&expected);
+            painter.drawImage(at.topLeft(), picture);
+        }
+        int differ = 0;
         for (int y = 0; y < marked.height(); ++y) {
             for (int x = 0; x < marked.width(); ++x) {
-                if (plain.pixel(x, y) == marked.pixel(x, y)) {
-                    continue;
-                }
-                drawn |= QRect(x, y, 1, 1);
-                if (!column.contains(x, y)) {
-                    ++outside;
-                } else if (x == column.left() || x == column.right() || y == column.top() ||
-                           y == column.bottom()) {
-                    ++onEdge;
-                } else {
-                    ++inside;
+                differ += marked.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differ, 0) << "pixels of the row that are not the picture over the plain row";
+        // The sign in its picture: nothing on the picture's edges, and it
+        // reaches within two pixels of each of them.
+        QRect sign;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(picture.pixel(x, y)) > 64) {
+                    sign |= QRect(x, y, 1, 1);
                 }
             }
         }
-        EXPECT_GT(inside, 20) << "no mark drawn";
-        EXPECT_EQ(outside, 0);
-        EXPECT_EQ(onEdge, 0) << "the mark is cut by its column";
-        // A round sign, whole: it reaches every side of its square and
-        // nothing of it lies beyond.
-        const QRect sign = ZORVAN::Widget_EditorPopupConnectCell::unconnectableMarkRect(column.size())
-                               .toAlignedRect()
-                               .translated(column.topLeft());
-        EXPECT_TRUE(sign.adjusted(-1, -1, 1, 1).contains(drawn))
-            << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
-        EXPECT_GE(drawn.width(), sign.width() - 2);
-        EXPECT_GE(drawn.height(), sign.height() - 2);
+        ASSERT_FALSE(sign.isEmpty());
+        EXPECT_TRUE(picture.rect().adjusted(1, 1, -1, -1).contains(sign))
+            << "sign " << sign.x() << "," << sign.y() << " " << sign.width() << "x" << sign.height();
+        EXPECT_GE(sign.width(), picture.width() - 4);
+        EXPECT_GE(sign.height(), picture.height() - 4);
     }
 }
 

@@ -64,7 +64,10 @@ View_KeyboardLibrary::View_KeyboardLibrary(UIWidgets::ViewInfo* info, QWidget* p
     m_title = new Widget_LineEdit(this, QRect(124, 72, 350, 50), 13, true);
     m_title->setObjectName(QStringLiteral("Title"));
     m_title->setTag(0);
-    m_comment = new Widget_LineEdit(this, QRect(124, 120, 350, 50), 13, true);
+    // The comment's box reaches as far right as the category key above it:
+    // a comment of 32 characters, even of the widest letters, shows whole
+    // instead of scrolling its first letters out of sight.
+    m_comment = new Widget_LineEdit(this, QRect(124, 120, 645, 50), 13, true);
     m_comment->setObjectName(QStringLiteral("Comment"));
     m_comment->setTag(1);
     for (Widget_LineEdit* e : {m_title, m_comment}) {

@@ -75,6 +75,7 @@ const SceneRow kZgScenes[] = {
     {"zorvan-keyboard-mutegroup-name", &ZgScenes::drawKeyboardMuteGroupName},
     {"zorvan-keyboard-authorization", &ZgScenes::drawKeyboardAuthorization},
     {"zorvan-keyboard-library", &ZgScenes::drawKeyboardLibrary},
+    {"zorvan-keyboard-library-edit-comment", &ZgScenes::drawKeyboardLibraryEditComment},
     {"zorvan-confirm-geq-link", &ZgScenes::drawConfirmGEQLink},
     {"zorvan-confirm-custom-bank", &ZgScenes::drawConfirmCustomBank},
     {"zorvan-confirm-library", &ZgScenes::drawConfirmLibrary},
@@ -119,6 +120,7 @@ const SceneRow kZgScenes[] = {
     {"zorvan-library-input", &ZgScenes::drawLibraryInput},
     {"zorvan-library-category", &ZgScenes::drawLibraryCategory},
     {"zorvan-library-eq", &ZgScenes::drawLibraryEQ},
+    {"zorvan-library-comment", &ZgScenes::drawLibraryComment},
     {"zorvan-debug-console", &ZgScenes::drawDebugConsole},
     // The diagnostic screen.
     {"zorvan-diag-start", &ZgScenes::drawDiagStart},

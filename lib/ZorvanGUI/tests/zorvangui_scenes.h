@@ -62,6 +62,7 @@ int drawKeyboardChAttributeDrums(int argc, char** argv);
 int drawKeyboardMuteGroupName(int argc, char** argv);
 int drawKeyboardAuthorization(int argc, char** argv);
 int drawKeyboardLibrary(int argc, char** argv);
+int drawKeyboardLibraryEditComment(int argc, char** argv);
 int drawConfirmGEQLink(int argc, char** argv);
 int drawConfirmCustomBank(int argc, char** argv);
 int drawConfirmLibrary(int argc, char** argv);
@@ -85,6 +86,7 @@ int drawSceneSortedFade(int argc, char** argv);
 int drawLibraryInput(int argc, char** argv);
 int drawLibraryCategory(int argc, char** argv);
 int drawLibraryEQ(int argc, char** argv);
+int drawLibraryComment(int argc, char** argv);
 
 int drawDebugConsole(int argc, char** argv);
 

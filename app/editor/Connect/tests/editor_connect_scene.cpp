@@ -5,10 +5,17 @@
 // and editor-connect-legal.png. With "twins" first (scene
 // "editor-connect-twins") the list holds two consoles that answer with the
 // same name and MAC from different addresses, told apart by the address in
-// each row, and no dialog is saved. With "refused" first (scene
+// each row, and no dialog is saved. With "full-selected" first (scene
+// "editor-connect-full-selected") the console that takes no more
+// connections is the selected row, its mark the selected row's picture, and
+// no dialog is saved. With "refused" first (scene
 // "editor-connect-refused") the pop-up connects by Direct IP to 127.0.0.1,
 // where nothing takes the connection, and the picture is the message the
-// user gets, over the pop-up. With "portheld" first (scene
+// user gets, over the pop-up. With "refused-panel" first (scene
+// "editor-connect-refused-panel") the same refused attempt, the message
+// answered with OK: the picture is the pop-up and the connection panel as
+// they stand a moment later, with no "Disconnected." strip (nothing was
+// connected). With "portheld" first (scene
 // "editor-connect-port-held") another program holds the discovery's UDP port
 // on the adapter's address: the pop-up's list is empty and says why.
 
@@ -51,7 +58,9 @@ std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> ecsAdapters()
 }
 
 bool g_ecsTwins = false;
+bool g_ecsFullSelected = false;
 bool g_ecsRefused = false;
+bool g_ecsRefusedPanel = false;
 bool g_ecsPortHeld = false;
 
 // The message a refused connection shows, as the user sees it: the box
@@ -64,6 +73,11 @@ QString g_ecsMessage;
 
 void ecsShowWarning(const QString& title, const QString& text)
 {
+    if (g_ecsRefusedPanel) {
+        // Answered with OK at once.
+        g_ecsMessage = text;
+        return;
+    }
     g_ecsMessage = text;
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, g_ecsCanvas);
     box.show();
@@ -127,7 +141,9 @@ int main(int argc, char** argv)
     }
     const QString output = EditorScene::outputPath(argc, argv);
     g_ecsTwins = argc > 2 && std::strcmp(argv[1], "twins") == 0;
-    g_ecsRefused = argc > 2 && std::strcmp(argv[1], "refused") == 0;
+    g_ecsFullSelected = argc > 2 && std::strcmp(argv[1], "full-selected") == 0;
+    g_ecsRefusedPanel = argc > 2 && std::strcmp(argv[1], "refused-panel") == 0;
+    g_ecsRefused = (argc > 2 && std::strcmp(argv[1], "refused") == 0) || g_ecsRefusedPanel;
     g_ecsPortHeld = argc > 2 && std::strcmp(argv[1], "portheld") == 0;
     g_ecsOutput = output;
     const QString about = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-about.png"));
@@ -196,6 +212,16 @@ int main(int argc, char** argv)
                 popup->releasedDirectIPButton(direct);
                 QObject::connect(popup, &ZORVAN::View_EditorPopupConnect::connectFailed, gui.mainWindow(), [&] {
                     std::fprintf(stderr, "editor-connect-refused: %s\n", qPrintable(g_ecsMessage));
+                    if (g_ecsRefusedPanel) {
+                        // A moment later: the warnings are polled and a
+                        // strip would have slid in by now.
+                        QTimer::singleShot(1500, gui.mainWindow(), [&] {
+                            const bool refused = g_ecsMessage.contains(QStringLiteral("Connection Refused"));
+                            result = EditorScene::grab(gui.mainWindow()->canvas(), g_ecsOutput) && refused ? 0 : 1;
+                            (void)gui.mainWindow()->close();
+                        });
+                        return;
+                    }
                     result = g_ecsResult == 0 && g_ecsMessage.contains(QStringLiteral("Connection Refused")) ? 0 : 1;
                     QTimer::singleShot(0, gui.mainWindow(), [&] { (void)gui.mainWindow()->close(); });
                 });
@@ -231,17 +257,22 @@ int main(int argc, char** argv)
                     qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui.currentViewOfLayer("LayerEditorPopup"));
                 const bool listed = g_ecsPortHeld ? shown == 0 && popup != nullptr && !popup->discoveryNote().isEmpty()
                                                   : shown == ecsConsoles().size();
+                if (g_ecsFullSelected && popup != nullptr) {
+                    // "Monitor World" (the full one) sorts second.
+                    popup->cellPressed(1);
+                    QApplication::processEvents();
+                }
                 // The canvas itself: the window's graphics view drops the
                 // pop-up's dimming when it is grabbed.
                 bool ok = EditorScene::grab(w->canvas(), output) && listed;
                 (void)gui.closeView(QStringLiteral("LayerEditorPopup"), QString(), false);
-                if (!g_ecsTwins && !g_ecsPortHeld) {
+                if (!g_ecsTwins && !g_ecsPortHeld && !g_ecsFullSelected) {
                     ZORVAN::ZorvanEditorAboutDlg dialog(w);
                     dialog.show();
                     QApplication::processEvents();
                     ok = EditorScene::grab(&dialog, about) && ok;
                 }
-                if (!g_ecsTwins && !g_ecsPortHeld) {
+                if (!g_ecsTwins && !g_ecsPortHeld && !g_ecsFullSelected) {
                     ZORVAN::ZorvanEditorLegalDlg dialog(w);
                     dialog.resize(640, 700);
                     dialog.show();

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <gtest/gtest.h>
 
@@ -331,13 +333,16 @@ TEST_F(ManagerTableViews, TheConsoleViewBandsEveryRowUnderADrag)
     EXPECT_TRUE(QFileInfo::exists(source));
 }
 
-// Where the table has room, its columns take their contents' widths: a
-// long file name and comment show whole and no header word is cut; with
-// room for the contents but not for every default width as well, the
-// columns wider by default than their contents give way; a narrow table
-// keeps the default widths and scrolls. A column the user sized keeps the
-// user's width.
-TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsWhereTheTableHasRoom)
+// The columns take their contents' widths first and share what is left:
+// with room for all, a long file name and comment show whole and no header
+// word is cut; with room for the contents but not for every default width
+// as well, the columns wider by default than their contents give way; with
+// room for less than the contents, the columns whose contents fit in an even
+// share show them whole and the wider ones share the rest evenly, none
+// narrower than its header; with no room even for the headers, the table
+// scrolls and each column shows its contents whole. A column the user sized
+// keeps the user's width.
+TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsFirstAndShareWhatIsLeft)
 {
     const QString name = QStringLiteral("Soundcheck Friday Evening With The Full Band");
     const QString comment = QStringLiteral("monitors for the drummer, in-ears for the singers");
@@ -355,28 +360,51 @@ TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsWhereTheTableHasRoom)
         view.resize(viewportWidth + view.width() - view.viewport()->width(), 300);
         QApplication::processEvents();
     };
+    // Whether the row's text shows whole in its cell: on the lines the row
+    // holds, broken between words, no line wider than the cell's text room.
     const auto shownWhole = [&](int column) {
         const QModelIndex index = view.model()->index(row, column);
-        const int text = view.fontMetrics().horizontalAdvance(index.data().toString());
-        return view.columnWidth(column) >= text + 2 * view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+        const int room =
+            view.columnWidth(column) - 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) - 1;
+        QTextLayout layout(index.data().toString(), view.font());
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(wrap);
+        int lines = 0;
+        bool fits = true;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            fits = fits && line.naturalTextWidth() <= room;
+            ++lines;
+        }
+        layout.endLayout();
+        return fits && lines * view.fontMetrics().lineSpacing() <= static_cast<const QTableView&>(view).rowHeight(row);
     };
     settle(1500);
     const QVector<int> content = view.columnContentWidths();
+    const QVector<int> floors = view.columnFloorWidths();
     int contentSum = 0;
     int wantSum = 0;
+    int floorSum = 0;
     for (int c = 0; c < columns; ++c) {
         contentSum += content[c];
         wantSum += std::max(content[c], SceneFiles::defaultColumnWidth(c));
+        floorSum += std::min(floors[c], content[c]);
+        // A header is never wider than what the column's contents need.
+        EXPECT_LE(floors[c], content[c]) << "column " << c;
     }
     ASSERT_LT(contentSum, wantSum) << "a default width above its column's contents";
-    enum Regime { kAll, kContents, kNone };
+    ASSERT_LT(floorSum, contentSum);
+    enum Regime { kAll, kContents, kShare, kHeaders };
     const struct {
         const char* what;
         int width;
         Regime regime;
     } cases[] = {{"room for all", 1500, kAll},
                  {"room for the contents only", (contentSum + wantSum) / 2, kContents},
-                 {"no room", 300, kNone},
+                 {"room for less than the contents", (floorSum + contentSum) / 2, kShare},
+                 {"no room even for the headers", floorSum / 2, kHeaders},
                  {"room for all again", 1500, kAll}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -384,26 +412,50 @@ TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsWhereTheTableHasRoom)
         ASSERT_EQ(view.viewport()->width(), c.width);
         int sum = 0;
         bool belowDefault = false;
+        // The widest width given to a column that is cut.
+        int share = -1;
         for (int col = 0; col < columns; ++col) {
             SCOPED_TRACE("column " + std::to_string(col));
             const int w = view.columnWidth(col);
             sum += w;
             belowDefault = belowDefault || w < SceneFiles::defaultColumnWidth(col);
-            if (c.regime == kNone) {
-                EXPECT_EQ(w, SceneFiles::defaultColumnWidth(col));
-            } else {
+            EXPECT_GE(w, std::min(floors[col], content[col])) << "a header cut";
+            if (c.regime == kHeaders) {
+                EXPECT_EQ(w, content[col]);
+            } else if (c.regime != kShare) {
                 EXPECT_GE(w, content[col]);
             }
             if (c.regime == kAll) {
                 EXPECT_GE(w, SceneFiles::defaultColumnWidth(col));
             }
+            if (w < content[col]) {
+                share = std::max(share, w);
+            }
         }
-        EXPECT_EQ(shownWhole(SceneFiles::kColumnFileName), c.regime != kNone);
-        EXPECT_EQ(shownWhole(SceneFiles::kColumnComment), c.regime != kNone);
-        if (c.regime != kNone) {
+        if (c.regime == kShare) {
+            ASSERT_GE(share, 0) << "nothing cut";
+            for (int col = 0; col < columns; ++col) {
+                SCOPED_TRACE("column " + std::to_string(col));
+                const int w = view.columnWidth(col);
+                if (content[col] <= share - 1) {
+                    EXPECT_GE(w, content[col]) << "cut though it fits in the share";
+                } else {
+                    // The cut columns share evenly (their headers aside).
+                    EXPECT_GE(w, std::max(std::min(floors[col], content[col]), share - 1));
+                }
+            }
+            EXPECT_GE(sum, c.width - columns) << "room left unused";
+        }
+        EXPECT_EQ(shownWhole(SceneFiles::kColumnFileName), c.regime != kShare);
+        EXPECT_EQ(shownWhole(SceneFiles::kColumnComment), c.regime != kShare);
+        if (c.regime != kHeaders) {
             EXPECT_LE(sum, c.width);
+        } else {
+            EXPECT_GT(sum, c.width) << "the table scrolls";
         }
-        EXPECT_EQ(belowDefault, c.regime == kContents);
+        if (c.regime == kAll || c.regime == kContents) {
+            EXPECT_EQ(belowDefault, c.regime == kContents);
+        }
     }
     // The user's width stays through later fits.
     view.horizontalHeader()->resizeSection(SceneFiles::kColumnComment, 60);

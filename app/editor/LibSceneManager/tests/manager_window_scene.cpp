@@ -6,7 +6,11 @@
 //   scene      the Scene tab: PC scene files beside bank A with a gap and
 //              a protected scene;
 //   drag-band  the Library tab with a console item dragged over the PC
-//              table's folder row: the band over the folder.
+//              table's folder row: the band over the folder;
+//   opening-size  the Scene tab at the size the window opens with, the PC
+//              folder holding scene files with long names and comments
+//              beside bank A: every header whole, the number column as
+//              wide as its numbers, the long texts on two lines.
 // Usage: manager_window_scene <scene> <output.png>.
 
 #include "LibSceneManager/ZorvanEditorFileManagerLibraryPage.h"
@@ -85,7 +89,7 @@ int mwsDraw(const QString& scene, const QString& output, const QString& pc)
     ZORVAN::ZorvanEditorSetting::instance().managerSceneFolder = pc;
     ZORVAN::ZorvanEditorLibrarySceneManagerWnd window;
     window.setWindowModality(Qt::NonModal);
-    if (scene == QLatin1String("scene")) {
+    if (scene == QLatin1String("scene") || scene == QLatin1String("opening-size")) {
         window.form().tabLibraryScene->setCurrentIndex(1);
     }
     window.show();
@@ -139,7 +143,7 @@ int mwsDraw(const QString& scene, const QString& output, const QString& pc)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s library|scene|drag-band <output.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s library|scene|drag-band|opening-size <output.png>\n", argv[0]);
         return 2;
     }
     const QString scene = QString::fromLocal8Bit(argv[1]);
@@ -190,7 +194,12 @@ int main(int argc, char** argv)
             managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Encore.qzs")), "Encore", "", false) &&
             managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("a.qzs")), "Opening", "house lights", false) &&
             managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("b.qzs")), "Headliner", "locked for the tour", true) &&
-            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("c.qzs")), "Encore", "", false);
+            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("c.qzs")), "Encore", "", false) &&
+            (scene != QLatin1String("opening-size") ||
+             (managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Soundcheck Friday Evening.qzs")),
+                                     "Soundcheck", "line check first, then the band", false) &&
+              managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Support Act Changeover.qzs")), "Changeover",
+                                     "drum riser stays", true)));
         if (!written ||
             hlib_failed(ZORVAN::openLibraryLists(QFile::encodeName(root.filePath(QStringLiteral("Library"))).constData(),
                                                  nullptr)) ||

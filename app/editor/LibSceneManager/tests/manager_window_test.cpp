@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -31,6 +32,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -323,6 +326,108 @@ TEST_F(ManagerWindow, TheFormOpensOnTheLibraryTabAndKeepsTheLastTab)
     window->show();
     EXPECT_EQ(form().tabLibraryScene->currentIndex(), 1);
     EXPECT_TRUE(scenePage()->isActive());
+}
+
+// At the size the window opens with, on both tabs, each table shows every
+// header whole and scrolls only where even the headers do not fit; a column
+// is cut only where its contents do not fit, and then no other column is
+// wider than its own contents need (the fixed columns aside): the scene
+// bank's number column is as wide as "No." and "A00", not as a long title.
+TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
+{
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("Soundcheck Friday.qzs")),
+                                            QStringLiteral("Soundcheck"), QStringLiteral("line check first")));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Lead Vocal Wireless.qzp")), "CH",
+                                              QStringLiteral("Lead Vocal"), QStringLiteral("Vocal"),
+                                              QStringLiteral("handheld, channel 2")));
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 0, QStringLiteral("Opening"), true));
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 1, QStringLiteral("Headliner")));
+    ASSERT_EQ(ZORVAN::LibraryItemCacheList::storeNewItem(0, 0, 1, "Kick In", "tight and dry", "Drums"), 0u);
+    open();
+    ASSERT_EQ(window->size(), QSize(945, 693));
+    const auto check = [](ZorvanEditorTableView* table) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        ASSERT_GT(table->model()->rowCount(), 0);
+        const QHeaderView* header = table->horizontalHeader();
+        int headersSum = 0;
+        int sum = 0;
+        QVector<int> content;
+        int narrowestCut = -1;
+        // What the header and the cells in view need (0 for a fixed column).
+        const QVector<int> needs = table->columnContentWidths();
+        for (int c = 0; c < table->model()->columnCount(); ++c) {
+            const bool hidden = table->isColumnHidden(c);
+            const bool text = !table->model()->headerData(c, Qt::Horizontal).toString().isEmpty();
+            const bool fixed = header->sectionResizeMode(c) == QHeaderView::Fixed;
+            const int w = hidden ? 0 : table->columnWidth(c);
+            // What the style needs to show the header's text, with room
+            // for the sort mark in the column sorted by.
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.section = c;
+            option.text = table->model()->headerData(c, Qt::Horizontal).toString();
+            option.sortIndicator = header->sortIndicatorSection() == c ? QStyleOptionHeader::SortDown
+                                                                        : QStyleOptionHeader::None;
+            int head =
+                text ? header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width()
+                     : w;
+            // A date column never so narrow that a date is cut, the scene
+            // numbers' never so narrow that a number is.
+            const int cellMargins =
+                2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 2;
+            const QString least = option.text == QLatin1String("Date")  ? QStringLiteral("00/00/0000")
+                                  : option.text == QLatin1String("No.") ? QStringLiteral("A00")
+                                                                        : QString();
+            if (!least.isEmpty()) {
+                head = std::max(head, table->fontMetrics().horizontalAdvance(least) + cellMargins);
+            }
+            const int need = text && !fixed ? std::max(head, needs.value(c)) : w;
+            content << need;
+            sum += w;
+            headersSum += hidden ? 0 : head;
+            if (!hidden && text) {
+                EXPECT_GE(w, head) << "header of column " << c << " cut";
+            }
+            if (!hidden && w < need) {
+                narrowestCut = narrowestCut < 0 ? w : std::min(narrowestCut, w);
+            }
+        }
+        if (headersSum <= table->viewport()->width()) {
+            EXPECT_LE(sum, table->viewport()->width()) << "the table scrolls though its headers fit";
+        }
+        if (narrowestCut >= 0) {
+            for (int c = 0; c < content.size(); ++c) {
+                if (table->isColumnHidden(c) || header->sectionResizeMode(c) == QHeaderView::Fixed) {
+                    continue;
+                }
+                const int w = table->columnWidth(c);
+                EXPECT_LE(w, content[c] + 1)
+                    << "column " << c << " wider than it needs while another is cut";
+                if (content[c] < narrowestCut) {
+                    EXPECT_GE(w, content[c]) << "column " << c << " cut though it fits";
+                }
+            }
+        }
+    };
+    for (const int tab : {1, 0}) {
+        SCOPED_TRACE(tab == 1 ? "Scene tab" : "Library tab");
+        form().tabLibraryScene->setCurrentIndex(tab);
+        QApplication::processEvents();
+        ZorvanEditorTableView* pc = tab == 1 ? scenePage()->fileTable() : libraryPage()->fileTable();
+        ZorvanEditorTableView* bank = tab == 1 ? static_cast<ZorvanEditorTableView*>(scenePage()->qzTable())
+                                               : libraryPage()->qzTable();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pc->isVisible() && bank->isVisible(); }));
+        QApplication::processEvents();
+        check(pc);
+        check(bank);
+    }
+    // The scene bank's number column holds "No." and numbers such as "A00".
+    ZorvanEditorTableView* scenes = scenePage()->qzTable();
+    const int number = ZorvanEditorQZModelScene::kColumnNumber;
+    const int margin = 2 * scenes->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, scenes) + 4;
+    EXPECT_LE(scenes->columnWidth(number), std::max(scenes->horizontalHeader()->sectionSizeHint(number),
+                                                    scenes->fontMetrics().horizontalAdvance(QStringLiteral("A00")) +
+                                                        margin));
 }
 
 // The window opens centred over the editor's window, within the screen's

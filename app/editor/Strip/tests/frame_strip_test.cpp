@@ -203,16 +203,17 @@ TEST_F(FrameStrip, StripWithoutChannelHasNoPlateNoOverlayAndRefusesFocus)
     ASSERT_NE(s->placeholder(), nullptr);
     EXPECT_EQ(s->placeholder()->objectName(), QStringLiteral("ChStripNamePlate"));
     EXPECT_EQ(s->cueButton()->stateCount(), 0);
-    // Every part keeps its place, each an empty well: drawn as the strip
-    // draws it, the place shows exactly the wells (no word, level, knob or
-    // meter), and nothing is left out, so that the row keeps its rhythm.
+    // Every part keeps its place, so that the row keeps its rhythm: drawn as
+    // the strip draws it, the place shows exactly the ON key's off face
+    // without its word, the blank level box, the fader's ground (no groove,
+    // bar, knob or meter) and the empty CUE and plate pictures.
     (void)s->refreshStrip();
     for (QWidget* part : {static_cast<QWidget*>(s->onButton()), static_cast<QWidget*>(s->valueBox()),
                           static_cast<QWidget*>(s->fader()), static_cast<QWidget*>(s->cueButton()),
                           static_cast<QWidget*>(s->placeholder())}) {
         EXPECT_FALSE(part->isHidden()) << part->objectName().toStdString();
     }
-    // Both on the same black ground: the wells are translucent.
+    // Both on the same black ground: some faces are translucent.
     QImage drawn(s->size(), QImage::Format_ARGB32);
     drawn.fill(Qt::black);
     s->render(&drawn);
@@ -225,9 +226,9 @@ TEST_F(FrameStrip, StripWithoutChannelHasNoPlateNoOverlayAndRefusesFocus)
             int type;
             const char* picture;
         } places[] = {
-            {s->onButton(), 2, ":/Editor/ChStrip/On/chstrip_bt_ch_noassign"},
-            {s->valueBox(), 2, ":/Editor/ChStrip/Value/chstrip_bt_value_noassign"},
-            {s->fader(), 3, ":/Editor/ChStrip/Slider/chstrip_slider_bg_noassign"},
+            {s->onButton(), 2, ":/Editor/ChStrip/On/chstrip_bt_ch_off"},
+            {s->valueBox(), 2, ":/Editor/ChStrip/Value/chstrip_bt_value"},
+            {s->fader(), 3, ":/Editor/ChStrip/Slider/chstrip_slider_bg"},
             {s->cueButton(), 2, ":/Editor/ChStrip/Cue/chstrip_bt_cue_noassign"},
             {s->placeholder(), 2, ":/Editor/ChStrip/ChPlate/chstrip_chplate_bg_noassign"},
         };
@@ -242,7 +243,7 @@ TEST_F(FrameStrip, StripWithoutChannelHasNoPlateNoOverlayAndRefusesFocus)
             differ += drawn.pixel(x, y) != wells.pixel(x, y) ? 1 : 0;
         }
     }
-    EXPECT_EQ(differ, 0) << "pixels of the empty place that are not its wells";
+    EXPECT_EQ(differ, 0) << "pixels of the empty place that are not its parts' empty faces";
     // A code that names no channel gives the same empty strip.
     ZORVAN::Widget_EditorChStrip bad(host.get(), 0xFF000000u, false);
     EXPECT_FALSE(bad.hasChannel());

@@ -12,6 +12,8 @@
 #include "Service/SceneItemCacheList.h"
 #include "Widget_PopupMenu.h"
 
+#include <QLineEdit>
+
 namespace {
 
 using ZORVAN::LibraryItemCache;
@@ -177,6 +179,38 @@ TEST_F(LibraryKeyboard, BoxLengthsEmptyTitlesAndTheFxReturnCategory)
     const auto items = lists->items(0);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(lists->text(0, items[0], "Info/Category"), QStringLiteral("FXRTN"));
+}
+
+// A comment as long as the box takes (32 characters) shows whole in its
+// box while it is edited, its first letter at the box's left edge: never
+// scrolled out of sight to make room for its end. The widest letters
+// included.
+TEST_F(LibraryKeyboard, ACommentOfThirtyTwoCharactersShowsWholeWhileEdited)
+{
+    const QString comments[] = {
+        QStringLiteral("Lead vocal: more gain for verses"),
+        QStringLiteral("MD441 & SM7B, HPF 80 Hz, 4 dB up"),
+        QString(32, QLatin1Char('W')),
+    };
+    for (const QString& comment : comments) {
+        SCOPED_TRACE(comment.toStdString());
+        ASSERT_EQ(comment.size(), 32);
+        auto* kb = openWith(QStringLiteral("edit"), 0, 1, 2,
+                            {{QStringLiteral("_Title"), QStringLiteral("Lead Vocal")},
+                             {QStringLiteral("_Comment"), comment}});
+        ASSERT_NE(kb, nullptr);
+        QLineEdit* editor = kb->commentEdit()->lineEdit()->editor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), comment);
+        // The whole text fits the edit's room for text (its width less its
+        // text margins and the two pixels it keeps free at either side):
+        // an edit scrolls a wider text to keep the cursor in sight.
+        const QMargins margins = editor->textMargins();
+        EXPECT_LE(editor->fontMetrics().horizontalAdvance(comment) + 4,
+                  editor->contentsRect().width() - margins.left() - margins.right());
+        press(kb->cancelButton());
+        ASSERT_TRUE(waitClosed(kb, "LayerLibrarySub"));
+    }
 }
 
 TEST_F(LibraryKeyboard, TypesModesAndAnotherChannelKeepItFromStoring)

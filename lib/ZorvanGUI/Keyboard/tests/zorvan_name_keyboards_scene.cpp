@@ -189,3 +189,36 @@ int ZgScenes::drawKeyboardLibrary(int argc, char** argv)
         QStringLiteral("Library keyboard storing CH1 as a new item: title, comment, category Vocal"),
         argv[argc - 1]);
 }
+
+int ZgScenes::drawKeyboardLibraryEditComment(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-keyboard-library-edit-comment")) {
+        return failed;
+    }
+    NkbScreen s;
+    if (!s.ready) {
+        return 1;
+    }
+    s.home(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    (void)s.gui.openView(QStringLiteral("View_KeyboardLibrary"),
+                         {{QStringLiteral("_Mode"), QStringLiteral("edit")},
+                          {QStringLiteral("_Bank"), QVariant::fromValue(LibraryItemCacheList::BankA)},
+                          {QStringLiteral("_ChType"), 0},
+                          {QStringLiteral("_Channel"), 0u},
+                          {QStringLiteral("_Category"), 1},
+                          {QStringLiteral("_Title"), QStringLiteral("Lead Vocal")},
+                          {QStringLiteral("_Comment"), QStringLiteral("MD441 & SM7B, HPF 80 Hz, 4 dB up")}},
+                         false);
+    QTest::qWait(400);
+    auto* kb = s.screen->view<View_KeyboardLibrary>("View_KeyboardLibrary");
+    if (kb == nullptr) {
+        std::fprintf(stderr, "no library keyboard\n");
+        return 1;
+    }
+    // The comment's box taken for typing, as a tap on it takes it.
+    kb->commentEdit()->lineEdit()->editor()->setFocus();
+    QTest::qWait(100);
+    return ZgScene::saveCaptioned(
+        s.shot(), QStringLiteral("Library keyboard editing Lead Vocal: its whole comment in the comment box"),
+        argv[argc - 1]);
+}

@@ -24,7 +24,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <gtest/gtest.h>
 
@@ -765,6 +768,71 @@ TEST_F(LibraryScreen, EachBankKeepsItsSelectionAndItsDistanceFromTheTop)
     EXPECT_EQ(selectedTitle(), QStringLiteral("Item 06"));
     EXPECT_EQ(6 * 46 - lib->table()->offsetValue(), 46);
     EXPECT_EQ(lib->bankMemory().value(0).selectedKey.isEmpty(), false);
+}
+
+// The lines a label shows of its text, laid out as the painter lays out
+// a text with the label's flags over the label's width: broken anywhere or
+// between words as the flags say, and at every line break of the text.
+QStringList lstShownLines(const UIWidgets::PALabel& label)
+{
+    QString text = label.text();
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, UIWidgets::GUIResourceCache::instance().font(label.fontId()));
+    QTextOption option;
+    option.setWrapMode((label.alignment() & Qt::TextWrapAnywhere) != 0 ? QTextOption::WrapAnywhere
+                       : (label.alignment() & Qt::TextWordWrap) != 0 ? QTextOption::WordWrap
+                                                                      : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.width());
+        lines << text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The selected item's comment shows in the information label on lines
+// broken between words, as the scene screen shows its comments: read line
+// by line it gives back the comment's words; a word wider than a line alone
+// is broken inside, and every line fits the label.
+TEST_F(LibraryScreen, TheInformationShowsTheCommentInWholeWords)
+{
+    const char* const comments[] = {
+        "Lead vocal: more gain for verses", "Backing vocals, two on one mic", "Kick in: gate at the console",
+        "Piano lid on the short stick", "Wireless pack gain turned down", "Supercalifragilisticexpialidoc",
+    };
+    for (std::size_t i = 0; i < sizeof comments / sizeof comments[0]; ++i) {
+        const QByteArray title = QStringLiteral("Item %1").arg(i).toUtf8();
+        store(0, 0, 1, title.constData(), "Vocal", comments[i]);
+    }
+    View_ServiceLibrary* lib = openLibrary(ZorvanChInfo(ZorvanChInfo::kInput, 1));
+    ASSERT_NE(lib, nullptr);
+    auto* info = qobject_cast<UIWidgets::PALabel*>(lib->widgetByTag(View_ServiceLibrary::kTagInformation));
+    ASSERT_NE(info, nullptr);
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(info->fontId()));
+    for (std::size_t i = 0; i < sizeof comments / sizeof comments[0]; ++i) {
+        const QString comment = QString::fromUtf8(comments[i]);
+        SCOPED_TRACE(comment.toStdString());
+        const int row = rowTitled(QStringLiteral("Item %1").arg(i));
+        ASSERT_GE(row, 0);
+        tapRow(row);
+        const QStringList lines = lstShownLines(*info);
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), info->width()) << line.toStdString();
+        }
+        bool wordWiderThanALine = false;
+        for (const QString& word : comment.split(QLatin1Char(' '))) {
+            wordWiderThanALine = wordWiderThanALine || metrics.horizontalAdvance(word) > info->width();
+        }
+        if (wordWiderThanALine) {
+            EXPECT_EQ(lines.join(QString()).toStdString(), QString(comment).remove(QLatin1Char(' ')).toStdString());
+        } else {
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(), comment.toStdString()) << "a word broken across lines";
+        }
+    }
 }
 
 TEST_F(LibraryScreen, ReSortingKeepsTheSelectedRowsDistanceFromTheTop)

@@ -6,7 +6,10 @@
 //                              locked (Kick In), every rating;
 //   "zorvan-library-category"  the same with the category pull-down open;
 //   "zorvan-library-eq"        opened from the EQ page, with its
-//                              "Recall EQ" button.
+//                              "Recall EQ" button;
+//   "zorvan-library-comment"   Lead Vocal selected: its comment in the
+//                              information label, on lines broken between
+//                              words.
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
@@ -21,7 +24,9 @@
 
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -124,7 +129,8 @@ struct LssScreen : MainTest::SceneScreen {
     bool ready = false;
 };
 
-int lssDraw(const char* scene, int argc, char** argv, const char* page, bool pullDown, const QString& caption)
+int lssDraw(const char* scene, int argc, char** argv, const char* page, bool pullDown, const QString& caption,
+            const char* selectTitle = nullptr)
 {
     if (const int failed = ZgScene::start(argc, scene)) {
         return failed;
@@ -139,8 +145,19 @@ int lssDraw(const char* scene, int argc, char** argv, const char* page, bool pul
     }
     // "Backing Vocals Warm Room" is the second row by title; its title
     // scrolls once selected, caught a third of the way.
-    LssScreen::tap(*lib, 1);
-    if (auto* cell = qobject_cast<Widget_LibraryListCell*>(lib->table()->cell(1))) {
+    int row = 1;
+    for (int r = 0; selectTitle != nullptr && r < static_cast<int>(lib->model().rows.size()); ++r) {
+        if (std::strcmp(lib->model().rows[static_cast<std::size_t>(r)].title.toString(), selectTitle) == 0) {
+            row = r;
+        }
+    }
+    if (selectTitle != nullptr) {
+        // The chosen row in the middle of the view.
+        lib->table()->setOffsetValue(std::max(0, row - 2) * View_ServiceLibrary::kRowPitch);
+        ZgScene::settle();
+    }
+    LssScreen::tap(*lib, row);
+    if (auto* cell = qobject_cast<Widget_LibraryListCell*>(lib->table()->cell(row))) {
         (void)cell->setScrollProgress(0.3);
     }
     if (pullDown) {
@@ -172,4 +189,10 @@ int ZgScenes::drawLibraryEQ(int argc, char** argv)
 {
     return lssDraw("zorvan-library-eq", argc, argv, "View_SelChEQ", false,
                    QStringLiteral("Library opened from the EQ page of CH5: Recall EQ beside Recall CH"));
+}
+
+int ZgScenes::drawLibraryComment(int argc, char** argv)
+{
+    return lssDraw("zorvan-library-comment", argc, argv, "View_Overview", false,
+                   QStringLiteral("Library of CH5: Lead Vocal selected, its comment in whole words"), "Lead Vocal");
 }

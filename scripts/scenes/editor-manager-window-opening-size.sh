@@ -1,0 +1,8 @@
+# The library and scene manager window at the size it opens with (945 x 693),
+# on the Scene tab: PC scene files with long names and comments beside
+# bank A. Every header shows whole, the number column is as wide as its
+# numbers, and the long names and comments wrap onto the rows' two lines
+# where the table has no room for them on one.
+scene_target=manager_window_scene
+scene_program=app/manager_window_scene
+scene_args=(opening-size)
