@@ -599,7 +599,7 @@ bool AsideJournal::finish()
     return whole;
 }
 
-HResult AsideJournal::keepBeforeReplacing(const std::string& target)
+HResult AsideJournal::keepBeforeReplacing(const std::string& target, const std::string& kept)
 {
     File file;
     file.target = target;
@@ -613,7 +613,7 @@ HResult AsideJournal::keepBeforeReplacing(const std::string& target)
         return FCACHE_E_MEMORY;
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        file.kept = fcajAsidePathOf(target);
+        file.kept = kept.empty() ? fcajAsidePathOf(target) : kept;
         if (file.kept.empty()) {
             return FCACHE_E_ACCESS;
         }
@@ -621,8 +621,8 @@ HResult AsideJournal::keepBeforeReplacing(const std::string& target)
             m_files.push_back(std::move(file));
             return FCACHE_OK;
         }
-        if (!fileIdOf(file.kept, nullptr)) {
-            break;  // (not a taken name: it cannot be kept)
+        if (!kept.empty() || !fileIdOf(file.kept, nullptr)) {
+            break;  // (not a taken name, or the caller's: it cannot be kept)
         }
     }
     return FCACHE_E_ACCESS;
@@ -662,10 +662,11 @@ void AsideJournal::folderMade(const std::string& path)
     m_made.push_back(path);
 }
 
-void AsideJournal::commit()
+bool AsideJournal::commit()
 {
-    (void)finish();
+    const bool whole = finish();
     forget();
+    return whole;
 }
 
 void AsideJournal::forget()

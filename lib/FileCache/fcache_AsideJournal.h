@@ -185,9 +185,10 @@ public:
 
     // --- File by file (a change without a record: an archive extraction) ---
     // Keeps what stands at target aside before the caller replaces it
-    // (Keep::BySecondName where possible). FCACHE_OK; FCACHE_E_ACCESS when
-    // it cannot be kept.
-    [[nodiscard]] HResult keepBeforeReplacing(const std::string& target);
+    // (Keep::BySecondName where possible), under kept when given (an aside
+    // name the caller recorded), else under a fresh aside name. FCACHE_OK;
+    // FCACHE_E_ACCESS when it cannot be kept.
+    [[nodiscard]] HResult keepBeforeReplacing(const std::string& target, const std::string& kept = std::string());
     // The caller put its new file at target (replacing the entry kept
     // last, or where nothing stood): undo removes it again.
     void newFilePlaced(const std::string& target, bool replacedKept);
@@ -195,8 +196,9 @@ public:
     void dropLastKept();
     // A folder the caller made.
     void folderMade(const std::string& path);
-    // The change is complete: kept entries go, the journal empties.
-    void commit();
+    // The change is complete: kept entries go, the journal empties. False
+    // when any stays (beside its successor).
+    bool commit();
     // Empties the journal without acting on anything (after an undo, or a
     // change whose record the caller keeps for the next start).
     void forget();

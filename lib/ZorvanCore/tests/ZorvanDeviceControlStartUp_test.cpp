@@ -15,6 +15,7 @@
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_MemoryLayout.h"
 #include "mmsf_ProjectFile.h"
+#include "mmsf_StartRecoveryForQZ.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -228,6 +229,8 @@ TEST_P(StartUpAfterAHalfSwappedLoad, GivesTheOldOrTheNewState)
         }
         ASSERT_NE(0u, fault.plan.failAt) << "the swap point was never reached";
     }
+    // The editor's start: its one recovery, then the core.
+    (void)MMSFUNC::recoverAtStartForQZ();
     CoreRun restarted;
     ASSERT_EQ(0u, restarted.start());
     const SuState got = suCapture(setup);
@@ -245,6 +248,7 @@ TEST_P(StartUpAfterAHalfSwappedLoad, GivesTheOldOrTheNewState)
                     .isEmpty());
     // A clean restart finds nothing more to recover and keeps the state.
     ASSERT_EQ(0u, restarted.stop());
+    (void)MMSFUNC::recoverAtStartForQZ();
     CoreRun again;
     ASSERT_EQ(0u, again.start());
     EXPECT_TRUE(suCapture(setup) == got) << suCapture(setup).describe();

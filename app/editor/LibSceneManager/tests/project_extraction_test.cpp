@@ -17,6 +17,7 @@
 #include "ZorvanEditorMain.h"
 #include "ZorvanEditorSeams.h"
 #include "fsw_faultinject.h"
+#include "mmsf_StartRecovery.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -1389,10 +1390,10 @@ protected:
 // A crash just before each step of a run in turn (both ways of making it),
 // then starts while the destination's drive is away: the run's record stays
 // and nothing on the drive or elsewhere changes, and the first of those
-// starts tells of it, the next ones do not. With the drive back, the next
-// start (or the manager opening the folder) takes the run back or finishes
-// it: the folder ends as before the run or as a whole run leaves it, and
-// nothing of the run is left.
+// starts tells of it, the next ones do not. With the drive back, the
+// manager opening the folder leaves the run alone, and the next start takes
+// it back or finishes it: the folder ends as before the run or as a whole
+// run leaves it, and nothing of the run is left.
 TEST_F(ProjectExtractionAway, ACrashWaitsForItsFolderWhileItIsAwayAndIsPutRightWhenItIsBack)
 {
     if (!fsw_faultInjectionAvailable()) {
@@ -1446,14 +1447,14 @@ TEST_F(ProjectExtractionAway, ACrashWaitsForItsFolderWhileItIsAwayAndIsPutRightW
             }
             waited += cut.isEmpty() ? 0 : 1;
             comeBack();
-            // Back: the next start, or the manager opening the folder.
-            if (crashAt % 2 == 0) {
-                EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
-            } else {
+            // Back: the next start. (The manager opening the folder takes
+            // nothing up: the run stays where it is.)
+            {
                 ZORVAN::ZorvanEditorSceneFileModel model;
-                (void)model.setCurrentPath(dest(QStringLiteral("elsewhere")));
                 EXPECT_TRUE(model.setCurrentPath(target));
+                EXPECT_EQ(runRecords(), cut);
             }
+            EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
             pxtCountOutcome(LibSceneTest::folderStateOf(target), before, changes, log, &asBefore, &asAfter);
             EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
             EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
@@ -1574,7 +1575,10 @@ TEST_F(ProjectExtraction, TheStartLeavesAFolderThatARunStillHoldsToThatRun)
     ASSERT_EQ(privateFolders.size(), 1);
     ASSERT_EQ(::chmod(QFile::encodeName(QDir(folders.root()).filePath(privateFolders.first())).constData(), 0755), 0);
 
-    const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery = ZORVAN::takeUpAfterACrash(records, {bank, other});
+    MMSFUNC::StartFolders start;
+    start.recordFolder = QFile::encodeName(records).toStdString();
+    start.editorFolders = {QFile::encodeName(bank).toStdString(), QFile::encodeName(other).toStdString()};
+    const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStart(start);
     EXPECT_FALSE(recovery.failed.isEmpty());
     EXPECT_EQ(recovery.held, QStringList{target});
     EXPECT_EQ(LibSceneTest::readBytes(QDir(bank).filePath(kept.first())), QByteArray("the user's One"));
@@ -1583,7 +1587,7 @@ TEST_F(ProjectExtraction, TheStartLeavesAFolderThatARunStillHoldsToThatRun)
 
     // Once the run can be taken back, it is, and the user's scene is back.
     ASSERT_EQ(::chmod(QFile::encodeName(QDir(folders.root()).filePath(privateFolders.first())).constData(), 0700), 0);
-    EXPECT_TRUE(ZORVAN::takeUpAfterACrash(records, {bank, other}).whole);
+    EXPECT_TRUE(MMSFUNC::recoverAtStart(start).whole);
     EXPECT_EQ(LibSceneTest::readBytes(QDir(bank).filePath(QStringLiteral("One.qzs"))), QByteArray("the user's One"));
     EXPECT_TRUE(QDir(bank).entryList({QStringLiteral("*.replaced")}, QDir::Files | QDir::Hidden).isEmpty());
 }
