@@ -742,13 +742,16 @@ bool AsideJournal::rollBack(const Recovery& how) const
         FileId now;
         bool regular = false;
         const bool present = fileIdOf(file.target, &now, &regular);
-        if (!keptAt.empty() && present && fcajSameFileNow(keptAt, file.target)) {
-            // Never replaced: the second name made for it goes.
+        const bool changes = present && regular && fcajIsChanges(file, now, how.stagedTrusted);
+        if (!keptAt.empty() && present && !changes &&
+            (fcajSameFileNow(keptAt, file.target) || (regular && fcajSameContent(keptAt, file.target)))) {
+            // Never replaced: the second name made for it goes (or, where a
+            // copy of the folder made two files of its two names, the copy
+            // that holds nothing the target does not).
             whole = hlib_succeeded(fsw_deleteName(keptAt.c_str())) && whole;
             touched.push_back(folder);
             continue;
         }
-        const bool changes = present && regular && fcajIsChanges(file, now, how.stagedTrusted);
         if (!keptAt.empty()) {
             // The replaced entry comes back: onto a free name, or in one
             // rename over the change's new file; where anything else stands

@@ -349,6 +349,11 @@ std::uint32_t FileSwap::recover(const std::string& journalPath, std::vector<std:
     int attributes = 0;
     if (hlib_failed(fsw_getAttributes(&attributes, journalPath.c_str()))) {
         mmsfRemoveStagedRecords(journalPath);
+        // The lock of a commit that died before its record was written.
+        fsw_lock* lone = nullptr;
+        if (hlib_succeeded(fsw_lockFile(&lone, lockPathOf(journalPath).c_str(), false))) {
+            fsw_unlockFile(lone, true);
+        }
         return kNothing;
     }
     // A commit that still runs holds the record's lock (one that died holds
