@@ -15,8 +15,9 @@
 // memory a restart comes back with is what the backup files in the data
 // folders carry: an operation that changes it changes those files.
 //
-// Unique ids and the clock are fixed in the child (fsw_setUniqueIdSeed,
-// mmsfSetFixedNow), so two whole runs write the same bytes.
+// Unique ids and the clock are fixed while the starting state is built and
+// in the child (fsw_setUniqueIdSeed, mmsfSetFixedNow), so two whole runs
+// write the same bytes.
 
 #include "fault_sweep.h"
 
@@ -198,12 +199,22 @@ inline int runChild(const Operation& op, std::uint32_t step, std::uint32_t* step
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
 
+// Builds the starting state with fixed unique ids and clock.
+inline void prepare(const Operation& op)
+{
+    (void)fsw_setUniqueIdSeed(0x5EED0001u);
+    MMSFUNC::mmsfSetFixedNow(1767225600);
+    op.prepare();
+    (void)fsw_setUniqueIdSeed(0);
+    MMSFUNC::mmsfSetFixedNow(0);
+}
+
 }  // namespace detail
 
 inline Outcome sweep(const Operation& op)
 {
     Outcome out;
-    op.prepare();
+    detail::prepare(op);
     const detail::Trees before = detail::capture(op);
     if (detail::runChild(op, 0, &out.steps) != 0) {
         out.problems.push_back("the whole run did not end well");
@@ -216,7 +227,7 @@ inline Outcome sweep(const Operation& op)
         return out;
     }
     for (std::uint32_t n = 1; n <= out.steps; ++n) {
-        op.prepare();
+        detail::prepare(op);
         const int ended = detail::runChild(op, n, nullptr);
         if (ended < 0) {
             out.problems.push_back("step " + std::to_string(n) + ": the child failed or hung");

@@ -244,6 +244,9 @@ TEST_F(StartRecoveryTest, AnUnreadableRecordKeepsEveryKeptFileInTheBanks)
             EXPECT_FALSE(recovery.whole);
             EXPECT_TRUE(recovery.unreadable);
             EXPECT_FALSE(recovery.failed.isEmpty());
+            // Nothing is said to be undone or finished (no "Interrupted ...
+            // Undone at Start." while the change stays).
+            EXPECT_EQ(recovery.found, std::uint32_t{MMSFUNC::ProjectFile::kRecoveryIncomplete});
             EXPECT_EQ(srRead(kept), "the user's Lib One");
             EXPECT_EQ(srRead(item), "the project's Lib One");
             EXPECT_TRUE(srExists(c.record));
