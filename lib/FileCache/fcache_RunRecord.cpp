@@ -3,7 +3,9 @@
 #include "fsw.h"
 #include "fsw_lock.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace FILECACHE {
 
@@ -67,6 +69,46 @@ bool isRunRecordName(const std::string& name, const char* suffix, std::string* i
 std::string runLockPath(const std::string& folder, const std::string& id)
 {
     return folder + "/" + id + ".lock";
+}
+
+std::string runWritingStem(const std::string& folder, const std::string& id)
+{
+    return folder + "/." + id + ".";
+}
+
+void removeStaleRunWritings(const std::string& folder)
+{
+    // Of an earlier version: ".<random>.writing".
+    (void)fsw_removeTemporaries((folder + "/.").c_str(), kRunWritingSuffix);
+    fsw_dir* dir = nullptr;
+    if (hlib_failed(fsw_openDir(&dir, folder.c_str()))) {
+        return;
+    }
+    std::vector<std::string> ids;
+    char name[1024];
+    while (hlib_succeeded(fsw_readDir(dir, name, sizeof name))) {
+        const std::string entry = name;
+        // ".<id>.<random>.writing"
+        if (entry.size() > 1 + FSW_TEMPORARY_RANDOM_LENGTH + 1 && entry[0] == '.' &&
+            entry[1 + FSW_TEMPORARY_RANDOM_LENGTH] == '.' &&
+            fsw_isTemporaryName(entry.substr(1 + FSW_TEMPORARY_RANDOM_LENGTH + 1).c_str(), "", kRunWritingSuffix) &&
+            isRunRecordName(entry.substr(1, FSW_TEMPORARY_RANDOM_LENGTH), "")) {
+            ids.push_back(entry.substr(1, FSW_TEMPORARY_RANDOM_LENGTH));
+        }
+    }
+    (void)fsw_closeDir(dir);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (const std::string& id : ids) {
+        fsw_lock* lock = nullptr;
+        if (hlib_succeeded(fsw_lockFile(&lock, runLockPath(folder, id).c_str(), false))) {
+            (void)fsw_removeTemporaries(runWritingStem(folder, id).c_str(), kRunWritingSuffix);
+            fsw_unlockFile(lock, false);
+        } else if (!fsw_isFileLocked(runLockPath(folder, id).c_str())) {
+            // (no lock file: its run died before it took one, or is gone)
+            (void)fsw_removeTemporaries(runWritingStem(folder, id).c_str(), kRunWritingSuffix);
+        }
+    }
 }
 
 RunLock::Outcome RunLock::take(const std::string& path)

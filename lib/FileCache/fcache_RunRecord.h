@@ -30,6 +30,15 @@ void setRunRecordFolder(const std::string& folder);
 
 // The lock file of the run id in folder.
 [[nodiscard]] std::string runLockPath(const std::string& folder, const std::string& id);
+// The stem of the temporary files a run writes its record versions into
+// before they are renamed into place: "<folder>/.<id>." (then random
+// characters and ".writing"), so that a recovery knows whose they are.
+[[nodiscard]] std::string runWritingStem(const std::string& folder, const std::string& id);
+constexpr const char kRunWritingSuffix[] = ".writing";
+// Removes the record temporaries in folder that no run still writes: those
+// of runs whose lock is not held, and those of earlier versions (named
+// without a run id).
+void removeStaleRunWritings(const std::string& folder);
 
 // The lock a run (or a recovery) holds on a record while it works on it.
 class RunLock {

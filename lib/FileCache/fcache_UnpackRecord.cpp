@@ -102,7 +102,7 @@ bool UnpackRecord::begin(const std::string& folder, const std::string& destinati
     const std::string text = std::string(kFcurHeading) + "\ndestination " + encodeRecordPath(destination) +
                              "\nanchor " + encodeRecordPath(anchor) + "\nmark " + encodeRecordPath(mark) + "\n";
     const std::string path = folder + "/" + id + kUnpackRecordSuffix;
-    if (hlib_failed(fsw_createTemporary(&m_handle, &made, (folder + "/.").c_str(), ".writing"))) {
+    if (hlib_failed(fsw_createTemporary(&m_handle, &made, runWritingStem(folder, id).c_str(), kRunWritingSuffix))) {
         m_lock.release(true);
         return false;
     }

@@ -20,7 +20,6 @@ namespace Extraction {
 const char kRecordSuffix[] = ".extract";
 const char kCompleteSuffix[] = ".complete";
 const char kClosingSuffix[] = ".closing";
-const char kWritingStem[] = ".";
 const char kWritingSuffix[] = ".writing";
 const char kAwaySuffix[] = ".away";
 
@@ -465,8 +464,8 @@ bool RecordFile::write(const Record& record)
     }
     fsw_handle handle = FSW_NO_FILE;
     std::string made;
-    const QByteArray stem = nameOf(QDir(m_folder).filePath(QString::fromLatin1(kWritingStem)));
-    if (hlib_failed(fsw_createTemporary(&handle, &made, stem.constData(), kWritingSuffix))) {
+    const std::string stem = FILECACHE::runWritingStem(nameOf(m_folder).toStdString(), nameOf(m_id).toStdString());
+    if (hlib_failed(fsw_createTemporary(&handle, &made, stem.c_str(), kWritingSuffix))) {
         return false;
     }
     const QString path =

@@ -72,13 +72,12 @@ QString markPathOf(const QString& anchor, const QString& staging);
 
 // Names in the record folder (FILECACHE::runRecordFolder): "<id>" (12
 // random characters) and a suffix that says how far the run came; one
-// being written is hidden (".<random>.writing"). "<id>.away" beside a
+// being written is hidden (".<id>.<random>.writing"). "<id>.away" beside a
 // record says the start told the user that the run's folder is away;
 // "<id>.lock" is the run's lock (FILECACHE::RunLock).
 extern const char kRecordSuffix[];    // ".extract": not complete
 extern const char kCompleteSuffix[];  // ".complete": every file in place
 extern const char kClosingSuffix[];   // ".closing": settled, only its mark and record left
-extern const char kWritingStem[];
 extern const char kWritingSuffix[];
 extern const char kAwaySuffix[];
 

@@ -243,11 +243,10 @@ RecoveryOutcome takeUpRecords(const QString& folder, RecoveryScope scope, const 
         outcome.unreadable = true;
         return outcome;
     }
-    // A record half written was never acted on. (Only the start: a run that
-    // goes may be writing one.)
+    // A record half written was never acted on (but a run that goes may be
+    // writing one).
     if (scope == RecoveryScope::All) {
-        (void)fsw_removeTemporaries(nameOf(QDir(folder).filePath(QString::fromLatin1(kWritingStem))).constData(),
-                                    kWritingSuffix);
+        FILECACHE::removeStaleRunWritings(nameOf(folder).toStdString());
     }
     const QStringList names =
         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
