@@ -167,6 +167,14 @@ StartRecovery recoverAtStart(const StartFolders& folders)
     }
     // 3. Runs into a user's folders.
     if (!folders.recordFolder.empty()) {
+        // The record folder is there from the start on (a private folder):
+        // a run's first record does not add it to the user's data.
+        struct stat st {};
+        const std::string parent = folders.recordFolder.substr(0, folders.recordFolder.rfind('/'));
+        if (::lstat(folders.recordFolder.c_str(), &st) != 0 && ::stat(parent.c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode)) {
+            (void)fsw_makeDir(folders.recordFolder.c_str(), FSW_TEMPORARY_DIR_MODE);
+        }
         FILECACHE::setRunRecordFolder(folders.recordFolder);
         const Extraction::RecoveryOutcome extractions =
             Extraction::takeUpRecords(msrText(folders.recordFolder), Extraction::RecoveryScope::All, QString());

@@ -44,7 +44,8 @@ struct StartFolders {
     // and the data folders ("Current", "SceneList/BankA", ...).
     std::string dataRoot;
     // The records of runs into a user's folders (extractions, unpacks):
-    // becomes FILECACHE::runRecordFolder. Empty: none are taken up, and the
+    // becomes FILECACHE::runRecordFolder, and is made (a private folder)
+    // where its parent stands. Empty: none are taken up, and the
     // process-wide record folder stays as it is.
     std::string recordFolder;
     // The user's project folder (temporary files of unfinished saves); may
