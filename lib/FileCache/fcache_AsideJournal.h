@@ -183,7 +183,8 @@ public:
     // successor, which rollForward or resolveAsideLeftover settles).
     [[nodiscard]] bool finish();
 
-    // --- File by file (a change without a record: an archive extraction) ---
+    // --- File by file (an archive extraction, whose record, where it keeps
+    // one, the caller writes line by line) ---
     // Keeps what stands at target aside before the caller replaces it
     // (Keep::BySecondName where possible), under kept when given (an aside
     // name the caller recorded), else under a fresh aside name. FCACHE_OK;
@@ -243,9 +244,9 @@ private:
     bool m_undoWhole = true;
 };
 
-// Settles one aside name left in a folder where no record names it (an
-// archive extraction, which keeps no record, cut short; the editor's own
-// bank folders at its start): path counts only when its name has the aside
+// Settles one aside name left in a folder where no record names it (the
+// editor's own bank folders at its start, where no record that stays may
+// hold them): path counts only when its name has the aside
 // form and it is a regular file (never a link) of this user. When a regular
 // file stands under the original name (its successor is in place, or the
 // aside name is a second name of that very file) the aside name goes; when

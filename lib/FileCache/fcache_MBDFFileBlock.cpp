@@ -1119,8 +1119,8 @@ void ExtractJournal::recordMadeFile(const char* destinationFolder, const std::st
 }
 
 void ExtractJournal::rollBack() {
-    // The only way back of a change without a record (see
-    // FswFaultExemptScope).
+    // The way back in this process: without a record, the only one (see
+    // FswFaultExemptScope); with one, the start's takes what this leaves.
     const FswFaultExemptScope wayBack;
     m_journal.undo();
     m_journal.forget();

@@ -28,9 +28,9 @@ class UnpackRecord;
 
 // What one extraction created or replaced below its destination, so that an
 // extraction that stops can take it all back: an AsideJournal filled file by
-// file, without a record (nothing of it is left for a next start to take up:
-// a replaced file keeps its name until its successor takes it in one
-// rename). Given to writeFile or extract, it also makes what they create
+// file (a replaced file keeps its name until its successor takes it in one
+// rename), announced in a record when the caller gives one (setRecord),
+// which the next start takes up after a crash. Given to writeFile or extract, it also makes what they create
 // private to the user: folders 0700 and files 0600 (read-only: 0400), each
 // less the umask (which may narrow, never widen, these); the container
 // carries no modes.

@@ -82,6 +82,10 @@ public:
                   Extraction::nameOf(m_file.path()).constData());
             return;
         }
+        struct stat st {};
+        if (!m_root.isEmpty() && !Extraction::lstatOf(m_root, &st)) {
+            m_root.clear();  // (gone already: the run failed for it)
+        }
         if (!m_root.isEmpty() && hlib_failed(fsw_removeOwnTree(Extraction::nameOf(m_root).constData()))) {
             H_LOG("[W] ZorvanEditorProjectFile::extractFiles - the private folder stays as [%s]\n",
                   Extraction::nameOf(m_root).constData());

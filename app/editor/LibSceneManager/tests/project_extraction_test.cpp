@@ -2005,3 +2005,49 @@ TEST_F(ProjectExtraction, ARunThatGoesIsNeverTakenUpWhateverLooksAtItsFolderMean
 }
 
 }  // namespace
+
+namespace {
+
+// The run's private folder goes while the run writes into it (removed by
+// hand, say): the run fails, the folder is never made again (not even with
+// a wider mode), the destination is as before and nothing of the run stays.
+TEST_F(ProjectExtraction, APrivateFolderThatGoesDuringTheRunFailsItAndIsNotMadeAgain)
+{
+    const QString projectPath = project(QStringLiteral("Show.qzf"),
+                                        {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One")),
+                                         library("Library:A", QStringLiteral("2.qzp"), QStringLiteral("Two")),
+                                         scene("Scene:B", QStringLiteral("3.qzs"), QStringLiteral("Three"))});
+    const QString target = dest(QStringLiteral("out"));
+    pxtMakeKeptFolder(target, dest(QStringLiteral("elsewhere")));
+    const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
+    class Remover : public FILECACHE::IMBDFObserver {
+    public:
+        explicit Remover(QString root) : m_root(std::move(root)) {}
+        void onProgress(int, std::uint32_t, std::uint32_t, const char*, const char* text, bool) override
+        {
+            if (m_removed || QString::fromUtf8(text) != QLatin1String("Extracting files...")) {
+                return;
+            }
+            for (const QString& name :
+                 QDir(m_root).entryList({QStringLiteral(".out.extract-*")}, QDir::Dirs | QDir::Hidden)) {
+                m_removed = QDir(QDir(m_root).filePath(name)).removeRecursively();
+            }
+        }
+        void onError(int, const char*, HResult) override {}
+        bool removed() const { return m_removed; }
+
+    private:
+        QString m_root;
+        bool m_removed = false;
+    } remover(folders.root());
+    MMSFUNC::FieldCollectionForQZ fields;
+    MMSFUNC::ZorvanEditorProjectFile reader;
+    ASSERT_EQ(reader.setup(&fields, QFile::encodeName(projects).constData()), 0u);
+    EXPECT_NE(reader.extractFiles("Show.qzf", QFile::encodeName(target).constData(), nullptr, &remover), 0u);
+    EXPECT_TRUE(remover.removed());
+    EXPECT_EQ(LibSceneTest::folderStateOf(target), before) << LibSceneTest::describeState(LibSceneTest::folderStateOf(target));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace
