@@ -529,7 +529,8 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     // Swap: the present entries of each folder move aside, the staged ones
     // take their place. Every move is planned and written to the intent
     // record first; a failure moves everything back, and a process that dies
-    // during the swap is undone at the next start (recoverAtStart).
+    // during the swap is undone at the next start (its one recovery,
+    // mmsf_StartRecovery.h).
     std::vector<ProjectMove> moves;
     n = 0;
     for (const auto& folder : m_folders) {

@@ -171,7 +171,7 @@ public:
     // Makes an empty file in folder under a hidden name nobody can foresee
     // (".<name>.<random>.tmp", fsw_createTemporary) and answers that name in
     // *tempName: a save under it renames its complete container over the
-    // file. recoverAtStart removes such files a save left. 0 or the fsw code.
+    // file. The start's recovery removes such files a save left. 0 or the fsw code.
     [[nodiscard]] static HResult makeTemporaryName(const std::string& folder, const std::string& name,
                                                    std::string* tempName);
 

@@ -101,7 +101,7 @@ public:
     [[nodiscard]] static QString recordFolder();
 
     // What a look at the records came to (see
-    // ZorvanEditorExtractionRecovery.h): whether nothing is left; the
+    // mmsf_ExtractionRecovery.h): whether nothing is left; the
     // destinations of runs that could not be taken up although their folder
     // is there (an empty name for a record that names none it could read);
     // those whose folder is away, of which newlyAway the ones no start told
