@@ -5,7 +5,10 @@
 // overwriting, refused and damaged project files, aborts, a destination
 // folder that keeps everything of its own (links, modes, inodes, a mount),
 // the file API's fault hook over every step, a crash at every step taken
-// back or finished from the run's record, and damaged or forged records.
+// back or finished by the editor's start (its one recovery) from the run's
+// record, on a drive that comes back otherwise or is away with another
+// folder at its path, a run that goes never taken up, and damaged or forged
+// records.
 
 #include "LibSceneManager/ZorvanEditorExtractProjectFile.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
@@ -52,6 +55,15 @@ using LibSceneTest::ProjectBlock;
 using LibSceneTest::treeOf;
 using ZORVAN::ZorvanEditorExtractProjectFileDlg;
 using ZORVAN::ZorvanEditorSeams;
+
+// The editor's start, its one recovery: here only the record folder is of
+// interest.
+MMSFUNC::StartRecovery pxtStart(const QString& records)
+{
+    MMSFUNC::StartFolders folders;
+    folders.recordFolder = QFile::encodeName(records).toStdString();
+    return MMSFUNC::recoverAtStart(folders);
+}
 
 class ProjectExtraction : public ConsoleBanks {
 protected:
@@ -824,7 +836,7 @@ TEST_P(ProjectExtractionInto, ACrashAtAnyStepIsTakenBackOrFinishedAtTheNextStart
                 continue;
             }
             // The next start.
-            EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+            EXPECT_TRUE(pxtStart(records).whole);
             pxtCountOutcome(LibSceneTest::folderStateOf(folder), before, changes, log, &asBefore, &asAfter);
             EXPECT_EQ(LibSceneTest::entryStateOf(target), typed);
             EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
@@ -899,7 +911,7 @@ TEST_P(ProjectExtractionInto, LeftoversInAUsersFolderWithoutARecordStay)
     }
     ASSERT_TRUE(LibSceneTest::writeBytes(QDir(folder).filePath(QStringLiteral(".fsw-copy-0123456789ab")), "copy"));
     const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(folder);
-    EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+    EXPECT_TRUE(pxtStart(records).whole);
     EXPECT_EQ(LibSceneTest::folderStateOf(folder), before);
     fsw_faultPlan plan;
     ASSERT_EQ(extract(plan), 0u);
@@ -1093,7 +1105,7 @@ TEST_F(ProjectExtraction, DamagedOrForeignRecordsAreRefusedAndActOnNothing)
         ASSERT_TRUE(LibSceneTest::writeBytes(record, text));
         const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(base);
 
-        const bool whole = MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records);
+        const bool whole = pxtStart(records).whole;
 
         LibSceneTest::FolderState expected = before;
         if (row.refused) {
@@ -1308,7 +1320,7 @@ TEST_F(ProjectExtraction, AnUnnarrowedPrivateFolderOfAnEarlierVersionNoLongerBlo
     paths.stage = "extracting";
     ASSERT_TRUE(LibSceneTest::writeBytes(QDir(records).filePath(QStringLiteral("AbCdEfGhIjKl.extract")),
                                          pxtRecordText(paths)));
-    EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+    EXPECT_TRUE(pxtStart(records).whole);
     EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(staging));
     const Run run = runDialog(path, target);
@@ -1321,7 +1333,7 @@ TEST_F(ProjectExtraction, AnUnnarrowedPrivateFolderOfAnEarlierVersionNoLongerBlo
     ASSERT_TRUE(LibSceneTest::writeBytes(QDir(staging).filePath(QStringLiteral("planted")), "x"));
     ASSERT_TRUE(LibSceneTest::writeBytes(QDir(records).filePath(QStringLiteral("AbCdEfGhIjKl.extract")),
                                          pxtRecordText(paths)));
-    EXPECT_FALSE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+    EXPECT_FALSE(pxtStart(records).whole);
     EXPECT_TRUE(QFileInfo::exists(QDir(staging).filePath(QStringLiteral("planted"))));
 }
 
@@ -1435,8 +1447,7 @@ TEST_F(ProjectExtractionAway, ACrashWaitsForItsFolderWhileItIsAwayAndIsPutRightW
             // Starts while the drive is away.
             for (int start = 0; start < 2 && !cut.isEmpty(); ++start) {
                 SCOPED_TRACE(start == 0 ? "first start while away" : "next start while away");
-                const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery =
-                    MMSFUNC::ZorvanEditorProjectFile::takeUpInterruptedExtractions(records);
+                const MMSFUNC::StartRecovery recovery = pxtStart(records);
                 EXPECT_FALSE(recovery.whole);
                 EXPECT_TRUE(recovery.failed.isEmpty()) << recovery.failed.join(QLatin1Char(' ')).toStdString();
                 EXPECT_EQ(recovery.away, QStringList{target});
@@ -1454,7 +1465,7 @@ TEST_F(ProjectExtractionAway, ACrashWaitsForItsFolderWhileItIsAwayAndIsPutRightW
                 EXPECT_TRUE(model.setCurrentPath(target));
                 EXPECT_EQ(runRecords(), cut);
             }
-            EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+            EXPECT_TRUE(pxtStart(records).whole);
             pxtCountOutcome(LibSceneTest::folderStateOf(target), before, changes, log, &asBefore, &asAfter);
             EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
             EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
@@ -1489,8 +1500,7 @@ TEST_F(ProjectExtraction, ARunIntoAMountPointWaitsWhileNothingIsMountedThere)
     const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
-        const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery =
-            MMSFUNC::ZorvanEditorProjectFile::takeUpInterruptedExtractions(records);
+        const MMSFUNC::StartRecovery recovery = pxtStart(records);
         EXPECT_EQ(recovery.away, QStringList{target});
         EXPECT_EQ(recovery.newlyAway, start == 0 ? QStringList{target} : QStringList());
         EXPECT_TRUE(QFileInfo::exists(record));
@@ -1597,15 +1607,6 @@ TEST_F(ProjectExtraction, TheStartLeavesAFolderThatARunStillHoldsToThatRun)
 namespace {
 
 // --- A drive that comes back otherwise, or is away with another folder at its path -----
-
-// The editor's start, its one recovery: here only the record folder is of
-// interest.
-MMSFUNC::StartRecovery pxtStart(const QString& records)
-{
-    MMSFUNC::StartFolders folders;
-    folders.recordFolder = QFile::encodeName(records).toStdString();
-    return MMSFUNC::recoverAtStart(folders);
-}
 
 // Copies the tree at from to to (which must not exist) with every inode
 // new: files with their bytes, modes and group, folders with theirs, links
