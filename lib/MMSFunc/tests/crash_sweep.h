@@ -99,28 +99,32 @@ inline Trees capture(const Operation& op)
     return trees;
 }
 
+// Each entry that is not the same before, after and now: whether it is now
+// as before, as after or neither ("-" where there is none).
 inline std::string describe(const Trees& got, const Trees& before, const Trees& after)
 {
     std::ostringstream s;
     for (std::size_t i = 0; i < got.size(); ++i) {
-        for (const auto& entry : got[i]) {
-            const auto b = before[i].find(entry.first);
-            const auto a = after[i].find(entry.first);
-            if ((b == before[i].end() || b->second != entry.second) && (a == after[i].end() || a->second != entry.second)) {
-                s << " +" << entry.first;
-                if (std::getenv("ZV_CRASH_SWEEP_SHOW") != nullptr) {
-                    s << "[" << entry.second << "]";
-                }
+        std::map<std::string, int> keys;
+        for (const faultsweep::Tree* tree : {&got[i], &before[i], &after[i]}) {
+            for (const auto& entry : *tree) {
+                keys[entry.first] = 0;
             }
         }
-        for (const auto& entry : before[i]) {
-            if (got[i].count(entry.first) == 0 && after[i].count(entry.first) == 0) {
-                s << " -" << entry.first;
+        const auto at = [](const faultsweep::Tree& tree, const std::string& key) {
+            const auto it = tree.find(key);
+            return it == tree.end() ? std::string("-") : it->second;
+        };
+        for (const auto& key : keys) {
+            const std::string now = at(got[i], key.first);
+            const std::string b = at(before[i], key.first);
+            const std::string a = at(after[i], key.first);
+            if (now == b && now == a) {
+                continue;
             }
-        }
-        for (const auto& entry : after[i]) {
-            if (got[i].count(entry.first) == 0 && before[i].count(entry.first) != 0) {
-                s << " (-" << entry.first << " of after)";
+            s << " " << key.first << (now == b ? " (as before)" : now == a ? " (as after)" : " (neither)");
+            if (now != b && now != a && std::getenv("ZV_CRASH_SWEEP_SHOW") != nullptr) {
+                s << "[" << now << "]";
             }
         }
     }

@@ -175,7 +175,12 @@ TEST_F(StartRecoveryTest, ABankSwapKilledAtEveryStepIsAllOldOrAllNewAfterTheStar
         op.name = c.name;
         op.roots = {data};
         op.prefix = data;
-        op.prepare = [this] { srPrepareBanks(data, sources); };
+        op.prepare = [this] {
+            srPrepareBanks(data, sources);
+            // (the record folder the starts before made)
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+            ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        };
         op.run = [this, &c] {
             FileSwap swap(data + "/" + c.record);
             swap.put(bank("Lib One.qzp"), sources + "/Lib One.qzp");
