@@ -5,7 +5,6 @@
 #include "ZorvanClientViewRegistry.h"
 #include "InputList/PeelParameterFacade.h"
 #include "InputList/ZorvanEditorInputListWnd.h"
-#include "LibSceneManager/ZorvanEditorFileUtility.h"
 #include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanClientWindow.h"
@@ -17,9 +16,11 @@
 #include "ZorvanProductInfo.h"
 #include "ZorvanResources.h"
 #include "dbgc_console.h"
+#include "fcache_RunRecord.h"
 #include "hlib_heap.h"
 #include "minilcd_FrameBuff.h"
 #include "minilcd_Region.h"
+#include "mmsf_StartRecoveryForQZ.h"
 #include "vsock.h"
 
 #include <QDir>
@@ -72,19 +73,6 @@ private:
     DBGC::TerminalEcho m_echo;
 };
 
-// Whether folder is one a run that stays acts in: the destination of such
-// a run, a folder inside one, or one that holds one.
-bool zemHeldByARun(const QString& folder, const QStringList& held)
-{
-    for (const QString& destination : held) {
-        if (ZorvanEditorFileUtility::isSameOrInside(folder, destination) ||
-            ZorvanEditorFileUtility::isSameOrInside(destination, folder)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // What the start tells once of the runs whose folder is away.
 QString zemAwayMessage(const QStringList& destinations)
 {
@@ -93,26 +81,13 @@ QString zemAwayMessage(const QStringList& destinations)
         shown << QDir::toNativeSeparators(destination);
     }
     shown.removeDuplicates();
-    return QStringLiteral("A project extraction into %1 was cut short, and that folder is not there now (a drive or "
-                          "a share that is away?). Nothing of it is lost: it is put right when the folder is back, "
-                          "at the next start or when the library and scene manager opens it.")
+    return QStringLiteral("A change of your files in %1 was cut short, and that folder is not there now (a drive or "
+                          "a share that is away?). Nothing of it is lost: it is put right at a start with the folder "
+                          "back, or before the next extraction into it.")
         .arg(shown.join(QStringLiteral(", ")));
 }
 
 }  // namespace
-
-MMSFUNC::ZorvanEditorProjectFile::Recovery takeUpAfterACrash(const QString& recordFolder,
-                                                            const QStringList& editorFolders)
-{
-    const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery =
-        MMSFUNC::ZorvanEditorProjectFile::takeUpInterruptedExtractions(recordFolder);
-    for (const QString& folder : editorFolders) {
-        if (!zemHeldByARun(folder, recovery.held)) {
-            (void)ZorvanEditorFileUtility::clearCrashLeftovers(folder);
-        }
-    }
-    return recovery;
-}
 
 int runEditor(int argc, char** argv, const EditorRunOptions& options)
 {
@@ -154,34 +129,22 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         if (!options.homeFolder.isEmpty()) {
             product.setStoragePath(options.homeFolder.toStdString());
         }
-        // A project extraction that a crash cut short is taken back or
-        // finished before anything else opens (runs keep their records in
-        // the data root's ".extractions"); then what a crash left in the
-        // editor's own bank and library folders goes, except in a folder a
-        // run that stays still holds (it keeps the user's originals there).
-        const QString dataRoot =
-            QString::fromStdString(product.getDataDirectory(ZorvanProductInfo::kDirRoot, false));
-        if (!dataRoot.isEmpty()) {
-            QStringList banks;
-            for (const std::uint32_t kind : {ZorvanProductInfo::kDirSceneList, ZorvanProductInfo::kDirLibrary}) {
-                const QString folder = QString::fromStdString(product.getDataDirectory(kind, false));
-                if (!folder.isEmpty()) {
-                    banks << QDir(folder).filePath(QStringLiteral("BankA"))
-                          << QDir(folder).filePath(QStringLiteral("BankB"));
-                }
-            }
-            const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery =
-                takeUpAfterACrash(QDir(dataRoot).filePath(QStringLiteral(".extractions")), banks);
-            if (!recovery.failed.isEmpty()) {
-                ZorvanEditorSeams::instance().message(
-                    nullptr, QCoreApplication::applicationName(),
-                    QStringLiteral("A project extraction that was cut short could not be taken back completely. "
-                                   "The log names the folder; its kept files stay until it can be."));
-            }
-            if (!recovery.newlyAway.isEmpty()) {
-                ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
-                                                      zemAwayMessage(recovery.newlyAway));
-            }
+        // Every operation on the user's files that a crash cut short (a
+        // bank swap, a project load, an extraction, an unpack) is finished or
+        // taken back, in one place and order, before anything else opens the
+        // data folder or a user's folder; then what a crash left in the
+        // editor's own bank and library folders goes, except where a record
+        // that stays may hold it.
+        const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStartForQZ();
+        if (!recovery.failed.isEmpty()) {
+            ZorvanEditorSeams::instance().message(
+                nullptr, QCoreApplication::applicationName(),
+                QStringLiteral("A change of your files that a crash cut short could not be finished or taken back "
+                               "completely. The log names what stays; the files it kept aside stay until it can be."));
+        }
+        if (!recovery.newlyAway.isEmpty()) {
+            ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
+                                                  zemAwayMessage(recovery.newlyAway));
         }
         (void)ZorvanEditorSetting::open(
             options.settingsPath.isEmpty() ? ZorvanEditorSetting::defaultPath() : options.settingsPath,
@@ -228,7 +191,7 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
                                                       settings.failureMessage());
             }
         }
-        MMSFUNC::ZorvanEditorProjectFile::setRecordFolder(QString());
+        FILECACHE::setRunRecordFolder(std::string());
         product.finalize();
         dialog.reset();
         ZorvanEditorSetting::close();

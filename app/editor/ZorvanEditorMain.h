@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LibSceneManager/ZorvanEditorExtractProjectFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,19 +34,12 @@ struct EditorRunOptions {
     QString settingsPath;
 };
 
-// What the start takes up before anything opens, in this order: the
-// project extractions a crash cut short (their records in recordFolder,
-// which becomes the record folder), then what a crash left in the editor's
-// own folders (editorFolders: its bank and library folders), except in a
-// folder a run that stays still holds (its destination, a folder inside it
-// or one holding it: the user's originals wait there under kept names that
-// are that run's to put back). The extractions' outcome, for the start's
-// messages.
-MMSFUNC::ZorvanEditorProjectFile::Recovery takeUpAfterACrash(const QString& recordFolder,
-                                                            const QStringList& editorFolders);
-
 // The editor's entry: builds the runtime, takes the single-instance lock
-// (or hands the file argument to the editor that runs), asks for the model,
+// (or hands the file argument to the editor that runs), finishes or takes
+// back every operation on the user's files that a crash cut short (the one
+// recovery of the start, MMSFUNC::recoverAtStartForQZ, before the settings,
+// the lists, the device control or the manager open anything), asks for the
+// model,
 // runs the GUI system and the "System" thread until the main window closes
 // and tears everything down in reverse. Returns 0 on every path.
 int runEditor(int argc, char** argv, const EditorRunOptions& options = EditorRunOptions());

@@ -2,10 +2,15 @@
 
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDFFileBlock.h"
+#include "fcache_RunRecord.h"
+#include "fcache_UnpackRecord.h"
 #include "fsw.h"
 #include "hlib_debug.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <vector>
 
@@ -216,8 +221,11 @@ HResult AbstractArchiveFile::load(const char* folder, const char* fileName, cons
     if (accepted && m_bridge != nullptr) {
         for (auto it = m_container.begin(); it != m_container.end(); ++it) {
             MBDFFileBlock* block = m_bridge->getListedBlock(m_container, it);
-            if (block != nullptr && !isSafeRelativePath(block->getRelativePath().c_str())) {
-                accepted = false;  // a stored path that would leave the destination
+            // A stored path that would leave the destination, or one that is
+            // no UTF-8 (no file step could name it, not even to take it back).
+            if (block != nullptr && (!isSafeRelativePath(block->getRelativePath().c_str()) ||
+                                     hlib_failed(fsw_checkPath(block->getRelativePath().c_str())))) {
+                accepted = false;
                 break;
             }
         }
@@ -248,8 +256,33 @@ HResult AbstractArchiveFile::extract(const char* destinationFolder, const AbortF
     const auto total = static_cast<std::uint32_t>(m_container.getBlockCount());
     std::uint32_t index = 0;
     // Everything this extraction makes or replaces, taken back when it stops
-    // before the end (its destructor), kept when it completes.
+    // before the end (its destructor), kept when it completes; announced in
+    // a record first where there is a record folder, so that the next start
+    // takes back an unpack that a crash cut short.
     ExtractJournal journal;
+    UnpackRecord record;
+    const std::string records = runRecordFolder();
+    if (!records.empty()) {
+        std::string destination = destinationFolder != nullptr && destinationFolder[0] != '\0' ? destinationFolder : ".";
+        if (destination[0] != '/') {
+            char* here = ::getcwd(nullptr, 0);
+            destination = here != nullptr ? joinPath(here, destination.c_str()) : std::string();
+            std::free(here);
+        }
+        if (destination.empty() || !record.begin(records, destination)) {
+            obs->onError(1, destinationFolder != nullptr ? destinationFolder : "", FCACHE_E_FAIL);
+            return FCACHE_E_FAIL;
+        }
+        journal.setRecord(&record);
+    }
+    // Taken back: the record goes once everything is back (else it stays
+    // for the next start).
+    const auto takeBack = [&journal, &record] {
+        journal.rollBack();
+        if (journal.rollBackWasWhole()) {
+            (void)record.close();
+        }
+    };
     for (auto it = m_container.begin(); it != m_container.end(); ++it, ++index) {
         MBDFFileBlock* block = m_bridge->getExtractedBlock(m_container, it);
         if (block == nullptr) {
@@ -258,23 +291,32 @@ HResult AbstractArchiveFile::extract(const char* destinationFolder, const AbortF
         const std::string relative = block->getRelativePath();
         const std::string path = joinPath(destinationFolder, relative.c_str());
         if (abortFlag != nullptr && abortFlag->load(std::memory_order_acquire) != 0) {
-            journal.rollBack();
+            takeBack();
             obs->onProgress(1, index, total, path.c_str(), "Aborted.", true);
             return FCACHE_E_FAIL;
         }
         obs->onProgress(1, index, total, path.c_str(), "Extracting files...", false);
         FileAccessor accessor;
-        HResult r = isSafeRelativePath(relative.c_str()) ? m_container.openAt(&accessor, it) : FCACHE_E_FORMAT;
+        HResult r = isSafeRelativePath(relative.c_str()) && !hlib_failed(fsw_checkPath(relative.c_str()))
+                        ? m_container.openAt(&accessor, it)
+                        : FCACHE_E_FORMAT;
         if (!hlib_failed(r)) {
             r = block->extract(destinationFolder, &accessor, MBDFFileBlock::FolderFlush::PerFile, &journal);
         }
         if (hlib_failed(r)) {
-            journal.rollBack();
+            takeBack();
             obs->onError(1, path.c_str(), FCACHE_E_FAIL);
             return FCACHE_E_FAIL;
         }
     }
-    journal.commit();
+    if (record.active() && !record.append("complete")) {
+        takeBack();
+        obs->onError(1, destinationFolder != nullptr ? destinationFolder : "", FCACHE_E_FAIL);
+        return FCACHE_E_FAIL;
+    }
+    if (journal.commit()) {
+        (void)record.close();  // (else the next start removes the kept files)
+    }
     obs->onProgress(1, total, total, nullptr, "Finshed.", true);
     return FCACHE_OK;
 }

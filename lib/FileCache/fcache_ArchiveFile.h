@@ -73,8 +73,8 @@ public:
                                int level, std::uint8_t xorByte, const AbortFlag* abortFlag, IMBDFObserver* observer);
     // Reads an archive's headers and lists its items. Refuses (0x80000000,
     // container cleared) another type, another family or an older version
-    // (when family is given), and any stored path that is absolute or holds
-    // a ".." part.
+    // (when family is given), and any stored path that is absolute, holds a
+    // ".." part or is no UTF-8 (no file step could name it).
     [[nodiscard]] HResult load(const char* folder, const char* fileName, const char* family,
                                std::uint32_t minimumVersion);
     // Writes every file and folder of the loaded archive below
@@ -82,6 +82,10 @@ public:
     // 0700, less the umask; see ExtractJournal). An abort reports "Aborted."
     // and answers 0x80000000; an abort or a failure takes back everything
     // this extraction made or replaced, so the destination is as before.
+    // Where there is a record folder (runRecordFolder), every change is
+    // announced first in the unpack's record (fcache_UnpackRecord.h), so that
+    // the next start takes back, or finishes, an unpack a crash cut short;
+    // a record that cannot be begun fails the unpack before any change.
     [[nodiscard]] HResult extract(const char* destinationFolder, const AbortFlag* abortFlag, IMBDFObserver* observer);
 
     [[nodiscard]] MBDF& getContainer() { return m_container; }

@@ -282,21 +282,24 @@ bool AsideJournal::mayAct(const std::string& folder) const
 HResult AsideJournal::addFile(const std::string& target, const std::string& staged)
 {
     FileId id;
-    if (!fcajIsRegular(staged, &id)) {
+    ContentId content;
+    if (!fcajIsRegular(staged, &id) || !contentIdOf(staged, &content)) {
         return FCACHE_E_ACCESS;
     }
-    const HResult r = addFileStagedLater(target, staged);
+    const HResult r = addFileStagedLater(target, staged, content);
     if (!hlib_failed(r)) {
         m_files.back().stagedId = id;
     }
     return r;
 }
 
-HResult AsideJournal::addFileStagedLater(const std::string& target, const std::string& staged)
+HResult AsideJournal::addFileStagedLater(const std::string& target, const std::string& staged,
+                                         const ContentId& content)
 {
     File file;
     file.target = target;
     file.staged = staged;
+    file.stagedContent = content;
     if (staged.empty()) {
         return FCACHE_E_ACCESS;
     }
@@ -351,7 +354,7 @@ void AsideJournal::appendText(std::string* text) const
                  std::to_string(f.stagedId.device) + ' ' + std::to_string(f.stagedId.inode) + ' ' +
                  (f.replaces ? "1 " : "0 ") + std::to_string(f.originalId.device) + ' ' +
                  std::to_string(f.originalId.inode) + ' ' + encodeRecordPath(f.legacyKept) + ' ' +
-                 encodeRecordPath(f.kept) + "\n";
+                 encodeRecordPath(f.kept) + ' ' + f.stagedContent.toText() + "\n";
     }
 }
 
@@ -377,10 +380,13 @@ AsideJournal::Line AsideJournal::readLine(const std::string& line)
     if (fields[0] != "file") {
         return Line::Foreign;
     }
-    if (fields.size() != 10 || (fields[5] != "0" && fields[5] != "1")) {
+    if ((fields.size() != 10 && fields.size() != 11) || (fields[5] != "0" && fields[5] != "1")) {
         return Line::Damaged;
     }
     File f;
+    if (fields.size() == 11 && fields[10] != "-" && !f.stagedContent.fromText(fields[10])) {
+        return Line::Damaged;
+    }
     f.replaces = fields[5] == "1";
     if (!decodeRecordPath(fields[1], &f.staged) || !decodeRecordPath(fields[2], &f.target) || f.target.empty() ||
         !fcajNumber(fields[3], &f.stagedId.device) || !fcajNumber(fields[4], &f.stagedId.inode) ||
@@ -391,7 +397,7 @@ AsideJournal::Line AsideJournal::readLine(const std::string& line)
     // A removal replaces what it removes, and whatever is kept is kept
     // only for a file that replaces one.
     if ((f.staged.empty() && !f.replaces) || (f.replaces && f.kept.empty() && f.legacyKept.empty()) ||
-        (!f.replaces && (!f.kept.empty() || !f.legacyKept.empty()))) {
+        (!f.replaces && (!f.kept.empty() || !f.legacyKept.empty())) || (f.staged.empty() && f.stagedContent.known)) {
         return Line::Damaged;
     }
     m_files.push_back(std::move(f));
@@ -593,7 +599,7 @@ bool AsideJournal::finish()
     return whole;
 }
 
-HResult AsideJournal::keepBeforeReplacing(const std::string& target)
+HResult AsideJournal::keepBeforeReplacing(const std::string& target, const std::string& kept)
 {
     File file;
     file.target = target;
@@ -607,7 +613,7 @@ HResult AsideJournal::keepBeforeReplacing(const std::string& target)
         return FCACHE_E_MEMORY;
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        file.kept = fcajAsidePathOf(target);
+        file.kept = kept.empty() ? fcajAsidePathOf(target) : kept;
         if (file.kept.empty()) {
             return FCACHE_E_ACCESS;
         }
@@ -615,8 +621,8 @@ HResult AsideJournal::keepBeforeReplacing(const std::string& target)
             m_files.push_back(std::move(file));
             return FCACHE_OK;
         }
-        if (!fileIdOf(file.kept, nullptr)) {
-            break;  // (not a taken name: it cannot be kept)
+        if (!kept.empty() || !fileIdOf(file.kept, nullptr)) {
+            break;  // (not a taken name, or the caller's: it cannot be kept)
         }
     }
     return FCACHE_E_ACCESS;
@@ -656,10 +662,11 @@ void AsideJournal::folderMade(const std::string& path)
     m_made.push_back(path);
 }
 
-void AsideJournal::commit()
+bool AsideJournal::commit()
 {
-    (void)finish();
+    const bool whole = finish();
     forget();
+    return whole;
 }
 
 void AsideJournal::forget()
@@ -670,6 +677,51 @@ void AsideJournal::forget()
 }
 
 // --- Across a crash ------------------------------------------------------------------
+
+namespace {
+
+// Whether a and b are names of one file now (both looked at this moment,
+// so a remount in between cannot make them look alike).
+bool fcajSameFileNow(const std::string& a, const std::string& b)
+{
+    struct stat x {};
+    struct stat y {};
+    return ::lstat(a.c_str(), &x) == 0 && ::lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+// Where the replaced entry of file waits: its aside name, or an earlier
+// version's place; empty when no regular file stands at either.
+std::string fcajKeptPlace(const AsideJournal::File& file)
+{
+    for (const std::string* place : {&file.kept, &file.legacyKept}) {
+        if (file.replaces && !place->empty() && fcajIsRegular(*place, nullptr)) {
+            return *place;
+        }
+    }
+    return std::string();
+}
+
+// Whether the regular file at file.target (its id now) is the new file the
+// change put there.
+bool fcajIsChanges(const AsideJournal::File& file, const FileId& now, bool stagedTrusted)
+{
+    if (file.staged.empty()) {
+        return false;
+    }
+    if (file.stagedContent.known) {
+        ContentId there;
+        return contentIdOf(file.target, &there) && there == file.stagedContent;
+    }
+    // A record of an earlier version.
+    if (file.stagedId.known()) {
+        return now == file.stagedId ||
+               (stagedTrusted && fcajIsRegular(file.staged, nullptr) && fcajSameContent(file.target, file.staged));
+    }
+    return !(file.replaces && now == file.originalId);
+}
+
+}  // namespace
 
 bool AsideJournal::rollBack(const Recovery& how) const
 {
@@ -686,60 +738,48 @@ bool AsideJournal::rollBack(const Recovery& how) const
             continue;
         }
         fcajRemoveCopyLeftovers(folder);
-        // Where the replaced entry waits: its aside name, or an earlier
-        // version's place.
-        std::string keptAt;
-        for (const std::string* place : {&file.kept, &file.legacyKept}) {
-            FileId kept;
-            if (file.replaces && !place->empty() && fcajIsRegular(*place, &kept) && kept == file.originalId) {
-                keptAt = *place;
-                break;
-            }
-        }
+        const std::string keptAt = fcajKeptPlace(file);
         FileId now;
         bool regular = false;
         const bool present = fileIdOf(file.target, &now, &regular);
-        const bool isOriginal = present && file.replaces && now == file.originalId;
-        bool ours = false;
-        if (present && regular && !isOriginal && !file.staged.empty()) {
-            if (file.stagedId.known()) {
-                ours = now == file.stagedId || (how.stagedTrusted && fcajIsRegular(file.staged, nullptr) &&
-                                                fcajSameContent(file.target, file.staged));
-            } else {
-                ours = true;
-            }
-        }
-        if (isOriginal) {
-            // Never replaced; a second name made for it goes.
-            if (!keptAt.empty() && keptAt != file.target) {
-                whole = hlib_succeeded(fsw_deleteName(keptAt.c_str())) && whole;
-                touched.push_back(folder);
-            }
-            continue;
-        }
-        if (ours && file.replaces && keptAt.empty()) {
-            whole = false;  // what it replaced is nowhere: the new file is all there is
-            continue;
-        }
-        if (ours) {
-            if (hlib_failed(fsw_deleteName(file.target.c_str()))) {
-                whole = false;
-                continue;
-            }
+        const bool changes = present && regular && fcajIsChanges(file, now, how.stagedTrusted);
+        if (!keptAt.empty() && present && !changes &&
+            (fcajSameFileNow(keptAt, file.target) || (regular && fcajSameContent(keptAt, file.target)))) {
+            // Never replaced: the second name made for it goes (or, where a
+            // copy of the folder made two files of its two names, the copy
+            // that holds nothing the target does not).
+            whole = hlib_succeeded(fsw_deleteName(keptAt.c_str())) && whole;
             touched.push_back(folder);
-        } else if (present) {
-            if (!keptAt.empty()) {
-                whole = false;  // something else stands where the kept entry belongs
+            continue;
+        }
+        if (!keptAt.empty()) {
+            // The replaced entry comes back: onto a free name, or in one
+            // rename over the change's new file; where anything else stands
+            // now, both stay.
+            HResult r = FSW_E_EXISTS;
+            if (!present) {
+                r = fsw_moveNoReplace(keptAt.c_str(), file.target.c_str());
+            } else if (changes) {
+                r = fsw_moveOver(keptAt.c_str(), file.target.c_str());
+            }
+            whole = hlib_succeeded(r) && whole;
+            touched.push_back(folder);
+            continue;
+        }
+        if (file.replaces) {
+            // Nothing under its aside name: it was never moved (or is back
+            // already), so what stands at target is the replaced entry.
+            // Nothing there, it is nowhere; an earlier version's record whose
+            // new file stands there has lost it.
+            if (!present || (!file.stagedContent.known && changes)) {
+                whole = false;
             }
             continue;
         }
-        if (!file.replaces) {
-            continue;
+        if (changes) {
+            whole = hlib_succeeded(fsw_deleteName(file.target.c_str())) && whole;
+            touched.push_back(folder);
         }
-        if (keptAt.empty() || hlib_failed(fsw_moveNoReplace(keptAt.c_str(), file.target.c_str()))) {
-            whole = false;
-        }
-        touched.push_back(folder);
     }
     for (auto it = m_folders.crbegin(); it != m_folders.crend(); ++it) {
         // A folder the change made goes while it holds nothing; one that
@@ -754,6 +794,12 @@ bool AsideJournal::rollBack(const Recovery& how) const
         }
     }
     fcajFlushFolders(touched);
+    for (const File& file : m_files) {
+        // Never whole while an aside name of the change stands.
+        if (file.replaces && !file.kept.empty() && fileIdOf(file.kept, nullptr)) {
+            whole = false;
+        }
+    }
     return whole;
 }
 
@@ -763,12 +809,15 @@ bool AsideJournal::rollForward(const Recovery& how) const
     std::vector<std::string> touched;
     for (const File& file : m_files) {
         const std::string folder = fcajFolderOf(file.target);
-        if (!file.replaces || (how.mayAct && !how.mayAct(folder))) {
+        if (!file.replaces) {
+            continue;
+        }
+        if (how.mayAct && !how.mayAct(folder)) {
+            whole = whole && !fileIdOf(folder, nullptr);
             continue;
         }
         fcajRemoveCopyLeftovers(folder);
-        FileId kept;
-        if (file.kept.empty() || !fcajIsRegular(file.kept, &kept) || kept != file.originalId) {
+        if (file.kept.empty() || !fcajIsRegular(file.kept, nullptr)) {
             continue;
         }
         bool regular = false;
@@ -779,6 +828,8 @@ bool AsideJournal::rollForward(const Recovery& how) const
             // Its successor is gone since: the kept file is all there is.
             whole = hlib_succeeded(fsw_moveNoReplace(file.kept.c_str(), file.target.c_str())) && whole;
         } else if (regular) {
+            // Its successor (or, never replaced, the file itself under its
+            // first name) stands.
             whole = hlib_succeeded(fsw_deleteName(file.kept.c_str())) && whole;
         } else {
             whole = false;  // no file stands under its name: it stays
@@ -786,7 +837,26 @@ bool AsideJournal::rollForward(const Recovery& how) const
         touched.push_back(folder);
     }
     fcajFlushFolders(touched);
+    for (const File& file : m_files) {
+        if (file.replaces && !file.kept.empty() && fileIdOf(file.kept, nullptr)) {
+            whole = false;
+        }
+    }
     return whole;
+}
+
+bool AsideJournal::anyFound() const
+{
+    for (const File& file : m_files) {
+        if (file.replaces && !file.kept.empty() && fcajIsRegular(file.kept, nullptr)) {
+            return true;
+        }
+        FileId now;
+        if (file.stagedContent.known && fcajIsRegular(file.target, &now) && fcajIsChanges(file, now, false)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 AsideLeftover resolveAsideLeftover(const std::string& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fcache_ContentId.h"
 #include "fcache_result.h"
 
 #include <cstdint>
@@ -28,9 +29,14 @@
 // record of its own, durably, before run's first change and marks it
 // complete once run succeeded; the next start reads them back (readLine)
 // and calls rollBack for a change not marked complete, rollForward for one
-// that was. Each acts only on what the entries name, and on a file only when
-// it is the one the change put there (its inode, or with content compared
-// when the caller trusts the staged files) or the one it replaced.
+// that was. Each acts only on what the entries name. A recovery knows the
+// files by what the change wrote, never by device and inode numbers (which a
+// drive remounted, plugged into another port or a share mounted again
+// changes): a replaced file is the file under its recorded aside name (a
+// fresh random name nobody else gives a file), a new file is the one whose
+// size and digest (ContentId) are those of its staged file. Records of
+// earlier versions, which name new files by their inode, are read and taken
+// up by those ids.
 //
 // Paths are the caller's, UTF-8 with "/"; every step goes through the file
 // API (lib/fsw) and so through its fault injection. One thread at a time.
@@ -80,7 +86,12 @@ public:
     struct File {
         std::string target;
         std::string staged;  // empty: the target is removed
-        FileId stagedId;     // not known: any file at target other than the replaced one is the change's
+        // What the new file holds: a file at target with this size and
+        // digest is the change's. Not known (records of earlier versions):
+        // stagedId tells, and where that is not known either, any file at
+        // target other than the replaced one is the change's.
+        ContentId stagedContent;
+        FileId stagedId;
         bool replaces = false;
         FileId originalId;
         std::string kept;        // the aside name beside target (replaces only)
@@ -117,16 +128,18 @@ public:
 
     // --- The plan ---
     void addFolder(const std::string& path) { m_folders.push_back(path); }
-    // A new file for target, looked at now: the staged file's id, and what
-    // stands at target (kept aside under a fresh aside name). FCACHE_OK;
-    // FCACHE_E_ACCESS when staged is no regular file, a folder stands at
-    // target or no aside name can be made.
+    // A new file for target, looked at now: the staged file's id and
+    // content, and what stands at target (kept aside under a fresh aside
+    // name). FCACHE_OK; FCACHE_E_ACCESS when staged is no regular file that
+    // can be read, a folder stands at target or no aside name can be made.
     [[nodiscard]] HResult addFile(const std::string& target, const std::string& staged);
     // A new file for target whose staged file is made only after the
-    // entries are recorded (its id is then not known: at a recovery any
-    // file at target other than the one it replaces counts as the
-    // change's). What stands at target is looked at now, as by addFile.
-    [[nodiscard]] HResult addFileStagedLater(const std::string& target, const std::string& staged);
+    // entries are recorded: content is what it will hold (a copy of a source
+    // of the caller's); not known, any file at target other than the one it
+    // replaces counts as the change's at a recovery. What stands at target is
+    // looked at now, as by addFile.
+    [[nodiscard]] HResult addFileStagedLater(const std::string& target, const std::string& staged,
+                                             const ContentId& content = ContentId());
     // The regular file at target is removed. FCACHE_E_ACCESS when none
     // stands there.
     [[nodiscard]] HResult addRemoval(const std::string& target);
@@ -141,8 +154,10 @@ public:
     // --- Record text ---
     // One line per entry, each ending in "\n": "folder <path>" and
     // "file <staged> <target> <staged device> <staged inode> <0|1 replaces>
-    // <original device> <original inode> <legacy place> <aside name path>"
-    // (paths by encodeRecordPath).
+    // <original device> <original inode> <legacy place> <aside name path>
+    // <staged content>" (paths by encodeRecordPath, the content by
+    // ContentId::toText). Lines of earlier versions, without the content,
+    // are read as well.
     void appendText(std::string* text) const;
     enum class Line { Taken, Foreign, Damaged };
     // Takes one record line (without its line end) when it is an entry
@@ -168,11 +183,13 @@ public:
     // successor, which rollForward or resolveAsideLeftover settles).
     [[nodiscard]] bool finish();
 
-    // --- File by file (a change without a record: an archive extraction) ---
+    // --- File by file (an archive extraction, whose record, where it keeps
+    // one, the caller writes line by line) ---
     // Keeps what stands at target aside before the caller replaces it
-    // (Keep::BySecondName where possible). FCACHE_OK; FCACHE_E_ACCESS when
-    // it cannot be kept.
-    [[nodiscard]] HResult keepBeforeReplacing(const std::string& target);
+    // (Keep::BySecondName where possible), under kept when given (an aside
+    // name the caller recorded), else under a fresh aside name. FCACHE_OK;
+    // FCACHE_E_ACCESS when it cannot be kept.
+    [[nodiscard]] HResult keepBeforeReplacing(const std::string& target, const std::string& kept = std::string());
     // The caller put its new file at target (replacing the entry kept
     // last, or where nothing stood): undo removes it again.
     void newFilePlaced(const std::string& target, bool replacedKept);
@@ -180,8 +197,9 @@ public:
     void dropLastKept();
     // A folder the caller made.
     void folderMade(const std::string& path);
-    // The change is complete: kept entries go, the journal empties.
-    void commit();
+    // The change is complete: kept entries go, the journal empties. False
+    // when any stays (beside its successor).
+    bool commit();
     // Empties the journal without acting on anything (after an undo, or a
     // change whose record the caller keeps for the next start).
     void forget();
@@ -189,16 +207,29 @@ public:
     // --- Across a crash (entries read back from a record) ---
     struct Recovery {
         FolderCheck mayAct;         // unset: every folder
-        bool stagedTrusted = false;  // staged files still name the change's own (content may be compared)
+        // Staged files still name the change's own: a new file of an
+        // earlier version's record may be compared with its staged file.
+        bool stagedTrusted = false;
     };
-    // Takes back a change that was not complete, newest first: a new file
-    // that is the change's goes, a kept entry comes back under its name,
-    // made folders go while empty. True when everything the entries name is
-    // as before the change.
+    // Takes back a change that was not complete, newest first: a kept entry
+    // comes back under its name (in one rename over a new file of the
+    // change's that took it), a new file of the change's goes, a second
+    // name of a file that was never replaced goes, made folders go while
+    // empty. A file that is not the change's is never deleted or replaced:
+    // where one stands in a kept entry's place, both stay. True when
+    // everything the entries name is as before the change and no aside
+    // name it recorded stands.
     [[nodiscard]] bool rollBack(const Recovery& how) const;
     // Finishes a complete change: kept entries beside their successors go
-    // (one whose successor is gone comes back). True when none is left.
+    // (one whose successor is gone comes back). True when no aside name it
+    // recorded stands.
     [[nodiscard]] bool rollForward(const Recovery& how) const;
+    // Whether anything the entries name is found in place: a kept entry
+    // under its aside name, or a new file of the change's at its target
+    // (known by its content; entries without it count as not found). What
+    // the change put there tells that a folder at the entries' paths is the
+    // one the change worked in, not another one standing at that path.
+    [[nodiscard]] bool anyFound() const;
 
 private:
     [[nodiscard]] bool mayAct(const std::string& folder) const;
@@ -213,9 +244,9 @@ private:
     bool m_undoWhole = true;
 };
 
-// Settles one aside name left in a folder where no record names it (an
-// archive extraction, which keeps no record, cut short; the editor's own
-// bank folders at its start): path counts only when its name has the aside
+// Settles one aside name left in a folder where no record names it (the
+// editor's own bank folders at its start, where no record that stays may
+// hold them): path counts only when its name has the aside
 // form and it is a regular file (never a link) of this user. When a regular
 // file stands under the original name (its successor is in place, or the
 // aside name is a second name of that very file) the aside name goes; when

@@ -4,6 +4,7 @@
 #include "fcache_ExtractTarget.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDF.h"
+#include "fcache_UnpackRecord.h"
 #include "fsw.h"
 #include "fsw_faultinject.h"
 #include "hlib_debug.h"
@@ -746,7 +747,9 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
                                       FolderFlush folderFlush, ExtractJournal* journal,
                                       const std::function<HResult(FileAccessor*)>& produce) {
     if (journal != nullptr) {
-        journal->makeFolders(destinationFolder, relative, isDirectory());
+        if (!journal->makeFolders(destinationFolder, relative, isDirectory())) {
+            return FCACHE_E_ACCESS;
+        }
     } else if (destinationFolder != nullptr && destinationFolder[0] != '\0') {
         // One look when the folder is there already (every file after the
         // first of an extraction), else every folder on its path is made.
@@ -769,6 +772,9 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
         // a read-only folder would refuse the files that follow it, and the
         // journal could not take them back.
         return FCACHE_OK;
+    }
+    if (journal != nullptr && !journal->announceEntry(target.getPath())) {
+        return FCACHE_E_ACCESS;
     }
     {
         FileAccessor out;
@@ -799,6 +805,10 @@ HResult MBDFFileBlock::writeExtracted(const char* destinationFolder, const std::
         return r;
     }
     const bool replacing = target.targetExisted();
+    if (journal != nullptr && !journal->announceFile(target.getPath(), target.getTemporaryPath(), replacing)) {
+        target.abandon();
+        return FCACHE_E_ACCESS;
+    }
     if (journal != nullptr && replacing) {
         r = journal->keepReplaced(destinationFolder, relative);
         if (hlib_failed(r)) {
@@ -983,9 +993,12 @@ void ExtractJournal::addRoot(const std::string& root) {
     }
 }
 
-void ExtractJournal::makeFolders(const char* destinationFolder, const std::string& relative, bool isDirectory) {
+bool ExtractJournal::makeFolders(const char* destinationFolder, const std::string& relative, bool isDirectory) {
     const std::string root = destinationFolder != nullptr ? destinationFolder : "";
     addRoot(root);
+    const auto announce = [this](const std::string& path) {
+        return m_record == nullptr || m_record->append("folder " + encodeRecordPath(path));
+    };
     if (!root.empty()) {
         struct stat st {};
         if (::stat(root.c_str(), &st) != 0 && errno == ENOENT) {
@@ -1000,15 +1013,21 @@ void ExtractJournal::makeFolders(const char* destinationFolder, const std::strin
                 const std::string name = root.substr(at, end - at);
                 if (!name.empty() && name != "." && name != "..") {
                     const std::string prefix = root.substr(0, end);
-                    if (::mkdir(prefix.c_str(), 0700) == 0) {
-                        m_above.push_back(prefix);
-                        const std::size_t slash = prefix.find_last_of('/');
-                        m_above.push_back(slash == std::string::npos ? std::string(".")
-                                          : slash == 0               ? std::string("/")
-                                                                     : prefix.substr(0, slash));
-                        m_journal.folderMade(prefix);
-                    } else if (errno != EEXIST) {
-                        return;
+                    struct stat there {};
+                    if (::stat(prefix.c_str(), &there) != 0) {
+                        if (!announce(prefix)) {
+                            return false;
+                        }
+                        if (::mkdir(prefix.c_str(), 0700) == 0) {
+                            m_above.push_back(prefix);
+                            const std::size_t slash = prefix.find_last_of('/');
+                            m_above.push_back(slash == std::string::npos ? std::string(".")
+                                              : slash == 0               ? std::string("/")
+                                                                         : prefix.substr(0, slash));
+                            m_journal.folderMade(prefix);
+                        } else if (errno != EEXIST) {
+                            return true;
+                        }
                     }
                 }
                 at = end + 1;
@@ -1019,13 +1038,17 @@ void ExtractJournal::makeFolders(const char* destinationFolder, const std::strin
     const std::size_t count = isDirectory ? parts.size() : (parts.empty() ? 0 : parts.size() - 1);
     int folder = ::open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string path = root;
+    bool announced = true;
     for (std::size_t i = 0; i < count && folder >= 0; ++i) {
         const char* name = parts[i].c_str();
         path = joinPath(path.c_str(), name);
         int next = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && ::mkdirat(folder, name, 0700) == 0) {
-            m_journal.folderMade(path);
-            next = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            announced = announce(path);
+            if (announced && ::mkdirat(folder, name, 0700) == 0) {
+                m_journal.folderMade(path);
+                next = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
         }
         ::close(folder);
         folder = next;  // -1: the extraction refuses the entry itself
@@ -1033,6 +1056,39 @@ void ExtractJournal::makeFolders(const char* destinationFolder, const std::strin
     if (folder >= 0) {
         ::close(folder);
     }
+    return announced;
+}
+
+bool ExtractJournal::announceEntry(const std::string& path) {
+    return m_record == nullptr || m_record->append("entry " + encodeRecordPath(path));
+}
+
+bool ExtractJournal::announceFile(const std::string& path, const std::string& temporary, bool replacing) {
+    m_announcedKept.clear();
+    if (m_record == nullptr) {
+        return true;
+    }
+    ContentId content;
+    if (!contentIdOf(temporary, &content)) {
+        return false;
+    }
+    if (replacing) {
+        const std::size_t slash = path.rfind('/');
+        const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+        const std::string name = makeAsideName(leaf);
+        if (name.empty()) {
+            return false;
+        }
+        m_announcedKept = slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+    }
+    const std::string line = "file " + encodeRecordPath(temporary) + ' ' + encodeRecordPath(path) + " 0 0 " +
+                             (replacing ? "1" : "0") + " 0 0 - " + encodeRecordPath(m_announcedKept) + ' ' +
+                             content.toText();
+    if (!m_record->append(line)) {
+        m_announcedKept.clear();
+        return false;
+    }
+    return true;
 }
 
 HResult ExtractJournal::keepReplaced(const char* destinationFolder, const std::string& relative) {
@@ -1046,7 +1102,9 @@ HResult ExtractJournal::keepReplaced(const char* destinationFolder, const std::s
     if (!reachable(folder)) {
         return FCACHE_E_ACCESS;
     }
-    return hlib_failed(m_journal.keepBeforeReplacing(path)) ? FCACHE_E_ACCESS : FCACHE_OK;
+    const std::string kept = m_announcedKept;
+    m_announcedKept.clear();
+    return hlib_failed(m_journal.keepBeforeReplacing(path, kept)) ? FCACHE_E_ACCESS : FCACHE_OK;
 }
 
 void ExtractJournal::dropLastKept() {
@@ -1061,18 +1119,19 @@ void ExtractJournal::recordMadeFile(const char* destinationFolder, const std::st
 }
 
 void ExtractJournal::rollBack() {
-    // The only way back of a change without a record (see
-    // FswFaultExemptScope).
+    // The way back in this process: without a record, the only one (see
+    // FswFaultExemptScope); with one, the start's takes what this leaves.
     const FswFaultExemptScope wayBack;
     m_journal.undo();
     m_journal.forget();
     m_above.clear();
 }
 
-void ExtractJournal::commit() {
+bool ExtractJournal::commit() {
     const FswFaultExemptScope wayBack;
-    m_journal.commit();
+    const bool whole = m_journal.commit();
     m_above.clear();
+    return whole;
 }
 
 }  // namespace FILECACHE

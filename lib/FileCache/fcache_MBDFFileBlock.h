@@ -24,12 +24,13 @@
 namespace FILECACHE {
 
 class FileAccessor;
+class UnpackRecord;
 
 // What one extraction created or replaced below its destination, so that an
 // extraction that stops can take it all back: an AsideJournal filled file by
-// file, without a record (nothing of it is left for a next start to take up:
-// a replaced file keeps its name until its successor takes it in one
-// rename). Given to writeFile or extract, it also makes what they create
+// file (a replaced file keeps its name until its successor takes it in one
+// rename), announced in a record when the caller gives one (setRecord),
+// which the next start takes up after a crash. Given to writeFile or extract, it also makes what they create
 // private to the user: folders 0700 and files 0600 (read-only: 0400), each
 // less the umask (which may narrow, never widen, these); the container
 // carries no modes.
@@ -42,6 +43,12 @@ class FileAccessor;
 // rollBack: a replaced file gets its name back, a folder made is removed
 // only while empty.
 //
+// With a record (setRecord: an archive unpack's, see fcache_UnpackRecord.h)
+// every change is announced in it, and flushed, before it is made: a
+// folder before it is made, an entry before its temporary file is made, a
+// file (its content, the aside name of the file it replaces) before it is
+// put in place; a failure to announce fails the change.
+//
 // Entries below the destination are reached again without following a
 // symbolic link. One extraction, one thread.
 class ExtractJournal {
@@ -53,9 +60,14 @@ public:
     ExtractJournal(const ExtractJournal&) = delete;
     ExtractJournal& operator=(const ExtractJournal&) = delete;
 
+    // The record every change is announced in first (null: none). Not owned.
+    void setRecord(UnpackRecord* record) { m_record = record; }
+
     // The extraction is complete: the kept previous contents are deleted and
-    // the record emptied.
-    void commit();
+    // the record emptied. False when a kept content stays.
+    bool commit();
+    // Whether the last rollBack put everything back.
+    [[nodiscard]] bool rollBackWasWhole() const { return m_journal.undoWasWhole(); }
     // Undoes every record, newest first: files made are deleted, replaced
     // files get their previous content back, folders made are removed when
     // empty. The record is emptied.
@@ -67,10 +79,19 @@ public:
     // path may hold links: it is the caller's choice) and those on
     // relative's path below it, without following a link there; a folder
     // entry (isDirectory) is made too. Stops quietly where a folder cannot
-    // be reached: the extraction then refuses the entry itself.
-    void makeFolders(const char* destinationFolder, const std::string& relative, bool isDirectory);
+    // be reached: the extraction then refuses the entry itself. False only
+    // when a folder could not be announced in the record.
+    [[nodiscard]] bool makeFolders(const char* destinationFolder, const std::string& relative, bool isDirectory);
+    // Announces, before its temporary file is made, the entry at path (the
+    // record's recovery removes its temporary files). False when it cannot.
+    [[nodiscard]] bool announceEntry(const std::string& path);
+    // Announces the complete temporary file for path before it is put in
+    // place (replacing: over the file that stands there, kept aside under
+    // the aside name announced with it). False when it cannot.
+    [[nodiscard]] bool announceFile(const std::string& path, const std::string& temporary, bool replacing);
     // Keeps the file that stands at relative below destinationFolder before
-    // it is replaced. 0; 0x80000004 when it cannot be kept.
+    // it is replaced (under the aside name announced for it). 0; 0x80000004
+    // when it cannot be kept.
     [[nodiscard]] HResult keepReplaced(const char* destinationFolder, const std::string& relative);
     // The file kept last is no longer to be replaced (the replacement
     // failed): its kept name is dropped.
@@ -86,6 +107,8 @@ private:
     void addRoot(const std::string& root);
 
     AsideJournal m_journal;
+    UnpackRecord* m_record = nullptr;
+    std::string m_announcedKept;  // the aside name announced for the next kept file
     std::vector<std::string> m_roots;  // destination folders (reached following links)
     std::vector<std::string> m_above;  // folders made on, and holding, a destination's own path
 };

@@ -55,9 +55,8 @@ HResult FileList::initialize(const char* name, const FieldCollection* fields, co
     m_observer = observer;
     m_maxCount = maxCount;
     m_showHidden = showHidden;
-    // The start-up of the project list: a load or save that never finished
-    // is undone or finished, and its leftovers removed, before listing.
-    (void)ProjectFile::recoverAtStart(folder);
+    // (A load or save that never finished was undone or finished by the
+    // start's one recovery, mmsf_StartRecovery.h, before this list opens.)
     (void)m_mirror.setName(name);
     if (hlib_failed(m_mirror.setRoot(folder, maxCount + 100))) {
         return kFileListFail;

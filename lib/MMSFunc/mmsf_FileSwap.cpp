@@ -2,6 +2,7 @@
 
 #include "fcache_AsideJournal.h"
 #include "fsw.h"
+#include "fsw_lock.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -206,12 +207,43 @@ void FileSwap::unstage()
     }
 }
 
+namespace {
+
+// The lock a commit holds on its record while it runs.
+class FileSwapLock {
+public:
+    ~FileSwapLock() { fsw_unlockFile(m_lock, true); }
+    // True when there is no record, or the record's lock is now held.
+    bool take(const std::string& journalPath)
+    {
+        return journalPath.empty() ||
+               hlib_succeeded(fsw_lockFile(&m_lock, FileSwap::lockPathOf(journalPath).c_str(), true));
+    }
+
+private:
+    fsw_lock* m_lock = nullptr;
+};
+
+}  // namespace
+
 HResult FileSwap::commit()
 {
     FILECACHE::AsideJournal journal;
     for (Entry& e : m_entries) {
         if (!e.source.empty() && !fileSwapExists(e.source)) {
             return 0x80000001u;
+        }
+    }
+    FileSwapLock lock;
+    if (!lock.take(m_journal)) {
+        return 0x80000000u;  // another commit of this record runs
+    }
+    if (!m_journal.empty()) {
+        int attributes = 0;
+        if (hlib_succeeded(fsw_getAttributes(&attributes, m_journal.c_str()))) {
+            // A record the start could not settle: its kept files would be
+            // lost under this commit's record.
+            return 0x80000000u;
         }
     }
     // One entry per target: a put replaces (and so removes) what stands
@@ -227,7 +259,12 @@ HResult FileSwap::commit()
     }
     m_entries.swap(merged);
     for (Entry& e : m_entries) {
-        const HResult r = !e.source.empty() ? journal.addFileStagedLater(e.target, e.target + kPartSuffix)
+        // What each new file holds: the record knows it by that.
+        FILECACHE::ContentId content;
+        if (!e.source.empty() && !FILECACHE::contentIdOf(e.source, &content)) {
+            return 0x80000000u;
+        }
+        const HResult r = !e.source.empty() ? journal.addFileStagedLater(e.target, e.target + kPartSuffix, content)
                           : fileSwapExists(e.target) ? journal.addRemoval(e.target)
                                                      : HResult(0);
         if (hlib_failed(r)) {
@@ -298,29 +335,62 @@ HResult FileSwap::commit()
     return 0;
 }
 
-std::uint32_t FileSwap::recover(const std::string& journalPath)
+std::uint32_t FileSwap::recover(const std::string& journalPath, std::vector<std::string>* held, bool* unreadable)
 {
+    if (held != nullptr) {
+        held->clear();
+    }
+    if (unreadable != nullptr) {
+        *unreadable = false;
+    }
     if (journalPath.empty()) {
         return kNothing;
     }
-    mmsfRemoveStagedRecords(journalPath);
-    const std::string text = mmsfReadRecord(journalPath);
-    if (text.empty()) {
+    int attributes = 0;
+    if (hlib_failed(fsw_getAttributes(&attributes, journalPath.c_str()))) {
+        mmsfRemoveStagedRecords(journalPath);
+        // The lock of a commit that died before its record was written.
+        fsw_lock* lone = nullptr;
+        if (hlib_succeeded(fsw_lockFile(&lone, lockPathOf(journalPath).c_str(), false))) {
+            fsw_unlockFile(lone, true);
+        }
         return kNothing;
     }
+    // A commit that still runs holds the record's lock (one that died holds
+    // nothing; a record of an earlier version has no lock file).
+    fsw_lock* lock = nullptr;
+    const HResult locked = fsw_lockFile(&lock, lockPathOf(journalPath).c_str(), false);
+    if (locked == FSW_E_BUSY) {
+        return kLive;
+    }
+    struct Unlock {
+        fsw_lock*& lock;
+        bool remove = false;
+        ~Unlock() { fsw_unlockFile(lock, remove); }
+    } unlock{lock};
+    mmsfRemoveStagedRecords(journalPath);
+    const std::string text = mmsfReadRecord(journalPath);
     const std::vector<std::string> lines = fileSwapLines(text);
     const bool done = text.compare(0, 4, "DONE") == 0;
-    if (text.compare(0, 7, kFileSwapDone) != 0 && text.compare(0, 7, kFileSwapNotDone) != 0) {
-        return fileSwapRecoverEarlier(journalPath, lines, text.compare(0, 5, "DONE\n") == 0);
+    if (text.compare(0, 7, kFileSwapDone) != 0 && text.compare(0, 7, kFileSwapNotDone) != 0 &&
+        (text.compare(0, 5, "SWAP\n") == 0 || text.compare(0, 5, "DONE\n") == 0)) {
+        const std::uint32_t found = fileSwapRecoverEarlier(journalPath, lines, text.compare(0, 5, "DONE\n") == 0);
+        unlock.remove = (found & kIncomplete) == 0;
+        return found;
     }
     FILECACHE::AsideJournal journal;
-    bool whole = !lines.empty() && lines.back() == "end";
+    bool whole = (text.compare(0, 7, kFileSwapDone) == 0 || text.compare(0, 7, kFileSwapNotDone) == 0) &&
+                 !lines.empty() && lines.back() == "end";
     for (std::size_t i = 1; whole && i + 1 < lines.size(); ++i) {
         whole = journal.readLine(lines[i]) == FILECACHE::AsideJournal::Line::Taken;
     }
     if (!whole) {
-        // A record cut short was never acted on: it was written whole
-        // (renamed into place) before the first change.
+        // A record that does not read was never acted on as it stands (each
+        // version is written whole, then renamed into place): it stays, and
+        // it may name any folder.
+        if (unreadable != nullptr) {
+            *unreadable = true;
+        }
         return kIncomplete;
     }
     const FILECACHE::AsideJournal::Recovery how;
@@ -331,8 +401,19 @@ std::uint32_t FileSwap::recover(const std::string& journalPath)
         }
     }
     if (clean) {
-        (void)fsw_deleteFile(journalPath.c_str());
+        clean = hlib_succeeded(fsw_deleteFile(journalPath.c_str()));
+        (void)fsw_flushDirOf(journalPath.c_str());
     }
+    if (!clean && held != nullptr) {
+        for (const FILECACHE::AsideJournal::File& f : journal.files()) {
+            const std::size_t slash = f.target.rfind('/');
+            const std::string folder = slash == std::string::npos ? std::string(".") : f.target.substr(0, slash);
+            if (std::find(held->begin(), held->end(), folder) == held->end()) {
+                held->push_back(folder);
+            }
+        }
+    }
+    unlock.remove = clean;
     journal.forget();
     return (done ? kFinished : kUndone) | (clean ? kNothing : kIncomplete);
 }

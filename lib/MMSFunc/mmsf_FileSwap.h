@@ -18,13 +18,19 @@
 // hold either every old file or every new one.
 //
 // Before the first copy, an intent record (the journal: every target, the
-// file it had and where that waits, put or remove) is written beside the
-// folders; once every new file is in place it is marked done. `recover`
-// reads it at the next start, after a process died or a roll-back could not
-// finish: an unmarked record is undone (old files back, new ones gone), a
-// marked one finished (old files deleted); then the copies and the record
-// go. Records of earlier versions (targets only, the old files waiting as
-// "<target>.swap") are recovered the same way.
+// aside name its file waits under, put or remove, and the size and digest
+// of each new file) is written beside the folders; once every new file is
+// in place it is marked done. While the commit runs it holds a lock on the
+// record ("<record>.lock", fsw_lockFile), and a commit refuses to begin
+// while a record of an earlier commit stands at its path (one the start
+// could not settle): it would overwrite what that record knows of the files
+// it kept aside. `recover` reads the record at the next start, after a
+// process died or a roll-back could not finish: an unmarked record is undone
+// (old files back, new ones gone), a marked one finished (old files
+// deleted); then the copies and the record go. A record whose lock is held
+// (its commit still runs) is left alone. Records of earlier versions
+// (targets only, the old files waiting as "<target>.swap") are recovered
+// the same way.
 namespace MMSFUNC {
 
 // Writes a small record file durably: temporary file, flush, rename, folder
@@ -59,7 +65,9 @@ public:
     [[nodiscard]] std::size_t size() const { return m_entries.size(); }
 
     // 0; 0x80000001 a source is missing (nothing changed); 0x80000000 a file
-    // step failed (everything put back as far as the disk allows).
+    // step failed (everything put back as far as the disk allows), or the
+    // record is locked by another commit or a record of an earlier commit
+    // stands (nothing changed).
     [[nodiscard]] HResult commit();
 
     // What recover found.
@@ -67,10 +75,17 @@ public:
         kNothing = 0,
         kUndone = 0x01,      // an unmarked record: the old files are back
         kFinished = 0x02,    // a record marked done: the old files are gone
-        kIncomplete = 0x04,  // a step failed: the record stays for the next start
+        kIncomplete = 0x04,  // a step failed, or the record is unreadable: it stays for the next start
+        kLive = 0x08,        // its commit still runs (the record's lock is held): left alone
     };
-    // Finishes or undoes an interrupted commit from its intent record.
-    static std::uint32_t recover(const std::string& journalPath);
+    // Finishes or undoes an interrupted commit from its intent record. When
+    // the record stays, *held (when given) receives the folders its entries
+    // name (none when it cannot be read) and *unreadable whether it could
+    // not be read: it may then hold any folder.
+    static std::uint32_t recover(const std::string& journalPath, std::vector<std::string>* held = nullptr,
+                                 bool* unreadable = nullptr);
+    // The lock file beside a record.
+    [[nodiscard]] static std::string lockPathOf(const std::string& journalPath) { return journalPath + ".lock"; }
 
     // The copy of a source beside its target while a commit runs.
     static constexpr const char* kPartSuffix = ".part";

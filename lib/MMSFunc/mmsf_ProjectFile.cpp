@@ -15,6 +15,7 @@
 #include "mmsf_MMSAddress.h"
 #include "mmsf_MemoryLayout.h"
 #include "mmsf_SelectiveLoader.h"
+#include "mmsf_StartRecovery.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -528,7 +529,8 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     // Swap: the present entries of each folder move aside, the staged ones
     // take their place. Every move is planned and written to the intent
     // record first; a failure moves everything back, and a process that dies
-    // during the swap is undone at the next start (recoverAtStart).
+    // during the swap is undone at the next start (its one recovery,
+    // mmsf_StartRecovery.h).
     std::vector<ProjectMove> moves;
     n = 0;
     for (const auto& folder : m_folders) {
@@ -704,22 +706,20 @@ HResult ProjectFile::makeTemporaryName(const std::string& folder, const std::str
 
 std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
 {
-    const std::string root = ProjectFolders::getDataDirectory(0);
-    std::uint32_t found = kRecoveredNothing;
-    // A library store that carried the memory, and a selective load's file
-    // swap, first (records of their own).
-    const std::uint32_t library = FileSwap::recover(root + "/" + ProjectFolders::kLibraryStoreRecordName);
-    found |= (library & FileSwap::kIncomplete) != 0 ? kRecoveryIncomplete : 0u;
-    const std::uint32_t saved = FileSwap::recover(root + "/" + kSaveRecordName);
-    found |= (saved & FileSwap::kUndone) != 0 ? kSaveDiscarded : 0u;
-    found |= (saved & FileSwap::kFinished) != 0 ? kSaveFinished : 0u;
-    found |= (saved & FileSwap::kIncomplete) != 0 ? kRecoveryIncomplete : 0u;
-    const std::uint32_t selective = FileSwap::recover(root + "/" + kSelectiveRecordName);
-    found |= (selective & FileSwap::kUndone) != 0 ? kSelectiveUndone : 0u;
-    found |= (selective & FileSwap::kFinished) != 0 ? kSelectiveFinished : 0u;
-    found |= (selective & FileSwap::kIncomplete) != 0 ? kRecoveryIncomplete : 0u;
-    const std::string record = root + "/" + kLoadRecordName;
+    StartFolders folders;
+    folders.dataRoot = ProjectFolders::getDataDirectory(0);
+    folders.projectFolder = projectFolder;
+    for (const char* kind : {"Scene:A", "Scene:B", "Library:A", "Library:B"}) {
+        folders.editorFolders.push_back(ProjectFolders::makeFolderMap()[kind]);
+    }
+    return MMSFUNC::recoverAtStart(folders).found;
+}
+
+std::uint32_t ProjectFile::takeUpLoadRecord(const std::string& dataRoot)
+{
+    const std::string record = dataRoot + "/" + kLoadRecordName;
     const std::string text = mmsfReadRecord(record);
+    std::uint32_t found = kRecoveredNothing;
     bool clean = true;
     if (!text.empty() && text.compare(0, 5, "DONE\n") != 0) {
         // Undo an interrupted swap: every move whose target stands and whose
@@ -746,15 +746,22 @@ std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
     }
     mmsfRemoveStagedRecords(record);
     if (!clean) {
-        return found | kRecoveryIncomplete;  // the staging folder still holds files the record names
+        // The staging folder still holds files the record names.
+        return kRecoveryIncomplete;
     }
     if (projectPathExists(record)) {
         (void)fsw_deleteFile(record.c_str());
     }
+    return found;
+}
+
+std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder)
+{
+    std::uint32_t found = kRecoveredNothing;
     // Stale staging folders of loads that never finished.
-    const QDir data(QString::fromStdString(root));
+    const QDir data(QString::fromStdString(dataRoot));
     for (const QString& name : data.entryList(QStringList() << ".projectStaging-*", QDir::Dirs | QDir::Hidden)) {
-        removeProjectTree(root + "/" + name.toStdString());
+        removeProjectTree(dataRoot + "/" + name.toStdString());
     }
     // Temporary files of saves that never finished.
     if (!projectFolder.empty()) {
@@ -772,11 +779,14 @@ std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
     }
     // Temporary files of container saves and of file copies (the copies of
     // a swap) in the data folders.
-    for (const auto& folder : ProjectFolders::makeFolderMap()) {
-        const QDir live(QString::fromStdString(folder.second));
+    const std::string root = dataRoot;
+    for (const char* sub : {"/Current", "/CurrentList", "/SceneList/BankA", "/SceneList/BankB", "/Library/BankA",
+                            "/Library/BankB"}) {
+        const std::string folder = root + sub;
+        const QDir live(QString::fromStdString(folder));
         for (const QString& name :
              live.entryList(QStringList() << "*.saving" << ".fsw-copy-*", QDir::Files | QDir::Hidden)) {
-            (void)fsw_deleteFile((folder.second + "/" + name.toStdString()).c_str());
+            (void)fsw_deleteFile((folder + "/" + name.toStdString()).c_str());
         }
     }
     return found;

@@ -171,7 +171,7 @@ public:
     // Makes an empty file in folder under a hidden name nobody can foresee
     // (".<name>.<random>.tmp", fsw_createTemporary) and answers that name in
     // *tempName: a save under it renames its complete container over the
-    // file. recoverAtStart removes such files a save left. 0 or the fsw code.
+    // file. The start's recovery removes such files a save left. 0 or the fsw code.
     [[nodiscard]] static HResult makeTemporaryName(const std::string& folder, const std::string& name,
                                                    std::string* tempName);
 
@@ -186,13 +186,23 @@ public:
         kRecoveryIncomplete = 0x20, // a step failed: the record stays for the next start
         kSaveFinished = 0x40,       // a save under another name was in place: the old name went
     };
-    // Start-up: finishes or undoes a folder swap of a load (or the file swap
-    // of a selective load) that was interrupted (from its intent record
-    // beside the data folders), removes stale staging folders and the
-    // temporary files of unfinished saves in projectFolder (may be empty).
-    // Runs before anything reads or cleans the data folders (backups, lists);
-    // a second call finds nothing. Answers what it found (Recovered bits).
+    // Takes up, as the start does (MMSFUNC::recoverAtStart, mmsf_StartRecovery.h),
+    // the interrupted operations of the data folder (the user data path) and
+    // the temporary files of unfinished saves in projectFolder (may be
+    // empty); the bank and library folders are swept. The editor calls the
+    // start's recovery itself, once, before anything opens; this call serves
+    // the tests of the operations. Answers what it found (Recovered bits).
     static std::uint32_t recoverAtStart(const std::string& projectFolder);
+    // The start's parts of the project's own records: the folder swap of a
+    // load that was interrupted (from its intent record in dataRoot) undone,
+    // or its leftovers removed when it was complete: kLoadUndone,
+    // kLoadFinished, or kRecoveryIncomplete when the record stays.
+    static std::uint32_t takeUpLoadRecord(const std::string& dataRoot);
+    // Removes stale staging folders of loads in dataRoot, the temporary
+    // files of unfinished saves in projectFolder (kSaveDiscarded when there
+    // were some) and those of container saves and file copies in the data
+    // folders. Only once no record that stays names those folders.
+    static std::uint32_t removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder);
     // The intent record of a load's folder swap, in the data folder.
     static constexpr const char* kLoadRecordName = "ProjectLoad.journal";
     // The intent record of a selective load's file swap, in the data folder.

@@ -29,6 +29,7 @@
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItemImplForQZ.h"
 #include "mmsf_FileSwap.h"
+#include "mmsf_StartRecovery.h"
 #include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_SelectedItemLoaderForQZ.h"
@@ -607,10 +608,12 @@ HResult ZorvanDeviceControlThread::startUp()
     m_fieldsRegistered = true;
 
     // An operation that a crash interrupted (a project load's folder swap, a
-    // selective load's file swap, a save) is finished or undone before
-    // anything reads, restores or cleans the data folders: the backups and
-    // lists below then see the state before it or the state after it.
-    const std::uint32_t recovered = MMSFUNC::ProjectFile::recoverAtStart(product.getStoragePath());
+    // selective load's file swap, a save) was finished or undone by the
+    // start's one recovery (MMSFUNC::recoverAtStart, run by the editor's
+    // start before this thread exists): the backups and lists below see the
+    // state before it or the state after it. What it settled is told here.
+    const std::uint32_t recovered =
+        MMSFUNC::takeStartRecoveryFindings() & ~static_cast<std::uint32_t>(MMSFUNC::ProjectFile::kRecoveryIncomplete);
     std::uint32_t findings = recovered != MMSFUNC::ProjectFile::kRecoveredNothing ? kFoundRecovery : 0u;
 
     // First run: the factory presets go into the user folders that are

@@ -33,8 +33,9 @@ class AbstractMessage;
 // The "DeviceControl" thread: the console core inside the editor. At its
 // first change from STOP to RUN it builds the nineteen memory fields from the
 // definitions of the running model, registers them with the memory broker,
-// finishes or undoes an operation a crash interrupted (before anything reads
-// or cleans the data folders), checks that the data folder takes writes,
+// tells what the start's one recovery (MMSFUNC::recoverAtStart, run by the
+// editor's start before this thread exists) finished or undid of an
+// operation a crash interrupted, checks that the data folder takes writes,
 // restores the backups, opens the scene, library and project-file lists
 // (scene lists whose backup was not restored take their files back instead
 // of deleting them), tells the user once what it found (warnings, and

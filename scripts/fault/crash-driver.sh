@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Crash driver (run by hand, not by CI): kills the editor's core with SIGKILL
-# inside file operations, starts it again through its real start-up (the
-# device-control thread: recovery of interrupted operations, backups, lists)
-# and checks that the user's state - the memory the backups carry and every
-# file of the data and project folders - is exactly the state before the
-# operation or exactly the state after it.
+# inside file operations, starts it again through the editor's real start-up
+# (the one recovery of every interrupted operation that runEditor calls,
+# MMSFUNC::recoverAtStartForQZ, then the device-control thread: backups,
+# lists) and checks that the user's state - the memory the backups carry and
+# every file of the data and project folders, records and kept files
+# included - is exactly the state before the operation or exactly the state
+# after it. (The project extraction runs in the editor above the core: its
+# crash sweeps, through the same start, are in the editor's tests.)
 #
 #   scripts/fault/crash-driver.sh [seconds per operation] [build folder] [operation ...]
 #
@@ -22,8 +25,8 @@ build=${2:-build/test}
 shift 2 2>/dev/null || shift $#
 operations=("$@")
 if [ ${#operations[@]} -eq 0 ]; then
-  operations=(project-save project-load project-load-memory selective-load project-store-as backup scene-store
-              library-store library-move project-save-strays project-load-strays)
+  operations=(project-save project-load project-load-memory selective-load selective-load-over-item project-store-as
+              backup scene-store library-store library-move archive-unpack project-save-strays project-load-strays)
 fi
 child="$build/lib/ZorvanCore/devctrl_crash_child"
 if [ ! -x "$child" ]; then

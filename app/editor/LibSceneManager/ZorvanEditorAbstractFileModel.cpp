@@ -1,5 +1,4 @@
 #include "ZorvanEditorAbstractFileModel.h"
-#include "ZorvanEditorExtractProjectFile.h"
 
 #include "ZorvanEditorFileManagerMimeData.h"
 #include "ZorvanEditorFileUtility.h"
@@ -300,12 +299,6 @@ bool ZorvanEditorAbstractFileModel::setCurrentPath(const QString& path)
         return false;
     }
     m_currentPath = path.isEmpty() ? QString() : QDir::toNativeSeparators(zafmClean(path));
-    if (!m_currentPath.isEmpty()) {
-        // A project extraction into this folder (or one inside it or
-        // holding it) that a crash cut short while the folder was away is
-        // put right before the folder is listed.
-        MMSFUNC::ZorvanEditorProjectFile::recoverExtractionsNear(QDir::fromNativeSeparators(m_currentPath));
-    }
     (void)startWatching(true);
     return true;
 }

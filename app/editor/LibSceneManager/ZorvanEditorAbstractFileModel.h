@@ -137,10 +137,9 @@ public:
     // folder and path names no existing folder (the empty path, the drive
     // list, passes; from the drive list nothing is tested), or when path
     // lies in the data directory. Otherwise the path (made absolute and
-    // clean) is shown and watched and tableDataChanged asks for the listing;
-    // a project extraction into it (or into a folder inside it or holding
-    // it) that a crash cut short is taken up first
-    // (ZorvanEditorProjectFile::recoverExtractionsNear).
+    // clean) is shown and watched and tableDataChanged asks for the listing.
+    // Nothing is taken up here: what a crash cut short is the start's (a
+    // run that still goes must never be taken up by a look at its folder).
     bool setCurrentPath(const QString& path);
     // Repairs a path before it is entered: drops its last components until
     // it names an existing folder outside the data directory ("/" at the

@@ -1,8 +1,6 @@
 #include "ZorvanEditorExtractProjectFile.h"
 
 #include "ZorvanEditorExtractionInstall.h"
-#include "ZorvanEditorExtractionRecord.h"
-#include "ZorvanEditorExtractionRecovery.h"
 #include "ZorvanEditorFileUtility.h"
 #include "ZorvanEditorLibraryFileModel.h"
 #include "ZorvanEditorSceneFileModel.h"
@@ -11,6 +9,8 @@
 #include "fcache_MBDFFileBlock.h"
 #include "fsw.h"
 #include "hlib_debug.h"
+#include "mmsf_ExtractionRecord.h"
+#include "mmsf_ExtractionRecovery.h"
 #include "mmsf_ProjectFolders.h"
 
 #include <QDir>
@@ -34,13 +34,41 @@ bool zepfAborted(const FILECACHE::AbortFlag* flag)
     return flag != nullptr && flag->load() != 0;
 }
 
+// Makes the folders of path below the run's private folder root (mode
+// 0700), while root is still the run's private folder: a private folder
+// that went during the run fails it, and is never made again.
+bool zepfMakeInside(const QString& root, const QString& path)
+{
+    if (!Extraction::isPrivateFolder(root)) {
+        H_LOG("[E] ZorvanEditorProjectFile::extractFiles - the private folder [%s] is gone\n",
+              Extraction::nameOf(root).constData());
+        return false;
+    }
+    QString at = root;
+    for (const QString& part : Extraction::plainPartsBelow(path, root, 8)) {
+        at = QDir(at).filePath(part);
+        struct stat st {};
+        if (Extraction::lstatOf(at, &st)) {
+            if (!S_ISDIR(st.st_mode)) {
+                return false;
+            }
+            continue;
+        }
+        if (hlib_failed(fsw_makeDir(Extraction::nameOf(at).constData(), FSW_TEMPORARY_DIR_MODE))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool zepfIsLibraryKey(const std::string& key) { return key == "Library:A" || key == "Library:B"; }
 bool zepfIsSceneKey(const std::string& key) { return key == "Scene:A" || key == "Scene:B"; }
 
-// The run's private folder and its record: both go when the run ends (the
-// folder first), unless the run must be taken up again at the next start
-// (keep), or the folder cannot be removed (the record leads the next start
-// to it).
+// The run's private folder, its mark and its record: all go when the run
+// ends (the private folder first, the mark once the record says the run is
+// settled), unless the run must be taken up again at the next start (keep),
+// or something cannot be removed (the record leads the next start to it).
+// The record's lock goes with the record.
 class ZepfRunGuard {
 public:
     ZepfRunGuard(Extraction::RecordFile& file, Extraction::Record& record) : m_file(file), m_record(record) {}
@@ -54,6 +82,10 @@ public:
                   Extraction::nameOf(m_file.path()).constData());
             return;
         }
+        struct stat st {};
+        if (!m_root.isEmpty() && !Extraction::lstatOf(m_root, &st)) {
+            m_root.clear();  // (gone already: the run failed for it)
+        }
         if (!m_root.isEmpty() && hlib_failed(fsw_removeOwnTree(Extraction::nameOf(m_root).constData()))) {
             H_LOG("[W] ZorvanEditorProjectFile::extractFiles - the private folder stays as [%s]\n",
                   Extraction::nameOf(m_root).constData());
@@ -62,18 +94,25 @@ public:
         if (!m_root.isEmpty()) {
             (void)fsw_flushDirOf(Extraction::nameOf(m_root).constData());
         }
+        if (m_marked && (!m_file.close() || !Extraction::removeMark(m_record))) {
+            H_LOG("[W] ZorvanEditorProjectFile::extractFiles - the run's mark stays as [%s]\n",
+                  Extraction::nameOf(m_record.mark).constData());
+            return;
+        }
         (void)m_file.remove();
     }
     ZepfRunGuard(const ZepfRunGuard&) = delete;
     ZepfRunGuard& operator=(const ZepfRunGuard&) = delete;
 
     void setRoot(const QString& root) { m_root = root; }
+    void marked() { m_marked = true; }
     void keep() { m_keep = true; }
 
 private:
     Extraction::RecordFile& m_file;
     Extraction::Record& m_record;
     QString m_root;
+    bool m_marked = false;
     bool m_keep = false;
 };
 
@@ -145,7 +184,7 @@ HResult ZorvanEditorProjectFile::renameToItemTitle(const std::string& key, const
     }
     const QFileInfo info(source);
     QString name = hlib_failed(read) ? info.fileName() : ZORVAN::extractNameForTitle(title, info.suffix());
-    if (!ZORVAN::ZorvanEditorFileUtility::isPlainName(name) || !ZORVAN::makeUniqueExtractName(folder, name)) {
+    if (!Extraction::isPlainName(name) || !ZORVAN::makeUniqueExtractName(folder, name)) {
         return kZepfFail;
     }
     const QString target = QDir(folder).absoluteFilePath(name);
@@ -208,9 +247,15 @@ HResult ZorvanEditorProjectFile::extractFiles(const char* fileName, const char* 
     if (!install.plan(folders)) {
         return kZepfFail;
     }
-    // The plan is on the disk before the first change below the
-    // destination: a crash from here on is taken back or finished by the
-    // next start.
+    // The mark, then the plan, are on the disk before the first change
+    // below the destination: a crash from here on is taken back or finished
+    // by the next start, in the folder the mark is found in.
+    if (!recordFile.path().isEmpty()) {
+        run.marked();
+        if (!Extraction::placeMark(record)) {
+            return kZepfFail;
+        }
+    }
     record.installing = true;
     if (!recordFile.write(record)) {
         return kZepfFail;
@@ -291,7 +336,7 @@ HResult ZorvanEditorProjectFile::extractBlocks(const char* fileName, const QStri
         if (!block->isDirectory() && ZORVAN::ZorvanEditorFileUtility::isPlainName(stored) &&
             stored.toStdString() == block->getRelativePath() && QFileInfo(stored).suffix().toLower() == kind &&
             Extraction::isPlainFolder(relative)) {
-            r = QDir().mkpath(folder) && QDir().mkpath(staging) ? 0u : kZepfAccess;
+            r = zepfMakeInside(rootPath, folder) && zepfMakeInside(rootPath, staging) ? 0u : kZepfAccess;
             if (!hlib_failed(r)) {
                 r = container.seekTo(&accessor, it);
             }
@@ -332,7 +377,7 @@ HResult ZorvanEditorProjectFile::extractBlocks(const char* fileName, const QStri
     return failed ? kZepfFail : 0;
 }
 
-void ZorvanEditorProjectFile::setRecordFolder(const QString& folder) { Extraction::recordFolder() = folder; }
+void ZorvanEditorProjectFile::setRecordFolder(const QString& folder) { Extraction::setRecordFolder(folder); }
 
 QString ZorvanEditorProjectFile::recordFolder() { return Extraction::recordFolder(); }
 
@@ -358,17 +403,11 @@ bool ZorvanEditorProjectFile::recoverExtractionsInto(const QString& destination)
         return true;
     }
     // A run whose folder is away never met this one: it does not hold it.
+    // A run that still goes (its record locked) is left to itself: it
+    // holds the folder.
     const Extraction::RecoveryOutcome outcome =
         Extraction::takeUpRecords(Extraction::recordFolder(), Extraction::RecoveryScope::Into, target);
-    return outcome.failed.isEmpty();
-}
-
-void ZorvanEditorProjectFile::recoverExtractionsNear(const QString& folder)
-{
-    const QString near = Extraction::runDestination(folder);
-    if (!near.isEmpty() && !Extraction::recordFolder().isEmpty()) {
-        (void)Extraction::takeUpRecords(Extraction::recordFolder(), Extraction::RecoveryScope::Near, near);
-    }
+    return outcome.failed.isEmpty() && outcome.live.isEmpty();
 }
 
 ZorvanEditorProjectFile::Recovery ZorvanEditorProjectFile::takeUpInterruptedExtractions(const QString& recordFolder)

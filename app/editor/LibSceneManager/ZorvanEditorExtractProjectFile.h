@@ -22,14 +22,14 @@ namespace MMSFUNC {
 // Where each concern lives:
 // - this file: the reader, which writes the blocks into the run's private
 //   folder, names them after their titles and hands them to the install;
-// - ZorvanEditorExtractionRecord: the run's record and the rules of where a
-//   run's paths lie;
-// - ZorvanEditorExtractionInstall: the private folder, and the plan and
-//   install of the files into the destination through the journal of
-//   put-aside files (FILECACHE::AsideJournal);
-// - ZorvanEditorExtractionRecovery: the runs a crash cut short, taken up
-//   at the next start, before the next run into the same folder, or when
-//   the manager opens their folder;
+// - mmsf_ExtractionRecord (lib/MMSFunc): the run's record and the rules of
+//   where a run's paths lie;
+// - ZorvanEditorExtractionInstall: the private folder, the run's mark, and
+//   the plan and install of the files into the destination through the
+//   journal of put-aside files (FILECACHE::AsideJournal);
+// - mmsf_ExtractionRecovery (lib/MMSFunc): the runs a crash cut short,
+//   taken up by the one recovery of the editor's start
+//   (mmsf_StartRecovery.h), or before the next run into the same folder;
 // - ZorvanEditorExtractProjectFileDlg: the dialog.
 //
 // What the project holds is outside input. Every file is written into a
@@ -57,17 +57,22 @@ namespace MMSFUNC {
 // ones put back, so the destination is as before.
 //
 // A crash or a power cut cannot leave the destination half done either:
-// each run keeps a record in the record folder (a private folder of the
-// editor's data root) that names the destination (without links) and the
-// private folder before the private folder is made, and the whole plan
-// (every folder it makes, every file it puts in place, the aside name each
-// replaced file waits under) before the first change below the
-// destination; it marks the record complete once every file is in place and
-// removes it at the end. The next start (takeUpInterruptedExtractions), the
-// next run into the same folder (recoverExtractionsInto) or the manager
-// opening the folder (recoverExtractionsNear) takes an incomplete run back
-// and finishes a complete one; a run whose folder is away (a drive or a
-// share that is not there) waits for it, record and all.
+// each run holds a lock on its record in the record folder (a private
+// folder of the editor's data root) while it runs. The record names the
+// destination (without links), the private folder and the run's mark
+// before the private folder is made; the mark (a hidden empty file) is put
+// into the folder that stood before the run began, and then the whole plan
+// (every folder it makes, every file it puts in place with its size and
+// digest, the aside name each replaced file waits under) is recorded, before
+// the first change below the destination; the record is marked complete
+// once every file is in place, and goes with the mark at the end. The
+// editor's next start (the one recovery, mmsf_StartRecovery.h) or the next
+// run into the same folder (recoverExtractionsInto) takes an incomplete run
+// back and finishes a complete one, in the folder its mark is found in; a
+// run whose folder is away (a drive or a share that is not there, or
+// another folder standing at its path) waits for it, record and all; a run
+// that still goes is never taken up. A private folder that goes during the
+// run fails the run; it is never made again.
 //
 // Results of extractFiles: 0 success or abort (nothing copied); 0x80000000 a
 // failed block or a failed copy; 0x80000001 bad arguments or no setup;
@@ -96,7 +101,7 @@ public:
     [[nodiscard]] static QString recordFolder();
 
     // What a look at the records came to (see
-    // ZorvanEditorExtractionRecovery.h): whether nothing is left; the
+    // mmsf_ExtractionRecovery.h): whether nothing is left; the
     // destinations of runs that could not be taken up although their folder
     // is there (an empty name for a record that names none it could read);
     // those whose folder is away, of which newlyAway the ones no start told
@@ -108,27 +113,25 @@ public:
         QStringList newlyAway;
         QStringList held;
     };
-    // The editor's start, before anything else opens: makes recordFolder the
-    // record folder and takes up the run of every record found there. A run
-    // stopped before its plan was written changed nothing below its
-    // destination; one stopped while it put the files in place is taken
-    // back; a complete one is finished. Its private folder and the record
-    // then go, and each is logged. A run whose folder is away stays as it
-    // is until the folder is there again.
+    // The extractions' part of the start's recovery (the editor calls
+    // MMSFUNC::recoverAtStart, which runs the same): makes recordFolder the
+    // record folder and takes up the run of every record found there whose
+    // lock is not held. A run stopped before its plan was written changed
+    // nothing below its destination but its mark; one stopped while it put
+    // the files in place is taken back; a complete one is finished. Its
+    // private folder, its mark and the record then go, and each is logged.
+    // A run whose folder is away stays as it is until the folder is there
+    // again.
     [[nodiscard]] static Recovery takeUpInterruptedExtractions(const QString& recordFolder);
     // takeUpInterruptedExtractions; true when no record stays.
     [[nodiscard]] static bool recoverInterruptedExtractions(const QString& recordFolder);
     // Takes up the runs into destination (through a link the folder it
     // names) whose records are in the record folder. True when nothing of
     // such a run is left but what waits for its folder elsewhere (away);
-    // false (logged) when something could not be made whole: it stays for
-    // the next try, and an extraction into that folder is refused
+    // false (logged) when something could not be made whole, or a run into
+    // it still goes: it stays, and an extraction into that folder is refused
     // meanwhile.
     [[nodiscard]] static bool recoverExtractionsInto(const QString& destination);
-    // The manager opens folder: the runs into it, into a folder inside it or
-    // into one that holds it are taken up (a run whose folder was away at
-    // the start is put right as soon as the folder is seen again).
-    static void recoverExtractionsNear(const QString& folder);
 
     // Moves the extracted file source (of the block's key) into folder under
     // its title's name; newPath receives where it went. A failed title read

@@ -1,7 +1,5 @@
 #include "ZorvanEditorExtractionInstall.h"
 
-#include "ZorvanEditorFileUtility.h"
-
 #include "fsw.h"
 #include "hlib_debug.h"
 
@@ -98,6 +96,7 @@ QString makeStaging(const QString& destination, RecordFile& file, Record& record
                 return QString();
             }
             record.staging = path;
+            record.mark = markPathOf(anchor, path);
             if (!file.write(record)) {
                 return QString();
             }
@@ -107,6 +106,27 @@ QString makeStaging(const QString& destination, RecordFile& file, Record& record
         }
     }
     return QString();
+}
+
+bool placeMark(const Record& record)
+{
+    fsw_handle handle = FSW_NO_FILE;
+    const QByteArray mark = nameOf(record.mark);
+    return !mark.isEmpty() && hlib_succeeded(fsw_open(&handle, mark.constData(), FSW_OPEN_WRITE | FSW_OPEN_ALWAYS)) &&
+           hlib_succeeded(fsw_close(&handle)) && hlib_succeeded(fsw_flushDirOf(mark.constData()));
+}
+
+bool removeMark(const Record& record)
+{
+    struct stat st {};
+    if (record.mark.isEmpty() || !lstatOf(record.mark, &st)) {
+        return true;
+    }
+    if (!S_ISREG(st.st_mode) || hlib_failed(fsw_deleteFile(nameOf(record.mark).constData()))) {
+        return false;
+    }
+    (void)fsw_flushDirOf(nameOf(record.mark).constData());
+    return true;
 }
 
 bool flushStagedFiles(const QString& folder)
@@ -153,7 +173,7 @@ bool Install::plan(const QStringList& folders)
     for (const QString& folder : folders) {
         QString path = destination;
         for (const QString& part : folder.split(QLatin1Char('/'))) {
-            if (!ZORVAN::ZorvanEditorFileUtility::isPlainName(part)) {
+            if (!isPlainName(part)) {
                 return false;
             }
             path = QDir(path).filePath(part);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZorvanEditorExtractionRecord.h"
+#include "mmsf_ExtractionRecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,11 +21,19 @@ QString runDestination(const QString& destination);
 // the moment it exists (mode 0700 at its creation): beside the destination
 // on the destination's file system where possible, so that each file is
 // put into place by a rename; else beside it or in the system's temporary
-// folder, from where the files are copied. Its name, and where the
-// destination lies (the record's anchor), are in the run's record (stage
-// "extracting") before it is made, so that a crash never leaves it
-// unknown. Empty when none can be made or the record cannot be written.
+// folder, from where the files are copied. Its name, where the
+// destination lies (the record's anchor) and the run's mark are in the
+// run's record (stage "extracting") before it is made, so that a crash
+// never leaves it unknown. Empty when none can be made or the record
+// cannot be written.
 QString makeStaging(const QString& destination, RecordFile& file, Record& record);
+// Puts the run's mark (Record::mark) into the folder that stood before the
+// run began and flushes that folder: from then on that folder is known as
+// the run's, wherever its drive goes. Before the record of the run's plan
+// is written. False when it cannot be made.
+bool placeMark(const Record& record);
+// Removes the run's mark where it stands. False when it stays.
+bool removeMark(const Record& record);
 
 // Flushes the data of the files below folder before they are put into
 // place: one by one for a few, the whole file system at once for many.

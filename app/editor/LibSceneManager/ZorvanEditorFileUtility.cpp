@@ -3,6 +3,7 @@
 #include "fcache_AsideJournal.h"
 #include "fcache_FileAccessor.h"
 #include "fsw.h"
+#include "mmsf_StartRecovery.h"
 #include "hlib_debug.h"
 
 #include <QDir>
@@ -447,21 +448,7 @@ bool ZorvanEditorFileUtility::resolveReplacedLeftovers(const QString& folder)
 
 bool ZorvanEditorFileUtility::clearCrashLeftovers(const QString& folder)
 {
-    struct stat st {};
-    if (folder.isEmpty() || !zefuStat(folder, &st)) {
-        return true;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        return false;
-    }
-    const QByteArray stem = zefuName(zefuJoin(folder, QString::fromLatin1(FSW_COPY_TEMPORARY_STEM)));
-    bool whole = true;
-    if (hlib_failed(fsw_removeTemporaries(stem.constData(), ""))) {
-        H_LOG("[W] ZorvanEditorFileUtility::clearCrashLeftovers - a copy's temporary file stays in [%s]\n",
-              zefuName(folder).constData());
-        whole = false;
-    }
-    return resolveReplacedLeftovers(folder) && whole;
+    return MMSFUNC::clearCrashLeftovers(zefuName(folder).toStdString());
 }
 
 bool ZorvanEditorFileUtility::isPlainName(const QString& name)

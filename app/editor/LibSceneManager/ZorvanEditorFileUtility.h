@@ -112,13 +112,12 @@ public:
     // Clears what a crash left in folder, one of the editor's own folders (a
     // bank or library folder of its data root), never a user's: the
     // temporary files of copies cut short (fsw_copyFile's ".fsw-copy-*")
-    // and the kept "*.replaced" copies (resolveReplacedLeftovers). Only for
-    // the start, after the interrupted operations were taken up and before
-    // anything copies into the folder, and never for a folder that one
-    // which stays still holds (a run to be taken back keeps the user's
-    // originals there under such names: they are that run's to put back).
-    // True when nothing is left (also when the folder is missing); false
-    // (logged) otherwise.
+    // and the kept "*.replaced" copies: MMSFUNC::clearCrashLeftovers, the
+    // last step of the start's one recovery (mmsf_StartRecovery.h), which
+    // never runs it in a folder that a record that stays may hold (a run to
+    // be taken back keeps the user's originals there under such names: they
+    // are that run's to put back). True when nothing is left (also when the
+    // folder is missing); false (logged) otherwise.
     [[nodiscard]] static bool clearCrashLeftovers(const QString& folder);
 };
 

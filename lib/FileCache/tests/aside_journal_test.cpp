@@ -1,7 +1,8 @@
 // The journal of put-aside files: the one aside name, the record text, a
 // change in one process held to "before or after" at every failing step,
 // and a change cut short at every step taken back or finished from its
-// record alone; the modes new files take; leftovers settled.
+// record alone, also with its folder back on another drive (every inode
+// new, other device numbers); the modes new files take; leftovers settled.
 #include "fcache_AsideJournal.h"
 
 #include "fsw.h"
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -140,10 +142,17 @@ TEST(AsideRecordPaths, EncodeAndDecodeEveryByte)
 
 TEST(AsideRecordLines, EntriesReadBackAndDamageIsTold)
 {
+    const std::string digest(64, 'a');
     const struct {
-        const char* line;
+        std::string line;
         AsideJournal::Line read;
     } cases[] = {
+        {"file %2Fs %2Ft 1 2 0 0 0 - - 12:" + digest, AsideJournal::Line::Taken},
+        {"file %2Fs %2Ft 1 2 0 0 0 - - -", AsideJournal::Line::Taken},
+        {"file - %2Ft 0 0 1 3 4 - %2Ft.0123456789abcdef.replaced 12:" + digest, AsideJournal::Line::Damaged},
+        {"file %2Fs %2Ft 1 2 0 0 0 - - 12:" + digest.substr(1), AsideJournal::Line::Damaged},
+        {"file %2Fs %2Ft 1 2 0 0 0 - - 12:" + std::string(64, 'A'), AsideJournal::Line::Damaged},
+        {"file %2Fs %2Ft 1 2 0 0 0 - - 12", AsideJournal::Line::Damaged},
         {"folder %2Fa%2Fb", AsideJournal::Line::Taken},
         {"file %2Fs %2Ft 1 2 0 0 0 - -", AsideJournal::Line::Taken},
         {"file %2Fs %2Ft 1 2 1 3 4 - %2Ft.0123456789abcdef.replaced", AsideJournal::Line::Taken},
@@ -164,6 +173,49 @@ TEST(AsideRecordLines, EntriesReadBackAndDamageIsTold)
         AsideJournal journal;
         EXPECT_EQ(journal.readLine(c.line), c.read);
     }
+}
+
+// The content a record knows a new file by: SHA-256 (the standard's test
+// messages) and the size, as text and back.
+TEST(AsideContentIds, DigestsAndTheirText)
+{
+    const struct {
+        std::string message;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.size());
+        FILECACHE::Sha256 pieces;
+        for (std::size_t at = 0; at < c.message.size(); at += 7) {
+            pieces.add(c.message.data() + at, std::min<std::size_t>(7, c.message.size() - at));
+        }
+        FILECACHE::ContentId fromPieces;
+        fromPieces.known = true;
+        fromPieces.size = c.message.size();
+        fromPieces.digest = pieces.finish();
+        EXPECT_EQ(fromPieces.toText(), std::to_string(c.message.size()) + ":" + c.digest);
+        const std::string path = dir.path().toStdString() + "/m";
+        ajWrite(path, c.message);
+        FILECACHE::ContentId ofFile;
+        ASSERT_TRUE(FILECACHE::contentIdOf(path, &ofFile));
+        EXPECT_EQ(ofFile, fromPieces);
+        FILECACHE::ContentId read;
+        ASSERT_TRUE(read.fromText(ofFile.toText()));
+        EXPECT_EQ(read, ofFile);
+    }
+    FILECACHE::ContentId none;
+    EXPECT_EQ(none.toText(), "-");
+    EXPECT_FALSE(none.fromText("-"));
+    EXPECT_FALSE(FILECACHE::contentIdOf(dir.path().toStdString() + "/missing", &none));
+    EXPECT_FALSE(FILECACHE::contentIdOf(dir.path().toStdString(), &none));  // a folder
 }
 
 class AsideJournalTest : public ::testing::Test {
@@ -294,6 +346,120 @@ TEST_F(AsideJournalTest, EveryFailedStepLeavesTheFolderBeforeOrAfter)
             journal.forget();
         }
     }
+}
+
+// The folder of a change that a crash cut short comes back on another
+// drive: the same content, every inode new (a copy), and other device
+// numbers in the record (rewritten, as a stick plugged into another port
+// or a share mounted again gives). At every step, taken back or finished
+// from the record alone: the folder ends exactly as before or as after,
+// with nothing kept aside left.
+TEST_F(AsideJournalTest, ACutChangeIsTakenUpOnItsFolderBackWithNewInodesAndDevices)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    prepare();
+    const AjState before = ajStateOf(folder);
+    fsw_faultPlan counting;
+    counting.pathPrefix = folder;
+    {
+        AsideJournal journal;
+        plan(journal);
+        FswFaultScope scope(&counting);
+        ASSERT_TRUE(journal.run(options()));
+        ASSERT_TRUE(journal.finish());
+    }
+    const AjState after = ajStateOf(folder);
+    const std::uint32_t steps = counting.steps.load();
+    // The copy a drive's folder comes back as: the same names, bytes and
+    // modes, every inode new.
+    const auto comeBackAfresh = [this] {
+        const QString from = QString::fromStdString(folder);
+        const QString moved = from + ".old";
+        ASSERT_TRUE(QDir().rename(from, moved));
+        QDirIterator it(moved, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        std::vector<std::pair<std::string, mode_t>> modes;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const std::string to = folder + "/" + QDir(moved).relativeFilePath(path).toStdString();
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            if (S_ISDIR(st.st_mode)) {
+                ASSERT_EQ(::mkdir(to.c_str(), 0700), 0);
+            } else {
+                ajWrite(to, ajRead(QFile::encodeName(path).toStdString()), 0600);
+            }
+            modes.emplace_back(to, st.st_mode & 07777);
+        }
+        for (const auto& m : modes) {
+            ASSERT_EQ(::chmod(m.first.c_str(), m.second), 0);
+        }
+        (void)::chmod(QFile::encodeName(moved).constData(), 0755);
+        QDirIterator all(moved, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            (void)::chmod(QFile::encodeName(all.next()).constData(), 0755);
+        }
+        ASSERT_TRUE(QDir(moved).removeRecursively());
+    };
+    // Other device numbers (and inodes nobody has) in every id of a line.
+    const auto otherDevice = [](const std::string& line) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string f; split >> f;) {
+            fields.push_back(f);
+        }
+        if (fields.size() >= 10 && fields[0] == "file") {
+            for (const std::size_t i : {3u, 4u, 6u, 7u}) {
+                fields[i] = fields[i] == "0" ? "0" : "77" + fields[i];
+            }
+        }
+        std::string joined;
+        for (const std::string& f : fields) {
+            joined += (joined.empty() ? "" : " ") + f;
+        }
+        return joined;
+    };
+    int asBefore = 0;
+    int asAfter = 0;
+    for (std::uint32_t n = 1; n <= steps + 1; ++n) {
+        SCOPED_TRACE("every step from " + std::to_string(n) + " on fails");
+        prepare();
+        AsideJournal journal;
+        plan(journal);
+        std::string record;
+        journal.appendText(&record);
+        bool ran = false;
+        {
+            fsw_faultPlan cut;
+            cut.pathPrefix = folder;
+            cut.failAt = n;
+            cut.failAfter = true;
+            FswFaultScope scope(&cut);
+            ran = journal.run(options());  // (step steps + 1 never comes: the run is whole)
+        }
+        journal.forget();
+        comeBackAfresh();
+        AsideJournal read;
+        std::istringstream lines(record);
+        for (std::string line; std::getline(lines, line);) {
+            ASSERT_EQ(read.readLine(otherDevice(line)), AsideJournal::Line::Taken) << line;
+        }
+        const AsideJournal::Recovery how;
+        EXPECT_TRUE(ran ? read.rollForward(how) : read.rollBack(how));
+        const AjState now = ajStateOf(folder);
+        if (now == before) {
+            ++asBefore;
+        } else if (now == after) {
+            ++asAfter;
+        } else {
+            ADD_FAILURE() << "neither before nor after:\n" << ajDescribe(now);
+        }
+    }
+    EXPECT_GT(asBefore, 0);
+    EXPECT_GT(asAfter, 0);
 }
 
 // A new file takes the mode of the file it replaces, or a new file's (0666

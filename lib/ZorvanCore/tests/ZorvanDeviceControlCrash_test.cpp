@@ -1,11 +1,13 @@
 // The core killed while it writes a backup or saves a project: the next
-// start restores a readable memory.
+// start (the editor's: its one recovery, then the core) restores a readable
+// memory.
 #include "ZorvanFileListFacade.h"
 
 #include "devctrl_test_support.h"
 
 #include "mmsf_FieldCollection.h"
 #include "mmsf_ProjectFile.h"
+#include "mmsf_StartRecoveryForQZ.h"
 
 #include <QDir>
 
@@ -122,8 +124,10 @@ TEST(ZorvanDeviceControlCrash, KilledDuringBackupOrSaveRestartsWithReadableMemor
         ASSERT_TRUE(WIFSIGNALED(status));
     }
 
-    // The restart restores the memory the child last backed up.
+    // The restart, through the editor's start (its one recovery, then the
+    // core), restores the memory the child last backed up.
     TMS::TMSInitializer os;
+    (void)MMSFUNC::recoverAtStartForQZ();
     dctest::CoreRun core;
     ASSERT_EQ(0u, core.start());
     const std::int32_t fader = dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt();

@@ -11,13 +11,16 @@
 
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "fcache_AsideJournal.h"
 #include "fcache_MBDF.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_MemoryLayout.h"
 #include "mmsf_ProjectFile.h"
+#include "mmsf_StartRecoveryForQZ.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -228,6 +231,8 @@ TEST_P(StartUpAfterAHalfSwappedLoad, GivesTheOldOrTheNewState)
         }
         ASSERT_NE(0u, fault.plan.failAt) << "the swap point was never reached";
     }
+    // The editor's start: its one recovery, then the core.
+    (void)MMSFUNC::recoverAtStartForQZ();
     CoreRun restarted;
     ASSERT_EQ(0u, restarted.start());
     const SuState got = suCapture(setup);
@@ -245,6 +250,7 @@ TEST_P(StartUpAfterAHalfSwappedLoad, GivesTheOldOrTheNewState)
                     .isEmpty());
     // A clean restart finds nothing more to recover and keeps the state.
     ASSERT_EQ(0u, restarted.stop());
+    (void)MMSFUNC::recoverAtStartForQZ();
     CoreRun again;
     ASSERT_EQ(0u, again.start());
     EXPECT_TRUE(suCapture(setup) == got) << suCapture(setup).describe();
@@ -376,6 +382,52 @@ TEST(StartUpWithTheSceneListBackup, StillRemovesAFileNoSlotNames)
     EXPECT_FALSE(dctest::fileExists(stray));
     EXPECT_EQ(named, suFiles(setup.user("/SceneList/BankA"), {"*.qzs"}));
     EXPECT_EQ(0u, core.warnings->count("WMID_LIST_FILES_TAKEN_BACK"));
+}
+
+std::string suRead(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<none>");
+}
+
+// A selective load's change (its record of an earlier version) that cannot
+// be taken back: where the user's kept item belongs, a folder stands now.
+// The start keeps the record and every entry as they are, and the core does
+// not say that an interrupted load was undone - neither at this start nor
+// at the next.
+TEST(StartUpWithAChangeThatStays, TellsNothingUndone)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    {
+        (void)MMSFUNC::recoverAtStartForQZ();
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        ASSERT_EQ(0u, core.stop());
+    }
+    const std::string item = setup.user("/Library/BankA/Lib One.qzp");
+    const std::string kept = setup.user("/Library/BankA/Lib One.qzp.0123456789abcdef.replaced");
+    const std::string record = setup.user("/") + MMSFUNC::ProjectFile::kSelectiveRecordName;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(item)));
+    dctest::writeFile(kept, "the user's Lib One");
+    dctest::writeFile(record, "SWAP 2\nfile " + FILECACHE::encodeRecordPath(item + ".part") + " " +
+                                  FILECACHE::encodeRecordPath(item) + " 0 0 1 0 0 - " +
+                                  FILECACHE::encodeRecordPath(kept) + "\nend\n");
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStartForQZ();
+        EXPECT_FALSE(recovery.whole);
+        EXPECT_EQ(recovery.failed, QStringList{QString::fromStdString(record)});
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        EXPECT_EQ(0u, core.dc().getStartupFindings() & ZorvanDeviceControlThread::kFoundRecovery);
+        EXPECT_EQ(0u, core.warnings->count("WMID_INTERRUPTED_OP_RECOVERED")) << core.warnings->all();
+        ASSERT_EQ(0u, core.stop());
+        EXPECT_TRUE(dctest::fileExists(record));
+        EXPECT_EQ(suRead(kept), "the user's Lib One");
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(item)).isDir());
+    }
 }
 
 // A data folder that takes no writes (no permission, a full disk): the start

@@ -1,6 +1,7 @@
 // Child program of scripts/fault/crash-driver.sh: runs one file-changing
-// operation of the editor through the device-control thread (the editor's
-// core: its start-up with recovery, backups and lists, its commands, its
+// operation of the editor through its start (the one recovery the editor's
+// start runs first, MMSFUNC::recoverAtStartForQZ, then the device-control
+// thread: the editor's core with its backups and lists, its commands, its
 // shutdown) on the real QZ6 memory in a folder, and can die by SIGKILL at a
 // chosen file step of the operation or a chosen time after it began.
 //
@@ -13,10 +14,13 @@
 //                                                           crash, print "state <digest>", shut down
 //
 // Operations: project-save, project-load, project-load-memory,
-// selective-load, project-store-as, backup, scene-store, library-store,
-// library-move; project-save-strays and project-load-strays are
-// project-save and project-load with entries in the banks that no project
-// can hold (names that are not plain, a subfolder, a file of another kind).
+// selective-load, selective-load-over-item (the project's library item over
+// a live one of the same name with other bytes), project-store-as, backup,
+// scene-store, library-store, library-move, archive-unpack (the debug
+// console's "unpack" over files of the user's); project-save-strays and
+// project-load-strays are project-save and project-load with entries in the
+// banks that no project can hold (names that are not plain, a subfolder, a
+// file of another kind).
 //
 // Only <folder>/work is the user's state: the data folder ("user") and the
 // project folder ("storage"). The settings file and the system data are
@@ -35,12 +39,14 @@
 
 #include "devctrl_test_support.h"
 
+#include "dbgc_fileCommand.h"
 #include "fsw.h"
 #include "fsw_faultinject.h"
 #include "mms_Field.h"
 #include "mmsf_Clock.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
+#include "mmsf_StartRecoveryForQZ.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -254,6 +260,30 @@ bool crashPrepareOperation(const std::string& operation, const CrashSetup& setup
     if (operation == "project-load" || operation == "project-load-memory" || operation == "selective-load") {
         return crashPrepareLoad(setup, core, progress);
     }
+    if (operation == "selective-load-over-item") {
+        // The live bank holds an item of the project's name, other bytes.
+        if (!crashPrepareLoad(setup, core, progress)) {
+            return false;
+        }
+        dctest::writeFile(setup.user("/Library/BankA/saved.qzp"), "the user's own saved.qzp");
+        return crashRoundTrip(core);
+    }
+    if (operation == "archive-unpack") {
+        // A packed folder, and the user's folder it is unpacked over.
+        dctest::writeFile(setup.storage("/Packed/top.txt"), "the archive's top");
+        dctest::writeFile(setup.storage("/Packed/sub/a.txt"), "the archive's a");
+        dctest::writeFile(setup.storage("/Packed/new/b.txt"), "the archive's b");
+        const std::string packed = setup.storage("/Packed");
+        const std::string storage = setup.storage("");
+        const char* pack[] = {"pack", storage.c_str(), "Show.arc", packed.c_str(), "V100"};
+        if (hlib_failed(dbgc_fileCommand(5, pack))) {
+            return false;
+        }
+        dctest::writeFile(setup.storage("/Unpacked/top.txt"), "the user's top");
+        dctest::writeFile(setup.storage("/Unpacked/sub/a.txt"), "the user's a");
+        dctest::writeFile(setup.storage("/Unpacked/kept.txt"), "the user's own");
+        return true;
+    }
     if (operation == "backup") {
         return crashFader(-500) && crashRoundTrip(core);
     }
@@ -295,7 +325,8 @@ bool crashBefore(const std::string& operation, dctest::CoreRun& core)
 }
 
 // The operation itself; the kill points lie in here.
-bool crashOperation(const std::string& named, dctest::CoreRun& core, CrashProgress& progress)
+bool crashOperation(const std::string& named, const CrashSetup& setup, dctest::CoreRun& core,
+                    CrashProgress& progress)
 {
     const std::string operation = crashPlainOperation(named);
     ZORVAN::ZorvanSceneListFacade scenes;
@@ -310,7 +341,7 @@ bool crashOperation(const std::string& named, dctest::CoreRun& core, CrashProgre
     if (operation == "project-load") {
         return crashLoad(core, progress, nullptr);
     }
-    if (operation == "selective-load") {
+    if (operation == "selective-load" || operation == "selective-load-over-item") {
         MMSFUNC::LoadItemSelectorForQZ selector;
         return !hlib_failed(selector.setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1)) &&
                !hlib_failed(selector.setItem(MMSFUNC::LoadItemSelectorForQZ::kLibraryBankA, 1)) &&
@@ -340,6 +371,12 @@ bool crashOperation(const std::string& named, dctest::CoreRun& core, CrashProgre
         return old.isValid() &&
                !hlib_failed(list->storeChannelItem(&stored, &old, "CH", 1, "New", nullptr, nullptr, nullptr, 0)) &&
                crashRoundTrip(core);
+    }
+    if (operation == "archive-unpack") {
+        const std::string storage = setup.storage("");
+        const std::string into = setup.storage("/Unpacked");
+        const char* unpack[] = {"unpack", storage.c_str(), "Show.arc", into.c_str()};
+        return !hlib_failed(dbgc_fileCommand(4, unpack));
     }
     if (operation == "library-move") {
         ZORVAN::ZorvanLibraryList* from = libraries.getLibraryList(0);
@@ -449,6 +486,9 @@ int crashMain(int argc, char** argv)
     CrashProgress progress;
     ZORVAN::setProgressReceiver(&progress);
     (void)fsw_setUniqueIdSeed(kCrashPrepareSeed);
+    // The editor's start: its one recovery before anything opens (the
+    // state a crash left is taken up here, not by the core), then the core.
+    (void)MMSFUNC::recoverAtStartForQZ();
     dctest::CoreRun core;
     if (hlib_failed(core.start())) {
         std::fprintf(stderr, "the core did not start\n");
@@ -483,7 +523,7 @@ int crashMain(int argc, char** argv)
             if (how == "after") {
                 crashWatchdog(number);
             }
-            ok = crashOperation(operation, core, progress);
+            ok = crashOperation(operation, setup, core, progress);
             (void)fsw_installFaultPlan(nullptr);
         }
         const auto micros =

@@ -5,7 +5,10 @@
 // overwriting, refused and damaged project files, aborts, a destination
 // folder that keeps everything of its own (links, modes, inodes, a mount),
 // the file API's fault hook over every step, a crash at every step taken
-// back or finished from the run's record, and damaged or forged records.
+// back or finished by the editor's start (its one recovery) from the run's
+// record, on a drive that comes back otherwise or is away with another
+// folder at its path, a run that goes never taken up, and damaged or forged
+// records.
 
 #include "LibSceneManager/ZorvanEditorExtractProjectFile.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
@@ -17,6 +20,7 @@
 #include "ZorvanEditorMain.h"
 #include "ZorvanEditorSeams.h"
 #include "fsw_faultinject.h"
+#include "mmsf_StartRecovery.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -51,6 +55,15 @@ using LibSceneTest::ProjectBlock;
 using LibSceneTest::treeOf;
 using ZORVAN::ZorvanEditorExtractProjectFileDlg;
 using ZORVAN::ZorvanEditorSeams;
+
+// The editor's start, its one recovery: here only the record folder is of
+// interest.
+MMSFUNC::StartRecovery pxtStart(const QString& records)
+{
+    MMSFUNC::StartFolders folders;
+    folders.recordFolder = QFile::encodeName(records).toStdString();
+    return MMSFUNC::recoverAtStart(folders);
+}
 
 class ProjectExtraction : public ConsoleBanks {
 protected:
@@ -823,7 +836,7 @@ TEST_P(ProjectExtractionInto, ACrashAtAnyStepIsTakenBackOrFinishedAtTheNextStart
                 continue;
             }
             // The next start.
-            EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+            EXPECT_TRUE(pxtStart(records).whole);
             pxtCountOutcome(LibSceneTest::folderStateOf(folder), before, changes, log, &asBefore, &asAfter);
             EXPECT_EQ(LibSceneTest::entryStateOf(target), typed);
             EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
@@ -898,7 +911,7 @@ TEST_P(ProjectExtractionInto, LeftoversInAUsersFolderWithoutARecordStay)
     }
     ASSERT_TRUE(LibSceneTest::writeBytes(QDir(folder).filePath(QStringLiteral(".fsw-copy-0123456789ab")), "copy"));
     const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(folder);
-    EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+    EXPECT_TRUE(pxtStart(records).whole);
     EXPECT_EQ(LibSceneTest::folderStateOf(folder), before);
     fsw_faultPlan plan;
     ASSERT_EQ(extract(plan), 0u);
@@ -1092,7 +1105,7 @@ TEST_F(ProjectExtraction, DamagedOrForeignRecordsAreRefusedAndActOnNothing)
         ASSERT_TRUE(LibSceneTest::writeBytes(record, text));
         const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(base);
 
-        const bool whole = MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records);
+        const bool whole = pxtStart(records).whole;
 
         LibSceneTest::FolderState expected = before;
         if (row.refused) {
@@ -1307,7 +1320,7 @@ TEST_F(ProjectExtraction, AnUnnarrowedPrivateFolderOfAnEarlierVersionNoLongerBlo
     paths.stage = "extracting";
     ASSERT_TRUE(LibSceneTest::writeBytes(QDir(records).filePath(QStringLiteral("AbCdEfGhIjKl.extract")),
                                          pxtRecordText(paths)));
-    EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+    EXPECT_TRUE(pxtStart(records).whole);
     EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(staging));
     const Run run = runDialog(path, target);
@@ -1320,7 +1333,7 @@ TEST_F(ProjectExtraction, AnUnnarrowedPrivateFolderOfAnEarlierVersionNoLongerBlo
     ASSERT_TRUE(LibSceneTest::writeBytes(QDir(staging).filePath(QStringLiteral("planted")), "x"));
     ASSERT_TRUE(LibSceneTest::writeBytes(QDir(records).filePath(QStringLiteral("AbCdEfGhIjKl.extract")),
                                          pxtRecordText(paths)));
-    EXPECT_FALSE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
+    EXPECT_FALSE(pxtStart(records).whole);
     EXPECT_TRUE(QFileInfo::exists(QDir(staging).filePath(QStringLiteral("planted"))));
 }
 
@@ -1389,10 +1402,10 @@ protected:
 // A crash just before each step of a run in turn (both ways of making it),
 // then starts while the destination's drive is away: the run's record stays
 // and nothing on the drive or elsewhere changes, and the first of those
-// starts tells of it, the next ones do not. With the drive back, the next
-// start (or the manager opening the folder) takes the run back or finishes
-// it: the folder ends as before the run or as a whole run leaves it, and
-// nothing of the run is left.
+// starts tells of it, the next ones do not. With the drive back, the
+// manager opening the folder leaves the run alone, and the next start takes
+// it back or finishes it: the folder ends as before the run or as a whole
+// run leaves it, and nothing of the run is left.
 TEST_F(ProjectExtractionAway, ACrashWaitsForItsFolderWhileItIsAwayAndIsPutRightWhenItIsBack)
 {
     if (!fsw_faultInjectionAvailable()) {
@@ -1434,8 +1447,7 @@ TEST_F(ProjectExtractionAway, ACrashWaitsForItsFolderWhileItIsAwayAndIsPutRightW
             // Starts while the drive is away.
             for (int start = 0; start < 2 && !cut.isEmpty(); ++start) {
                 SCOPED_TRACE(start == 0 ? "first start while away" : "next start while away");
-                const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery =
-                    MMSFUNC::ZorvanEditorProjectFile::takeUpInterruptedExtractions(records);
+                const MMSFUNC::StartRecovery recovery = pxtStart(records);
                 EXPECT_FALSE(recovery.whole);
                 EXPECT_TRUE(recovery.failed.isEmpty()) << recovery.failed.join(QLatin1Char(' ')).toStdString();
                 EXPECT_EQ(recovery.away, QStringList{target});
@@ -1446,14 +1458,14 @@ TEST_F(ProjectExtractionAway, ACrashWaitsForItsFolderWhileItIsAwayAndIsPutRightW
             }
             waited += cut.isEmpty() ? 0 : 1;
             comeBack();
-            // Back: the next start, or the manager opening the folder.
-            if (crashAt % 2 == 0) {
-                EXPECT_TRUE(MMSFUNC::ZorvanEditorProjectFile::recoverInterruptedExtractions(records));
-            } else {
+            // Back: the next start. (The manager opening the folder takes
+            // nothing up: the run stays where it is.)
+            {
                 ZORVAN::ZorvanEditorSceneFileModel model;
-                (void)model.setCurrentPath(dest(QStringLiteral("elsewhere")));
                 EXPECT_TRUE(model.setCurrentPath(target));
+                EXPECT_EQ(runRecords(), cut);
             }
+            EXPECT_TRUE(pxtStart(records).whole);
             pxtCountOutcome(LibSceneTest::folderStateOf(target), before, changes, log, &asBefore, &asAfter);
             EXPECT_EQ(LibSceneTest::folderStateOf(dest(QStringLiteral("elsewhere"))), outside);
             EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
@@ -1488,8 +1500,7 @@ TEST_F(ProjectExtraction, ARunIntoAMountPointWaitsWhileNothingIsMountedThere)
     const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
-        const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery =
-            MMSFUNC::ZorvanEditorProjectFile::takeUpInterruptedExtractions(records);
+        const MMSFUNC::StartRecovery recovery = pxtStart(records);
         EXPECT_EQ(recovery.away, QStringList{target});
         EXPECT_EQ(recovery.newlyAway, start == 0 ? QStringList{target} : QStringList());
         EXPECT_TRUE(QFileInfo::exists(record));
@@ -1574,7 +1585,10 @@ TEST_F(ProjectExtraction, TheStartLeavesAFolderThatARunStillHoldsToThatRun)
     ASSERT_EQ(privateFolders.size(), 1);
     ASSERT_EQ(::chmod(QFile::encodeName(QDir(folders.root()).filePath(privateFolders.first())).constData(), 0755), 0);
 
-    const MMSFUNC::ZorvanEditorProjectFile::Recovery recovery = ZORVAN::takeUpAfterACrash(records, {bank, other});
+    MMSFUNC::StartFolders start;
+    start.recordFolder = QFile::encodeName(records).toStdString();
+    start.editorFolders = {QFile::encodeName(bank).toStdString(), QFile::encodeName(other).toStdString()};
+    const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStart(start);
     EXPECT_FALSE(recovery.failed.isEmpty());
     EXPECT_EQ(recovery.held, QStringList{target});
     EXPECT_EQ(LibSceneTest::readBytes(QDir(bank).filePath(kept.first())), QByteArray("the user's One"));
@@ -1583,9 +1597,458 @@ TEST_F(ProjectExtraction, TheStartLeavesAFolderThatARunStillHoldsToThatRun)
 
     // Once the run can be taken back, it is, and the user's scene is back.
     ASSERT_EQ(::chmod(QFile::encodeName(QDir(folders.root()).filePath(privateFolders.first())).constData(), 0700), 0);
-    EXPECT_TRUE(ZORVAN::takeUpAfterACrash(records, {bank, other}).whole);
+    EXPECT_TRUE(MMSFUNC::recoverAtStart(start).whole);
     EXPECT_EQ(LibSceneTest::readBytes(QDir(bank).filePath(QStringLiteral("One.qzs"))), QByteArray("the user's One"));
     EXPECT_TRUE(QDir(bank).entryList({QStringLiteral("*.replaced")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// --- A drive that comes back otherwise, or is away with another folder at its path -----
+
+// Copies the tree at from to to (which must not exist) with every inode
+// new: files with their bytes, modes and group, folders with theirs, links
+// as links, and two names of one file as two names of one new file.
+void pxtCopyAfresh(const QString& from, const QString& to)
+{
+    QMap<QPair<dev_t, ino_t>, QString> made;
+    const std::function<void(const QString&, const QString&)> copy = [&](const QString& source, const QString& target) {
+        struct stat st {};
+        const QByteArray s = QFile::encodeName(source);
+        const QByteArray t = QFile::encodeName(target);
+        ASSERT_EQ(::lstat(s.constData(), &st), 0) << s.constData();
+        if (S_ISLNK(st.st_mode)) {
+            char text[4096];
+            const ssize_t n = ::readlink(s.constData(), text, sizeof text - 1);
+            ASSERT_GT(n, 0);
+            text[n] = '\0';
+            ASSERT_EQ(::symlink(text, t.constData()), 0);
+            return;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            ASSERT_EQ(::mkdir(t.constData(), 0700), 0);
+            for (const QString& name :
+                 QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                copy(QDir(source).filePath(name), QDir(target).filePath(name));
+            }
+        } else {
+            const auto key = qMakePair(st.st_dev, st.st_ino);
+            if (made.contains(key)) {
+                ASSERT_EQ(::link(QFile::encodeName(made.value(key)).constData(), t.constData()), 0);
+                return;
+            }
+            made.insert(key, target);
+            ASSERT_TRUE(LibSceneTest::writeBytes(target, LibSceneTest::readBytes(source)));
+        }
+        ASSERT_EQ(::chown(t.constData(), static_cast<uid_t>(-1), st.st_gid), 0);
+        ASSERT_EQ(::chmod(t.constData(), st.st_mode & 07777), 0);
+    };
+    copy(from, to);
+}
+
+// Gives every file line of every record in folder other device and inode
+// numbers (a drive that comes back as another device).
+void pxtRewriteDevices(const QString& folder)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        const QString path = QDir(folder).filePath(name);
+        QList<QByteArray> lines = LibSceneTest::readBytes(path).split('\n');
+        for (QByteArray& line : lines) {
+            QList<QByteArray> f = line.split(' ');
+            if (f.size() >= 10 && f.at(0) == "file") {
+                for (const int i : {3, 4, 6, 7}) {
+                    f[i] = f.at(i) == "0" ? f.at(i) : "9" + f.at(i);
+                }
+                line = f.join(' ');
+            }
+        }
+        ASSERT_TRUE(LibSceneTest::writeBytes(path, lines.join('\n')));
+    }
+}
+
+// now as before, or as before with the changes, each entry as it was but
+// for its inode (a copy of the folder gives every entry a new one).
+enum class PxtEnd { Before, After, Neither };
+
+PxtEnd pxtEndButInodes(const LibSceneTest::FolderState& now, const LibSceneTest::FolderState& before,
+                       const LibSceneTest::FolderState& changes)
+{
+    const auto same = [&now](const LibSceneTest::FolderState& expected) {
+        if (now.keys() != expected.keys()) {
+            return false;
+        }
+        for (auto it = now.begin(); it != now.end(); ++it) {
+            if (!it.value().sameButInode(expected.value(it.key()))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    LibSceneTest::FolderState after = before;
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().kind == 'x') {
+            after.remove(it.key());
+        } else {
+            after.insert(it.key(), it.value());
+        }
+    }
+    return same(before) ? PxtEnd::Before : same(after) ? PxtEnd::After : PxtEnd::Neither;
+}
+
+// The destination is a drive of its own ("stick", where it is mounted: a
+// kept folder, see pxtMakeKeptFolder); the run's private folder lies beside
+// it, on the disk around it. Away, the drive's folder is renamed; it comes
+// back as it was, as a fresh copy (every inode new), or as another device
+// (the record's device numbers rewritten).
+class ProjectExtractionOnAStick : public ProjectExtraction {
+protected:
+    void SetUp() override
+    {
+        ProjectExtraction::SetUp();
+        projectPath = project(QStringLiteral("Show.qzf"),
+                              {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One")),
+                               library("Library:A", QStringLiteral("2.qzp"), QStringLiteral("Two")),
+                               scene("Scene:B", QStringLiteral("3.qzs"), QStringLiteral("Three"))});
+        const QDir base(QFileInfo(folders.root()).canonicalFilePath());
+        target = base.filePath(QStringLiteral("stick"));
+        away = base.filePath(QStringLiteral("stick-away"));
+    }
+    void prepare()
+    {
+        for (const QString& folder : {target, away, dest(QStringLiteral("elsewhere"))}) {
+            if (QFileInfo::exists(folder)) {
+                ASSERT_TRUE(ZORVAN::ZorvanEditorFileUtility::removePath(folder));
+            }
+        }
+        pxtMakeKeptFolder(target, dest(QStringLiteral("elsewhere")));
+    }
+    HResult extract(fsw_faultPlan& plan)
+    {
+        FswFaultScope scope(&plan);
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::ZorvanEditorProjectFile reader;
+        if (!scope.installed() || reader.setup(&fields, QFile::encodeName(projects).constData()) != 0) {
+            ADD_FAILURE() << "no fault injection or no setup";
+            return 0x80000000u;
+        }
+        return reader.extractFiles("Show.qzf", QFile::encodeName(target).constData(), nullptr, nullptr);
+    }
+    void goAway() { ASSERT_EQ(::rename(QFile::encodeName(target).constData(), QFile::encodeName(away).constData()), 0); }
+    void comeBack() { ASSERT_EQ(::rename(QFile::encodeName(away).constData(), QFile::encodeName(target).constData()), 0); }
+    void comeBackAfresh()
+    {
+        pxtCopyAfresh(away, target);
+        ASSERT_TRUE(ZORVAN::ZorvanEditorFileUtility::removePath(away));
+    }
+    // The records (not the marks that the start told of them, nor locks).
+    QStringList runRecords() const
+    {
+        return recordNames().filter(QRegularExpression(QStringLiteral("\\.(extract|complete|closing)$")));
+    }
+    // The run's mark, where one stayed on the drive.
+    QStringList marks() const
+    {
+        return QDir(target).entryList({QStringLiteral(".*.extract-*.here")}, QDir::Files | QDir::Hidden);
+    }
+    // Counts a state after the drive is back: as before or as after (but
+    // for inodes where it came back as a copy), nothing of the run left
+    // but, where allowed, its mark on the drive.
+    void count(const LibSceneTest::FolderState& before, const LibSceneTest::FolderState& changes, bool markAllowed,
+               int* asBefore, int* asAfter, int* markStayed)
+    {
+        LibSceneTest::FolderState now = LibSceneTest::folderStateOf(target);
+        const QStringList left = marks();
+        if (markAllowed && left.size() == 1) {
+            now.remove(left.first());
+            now.insert(QStringLiteral("."), before.value(QStringLiteral(".")));  // (its folder's time and count)
+            ++*markStayed;
+        }
+        switch (pxtEndButInodes(now, before, changes)) {
+        case PxtEnd::Before:
+            ++*asBefore;
+            break;
+        case PxtEnd::After:
+            ++*asAfter;
+            break;
+        case PxtEnd::Neither:
+            ADD_FAILURE() << "neither before nor after:\n"
+                          << LibSceneTest::describeState(now) << "--- before\n"
+                          << LibSceneTest::describeState(before);
+            break;
+        }
+        EXPECT_TRUE(runRecords().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+
+    QString projectPath;
+    QString target;
+    QString away;
+};
+
+// A crash just before each step of a run in turn, then the drive comes
+// back with every inode new (a FAT stick at every mount, a share mounted
+// again), or as another device (a stick in another port): the next start
+// takes the run back or finishes it all the same - the folder as before or
+// as a whole run leaves it, no kept file, no private folder, no mark, no
+// record. (A record that knows its files by device and inode numbers could
+// not tell its own files there any more.)
+TEST_F(ProjectExtractionOnAStick, ACrashIsPutRightOnItsFolderBackWithNewInodesOrAsAnotherDevice)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    prepare();
+    const LibSceneTest::FolderState first = LibSceneTest::folderStateOf(target);
+    fsw_faultPlan counting;
+    counting.pathPrefix = QFile::encodeName(folders.root()).toStdString() + "/";
+    counting.record = true;
+    ASSERT_EQ(extract(counting), 0u);
+    const LibSceneTest::FolderState changes = LibSceneTest::changesFrom(first, LibSceneTest::folderStateOf(target));
+    const std::uint32_t steps = counting.steps.load();
+    const PxtRunSteps run = pxtRunStepsOf(counting, records);
+    for (const bool afresh : {true, false}) {
+        SCOPED_TRACE(afresh ? "back with new inodes" : "back as another device");
+        int asBefore = 0;
+        int asAfter = 0;
+        int unused = 0;
+        for (std::uint32_t crashAt = 1; crashAt <= steps; ++crashAt) {
+            SCOPED_TRACE(crashAt);
+            if (run.flushes.contains(crashAt)) {
+                continue;
+            }
+            prepare();
+            const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
+            std::string log;
+            if (!pxtCrashAt(PxtCrash::ProcessKilled, [this](fsw_faultPlan& plan) { return extract(plan); },
+                            counting.pathPrefix, crashAt, &log)) {
+                continue;
+            }
+            goAway();
+            if (afresh) {
+                comeBackAfresh();
+            } else {
+                pxtRewriteDevices(records);
+                comeBack();
+            }
+            (void)pxtStart(records);
+            count(before, changes, false, &asBefore, &asAfter, &unused);
+        }
+        EXPECT_GT(asBefore, 0);
+        EXPECT_GT(asAfter, 0);
+    }
+}
+
+// A crash just before each step of a run in turn; the drive is away at the
+// next starts, while an empty folder stands at its path (a mount point
+// without its drive, a folder made there), or while a new extraction runs
+// into that path (and makes the folder there). The cut run waits for its
+// own folder, which the one at its path is not: nothing there is taken
+// back, its record stays, the first start tells once, and the new run is not
+// held up by it. With the drive back, the next start takes the cut run back
+// or finishes it: the drive's folder as before or as a whole run leaves it,
+// no kept file deleted, nothing of the run left. One thing only may stay: a
+// run cut after it put its mark in its folder and before its first change
+// there (or once it had settled everything but the mark) changed nothing
+// else, and the start lets its record go: its empty mark stays on the drive.
+TEST_F(ProjectExtractionOnAStick, ACutRunWaitsForItsOwnFolderWhileAnotherStandsAtItsPath)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    prepare();
+    const LibSceneTest::FolderState first = LibSceneTest::folderStateOf(target);
+    fsw_faultPlan counting;
+    counting.pathPrefix = QFile::encodeName(folders.root()).toStdString() + "/";
+    counting.record = true;
+    ASSERT_EQ(extract(counting), 0u);
+    const LibSceneTest::FolderState changes = LibSceneTest::changesFrom(first, LibSceneTest::folderStateOf(target));
+    const std::uint32_t steps = counting.steps.load();
+    const PxtRunSteps run = pxtRunStepsOf(counting, records);
+    for (const bool newRun : {false, true}) {
+        SCOPED_TRACE(newRun ? "a new extraction into its path" : "an empty folder at its path");
+        int asBefore = 0;
+        int asAfter = 0;
+        int markStayed = 0;
+        int waited = 0;
+        for (std::uint32_t crashAt = 1; crashAt <= steps; ++crashAt) {
+            SCOPED_TRACE(crashAt);
+            if (run.flushes.contains(crashAt)) {
+                continue;
+            }
+            prepare();
+            const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
+            std::string log;
+            if (!pxtCrashAt(PxtCrash::ProcessKilled, [this](fsw_faultPlan& plan) { return extract(plan); },
+                            counting.pathPrefix, crashAt, &log)) {
+                continue;
+            }
+            goAway();
+            const LibSceneTest::FolderState gone = LibSceneTest::folderStateOf(away);
+            ASSERT_TRUE(QDir().mkpath(target));
+            const QStringList cut = runRecords();
+            const bool installing = !cut.isEmpty() && !cut.first().endsWith(QLatin1String(".closing")) &&
+                                    LibSceneTest::readBytes(QDir(records).filePath(cut.first()))
+                                        .contains("stage installing");
+            const MMSFUNC::StartRecovery first = pxtStart(records);
+            if (installing) {
+                // It waits for its own folder, and says so once.
+                ++waited;
+                EXPECT_EQ(first.newlyAway, QStringList{target});
+                EXPECT_FALSE(runRecords().isEmpty());
+                EXPECT_TRUE(pxtStart(records).newlyAway.isEmpty());
+            }
+            if (newRun) {
+                fsw_faultPlan none;
+                EXPECT_EQ(extract(none), 0u);
+                EXPECT_EQ(installing, !runRecords().isEmpty());
+            }
+            EXPECT_EQ(LibSceneTest::folderStateOf(away), gone) << LibSceneTest::describeState(gone);
+            // The folder made at the path goes with the drive's coming back.
+            ASSERT_TRUE(ZORVAN::ZorvanEditorFileUtility::removePath(target));
+            comeBack();
+            (void)pxtStart(records);
+            count(before, changes, true, &asBefore, &asAfter, &markStayed);
+        }
+        EXPECT_GT(waited, 0);
+        EXPECT_GT(asBefore, 0);
+        EXPECT_GT(asAfter, 0);
+    }
+}
+
+// A run that still goes is never taken up, whatever looks at it meanwhile:
+// at every step of a run (its file steps, its progress), the start's
+// recovery, the check before a run into the same folder and the manager's
+// PC pane opening the folder all run; the run ends whole as a run without
+// them does, its private folder stays private (0700) all along, and nothing
+// of it is left.
+TEST_F(ProjectExtraction, ARunThatGoesIsNeverTakenUpWhateverLooksAtItsFolderMeanwhile)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    const QString projectPath = project(QStringLiteral("Show.qzf"),
+                                        {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One")),
+                                         library("Library:A", QStringLiteral("2.qzp"), QStringLiteral("Two")),
+                                         scene("Scene:B", QStringLiteral("3.qzs"), QStringLiteral("Three"))});
+    const QString target = dest(QStringLiteral("out"));
+    pxtMakeKeptFolder(target, dest(QStringLiteral("elsewhere")));
+    const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
+    struct Looks {
+        QString records;
+        QString target;
+        QString root;
+        int looked = 0;
+        int stagingSeen = 0;
+        bool inside = false;
+        QStringList broken;
+        void look()
+        {
+            if (inside) {
+                return;
+            }
+            inside = true;
+            {
+                const FswFaultExemptScope quiet;
+                (void)pxtStart(records);
+                if (!MMSFUNC::ZorvanEditorProjectFile::recoverExtractionsInto(target)) {
+                    // (refused while the run goes: the other run waits)
+                }
+                ZORVAN::ZorvanEditorSceneFileModel model;
+                (void)model.setCurrentPath(target);
+                for (const QString& name :
+                     QDir(root).entryList({QStringLiteral(".out.extract-*")}, QDir::Dirs | QDir::Hidden)) {
+                    ++stagingSeen;
+                    if ((LibSceneTest::modeOf(QDir(root).filePath(name)) & 077) != 0) {
+                        broken << name;
+                    }
+                }
+            }
+            ++looked;
+            inside = false;
+        }
+    } looks{records, target, folders.root(), 0, 0, false, QStringList()};
+    class LookingObserver : public FILECACHE::IMBDFObserver {
+    public:
+        explicit LookingObserver(Looks& looks) : m_looks(looks) {}
+        void onProgress(int, std::uint32_t, std::uint32_t, const char*, const char*, bool) override { m_looks.look(); }
+        void onError(int, const char*, HResult) override {}
+
+    private:
+        Looks& m_looks;
+    } observer(looks);
+    fsw_faultPlan plan;
+    plan.pathPrefix = QFile::encodeName(folders.root()).toStdString() + "/";
+    plan.context = &looks;
+    plan.onStep = [](void* context, std::uint32_t, unsigned, const char*) { static_cast<Looks*>(context)->look(); };
+    HResult result = 0x80000000u;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        MMSFUNC::FieldCollectionForQZ fields;
+        MMSFUNC::ZorvanEditorProjectFile reader;
+        ASSERT_EQ(reader.setup(&fields, QFile::encodeName(projects).constData()), 0u);
+        result = reader.extractFiles("Show.qzf", QFile::encodeName(target).constData(), nullptr, &observer);
+    }
+    EXPECT_EQ(result, 0u);
+    EXPECT_GT(looks.looked, 20);
+    EXPECT_GT(looks.stagingSeen, 10);
+    EXPECT_TRUE(looks.broken.isEmpty()) << looks.broken.join(QLatin1Char(' ')).toStdString();
+    const LibSceneTest::FolderState after = LibSceneTest::folderStateOf(target);
+    EXPECT_EQ(titleOf(QDir(target).filePath(QStringLiteral("Scene/BankA/One.qzs"))), QStringLiteral("One"));
+    EXPECT_EQ(titleOf(QDir(target).filePath(QStringLiteral("Scene/BankB/Three.qzs"))), QStringLiteral("Three"));
+    EXPECT_EQ(titleOf(QDir(target).filePath(QStringLiteral("Library/BankA/Two.qzp"))), QStringLiteral("Two"));
+    EXPECT_TRUE(LibSceneTest::isBeforeWithChanges(after, before, LibSceneTest::changesFrom(before, after)));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QDir(target).entryList({QStringLiteral("*.replaced")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The run's private folder goes while the run writes into it (removed by
+// hand, say): the run fails, the folder is never made again (not even with
+// a wider mode), the destination is as before and nothing of the run stays.
+TEST_F(ProjectExtraction, APrivateFolderThatGoesDuringTheRunFailsItAndIsNotMadeAgain)
+{
+    const QString projectPath = project(QStringLiteral("Show.qzf"),
+                                        {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One")),
+                                         library("Library:A", QStringLiteral("2.qzp"), QStringLiteral("Two")),
+                                         scene("Scene:B", QStringLiteral("3.qzs"), QStringLiteral("Three"))});
+    const QString target = dest(QStringLiteral("out"));
+    pxtMakeKeptFolder(target, dest(QStringLiteral("elsewhere")));
+    const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
+    class Remover : public FILECACHE::IMBDFObserver {
+    public:
+        explicit Remover(QString root) : m_root(std::move(root)) {}
+        void onProgress(int, std::uint32_t, std::uint32_t, const char*, const char* text, bool) override
+        {
+            if (m_removed || QString::fromUtf8(text) != QLatin1String("Extracting files...")) {
+                return;
+            }
+            for (const QString& name :
+                 QDir(m_root).entryList({QStringLiteral(".out.extract-*")}, QDir::Dirs | QDir::Hidden)) {
+                m_removed = QDir(QDir(m_root).filePath(name)).removeRecursively();
+            }
+        }
+        void onError(int, const char*, HResult) override {}
+        bool removed() const { return m_removed; }
+
+    private:
+        QString m_root;
+        bool m_removed = false;
+    } remover(folders.root());
+    MMSFUNC::FieldCollectionForQZ fields;
+    MMSFUNC::ZorvanEditorProjectFile reader;
+    ASSERT_EQ(reader.setup(&fields, QFile::encodeName(projects).constData()), 0u);
+    EXPECT_NE(reader.extractFiles("Show.qzf", QFile::encodeName(target).constData(), nullptr, &remover), 0u);
+    EXPECT_TRUE(remover.removed());
+    EXPECT_EQ(LibSceneTest::folderStateOf(target), before) << LibSceneTest::describeState(LibSceneTest::folderStateOf(target));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Library item store, replace and remove on the console's channel presets
 // (real QZ6 definitions) under the fault sweep.
 
+#include "../../tests/crash_sweep.h"
 #include "../../tests/fault_sweep.h"
 #include "project_config_test_support.h"
 
@@ -13,6 +14,7 @@
 #include "mmsf_BackupFile.h"
 #include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
+#include "mmsf_StartRecovery.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,61 @@ TEST_F(LibrarySweepTest, StoreCarryingTheMemoryBackup)
     MMSFUNC::BackupFile current;
     ASSERT_EQ(0u, current.initialize(1, &memory, (data + "/Current").c_str()));
     ASSERT_EQ(0u, current.checkFile(MMSFUNC::ProjectFolders::kBackupFileName));
+}
+
+// A store carrying the memory over a live item (the editor's library store,
+// as the crash driver's "library-store"), killed just before each of its
+// file steps; then the editor's start: its one recovery, then the list
+// opening again. The bank and the memory's backup (what the start restores
+// the memory from) are all old or all new, and nothing of the store is left
+// (no kept item, record, lock, part or staging folder). The start of old
+// swept the bank before the store's own recovery ran, which deleted the
+// kept item: the new item stood with the old memory, the old item gone.
+TEST_F(LibrarySweepTest, AStoreKilledAtEveryStepIsAllOldOrAllNewAfterTheStart)
+{
+    const std::string data = dir.path().toStdString() + "/Data";
+    MMSFUNC::ProjectFolders::setUserDataPath(data.c_str());
+    struct Forget {
+        ~Forget() { MMSFUNC::ProjectFolders::setUserDataPath(nullptr); }
+    } forget;
+    const std::string bank = data + "/Library/BankA";
+    MMSFUNC::ListItemHandle old;
+    crashsweep::Operation crash;
+    crash.roots = {data};
+    crash.prefix = data;
+    crash.prepare = [this, &old, data, bank] {
+        list.reset();
+        QDir(QString::fromStdString(data)).removeRecursively();
+        resetMemory();
+        setLevel(5, -500);
+        for (const char* sub : {"/Current", "/SceneList/BankA", "/SceneList/BankB", "/Library/BankB"}) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(data + sub)));
+        }
+        list = std::make_unique<MMSFUNC::LibraryList>();
+        ASSERT_EQ(0u, list->initialize("BankA", &memory, bank.c_str(), 1000, nullptr));
+        old = storeOne("Old");
+        setLevel(5, -100);
+    };
+    crash.run = [this, &old] {
+        MMSFUNC::ListItemHandle stored;
+        return list->storeChannelItem(&stored, &old, "CH", 5, "New", nullptr, nullptr, nullptr, 0);
+    };
+    crash.restart = [this, data, bank] {
+        list.reset();
+        MMSFUNC::StartFolders start;
+        start.dataRoot = data;
+        for (const char* sub : {"/SceneList/BankA", "/SceneList/BankB", "/Library/BankA", "/Library/BankB"}) {
+            start.editorFolders.push_back(data + sub);
+        }
+        (void)MMSFUNC::recoverAtStart(start);
+        list = std::make_unique<MMSFUNC::LibraryList>();
+        ASSERT_EQ(0u, list->initialize("BankA", &memory, bank.c_str(), 1000, nullptr));
+    };
+    const crashsweep::Outcome out = crashsweep::sweep(crash);
+    EXPECT_TRUE(out.problems.empty()) << out.report();
+    EXPECT_GT(out.steps, 10u);
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
 }
 
 TEST_F(LibrarySweepTest, AProtectedItemDoesNotLeaveItsBank)

@@ -1,4 +1,5 @@
 #include "mmsf_SelectedItemLoaderForQZ.h"
+#include "../../tests/crash_sweep.h"
 #include "../../tests/fault_sweep.h"
 #include "project_config_test_support.h"
 
@@ -13,6 +14,7 @@
 #include "mmsf_FileSwap.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
 #include "mmsf_ProjectFolders.h"
+#include "mmsf_StartRecovery.h"
 
 #include "fsw_faultinject.h"
 
@@ -502,6 +504,78 @@ TEST_F(SelectiveCommitTest, FaultSweepOverTheCommit)
     const faultsweep::Outcome out = faultsweep::sweep(op);
     EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
     EXPECT_GT(out.steps, 8u);
+}
+
+// A whole selective load (libraries removed, replaced by the project's of
+// other bytes and added, scenes replaced and added, the memory's backups)
+// killed just before each of its file steps; then the editor's start, its
+// one recovery. The live folders and the backups the memory is restored
+// from are all old or all new, and nothing of the load is left. The start
+// of old swept the banks before the load's own recovery ran: a live item
+// kept aside for the project's was deleted, and the start said "Interrupted
+// Project Load Undone at Start." each time.
+TEST_F(SelectiveCommitTest, KilledAtEveryStepTheStartLeavesItAllOldOrAllNew)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    const QByteArray plainLibrary = library(false, 0);
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
+    setText(saved, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 2, 0}, "project");
+    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+    addProjectBackup("Current", "CurrentBackupFile.bup", {kSetup, kSecurity, kConsoleSetup}, "Backup");
+    addProjectFile("Scene:A", "proj0.qzs", "p0");
+    addProjectFile("Scene:A", "live1.qzs", "p1");
+    // (the live A1 holds other bytes than the project's)
+    addProjectFile("Library:A", "A1.qzp", library(false, 2));
+    addProjectFile("Library:A", "A2.qzp", library(false, 1));
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kWholeProject, 1), 0u);
+    projectPath = QString(dir.path() + "/project.qzf").toStdString();
+    ASSERT_EQ(project.save(projectPath.c_str(), nullptr, nullptr), 0u);
+    ASSERT_EQ(loaded.load(projectPath.c_str(), false, nullptr, nullptr), 0u);
+    std::vector<MMSFUNC::FieldData> start(live.getCount());
+    for (std::uint32_t i = 0; i < live.getCount(); ++i) {
+        ASSERT_EQ(0u, start[i].captureWhole(live.getField(i), nullptr));
+    }
+    const std::string root = QString(dir.path() + "/live").toStdString();
+    crashsweep::Operation op;
+    op.roots = {root};
+    op.prefix = root;
+    op.prepare = [&] {
+        for (std::uint32_t i = 0; i < live.getCount(); ++i) {
+            MMSFUNC::FieldData copy(start[i]);
+            ASSERT_FALSE(hlib_failed(copy.applyWhole(live.getField(i), nullptr, nullptr, 0, false, false, true)));
+        }
+        QDir(QString::fromStdString(root)).removeRecursively();
+        for (const auto& folder : folders) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.second)));
+        }
+        const QString bank = liveFolder("Scene:A");
+        ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
+        ASSERT_TRUE(slcWrite(bank + "/live1.qzs", "one"));
+        setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
+        setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
+        ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", plainLibrary));
+        ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A3.qzp", plainLibrary));
+        ASSERT_TRUE(slcWrite(liveFolder("Current") + "/CurrentBackupFile.bup", "the memory before"));
+    };
+    op.run = [&] {
+        return loader.loadSelected(projectPath.c_str(), nullptr, &loaded, nullptr, &errors, selector.get(), 0);
+    };
+    op.restart = [&] {
+        MMSFUNC::StartFolders folders;
+        folders.dataRoot = root;
+        for (const char* key : {"Scene:A", "Scene:B", "Library:A", "Library:B"}) {
+            folders.editorFolders.push_back(this->folders[key]);
+        }
+        (void)MMSFUNC::recoverAtStart(folders);
+    };
+    const crashsweep::Outcome out = crashsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report();
+    EXPECT_GT(out.steps, 8u);
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
 }
 
 }  // namespace

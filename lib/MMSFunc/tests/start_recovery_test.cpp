@@ -1,0 +1,457 @@
+// The one recovery of the editor's start (MMSFUNC::recoverAtStart): bank
+// swaps and archive unpacks killed at every file step end, after the start,
+// with every old or every new file and nothing left over, also on a folder
+// that comes back with new inodes or while another folder stood at its
+// path; the sweep of the bank folders never deletes a file kept aside while
+// a record that cannot be read stays; a record whose run still goes (its
+// lock held) is never taken up.
+#include "crash_sweep.h"
+
+#include "fcache_ArchiveFile.h"
+#include "fcache_AsideJournal.h"
+#include "fcache_RunRecord.h"
+#include "fcache_UnpackRecord.h"
+#include "fsw.h"
+#include "fsw_lock.h"
+#include "mmsf_ExtractionRecord.h"
+#include "mmsf_FileSwap.h"
+#include "mmsf_ProjectFile.h"
+#include "mmsf_ProjectFolders.h"
+#include "mmsf_StartRecovery.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using MMSFUNC::FileSwap;
+
+bool srWrite(const std::string& path, const std::string& text)
+{
+    (void)QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+std::string srRead(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<none>");
+}
+
+bool srExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Removes a folder tree, read-only entries included.
+void srRemoveTree(const std::string& path)
+{
+    const QString root = QString::fromStdString(path);
+    if (!QFileInfo::exists(root)) {
+        return;
+    }
+    (void)::chmod(path.c_str(), 0700);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        if (!QFileInfo(entry).isSymLink()) {
+            (void)::chmod(QFile::encodeName(entry).constData(), 0700);
+        }
+    }
+    (void)QDir(root).removeRecursively();
+}
+
+// The copy a drive's folder comes back as: the same names and bytes, every
+// inode new.
+void srComeBackAfresh(const std::string& folder)
+{
+    const QString from = QString::fromStdString(folder);
+    const QString old = from + ".old";
+    ASSERT_TRUE(QDir().rename(from, old));
+    ASSERT_TRUE(QDir().mkpath(from));
+    QDirIterator it(old, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString to = from + "/" + QDir(old).relativeFilePath(path);
+        if (QFileInfo(path).isDir()) {
+            ASSERT_TRUE(QDir().mkpath(to));
+        } else {
+            ASSERT_TRUE(srWrite(to.toStdString(), srRead(path.toStdString())));
+        }
+    }
+    srRemoveTree(old.toStdString());
+}
+
+class StartRecoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        top = QFileInfo(dir.path()).canonicalFilePath().toStdString();
+        data = top + "/data";
+        records = data + "/.extractions";
+        sources = top + "/sources";
+    }
+    void TearDown() override
+    {
+        FILECACHE::setRunRecordFolder(std::string());
+        srRemoveTree(top);
+    }
+    MMSFUNC::StartFolders startFolders() const
+    {
+        MMSFUNC::StartFolders folders;
+        folders.dataRoot = data;
+        folders.recordFolder = records;
+        for (const char* bank : {"/SceneList/BankA", "/SceneList/BankB", "/Library/BankA", "/Library/BankB"}) {
+            folders.editorFolders.push_back(data + bank);
+        }
+        return folders;
+    }
+    std::string bank(const char* sub) const { return data + "/Library/BankA/" + sub; }
+
+    QTemporaryDir dir;
+    std::string top;
+    std::string data;
+    std::string records;
+    std::string sources;
+};
+
+// The data folders before a swap: a library item that a store replaces with
+// other bytes, one a load removes, the memory's backup; the staged sources.
+void srPrepareBanks(const std::string& data, const std::string& sources)
+{
+    srRemoveTree(data);
+    srRemoveTree(sources);
+    ASSERT_TRUE(srWrite(data + "/Library/BankA/Lib One.qzp", "the user's Lib One"));
+    ASSERT_TRUE(srWrite(data + "/Library/BankA/Other.qzp", "the user's Other"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(data + "/Library/BankB")));
+    ASSERT_TRUE(srWrite(data + "/SceneList/BankA/A01.qzs", "scene before"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(data + "/SceneList/BankB")));
+    ASSERT_TRUE(srWrite(data + "/Current/CurrentBackupFile.bup", "memory before"));
+    ASSERT_TRUE(srWrite(sources + "/Lib One.qzp", "the project's Lib One, other bytes"));
+    ASSERT_TRUE(srWrite(sources + "/New.qzp", "a new item"));
+    ASSERT_TRUE(srWrite(sources + "/A01.qzs", "scene after"));
+    ASSERT_TRUE(srWrite(sources + "/CurrentBackupFile.bup", "memory after"));
+}
+
+// A bank swap (a library store carrying the memory over a live item with
+// other bytes; a selective load that replaces, removes and adds files and
+// the memory's backup) killed just before each of its file steps, then the
+// editor's start: the banks and the memory's backup are all old or all new
+// and nothing of the swap is left (no kept file, part, lock or record).
+// Today's start swept the banks before the swap's own recovery ran, which
+// deleted the kept item and lost it.
+TEST_F(StartRecoveryTest, ABankSwapKilledAtEveryStepIsAllOldOrAllNewAfterTheStart)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    const struct {
+        const char* name;
+        const char* record;
+        bool load;
+    } cases[] = {
+        {"library store over a live item with other bytes", MMSFUNC::ProjectFolders::kLibraryStoreRecordName, false},
+        {"selective load", MMSFUNC::ProjectFile::kSelectiveRecordName, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        crashsweep::Operation op;
+        op.name = c.name;
+        op.roots = {data};
+        op.prefix = data;
+        op.prepare = [this] {
+            srPrepareBanks(data, sources);
+            // (the record folder the starts before made)
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+            ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        };
+        op.run = [this, &c] {
+            FileSwap swap(data + "/" + c.record);
+            swap.put(bank("Lib One.qzp"), sources + "/Lib One.qzp");
+            if (c.load) {
+                swap.remove(bank("Other.qzp"));
+                swap.put(bank("New.qzp"), sources + "/New.qzp");
+                swap.put(data + "/SceneList/BankA/A01.qzs", sources + "/A01.qzs");
+            }
+            swap.put(data + "/Current/CurrentBackupFile.bup", sources + "/CurrentBackupFile.bup");
+            return swap.commit();
+        };
+        op.restart = [this] { (void)MMSFUNC::recoverAtStart(startFolders()); };
+        const crashsweep::Outcome out = crashsweep::sweep(op);
+        EXPECT_TRUE(out.problems.empty()) << out.report();
+        EXPECT_GT(out.steps, 8u);
+        EXPECT_GT(out.before, 0u);
+        EXPECT_GT(out.after, 0u);
+    }
+}
+
+// A record that cannot be read (cut in its last line: a bank swap's, a
+// project extraction's into a folder holding a bank, an unpack's) may hold
+// any folder: the start's sweep of the banks then leaves every kept file
+// where it is, and says that something stays. Once the record reads again,
+// the next start takes it up: the user's item is back, nothing kept is left.
+TEST_F(StartRecoveryTest, AnUnreadableRecordKeepsEveryKeptFileInTheBanks)
+{
+    const std::string item = bank("Lib One.qzp");
+    const std::string kept = data + "/Library/BankA/" + FILECACHE::makeAsideName("Lib One.qzp");
+    const struct {
+        const char* name;
+        std::string record;  // written cut short
+    } cases[] = {
+        {"a bank swap's record", data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName},
+        {"an extraction's record", records + "/AbCdEfGhIjKl.extract"},
+        {"an unpack's record", records + "/AbCdEfGhIjKm.unpack"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        srRemoveTree(data);
+        ASSERT_TRUE(srWrite(item, "the project's Lib One"));
+        ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        // The whole record of a swap that put the project's item over the
+        // user's one.
+        FILECACHE::AsideJournal journal;
+        ASSERT_TRUE(journal.readLine("file " + FILECACHE::encodeRecordPath(item + FileSwap::kPartSuffix) + " " +
+                                     FILECACHE::encodeRecordPath(item) + " 0 0 1 0 0 - " +
+                                     FILECACHE::encodeRecordPath(kept) + " -") == FILECACHE::AsideJournal::Line::Taken);
+        std::string lines;
+        journal.appendText(&lines);
+        const std::string whole = "SWAP 2\n" + lines + "end\n";
+        const std::string text = c.record.find(".journal") != std::string::npos ? whole
+                                 : c.record.find(".extract") != std::string::npos
+                                     ? "zorvan-project-extraction 4\nstage installing\ndestination " +
+                                           FILECACHE::encodeRecordPath(data) + "\n" + lines + "en"
+                                     : "zorvan-archive-unpack 1\ndestination " + FILECACHE::encodeRecordPath(data) +
+                                           "\nanchor " + FILECACHE::encodeRecordPath(data) + "\nma";
+        ASSERT_TRUE(srWrite(c.record, text.substr(0, c.record.find(".journal") != std::string::npos
+                                                         ? text.size() - 3
+                                                         : text.size())));
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStart(startFolders());
+            EXPECT_FALSE(recovery.whole);
+            EXPECT_TRUE(recovery.unreadable);
+            EXPECT_FALSE(recovery.failed.isEmpty());
+            // Nothing is said to be undone or finished (no "Interrupted ...
+            // Undone at Start." while the change stays).
+            EXPECT_EQ(recovery.found, std::uint32_t{MMSFUNC::ProjectFile::kRecoveryIncomplete});
+            EXPECT_EQ(srRead(kept), "the user's Lib One");
+            EXPECT_EQ(srRead(item), "the project's Lib One");
+            EXPECT_TRUE(srExists(c.record));
+        }
+        if (c.record.find(".journal") == std::string::npos) {
+            continue;
+        }
+        ASSERT_TRUE(srWrite(c.record, whole));
+        const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStart(startFolders());
+        EXPECT_TRUE(recovery.whole) << recovery.failed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(srRead(item), "the user's Lib One");
+        EXPECT_FALSE(srExists(kept));
+        EXPECT_FALSE(srExists(c.record));
+    }
+}
+
+// A run that still goes holds the lock on its record (here: this process,
+// as a run in another thread would; another process's run the same): the
+// start leaves it and everything it names alone and holds its folder from
+// the sweep. Once the run is gone (its lock with it), the next start takes
+// it up.
+TEST_F(StartRecoveryTest, ARecordWhoseRunStillGoesIsNeverTakenUp)
+{
+    const std::string item = bank("Lib One.qzp");
+    const std::string kept = data + "/Library/BankA/" + FILECACHE::makeAsideName("Lib One.qzp");
+    const auto lay = [&] {
+        srRemoveTree(data);
+        ASSERT_TRUE(srWrite(item, "the project's Lib One"));
+        ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+    };
+    const auto lineOf = [&] {
+        return "file " + FILECACHE::encodeRecordPath(item + FileSwap::kPartSuffix) + " " +
+               FILECACHE::encodeRecordPath(item) + " 0 0 1 0 0 - " + FILECACHE::encodeRecordPath(kept) + " -";
+    };
+    // A bank swap of another process's: its lock file held.
+    {
+        lay();
+        const std::string record = data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName;
+        ASSERT_TRUE(srWrite(record, "SWAP 2\n" + lineOf() + "\nend\n"));
+        fsw_lock* lock = nullptr;
+        ASSERT_EQ(fsw_lockFile(&lock, FileSwap::lockPathOf(record).c_str(), true), FSW_OK);
+        const MMSFUNC::StartRecovery live = MMSFUNC::recoverAtStart(startFolders());
+        EXPECT_TRUE(live.held.contains(QString::fromStdString(data)));
+        EXPECT_EQ(srRead(kept), "the user's Lib One");
+        EXPECT_EQ(srRead(item), "the project's Lib One");
+        EXPECT_TRUE(srExists(record));
+        fsw_unlockFile(lock, false);
+        EXPECT_TRUE(MMSFUNC::recoverAtStart(startFolders()).whole);
+        EXPECT_EQ(srRead(item), "the user's Lib One");
+        EXPECT_FALSE(srExists(kept));
+        EXPECT_FALSE(srExists(record));
+        EXPECT_FALSE(srExists(FileSwap::lockPathOf(record)));
+    }
+    // An unpack into the bank that goes on.
+    {
+        lay();
+        FILECACHE::setRunRecordFolder(records);
+        auto running = std::make_unique<FILECACHE::UnpackRecord>();
+        ASSERT_TRUE(running->begin(records, data + "/Library/BankA"));
+        ASSERT_TRUE(running->append("entry " + FILECACHE::encodeRecordPath(item)));
+        ASSERT_TRUE(running->append(lineOf()));
+        const MMSFUNC::StartRecovery live = MMSFUNC::recoverAtStart(startFolders());
+        EXPECT_TRUE(live.held.contains(QString::fromStdString(data + "/Library/BankA")));
+        EXPECT_EQ(srRead(kept), "the user's Lib One");
+        EXPECT_EQ(srRead(item), "the project's Lib One");
+        running.reset();  // (the process died: its record stays, its lock goes)
+        EXPECT_TRUE(MMSFUNC::recoverAtStart(startFolders()).whole);
+        EXPECT_EQ(srRead(item), "the user's Lib One");
+        EXPECT_FALSE(srExists(kept));
+        EXPECT_TRUE(QDir(QString::fromStdString(records))
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
+    // An extraction into the bank's folder that goes on.
+    {
+        lay();
+        MMSFUNC::Extraction::setRecordFolder(QString::fromStdString(records));
+        auto running = std::make_unique<MMSFUNC::Extraction::RecordFile>();
+        ASSERT_TRUE(running->open());
+        MMSFUNC::Extraction::Record record;
+        record.destination = QString::fromStdString(data + "/Library");
+        record.anchor = record.destination;
+        record.staging = QString::fromStdString(data + "/.Library.extract-AbCdEfGhIjKl");
+        record.mark = MMSFUNC::Extraction::markPathOf(record.anchor, record.staging);
+        record.installing = true;
+        ASSERT_TRUE(srWrite(record.mark.toStdString(), ""));
+        ASSERT_TRUE(record.journal.readLine("file " +
+                                           FILECACHE::encodeRecordPath(record.staging.toStdString() +
+                                                                       "/files/BankA/Lib One.qzp") +
+                                           " " + FILECACHE::encodeRecordPath(item) + " 0 0 1 0 0 - " +
+                                           FILECACHE::encodeRecordPath(kept) + " -") ==
+                    FILECACHE::AsideJournal::Line::Taken);
+        ASSERT_TRUE(running->write(record));
+        const MMSFUNC::StartRecovery live = MMSFUNC::recoverAtStart(startFolders());
+        EXPECT_TRUE(live.held.contains(record.destination));
+        EXPECT_EQ(srRead(kept), "the user's Lib One");
+        EXPECT_EQ(srRead(item), "the project's Lib One");
+        EXPECT_TRUE(srExists(record.mark.toStdString()));
+        running.reset();
+        EXPECT_TRUE(MMSFUNC::recoverAtStart(startFolders()).whole);
+        EXPECT_EQ(srRead(item), "the user's Lib One");
+        EXPECT_FALSE(srExists(kept));
+        EXPECT_FALSE(srExists(record.mark.toStdString()));
+        EXPECT_TRUE(QDir(QString::fromStdString(records))
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
+}
+
+// An archive unpack (the debug console's "unpack") into a folder of the
+// user's, killed just before each of its file steps, then the start: the
+// folder is as before or as a whole unpack leaves it, nothing of the unpack
+// is left (no kept file, temporary file, mark or record) - also when the
+// folder comes back as a fresh copy (every inode new), and when it was
+// away at a first start while an empty folder stood at its path (the unpack
+// waits for its own folder, and the empty one is no such). One thing only
+// may stay then, its empty mark on the drive: killed after it put its mark
+// into the folder and before its first change (it changed nothing), or once
+// it had settled everything but the mark, an unpack whose next start finds
+// another folder at that path lets its record go.
+TEST_F(StartRecoveryTest, AnUnpackKilledAtEveryStepIsAllOldOrAllNewAfterTheStart)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    const std::string packed = top + "/packed";
+    const std::string destination = top + "/drive/out";
+    // The archive: files over the user's ones, new files in a new folder.
+    ASSERT_TRUE(srWrite(packed + "/in/top.txt", "the archive's top"));
+    ASSERT_TRUE(srWrite(packed + "/in/sub/a.txt", "the archive's a"));
+    ASSERT_TRUE(srWrite(packed + "/in/new/b.txt", "the archive's b"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(packed + "/in/empty")));
+    {
+        FILECACHE::ArchiveFile archive;
+        ASSERT_EQ(archive.reset((packed + "/in").c_str()), 0u);
+        ASSERT_EQ(archive.addAll(), 0u);
+        ASSERT_EQ(archive.save(packed.c_str(), "Show.arc", "QZ", 0x56010000u, 6, 0, nullptr, nullptr), 0u);
+    }
+    const struct {
+        const char* name;
+        int how;  // 0 same folder, 1 back afresh, 2 away with an empty folder at its path
+    } cases[] = {{"the same folder", 0}, {"back with new inodes", 1}, {"away with an empty folder there", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        crashsweep::Operation op;
+        op.roots = {top + "/drive", records};
+        op.prefix = top + "/";
+        op.prepare = [&] {
+            srRemoveTree(top + "/drive");
+            srRemoveTree(data);
+            ASSERT_TRUE(srWrite(destination + "/top.txt", "the user's top"));
+            ASSERT_TRUE(srWrite(destination + "/sub/a.txt", "the user's a"));
+            ASSERT_TRUE(srWrite(destination + "/kept.txt", "the user's own"));
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+            ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        };
+        op.run = [&] {
+            FILECACHE::setRunRecordFolder(records);
+            FILECACHE::ArchiveFile archive;
+            HResult r = archive.reset(nullptr);
+            if (!hlib_failed(r)) {
+                r = archive.load(packed.c_str(), "Show.arc", "QZ", 0);
+            }
+            return hlib_failed(r) ? r : archive.extract(destination.c_str(), nullptr, nullptr);
+        };
+        op.meanwhile = [&](std::uint32_t) {
+            if (c.how == 1) {
+                srComeBackAfresh(top + "/drive");
+            } else if (c.how == 2) {
+                const faultsweep::Tree gone = faultsweep::readTree(top + "/drive");
+                ASSERT_TRUE(QDir().rename(QString::fromStdString(top + "/drive"),
+                                          QString::fromStdString(top + "/drive-away")));
+                ASSERT_TRUE(QDir().mkpath(QString::fromStdString(destination)));
+                (void)MMSFUNC::recoverAtStart(startFolders());
+                EXPECT_EQ(faultsweep::readTree(top + "/drive-away"), gone);
+                srRemoveTree(top + "/drive");
+                ASSERT_TRUE(QDir().rename(QString::fromStdString(top + "/drive-away"),
+                                          QString::fromStdString(top + "/drive")));
+            }
+        };
+        op.restart = [this] { (void)MMSFUNC::recoverAtStart(startFolders()); };
+        if (c.how == 2) {
+            op.alsoSound = [](const std::vector<faultsweep::Tree>& now, const std::vector<faultsweep::Tree>& before,
+                              const std::vector<faultsweep::Tree>& after) {
+                faultsweep::Tree drive = now[0];
+                for (auto it = drive.begin(); it != drive.end();) {
+                    it = it->first.rfind("out/.unpack-", 0) == 0 && it->second.empty() ? drive.erase(it) : std::next(it);
+                }
+                return drive.size() + 1 == now[0].size() && now[1] == before[1] &&
+                       (drive == before[0] || drive == after[0]);
+            };
+        }
+        const crashsweep::Outcome out = crashsweep::sweep(op);
+        EXPECT_TRUE(out.problems.empty()) << out.report();
+        EXPECT_GT(out.steps, 10u);
+        EXPECT_GT(out.before, 0u);
+        EXPECT_GT(out.after, 0u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "hlib_result.h"
+
+// Locks on files of the program's own (the record of a run that changes a
+// user's files), held while the run works, so that no recovery takes up a
+// run that is still going: in this process or in another.
+//
+// A lock is the operating system's exclusive lock on an open file (flock):
+// it belongs to the open file, so two holders in one process exclude each
+// other as two processes do, and it ends with the process that holds it
+// (a crashed run leaves its file unlocked). The lock is taken without
+// waiting. A lock file that is deleted while held is never locked again by
+// a late taker: fsw_lockFile checks, once it holds the lock, that the name
+// still leads to the file it locked, and tries again otherwise.
+//
+// Taking and releasing a lock are no steps of the fault injection (they
+// change no user state). Paths as in fsw.h. Any thread; one lock object by
+// one thread at a time.
+struct fsw_lock;
+
+// Locks the file at path, which is made (mode 0600, less the umask, never
+// through a link) when create is set and nothing stands there. *lock
+// receives the lock (nullptr on failure). FSW_OK; FSW_E_BUSY when another
+// holder has it locked; FSW_E_NOT_FOUND when nothing stands at path and
+// create is not set; FSW_E_ACCESS_DENIED for a link or anything but a
+// regular file; FSW_E_BAD_ARGUMENT for null arguments; else the mapped
+// error of the failing call.
+[[nodiscard]] HResult fsw_lockFile(fsw_lock** lock, const char* path, bool create);
+// Releases the lock and frees it (null does nothing). With remove, the
+// file's name is deleted first, while the lock is still held.
+void fsw_unlockFile(fsw_lock* lock, bool remove);
+// Whether another holder has the file at path locked (false when nothing
+// stands there or it can be locked now; the test takes and releases the
+// lock at once).
+[[nodiscard]] bool fsw_isFileLocked(const char* path);
