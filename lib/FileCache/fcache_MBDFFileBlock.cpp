@@ -410,16 +410,12 @@ HResult fcacheReadContent(In* in, std::uint64_t size, int level, std::uint8_t xo
 }
 
 // Narrows a file the extraction just made to the user alone (0600 less the
-// umask it was made with). False when it is not a regular file any more.
+// umask it was made with; on a file system that keeps no modes it keeps
+// what that gives). False when it is not a regular file any more.
 bool fcacheMakePrivate(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 0600) == 0;
-    ::close(fd);
-    return ok;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           hlib_succeeded(fsw_giveMode(path.c_str(), st.st_mode & 0600));
 }
 
 

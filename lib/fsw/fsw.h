@@ -395,12 +395,12 @@ constexpr int FSW_OPEN_NO_LINK = 0x100;
 // extraction fails: the first failed step that changes files since the
 // thread's last fsw_clearLastFailure (what fails after it, a clean-up or a
 // look at the target, is its consequence), else the first failed look (an
-// open for reading, a read, a seek, a close). Steps are the functions that change or write files
-// (those the fault injection counts), the opens, reads, closes and flushes,
-// and fsw_commitTemporary, fsw_giveTargetMode*, fsw_giveMode and
-// fsw_setAttributes (fsw_saveFile's failure is that of its step that failed);
-// attribute, size and time queries and enumerations are not (their
-// failures are a caller's questions, not its failures). A step that runs
+// open for reading, a read, a seek, a close). Steps are the functions that
+// change or write files (those the fault injection counts), the opens,
+// reads, closes and flushes, and fsw_commitTemporary, fsw_giveTargetMode*,
+// fsw_giveMode and fsw_setAttributes (fsw_saveFile's failure is that of its
+// step that failed); attribute, size and time queries and enumerations are
+// not (their failures are a caller's questions, not its failures). A step that runs
 // others (a commit's rename, a copy across file systems) is kept as itself,
 // with the error number of the call inside it that failed.
 

@@ -7,6 +7,7 @@
 #include "ZorvanProductInfo.h"
 #include "fcache_MBDFAbstractBlock.h"
 #include "fsw.h"
+#include "fsw_failure.h"
 #include "hlib_variant.h"
 
 #include <QCoreApplication>
@@ -258,6 +259,7 @@ bool ZorvanEditorAbstractFileModel::dropMimeData(const QMimeData* data, Qt::Drop
         }
         const QString destination = QDir(drop.target).filePath(name);
         bool done = false;
+        fsw_clearLastFailure();
         if (move && !fromPC) {
             // A console item leaves its bank through its list, so that its
             // entry goes with it (the list refuses while the folders are
@@ -275,6 +277,8 @@ bool ZorvanEditorAbstractFileModel::dropMimeData(const QMimeData* data, Qt::Drop
         if (done) {
             created << destination;
         } else {
+            FSW_LOG_FAILURE("ZorvanEditorAbstractFileModel::dropMimeData", move ? "cannot move to" : "cannot copy to",
+                            QFile::encodeName(destination).constData(), 0x80000000u);
             failed = true;
         }
     }

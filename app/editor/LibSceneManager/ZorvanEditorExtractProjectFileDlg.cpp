@@ -5,6 +5,7 @@
 #include "ZorvanEditorSeams.h"
 
 #include "fsw.h"
+#include "fsw_failure.h"
 #include "mmsf_FieldCollection.h"
 
 #include <QApplication>
@@ -147,6 +148,8 @@ void ZorvanEditorExtractProjectFileDlg::onExecExtract()
         return;
     }
     QStringList made;
+    // A failure below is told with the file and the system's reason.
+    fsw_clearLastFailure();
     if (info.exists()) {
         const int answer = ZorvanEditorSeams::instance().question(
             this, title, QStringLiteral("Destination folder already exists. Do you want to overwrite it?"),
@@ -155,6 +158,8 @@ void ZorvanEditorExtractProjectFileDlg::onExecExtract()
             return;
         }
     } else if (!makeFolders(text, &made)) {
+        FSW_LOG_FAILURE("ZorvanEditorExtractProjectFileDlg::onExecExtract", "cannot make the folder",
+                        QFile::encodeName(text).constData(), 0x80000000u);
         ZorvanEditorSeams::instance().message(this, title, QStringLiteral("Operation Failed!"));
         return;
     }
@@ -169,6 +174,8 @@ void ZorvanEditorExtractProjectFileDlg::onExecExtract()
     }
     m_lastResult = result;
     if (result != 0) {
+        FSW_LOG_FAILURE("ZorvanEditorExtractProjectFileDlg::onExecExtract", "cannot extract into",
+                        QFile::encodeName(text).constData(), result);
         // A failed run leaves no folder it was given behind.
         removeFolders(made);
     }

@@ -54,7 +54,7 @@ HResult zefuWithOwnerWrite(const QString& path, Step step)
     }
     const HResult r = step();
     if (hlib_failed(r)) {
-        (void)::chmod(name.constData(), st.st_mode & 07777);
+        (void)fsw_giveMode(name.constData(), st.st_mode & 07777);
     }
     return r;
 }
@@ -140,7 +140,7 @@ bool zefuFillNewFolder(const QString& source, const QString& folder, const ZefuC
     }
     struct stat st {};
     return !rules.folderModes ||
-           (zefuStat(source, &st) && ::chmod(zefuName(folder).constData(), st.st_mode & 07777) == 0);
+           (zefuStat(source, &st) && hlib_succeeded(fsw_giveMode(zefuName(folder).constData(), st.st_mode & 07777)));
 }
 
 // Copies the entries of source into the existing folder destination.

@@ -11,6 +11,7 @@
 #include "LibSceneManager/ZorvanEditorSceneFileModel.h"
 #include "libscene_test_support.h"
 
+#include "dbgc_DataLogger.h"
 #include "fsw_faultinject.h"
 
 #include <QMimeData>
@@ -23,6 +24,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -430,6 +433,47 @@ TEST_F(PcFolderDrops, ForeignPayloadsAndNamesThatLeaveTheFolderAreRefused)
 
 // The fault hook over drops: each run ends with the files as before (and
 // false) or as after (and true).
+// A copy the disk refuses tells which file and why, on the Log screen's
+// operation log.
+TEST_F(PcFolderDrops, ACopyTheDiskRefusesNamesTheFileAndTheReason)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    ASSERT_EQ(logger.initialize(0, 300, 1000), 0u);
+    struct LoggerEnd {
+        ~LoggerEnd() { (void)DBGC::DataLogger::instance().finalize(); }
+    } loggerEnd;
+    std::unique_ptr<QMimeData> data = payloadOf({QStringLiteral("Lead.qzp")});
+    fsw_faultPlan plan;
+    plan.pathPrefix = folders.pcPath(QStringLiteral("Takes")).toStdString();
+    plan.kinds = FSW_STEP_ALL;
+    plan.failAt = 1;
+    plan.failAfter = true;
+    plan.code = FSW_E_DISK_FULL;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        EXPECT_FALSE(model.dropMimeData(data.get(), Qt::CopyAction, rowOf(model, QStringLiteral("Takes")), 0,
+                                        QModelIndex()));
+    }
+    EXPECT_GT(plan.failures.load(), 0u);
+    std::vector<std::string> lines;
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
+        DBGC::LogRecord record;
+        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
+            record.text.find("cannot copy to") != std::string::npos) {
+            lines.push_back(record.text);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string head = "[E] ZorvanEditorAbstractFileModel::dropMimeData - cannot copy to \"" +
+                             folders.pcPath(QStringLiteral("Takes/Lead.qzp")).toStdString() + "\": ";
+    EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(std::strerror(ENOSPC)), std::string::npos) << lines[0];
+}
+
 TEST_F(PcFolderDrops, EveryFailedStepOfADropLeavesTheStateBeforeOrAfter)
 {
     if (!fsw_faultInjectionAvailable()) {

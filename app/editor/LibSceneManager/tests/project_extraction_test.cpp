@@ -19,6 +19,7 @@
 
 #include "ZorvanEditorMain.h"
 #include "ZorvanEditorSeams.h"
+#include "dbgc_DataLogger.h"
 #include "fsw_faultinject.h"
 #include "mmsf_StartRecovery.h"
 
@@ -1297,6 +1298,53 @@ TEST_F(ProjectExtraction, AFailedRunLeavesNoFolderItWasGivenBehind)
         EXPECT_TRUE(QFileInfo(dest(QStringLiteral("kept"))).isDir());
         EXPECT_TRUE(leftovers().isEmpty());
     }
+}
+
+// A run the disk refuses tells which folder and why, in the system's words,
+// on the Log screen's operation log, beside the dialog's "Error Occurred!!".
+TEST_F(ProjectExtraction, ARunTheDiskRefusesNamesTheFolderAndTheReason)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    ASSERT_EQ(logger.initialize(0, 300, 1000), 0u);
+    struct LoggerEnd {
+        ~LoggerEnd() { (void)DBGC::DataLogger::instance().finalize(); }
+    } loggerEnd;
+    const QString path = project(QStringLiteral("Show.qzf"),
+                                 {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One"))});
+    const QString destination = dest(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(destination));
+
+    fsw_faultPlan plan;
+    plan.pathPrefix = folders.root().toStdString();
+    plan.kinds = FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_COPY;
+    plan.failAt = 1;
+    plan.failAfter = true;
+    plan.code = FSW_E_DISK_FULL;
+    Run run;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        run = runDialog(path, destination);
+    }
+    EXPECT_GT(plan.failures.load(), 0u);
+    EXPECT_EQ(run.progress, QStringLiteral("Error Occurred!!"));
+
+    std::vector<std::string> lines;
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
+        DBGC::LogRecord record;
+        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
+            record.text.find("cannot extract into") != std::string::npos) {
+            lines.push_back(record.text);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string head = "[E] ZorvanEditorExtractProjectFileDlg::onExecExtract - cannot extract into \"" +
+                             destination.toStdString() + "\": ";
+    EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(std::strerror(ENOSPC)), std::string::npos) << lines[0];
 }
 
 // What an earlier version left when it stopped between making a run's
