@@ -76,10 +76,11 @@ HResult ZorvanClientSyncThread::startClient(const char* adapterName)
         m_unitFailure.store(static_cast<std::int32_t>(ConnectFailure::LinkSetup));
         return 0x80000000u;
     }
-    m_unitReady.store(true);
-    m_unitFailure.store(static_cast<std::int32_t>(ConnectFailure::None));
     watchFolders();
     startDiscovery(chosen);
+    // Told last: a thread that sees the unit sees its discovery's state too.
+    m_unitFailure.store(static_cast<std::int32_t>(ConnectFailure::None));
+    m_unitReady.store(true);
     return 0;
 }
 

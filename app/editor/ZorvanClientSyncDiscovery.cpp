@@ -46,7 +46,8 @@ void ZorvanClientSyncThread::startDiscovery(const Adapter& chosen)
     // Looked at before the discovery takes the port (the last client's
     // socket on it was closed as that client stopped): the discovery's own
     // bind, refused the same way, would only be tried again unseen.
-    const bool portHeld = !hlib_failed(d) && isUdpPortHeld(chosen.address, HSDP::HSDP_PORT);
+    const unsigned short port = hsdp_discoveryPort();
+    const bool portHeld = !hlib_failed(d) && isUdpPortHeld(chosen.address, port);
     if (!hlib_failed(d)) {
         d = discovery.registerServices();
     }
@@ -60,10 +61,10 @@ void ZorvanClientSyncThread::startDiscovery(const Adapter& chosen)
     } else if (portHeld) {
         (void)log("[W] Consoles cannot be found on network interface %s: UDP port %u of %s is in use by another "
                   "program; connect to a console by its IP address\n",
-                  chosen.name.c_str(), static_cast<unsigned>(HSDP::HSDP_PORT), chosen.address.c_str());
+                  chosen.name.c_str(), static_cast<unsigned>(port), chosen.address.c_str());
         std::lock_guard<std::mutex> guard(m_lock);
         m_discovery.state = Discovery::PortHeld;
-        m_discovery.port = HSDP::HSDP_PORT;
+        m_discovery.port = port;
     }
 }
 

@@ -127,6 +127,9 @@ public:
         return state >= 0 && state <= 6 ? m_stateEnteredUs[static_cast<std::size_t>(state)].load() : 0;
     }
     std::int32_t direction() const { return m_direction.load(); }
+    // Whether the link has its unit on the chosen adapter, set up whole: once
+    // true, the discovery on that adapter has started and discoveryState
+    // tells how it went. Any thread.
     bool hasUnit() const { return m_unitReady.load(); }
     // How many "Connect" commands this thread has handled, counted once the
     // command's outcome shows in editorState (2 for an attempt started, the

@@ -184,6 +184,17 @@ protected:
         return !hlib_failed(ZORVAN::sendBackupSystem("EarlierRequestsHandled")) &&
                EdTest::waitFor([&] { return answered; }, 60000);
     }
+    // True once "Sync" has handled a message sent now (a "Connect" that
+    // names no console, which it counts and leaves without a word): that
+    // thread takes its messages in order, so everything sent to it before
+    // has been handled by then, and what it did in the pass that handled
+    // an earlier one is done.
+    bool syncHandledEarlierMessages()
+    {
+        const std::uint32_t handled = system->sync().connectCommands();
+        return send({{"CommandName", "Connect"}}) == 0 &&
+               EdTest::waitFor([&] { return system->sync().connectCommands() > handled; }, 60000);
+    }
     // The reason of the first "Disconnected" the GUI received, or "".
     static std::string reasonOf(const QSignalSpy& spy)
     {
@@ -345,11 +356,6 @@ TEST_F(EditorLink, AConnectThatNamesNoConsoleIsLeftWithoutAWord)
         for (std::uint32_t i = 0; i < log.getCount(); ++i) {
             char line[256] = {};
             ASSERT_EQ(log.getLine(i, line, sizeof line), 0u);
-            // The discovery port held by another program (a test running
-            // beside this one) is told of the interface, not of the Connect.
-            if (std::strstr(line, "UDP port") != nullptr) {
-                continue;
-            }
             EXPECT_NE(std::strncmp(line, "[W]", 3), 0) << line;
         }
     }
@@ -745,8 +751,10 @@ TEST_F(EditorLink, DisconnectWhileTheStraySceneFilesAreClearedEndsTheAttempt)
     EXPECT_TRUE(gate.waitedAtDeletion.load());
     EXPECT_EQ(gate.stateAtDeletion.load(), 5);
     EXPECT_EQ(gate.stateAfterDisconnect.load(), 0);
-    // The answer comes after the link ended: nothing changes.
+    // The answer comes after the link ended: once "Sync" has taken it,
+    // nothing has changed.
     ASSERT_TRUE(deviceControlHandledEarlierRequests());
+    ASSERT_TRUE(syncHandledEarlierMessages());
     EXPECT_FALSE(dctest::fileExists(stray)) << stray;
     EXPECT_EQ(system->sync().editorState(), 0);
     EXPECT_FALSE(system->sync().waitsForSceneCleanup());
@@ -794,7 +802,9 @@ TEST_F(EditorLink, UnansweredStraySceneClearingEndsTheAttempt)
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.stateAfterDisconnect.load() != -1; }, 60000));
     EXPECT_EQ(gate.stateAtDeletion.load(), 5);
     EXPECT_EQ(gate.stateAfterDisconnect.load(), 0);
+    // The late answer taken by "Sync" changes nothing.
     ASSERT_TRUE(deviceControlHandledEarlierRequests());
+    ASSERT_TRUE(syncHandledEarlierMessages());
     EXPECT_EQ(system->sync().editorState(), 0);
     EXPECT_FALSE(system->sync().waitsForSceneCleanup());
     EXPECT_GE(dctest::logLines(system->sync(), "the scene banks were not cleared in time"), 1u);
@@ -929,23 +939,30 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     };
     EXPECT_TRUE(EdTest::waitFor(arrived, 20000));
     EXPECT_FALSE(dctest::fileExists(setup->root + "/console/LibraryA/notes.txt"));
-    // Once settled, this editor's counters are 0 again.
+    // Once settled, this editor's counters are 0 again, and the console has
+    // been told so last (the link writes the counters, then tells them).
     const char* const base = "/ConsoleStatus/CommSession:0/DirSyncTo:0/";
     auto counter = [&](const char* rest) { return gui->readParameter((std::string(base) + rest).c_str()).toInt(); };
-    EXPECT_TRUE(EdTest::waitFor([&] { return counter("LibraryList:0/InitSyncNum:0") == 0; }));
-    EXPECT_EQ(counter("LibraryList:0/RequestedNum:0"), 0);
+    const std::string settled = "SCN0INI:0 SCN0REQ:0 SCN1INI:0 SCN1REQ:0 LIB0INI:0 LIB0REQ:0 LIB1INI:0 LIB1REQ:0";
+    std::vector<std::string> told;
+    const auto toldNow = [&] {
+        told.clear();
+        for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+            if (e.name == "NotifySyncStatus") {
+                told.push_back(e.args);
+            }
+        }
+        return told;
+    };
+    EXPECT_TRUE(EdTest::waitFor([&] {
+        return counter("LibraryList:0/InitSyncNum:0") == 0 && counter("LibraryList:0/RequestedNum:0") == 0 &&
+               !toldNow().empty() && told.back() == settled;
+    })) << (told.empty() ? std::string("nothing told") : told.back());
     EXPECT_EQ(system->sync().editorState(), 6);
     // The console was told of the counters while they moved.
-    std::vector<std::string> told;
-    for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
-        if (e.name == "NotifySyncStatus") {
-            told.push_back(e.args);
-        }
-    }
     ASSERT_FALSE(told.empty());
     EXPECT_NE(told.front().find("LIB0INI:"), std::string::npos);
     EXPECT_EQ(told.front().find("LIB0INI:0 "), std::string::npos) << told.front();
-    EXPECT_EQ(told.back(), "SCN0INI:0 SCN0REQ:0 SCN1INI:0 SCN1REQ:0 LIB0INI:0 LIB0REQ:0 LIB1INI:0 LIB1REQ:0");
     // Library mirroring switched off (the console's channel ends) and on
     // again (it runs again, the editor watching its folder): a new library
     // goes over.
@@ -1280,8 +1297,14 @@ TEST_F(EditorLink, SyncFromTheConsoleLeavesBothMemoriesEqual)
     // The views take the synchronised values in at the next delivery pass
     // (the fader banks among them). Anything that wrote back would show
     // either in the editor's memory (not sent yet) or in the console's (sent).
-    // A pass came after this point, or the event timer has stopped because
-    // the passes before it left nothing pending.
+    // "Sync" raises the synchronisation's notices just after it publishes
+    // state 6, in the same pass: once it has handled a later message, they
+    // are raised; the GUI's bridge has marked them for the views once it
+    // has handed the GUI an answer of the device control asked for after
+    // that. Then a pass came after this point, or the event timer has
+    // stopped because the passes before it left nothing pending.
+    ASSERT_TRUE(syncHandledEarlierMessages());
+    ASSERT_TRUE(deviceControlHandledEarlierRequests());
     delivered.clear();
     ASSERT_TRUE(EdTest::waitFor(
         [&] { return gui->editorState() == 6 && (delivered.count() > 0 || gui->eventTimerId() == 0); }, 60000));
