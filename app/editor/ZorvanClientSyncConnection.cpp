@@ -3,6 +3,7 @@
 #include "ZorvanMMSFieldDescriptor.h"
 
 #include "ThreadMessage.h"
+#include "comctrl_MmsSynchronizer.h"
 #include "hlib_debug.h"
 #include "vcom_SocketAddress.h"
 #include "wmsg_WarningManager.h"
@@ -97,6 +98,17 @@ HResult ZorvanClientSyncThread::stopClient()
         }
     }
     (void)m_unit->disconnect();
+    // The unit goes without its connection's end reaching its memory
+    // channels: what they hold of a synchronisation (changes already
+    // imported, whose notices wait for this thread to raise them) is raised
+    // now, whether or not every channel has ended its phase, so that the
+    // device control and the screens still learn of those changes.
+    for (std::uint32_t i = 0; i < kFieldCount; ++i) {
+        ComControl::MmsSynchronizer* channel = m_unit->getMmsSynchronizer(i);
+        if (channel != nullptr && channel->hasHeldNotices()) {
+            channel->raiseHeldNotices();
+        }
+    }
     m_unitReady.store(false);
     m_unit.reset();
     m_unitFailure.store(static_cast<std::int32_t>(chosenInterface().empty() ? ConnectFailure::NoInterface

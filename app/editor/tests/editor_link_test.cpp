@@ -1115,6 +1115,97 @@ TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
+// A task of the editor's memory field name, as the device control and the
+// screens are: the field's notices wake it (user event 0, counted).
+class ElFieldTask {
+public:
+    explicit ElFieldTask(const char* name) : m_name(name)
+    {
+        DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+        if (hlib_failed(m_thread.initialize("FieldTaskOfTheTest", 0, 0, TMS::DEFAULT_STACK_SIZE,
+                                            TMS::DEFAULT_HEAP_SIZE, TMS::DEFAULT_LOG_LINES, 0,
+                                            TMS::AbstractMessage::getEmptyParameterMap())) ||
+            hlib_failed(m_thread.start(TMS::AbstractMessage::getEmptyParameterMap())) ||
+            hlib_failed(broker.getField(&m_field, name)) || m_field == nullptr) {
+            return;
+        }
+        const auto key = ZORVAN::ZorvanClientSyncThread::kTaskKeyBit | static_cast<std::uint16_t>(m_thread.getTaskId());
+        m_facade = std::make_unique<ComControl::MmsFieldFacade>(m_field, key);
+        ok = !hlib_failed(m_facade->attach());
+    }
+    ~ElFieldTask()
+    {
+        m_facade.reset();
+        if (m_field != nullptr) {
+            (void)DeviceControl::Broker::getInstance().releaseField(m_field, m_name);
+        }
+    }
+    ElFieldTask(const ElFieldTask&) = delete;
+    ElFieldTask& operator=(const ElFieldTask&) = delete;
+    std::uint32_t wakeUps() const { return m_thread.events(0); }
+
+    bool ok = false;
+
+private:
+    const char* m_name;
+    dctest::RecordingThread m_thread;
+    MMS::IField* m_field = nullptr;
+    std::unique_ptr<ComControl::MmsFieldFacade> m_facade;
+};
+
+// The link stops (the network interface is set again) while a
+// synchronisation from the console holds the notices of the changes it has
+// imported: the "Mixing" field has arrived whole, another field never ends
+// its phase (the console offers no channel for it), so nothing was raised
+// yet. The field's tasks still learn of the imported change as the link's
+// unit goes.
+TEST_F(EditorLink, ChangesASynchronisationImportedAreToldWhenTheLinkStopsMidway)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    // A value only the console holds.
+    ComControl::MmsFieldFacade* consoleMixing = console.facadeOf("Mixing");
+    ASSERT_NE(consoleMixing, nullptr);
+    char root[64] = {};
+    ASSERT_EQ(consoleMixing->getDefaultRootName(root), 0u);
+    ComControl::MmsAddress delay;
+    ASSERT_EQ(consoleMixing->resolveAddressText(root, "InputChannel/Delay/Time", &delay), 0u);
+    delay.indices[0] = 3;
+    ASSERT_FALSE(hlib_failed(consoleMixing->setValue(root, delay, HVariant(std::int32_t{43210}),
+                                                     ComControl::MmsWriteOrigin{1, 0, 0, 1})));
+    const char* const editorDelay = "/Mixing/InputChannel:3/Delay:0/Time:0";
+    ASSERT_NE(gui->readParameter(editorDelay).toInt(), 43210);
+    ElFieldTask task("Mixing");
+    ASSERT_TRUE(task.ok);
+    // The console without a channel for "SceneStatus".
+    ComControl::ConsolePeerConfig config;
+    for (const ComControl::ConsolePeerField& f : console.peerFields()) {
+        if (f.fieldName != "SceneStatus") {
+            config.fields.push_back(f);
+        }
+    }
+    config.originId = 240;
+    ASSERT_EQ(peer.start(config), 0u);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
+    ASSERT_EQ(send({{"CommandName", "Connect"},
+                    {"Direction", "ServerToClient"},
+                    {"TargetIP", "127.0.0.1"},
+                    {"Password", ""}}),
+              0u);
+    // The console's value is in the editor's memory; the synchronisation
+    // waits for the field that never comes.
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->readParameter(editorDelay).toInt() == 43210; }, 60000));
+    EXPECT_EQ(system->sync().editorState(), 5);
+    const std::uint32_t woken = task.wakeUps();
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return task.wakeUps() > woken; }, 20000))
+        << "the change the synchronisation imported was never told";
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
+}
+
 TEST_F(EditorLink, MeterDataFollowTheConsolesPeakHoldSetting)
 {
     startConsole("", false);
