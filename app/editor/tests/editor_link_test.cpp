@@ -152,17 +152,28 @@ protected:
         ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
         ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
     }
+    // "Connect" to the stand-in on loopback without a password, the memory
+    // going in direction ("ClientToServer" or "ServerToClient").
+    HResult sendConnect(const char* direction)
+    {
+        return send({{"CommandName", "Connect"}, {"Direction", direction}, {"TargetIP", "127.0.0.1"}, {"Password", ""}});
+    }
     // Connected to the stand-in on loopback without a password, the editor
     // sending its memory to the console.
     void connectSendingMemory()
     {
         ASSERT_NO_FATAL_FAILURE(useLoopback());
-        ASSERT_EQ(send({{"CommandName", "Connect"},
-                        {"Direction", "ClientToServer"},
-                        {"TargetIP", "127.0.0.1"},
-                        {"Password", ""}}),
-                  0u);
+        ASSERT_EQ(sendConnect("ClientToServer"), 0u);
         ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    }
+    // The stand-in console of config started and a "Connect" to it sent,
+    // without a password, the editor taking the console's memory.
+    void connectTakingMemory(const ComControl::ConsolePeerConfig& config)
+    {
+        ASSERT_EQ(peer.start(config), 0u);
+        ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+        ASSERT_NO_FATAL_FAILURE(useLoopback());
+        ASSERT_EQ(sendConnect("ServerToClient"), 0u);
     }
     // True once "DeviceControl" has answered a request sent now (a backup of
     // the system memory, which it answers to the GUI's bridge): that thread
@@ -527,19 +538,29 @@ TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIs
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
+// Writes a value into the console's memory as its own surface would: the
+// field, the path and the index of its first level.
+HResult elWriteOnConsole(ConsoleMemory& console, const char* field, const char* path, std::uint32_t index,
+                         const HVariant& value)
+{
+    ComControl::MmsFieldFacade* facade = console.facadeOf(field);
+    char root[64] = {};
+    ComControl::MmsAddress address;
+    if (facade == nullptr || hlib_failed(facade->getDefaultRootName(root)) ||
+        hlib_failed(facade->resolveAddressText(root, path, &address)) || address.depth == 0) {
+        return 0x80000000u;
+    }
+    address.indices[0] = index;
+    return facade->setValue(root, address, value, ComControl::MmsWriteOrigin{1, 0, 0, 1});
+}
+
 TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
 {
     ConsoleMemory console;
     ASSERT_EQ(console.loadResult, 0u);
     // A value only the console holds.
-    ComControl::MmsFieldFacade* consoleSetup = console.facadeOf("ConsoleSetup");
-    ASSERT_NE(consoleSetup, nullptr);
-    char root[64] = {};
-    ASSERT_EQ(consoleSetup->getDefaultRootName(root), 0u);
-    ComControl::MmsAddress address;
-    ASSERT_EQ(consoleSetup->resolveAddressText(root, "Common/SelectedCH", &address), 0u);
-    ASSERT_FALSE(hlib_failed(consoleSetup->setValue(root, address, HVariant(static_cast<std::int32_t>(7)),
-                                             ComControl::MmsWriteOrigin{1, 0, 0, 1})));
+    ASSERT_FALSE(hlib_failed(
+        elWriteOnConsole(console, "ConsoleSetup", "Common/SelectedCH", 0, HVariant(static_cast<std::int32_t>(7)))));
     EXPECT_NE(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
     startConsole("pw", false, &console);
     ASSERT_NO_FATAL_FAILURE(useLoopback());
@@ -1062,14 +1083,7 @@ TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
                       {"S_B", "SceneB", root + "SceneB", 1000, &lyingScenes},
                       {"L_A", "LibraryA", root + "LibraryA", 1000},
                       {"L_B", "LibraryB", root + "LibraryB", 1000, &lyingLibraries}};
-    ASSERT_EQ(peer.start(config), 0u);
-    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
-    ASSERT_NO_FATAL_FAILURE(useLoopback());
-    ASSERT_EQ(send({{"CommandName", "Connect"},
-                    {"Direction", "ServerToClient"},
-                    {"TargetIP", "127.0.0.1"},
-                    {"Password", ""}}),
-              0u);
+    ASSERT_NO_FATAL_FAILURE(connectTakingMemory(config));
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
     // Told once per file, with its reason.
     const std::vector<std::string> expected = {
@@ -1164,15 +1178,8 @@ TEST_F(EditorLink, ChangesASynchronisationImportedAreToldWhenTheLinkStopsMidway)
     ConsoleMemory console;
     ASSERT_EQ(console.loadResult, 0u);
     // A value only the console holds.
-    ComControl::MmsFieldFacade* consoleMixing = console.facadeOf("Mixing");
-    ASSERT_NE(consoleMixing, nullptr);
-    char root[64] = {};
-    ASSERT_EQ(consoleMixing->getDefaultRootName(root), 0u);
-    ComControl::MmsAddress delay;
-    ASSERT_EQ(consoleMixing->resolveAddressText(root, "InputChannel/Delay/Time", &delay), 0u);
-    delay.indices[0] = 3;
-    ASSERT_FALSE(hlib_failed(consoleMixing->setValue(root, delay, HVariant(std::int32_t{43210}),
-                                                     ComControl::MmsWriteOrigin{1, 0, 0, 1})));
+    ASSERT_FALSE(
+        hlib_failed(elWriteOnConsole(console, "Mixing", "InputChannel/Delay/Time", 3, HVariant(std::int32_t{43210}))));
     const char* const editorDelay = "/Mixing/InputChannel:3/Delay:0/Time:0";
     ASSERT_NE(gui->readParameter(editorDelay).toInt(), 43210);
     ElFieldTask task("Mixing");
@@ -1185,14 +1192,7 @@ TEST_F(EditorLink, ChangesASynchronisationImportedAreToldWhenTheLinkStopsMidway)
         }
     }
     config.originId = 240;
-    ASSERT_EQ(peer.start(config), 0u);
-    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
-    ASSERT_NO_FATAL_FAILURE(useLoopback());
-    ASSERT_EQ(send({{"CommandName", "Connect"},
-                    {"Direction", "ServerToClient"},
-                    {"TargetIP", "127.0.0.1"},
-                    {"Password", ""}}),
-              0u);
+    ASSERT_NO_FATAL_FAILURE(connectTakingMemory(config));
     // The console's value is in the editor's memory; the synchronisation
     // waits for the field that never comes.
     ASSERT_TRUE(EdTest::waitFor([&] { return gui->readParameter(editorDelay).toInt() == 43210; }, 60000));
