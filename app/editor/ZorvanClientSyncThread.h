@@ -58,6 +58,15 @@ namespace ZORVAN {
 // on this task too (the unit only runs here), the socket wake-up by the
 // socket service (it only raises user event 16), the folder watch's ring by
 // its own thread (it only raises user event 21).
+//
+// The class is written in files by concern: the thread, its messages and
+// events (ZorvanClientSyncThread.cpp), the adapters
+// (ZorvanClientSyncAdapters.cpp), the unit and the connection
+// (ZorvanClientSyncConnection.cpp), the discovery
+// (ZorvanClientSyncDiscovery.cpp, its port probe in
+// ZorvanDiscoveryPortProbe.h), the stages (ZorvanClientSyncStages.cpp), the
+// folders (ZorvanClientSyncFolders.cpp), the meters
+// (ZorvanClientSyncMeters.cpp) and the tick (ZorvanClientSyncTick.cpp).
 class ZorvanClientSyncThread : public TMS::AbstractThread,
                                public ComControl::IUnitConnectObserver,
                                public ComControl::IEventExecutor,
@@ -118,6 +127,9 @@ public:
         return state >= 0 && state <= 6 ? m_stateEnteredUs[static_cast<std::size_t>(state)].load() : 0;
     }
     std::int32_t direction() const { return m_direction.load(); }
+    // Whether the link has its unit on the chosen adapter, set up whole: once
+    // true, the discovery on that adapter has started and discoveryState
+    // tells how it went. Any thread.
     bool hasUnit() const { return m_unitReady.load(); }
     // How many "Connect" commands this thread has handled, counted once the
     // command's outcome shows in editorState (2 for an attempt started, the
@@ -257,6 +269,24 @@ protected:
     void tellRefusedFiles(bool now);
 
 private:
+    // The adapter startClient takes for the name: the one of that name, or
+    // the only one present; empty when none.
+    static Adapter chooseAdapter(const char* adapterName);
+    // Announces the editor and looks for consoles on the adapter; notes in
+    // the discovery state when that does not work.
+    void startDiscovery(const Adapter& chosen);
+    // Takes the editor's announcement off the adapter (the discovery keeps
+    // running for the next adapter).
+    void stopDiscovery();
+    // Stops the discovery as the thread ends.
+    void endDiscovery();
+    // Watches the mirrored folders, so that a change of one rings.
+    void watchFolders();
+    // The console's meters, from state 6 to the link's end.
+    void openMeters();
+    void closeMeters();
+    // User event 19: the peak-hold flag, then the meter datagrams waiting.
+    void receiveMeters();
     HResult bindMemoryChannels();
     void noteStateEntered(std::int32_t state);
     HResult setupDirectoryChannels();

@@ -19,6 +19,7 @@ namespace {
 int g_hsdpUsage = 0;
 std::atomic<HsdpManager*> g_hsdpManager{nullptr};
 std::atomic<HsdpClock> g_hsdpClock{nullptr};
+std::atomic<std::uint16_t> g_hsdpDiscoveryPort{HSDP_PORT};
 
 // The engine's lifetime lock: every function that reads the engine holds it
 // from fetching the engine until it is done (taking the main lock inside
@@ -357,6 +358,7 @@ HResult hsdp_registerService(std::int32_t* handle, const HsdpServiceRegistration
 
     HResult result = 0;
     HsdpService* service = nullptr;
+    const std::uint16_t port = reg->port != 0 ? reg->port : g_hsdpDiscoveryPort.load();
     do {
         if (reg->dataLength > HSDP_MAX_DATA || (reg->dataLength > 0 && reg->data == nullptr) ||
             hsdpZeroAddress(reg->local) || reg->nameLength == 0 || reg->name == nullptr) {
@@ -365,7 +367,7 @@ HResult hsdp_registerService(std::int32_t* handle, const HsdpServiceRegistration
         }
         HsdpNetwork* network = nullptr;
         for (HsdpNetwork* n : m->activeNetworks) {
-            if (sameAddress(n->local, reg->local) && n->port == reg->port) {
+            if (sameAddress(n->local, reg->local) && n->port == port) {
                 network = n;
                 break;
             }
@@ -384,7 +386,7 @@ HResult hsdp_registerService(std::int32_t* handle, const HsdpServiceRegistration
             comm->openBackoffMs = 0;
             network->comm = comm;
             network->local = reg->local;
-            network->port = reg->port;
+            network->port = port;
             (void)m->activeComms.append(comm);
             (void)m->activeNetworks.append(network);
         }
@@ -443,7 +445,7 @@ HResult hsdp_registerService(std::int32_t* handle, const HsdpServiceRegistration
             break;
         }
         service->tx = HsdpTxData();
-        service->tx.destination.port = reg->port;
+        service->tx.destination.port = port;
         service->tx.destination.ip = service->destination;
         service->tx.datagram = service->datagram;
         service->tx.length = service->datagramLength;
@@ -617,6 +619,10 @@ HResult hsdp_getServiceDestination(std::int32_t handle, VSockSocketAddress* dest
     }
     return HSDP_E_PARAM;
 }
+
+std::uint16_t hsdp_discoveryPort() { return g_hsdpDiscoveryPort.load(); }
+
+void hsdp_setDiscoveryPort(std::uint16_t port) { g_hsdpDiscoveryPort.store(port != 0 ? port : HSDP_PORT); }
 
 void hsdp_setClock(HsdpClock clock)
 {

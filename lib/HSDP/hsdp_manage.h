@@ -61,7 +61,7 @@ struct HsdpServiceRegistration {
     std::uint8_t family = 4;  // not read
     VSockIpAddress local;
     VSockIpAddress netmask;
-    std::uint16_t port = HSDP_PORT;
+    std::uint16_t port = 0;  // the UDP port of the network; 0: the discovery's (hsdp_discoveryPort)
     VSockIpAddress destination;  // all zero: the subnet's directed broadcast address
     std::uint8_t nameLength = 0;
     const char* name = nullptr;
@@ -106,6 +106,13 @@ using HsdpClock = std::uint32_t (*)();
 // callback; 0x80000004 not started; 0x80000005 the task has an observer;
 // 0x80000007 five observers exist.
 [[nodiscard]] HResult hsdp_addObserver(HSDP::HsdpObserverCallback callback);
+
+// The UDP port on which the discovery announces and listens: HSDP_PORT
+// unless hsdp_setDiscoveryPort chose another (0 restores HSDP_PORT), so that
+// test programs running at once do not share one port. A registration
+// asking for port 0 takes the one set when it is registered. Any thread.
+std::uint16_t hsdp_discoveryPort();
+void hsdp_setDiscoveryPort(std::uint16_t port);
 
 // Diagnostics and tests.
 // Where the periodic datagram of a registered service goes; 0x80000002 for

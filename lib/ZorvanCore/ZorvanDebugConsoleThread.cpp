@@ -14,9 +14,11 @@
 #include <QMetaMethod>
 #include <QObject>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -59,6 +61,77 @@ std::string zdctReadSetting(const char* name, const char* fallback) {
   return (value != nullptr && value[0] != '\0') ? std::string(value) : std::string(fallback);
 }
 
+// The whole text of an open file, at most kMaxSettingsBytes (a longer file
+// is cut there).
+constexpr std::size_t kMaxSettingsBytes = 1u << 20;
+std::string zdctReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  while (text.size() < kMaxSettingsBytes) {
+    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (text.size() > kMaxSettingsBytes) {
+    text.resize(kMaxSettingsBytes);
+  }
+  return text;
+}
+
+std::string zdctTrimmed(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) {
+    return std::string();
+  }
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// [Setting] name of a settings file's text, read as the settings file is
+// read everywhere ("[section]" lines, "key = value" or "key: value", "#" and
+// ";" start a comment, blanks around names and values dropped, an empty
+// value stores nothing, a later line of the key wins); empty when none.
+std::string zdctSettingOfText(const std::string& text, const char* name) {
+  std::string section;
+  std::string value;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    line = line.substr(0, line.find_first_of("#;"));
+    const std::string trimmed = zdctTrimmed(line);
+    if (!trimmed.empty() && trimmed.front() == '[') {
+      const std::size_t close = trimmed.find(']');
+      section = zdctTrimmed(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+      continue;
+    }
+    const std::size_t separator = trimmed.find_first_of("=:");
+    if (separator == std::string::npos || section != "Setting" || zdctTrimmed(trimmed.substr(0, separator)) != name) {
+      continue;
+    }
+    const std::string found = zdctTrimmed(trimmed.substr(separator + 1));
+    if (!found.empty()) {
+      value = found;
+    }
+  }
+  return value;
+}
+
+// Overwrites a text that held a key before it is let go.
+void zdctWipe(std::string* text) {
+  text->assign(text->size(), '\0');
+  text->clear();
+}
+
 }  // namespace
 
 bool readDebugStateSetting() { return zdctReadSetting("DebugState", "0") == "1"; }
@@ -70,23 +143,44 @@ std::string readDebugConsoleAccessKey(std::string* refusedBecause) {
     refusedBecause->clear();
   }
   // Whoever can read the key can use it: a key in a file that another
-  // account can read (or change) is no key. Checked before the key is read.
+  // account can read (or change) is no key. The file is opened once, without
+  // following a symbolic link, and the open file is what is checked and then
+  // read: no other file can take its place between the check and the read.
   const char* kFile = ZorvanProductInfo::kSettingsFileName;
-  struct stat info {};
-  if (::stat(kFile, &info) != 0) {
-    return "";  // no file: no key
+  const int fd = ::open(kFile, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && errno != ELOOP) {
+    return "";  // no file (or none this user may read): no key
   }
   const char* why = nullptr;
-  if (info.st_uid != ::geteuid()) {
-    why = "SystemSetting.ini belongs to another user";
-  } else if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
-    why = "other accounts can read or change SystemSetting.ini (chmod 600 it)";
+  std::string key;
+  struct stat info {};
+  if (fd < 0) {
+    why = "SystemSetting.ini is a symbolic link";
+  } else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    why = "SystemSetting.ini is not a regular file";
+  } else {
+    if (info.st_uid != ::geteuid()) {
+      why = "SystemSetting.ini belongs to another user";
+    } else if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
+      why = "other accounts can read or change SystemSetting.ini (chmod 600 it)";
+    }
+    key = zdctSettingOfText(zdctReadAll(fd), "DebugConsoleKey");
   }
-  const std::string key = zdctReadSetting("DebugConsoleKey", "");
-  if (why == nullptr || key.empty()) {
+  const bool opened = fd >= 0;
+  if (opened) {
+    (void)::close(fd);
+  }
+  if (why == nullptr) {
     return key;
   }
-  if (refusedBecause != nullptr) {
+  // Refused: told where a key is given (behind a link, read as the other
+  // settings are, never used), or where no settings file can be.
+  if (!opened) {
+    key = zdctReadSetting("DebugConsoleKey", "");
+  }
+  const bool told = !key.empty() || (opened && !S_ISREG(info.st_mode));
+  zdctWipe(&key);
+  if (told && refusedBecause != nullptr) {
     *refusedBecause = std::string("DebugConsoleKey not used: ") + why;
   }
   return "";

@@ -64,10 +64,11 @@ class ZorvanDebugConsoleThread : public DBGC::DebugConsoleThread {
 // The key a client of the TCP console must send first when it listens on an
 // address other than loopback: [Setting] DebugConsoleKey of
 // "SystemSetting.ini" in the working directory, else empty (none: the
-// console then does not listen there). Only from a file of this user that
-// no other account can read or write (mode 0600 or 0400): a key in any
-// other file is not used (empty), and *refusedBecause, when given, says
-// why (it never holds the key); it is emptied otherwise.
+// console then does not listen there). Only from a regular file (not a
+// symbolic link) of this user that no other account can read or write (mode
+// 0600 or 0400), opened once, checked as opened and read from that opening:
+// a key in any other file is not used (empty), and *refusedBecause, when
+// given, says why (it never holds the key); it is emptied otherwise.
 [[nodiscard]] std::string readDebugConsoleAccessKey(std::string* refusedBecause = nullptr);
 
 // The console window of the object named "GUISystem" below the application

@@ -479,7 +479,12 @@ HResult ZorvanDeviceControlThread::restoreFactoryPreset(std::uint32_t kind, cons
         }
         result |= fsw_closeDir(dir);
     }
-    result |= fsw_copyDir(factory.c_str(), user.c_str());
+    // A kind the model ships no preset of (no folder in its system data) is
+    // at its start once the user's folder is empty.
+    int factoryAttributes = 0;
+    if (fsw_getAttributes(&factoryAttributes, factory.c_str()) != FSW_E_NOT_FOUND) {
+        result |= fsw_copyDir(factory.c_str(), user.c_str());
+    }
     return result;
 }
 

@@ -176,7 +176,7 @@ HResult ZorvanHSDPAbstract::registerServices()
         reg.family = 4;
         reg.local = hsdpAdapterAddress(m_address);
         reg.netmask = hsdpAdapterAddress(m_netmask);
-        reg.port = HSDP::HSDP_PORT;
+        reg.port = hsdp_discoveryPort();
         reg.nameLength = static_cast<std::uint8_t>(entry.name.size());
         reg.name = entry.name.c_str();
         reg.interval = kIntervalMs;

@@ -475,8 +475,23 @@ TEST_F(EditorLinkChanges, OneChangeTakesItsBytesOnTheWire)
         }
     }
     ASSERT_EQ(tag.size(), 4u);
-    // Whatever the synchronisation left to send has gone: the editor's
-    // stream ends at a frame's end, and no memory frame follows.
+    // Whatever the synchronisation left to send has passed the relay once
+    // the console has an event that the editor sent after it (the stream
+    // keeps its order; on a busy machine the relay may still be reading the
+    // synchronisation's last frames when state 6 is seen). The editor's
+    // stream then ends at a frame's end, and no memory frame follows.
+    ASSERT_EQ(send({{"CommandName", "Scene"}, {"Operation", "Recall"}, {"Status", "Start"}, {"NumberString", "A01"}}),
+              0u);
+    ASSERT_TRUE(EdTest::waitFor(
+        [&] {
+            for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+                if (e.name == "RecallScene") {
+                    return true;
+                }
+            }
+            return false;
+        },
+        20000));
     std::vector<std::vector<std::uint8_t>> frames;
     std::vector<std::uint8_t> before = relay.sent();
     ASSERT_TRUE(EdTest::waitFor([&] {
@@ -494,7 +509,13 @@ TEST_F(EditorLinkChanges, OneChangeTakesItsBytesOnTheWire)
         frames.clear();
         return elcFramesOf(after, before.size(), tag, &frames);
     }));
-    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames.size(), 1u) << [&] {
+        std::string all;
+        for (const auto& f : frames) {
+            all += elcHex(f) + "\n";
+        }
+        return all;
+    }();
     EXPECT_EQ(elcHex(frames.front()),
               "4d4d495800000062110000005d0111010811000000010031000000074d6978696e670031000000074d6978696e6700"
               "12000000010003140000000300000000000000080000000114000000030000000300000000000000001400000001"

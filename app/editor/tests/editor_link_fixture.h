@@ -2,7 +2,9 @@
 
 // The fixture of the editor link tests: the editor's client started offline
 // (no adapter offered to the user) with its sync thread seeing the given
-// adapters, and a stand-in console's Property field and peer.
+// adapters, its discovery on a UDP port of the test's own (free a moment
+// before, never the fixed one that another test program may hold), and a
+// stand-in console's Property field and peer.
 
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientSyncThread.h"
@@ -14,9 +16,12 @@
 #include "editor_test_support.h"
 
 #include "comctrl_ConsolePeer.h"
+#include "hsdp_manage.h"
+#include "udp_test_peer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace EdTest {
@@ -27,6 +32,9 @@ protected:
     void startEditor(ZORVAN::ZorvanClientSyncThread::AdapterLister adapters)
     {
         ASSERT_EQ(session.result, 0u);
+        discoveryPort = hsdptest::freeUdpPort(hsdptest::ipv4(0, 0, 0, 0));
+        ASSERT_NE(discoveryPort, 0);
+        hsdp_setDiscoveryPort(discoveryPort);
         ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
             return QVector<ZORVAN::EditorNetworkInterface>();
         };
@@ -45,8 +53,11 @@ protected:
         endEditor(gui, system, setup);
         ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
         ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
+        hsdp_setDiscoveryPort(0);
     }
 
+    // The discovery's UDP port in this test.
+    std::uint16_t discoveryPort = 0;
     Session session;
     ConsoleProperty property;
     ComControl::ConsolePeer peer;

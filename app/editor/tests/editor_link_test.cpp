@@ -152,17 +152,28 @@ protected:
         ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
         ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
     }
+    // "Connect" to the stand-in on loopback without a password, the memory
+    // going in direction ("ClientToServer" or "ServerToClient").
+    HResult sendConnect(const char* direction)
+    {
+        return send({{"CommandName", "Connect"}, {"Direction", direction}, {"TargetIP", "127.0.0.1"}, {"Password", ""}});
+    }
     // Connected to the stand-in on loopback without a password, the editor
     // sending its memory to the console.
     void connectSendingMemory()
     {
         ASSERT_NO_FATAL_FAILURE(useLoopback());
-        ASSERT_EQ(send({{"CommandName", "Connect"},
-                        {"Direction", "ClientToServer"},
-                        {"TargetIP", "127.0.0.1"},
-                        {"Password", ""}}),
-                  0u);
+        ASSERT_EQ(sendConnect("ClientToServer"), 0u);
         ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
+    }
+    // The stand-in console of config started and a "Connect" to it sent,
+    // without a password, the editor taking the console's memory.
+    void connectTakingMemory(const ComControl::ConsolePeerConfig& config)
+    {
+        ASSERT_EQ(peer.start(config), 0u);
+        ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
+        ASSERT_NO_FATAL_FAILURE(useLoopback());
+        ASSERT_EQ(sendConnect("ServerToClient"), 0u);
     }
     // True once "DeviceControl" has answered a request sent now (a backup of
     // the system memory, which it answers to the GUI's bridge): that thread
@@ -183,6 +194,17 @@ protected:
             Qt::QueuedConnection);
         return !hlib_failed(ZORVAN::sendBackupSystem("EarlierRequestsHandled")) &&
                EdTest::waitFor([&] { return answered; }, 60000);
+    }
+    // True once "Sync" has handled a message sent now (a "Connect" that
+    // names no console, which it counts and leaves without a word): that
+    // thread takes its messages in order, so everything sent to it before
+    // has been handled by then, and what it did in the pass that handled
+    // an earlier one is done.
+    bool syncHandledEarlierMessages()
+    {
+        const std::uint32_t handled = system->sync().connectCommands();
+        return send({{"CommandName", "Connect"}}) == 0 &&
+               EdTest::waitFor([&] { return system->sync().connectCommands() > handled; }, 60000);
     }
     // The reason of the first "Disconnected" the GUI received, or "".
     static std::string reasonOf(const QSignalSpy& spy)
@@ -345,11 +367,6 @@ TEST_F(EditorLink, AConnectThatNamesNoConsoleIsLeftWithoutAWord)
         for (std::uint32_t i = 0; i < log.getCount(); ++i) {
             char line[256] = {};
             ASSERT_EQ(log.getLine(i, line, sizeof line), 0u);
-            // The discovery port held by another program (a test running
-            // beside this one) is told of the interface, not of the Connect.
-            if (std::strstr(line, "UDP port") != nullptr) {
-                continue;
-            }
             EXPECT_NE(std::strncmp(line, "[W]", 3), 0) << line;
         }
     }
@@ -521,19 +538,29 @@ TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIs
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
+// Writes a value into the console's memory as its own surface would: the
+// field, the path and the index of its first level.
+HResult elWriteOnConsole(ConsoleMemory& console, const char* field, const char* path, std::uint32_t index,
+                         const HVariant& value)
+{
+    ComControl::MmsFieldFacade* facade = console.facadeOf(field);
+    char root[64] = {};
+    ComControl::MmsAddress address;
+    if (facade == nullptr || hlib_failed(facade->getDefaultRootName(root)) ||
+        hlib_failed(facade->resolveAddressText(root, path, &address)) || address.depth == 0) {
+        return 0x80000000u;
+    }
+    address.indices[0] = index;
+    return facade->setValue(root, address, value, ComControl::MmsWriteOrigin{1, 0, 0, 1});
+}
+
 TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
 {
     ConsoleMemory console;
     ASSERT_EQ(console.loadResult, 0u);
     // A value only the console holds.
-    ComControl::MmsFieldFacade* consoleSetup = console.facadeOf("ConsoleSetup");
-    ASSERT_NE(consoleSetup, nullptr);
-    char root[64] = {};
-    ASSERT_EQ(consoleSetup->getDefaultRootName(root), 0u);
-    ComControl::MmsAddress address;
-    ASSERT_EQ(consoleSetup->resolveAddressText(root, "Common/SelectedCH", &address), 0u);
-    ASSERT_FALSE(hlib_failed(consoleSetup->setValue(root, address, HVariant(static_cast<std::int32_t>(7)),
-                                             ComControl::MmsWriteOrigin{1, 0, 0, 1})));
+    ASSERT_FALSE(hlib_failed(
+        elWriteOnConsole(console, "ConsoleSetup", "Common/SelectedCH", 0, HVariant(static_cast<std::int32_t>(7)))));
     EXPECT_NE(gui->readParameter("/ConsoleSetup/Common:0/SelectedCH:0").toInt(), 7);
     startConsole("pw", false, &console);
     ASSERT_NO_FATAL_FAILURE(useLoopback());
@@ -745,8 +772,10 @@ TEST_F(EditorLink, DisconnectWhileTheStraySceneFilesAreClearedEndsTheAttempt)
     EXPECT_TRUE(gate.waitedAtDeletion.load());
     EXPECT_EQ(gate.stateAtDeletion.load(), 5);
     EXPECT_EQ(gate.stateAfterDisconnect.load(), 0);
-    // The answer comes after the link ended: nothing changes.
+    // The answer comes after the link ended: once "Sync" has taken it,
+    // nothing has changed.
     ASSERT_TRUE(deviceControlHandledEarlierRequests());
+    ASSERT_TRUE(syncHandledEarlierMessages());
     EXPECT_FALSE(dctest::fileExists(stray)) << stray;
     EXPECT_EQ(system->sync().editorState(), 0);
     EXPECT_FALSE(system->sync().waitsForSceneCleanup());
@@ -794,7 +823,9 @@ TEST_F(EditorLink, UnansweredStraySceneClearingEndsTheAttempt)
     ASSERT_TRUE(EdTest::waitFor([&] { return gate.stateAfterDisconnect.load() != -1; }, 60000));
     EXPECT_EQ(gate.stateAtDeletion.load(), 5);
     EXPECT_EQ(gate.stateAfterDisconnect.load(), 0);
+    // The late answer taken by "Sync" changes nothing.
     ASSERT_TRUE(deviceControlHandledEarlierRequests());
+    ASSERT_TRUE(syncHandledEarlierMessages());
     EXPECT_EQ(system->sync().editorState(), 0);
     EXPECT_FALSE(system->sync().waitsForSceneCleanup());
     EXPECT_GE(dctest::logLines(system->sync(), "the scene banks were not cleared in time"), 1u);
@@ -929,23 +960,30 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     };
     EXPECT_TRUE(EdTest::waitFor(arrived, 20000));
     EXPECT_FALSE(dctest::fileExists(setup->root + "/console/LibraryA/notes.txt"));
-    // Once settled, this editor's counters are 0 again.
+    // Once settled, this editor's counters are 0 again, and the console has
+    // been told so last (the link writes the counters, then tells them).
     const char* const base = "/ConsoleStatus/CommSession:0/DirSyncTo:0/";
     auto counter = [&](const char* rest) { return gui->readParameter((std::string(base) + rest).c_str()).toInt(); };
-    EXPECT_TRUE(EdTest::waitFor([&] { return counter("LibraryList:0/InitSyncNum:0") == 0; }));
-    EXPECT_EQ(counter("LibraryList:0/RequestedNum:0"), 0);
+    const std::string settled = "SCN0INI:0 SCN0REQ:0 SCN1INI:0 SCN1REQ:0 LIB0INI:0 LIB0REQ:0 LIB1INI:0 LIB1REQ:0";
+    std::vector<std::string> told;
+    const auto toldNow = [&] {
+        told.clear();
+        for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
+            if (e.name == "NotifySyncStatus") {
+                told.push_back(e.args);
+            }
+        }
+        return told;
+    };
+    EXPECT_TRUE(EdTest::waitFor([&] {
+        return counter("LibraryList:0/InitSyncNum:0") == 0 && counter("LibraryList:0/RequestedNum:0") == 0 &&
+               !toldNow().empty() && told.back() == settled;
+    })) << (told.empty() ? std::string("nothing told") : told.back());
     EXPECT_EQ(system->sync().editorState(), 6);
     // The console was told of the counters while they moved.
-    std::vector<std::string> told;
-    for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
-        if (e.name == "NotifySyncStatus") {
-            told.push_back(e.args);
-        }
-    }
     ASSERT_FALSE(told.empty());
     EXPECT_NE(told.front().find("LIB0INI:"), std::string::npos);
     EXPECT_EQ(told.front().find("LIB0INI:0 "), std::string::npos) << told.front();
-    EXPECT_EQ(told.back(), "SCN0INI:0 SCN0REQ:0 SCN1INI:0 SCN1REQ:0 LIB0INI:0 LIB0REQ:0 LIB1INI:0 LIB1REQ:0");
     // Library mirroring switched off (the console's channel ends) and on
     // again (it runs again, the editor watching its folder): a new library
     // goes over.
@@ -1045,14 +1083,7 @@ TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
                       {"S_B", "SceneB", root + "SceneB", 1000, &lyingScenes},
                       {"L_A", "LibraryA", root + "LibraryA", 1000},
                       {"L_B", "LibraryB", root + "LibraryB", 1000, &lyingLibraries}};
-    ASSERT_EQ(peer.start(config), 0u);
-    ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
-    ASSERT_NO_FATAL_FAILURE(useLoopback());
-    ASSERT_EQ(send({{"CommandName", "Connect"},
-                    {"Direction", "ServerToClient"},
-                    {"TargetIP", "127.0.0.1"},
-                    {"Password", ""}}),
-              0u);
+    ASSERT_NO_FATAL_FAILURE(connectTakingMemory(config));
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000));
     // Told once per file, with its reason.
     const std::vector<std::string> expected = {
@@ -1096,6 +1127,83 @@ TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
+// A task of the editor's memory field name, as the device control and the
+// screens are: the field's notices wake it (user event 0, counted).
+class ElFieldTask {
+public:
+    explicit ElFieldTask(const char* name) : m_name(name)
+    {
+        DeviceControl::Broker& broker = DeviceControl::Broker::getInstance();
+        if (hlib_failed(m_thread.initialize("FieldTaskOfTheTest", 0, 0, TMS::DEFAULT_STACK_SIZE,
+                                            TMS::DEFAULT_HEAP_SIZE, TMS::DEFAULT_LOG_LINES, 0,
+                                            TMS::AbstractMessage::getEmptyParameterMap())) ||
+            hlib_failed(m_thread.start(TMS::AbstractMessage::getEmptyParameterMap())) ||
+            hlib_failed(broker.getField(&m_field, name)) || m_field == nullptr) {
+            return;
+        }
+        const auto key = ZORVAN::ZorvanClientSyncThread::kTaskKeyBit | static_cast<std::uint16_t>(m_thread.getTaskId());
+        m_facade = std::make_unique<ComControl::MmsFieldFacade>(m_field, key);
+        ok = !hlib_failed(m_facade->attach());
+    }
+    ~ElFieldTask()
+    {
+        m_facade.reset();
+        if (m_field != nullptr) {
+            (void)DeviceControl::Broker::getInstance().releaseField(m_field, m_name);
+        }
+    }
+    ElFieldTask(const ElFieldTask&) = delete;
+    ElFieldTask& operator=(const ElFieldTask&) = delete;
+    std::uint32_t wakeUps() const { return m_thread.events(0); }
+
+    bool ok = false;
+
+private:
+    const char* m_name;
+    dctest::RecordingThread m_thread;
+    MMS::IField* m_field = nullptr;
+    std::unique_ptr<ComControl::MmsFieldFacade> m_facade;
+};
+
+// The link stops (the network interface is set again) while a
+// synchronisation from the console holds the notices of the changes it has
+// imported: the "Mixing" field has arrived whole, another field never ends
+// its phase (the console offers no channel for it), so nothing was raised
+// yet. The field's tasks still learn of the imported change as the link's
+// unit goes.
+TEST_F(EditorLink, ChangesASynchronisationImportedAreToldWhenTheLinkStopsMidway)
+{
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    // A value only the console holds.
+    ASSERT_FALSE(
+        hlib_failed(elWriteOnConsole(console, "Mixing", "InputChannel/Delay/Time", 3, HVariant(std::int32_t{43210}))));
+    const char* const editorDelay = "/Mixing/InputChannel:3/Delay:0/Time:0";
+    ASSERT_NE(gui->readParameter(editorDelay).toInt(), 43210);
+    ElFieldTask task("Mixing");
+    ASSERT_TRUE(task.ok);
+    // The console without a channel for "SceneStatus".
+    ComControl::ConsolePeerConfig config;
+    for (const ComControl::ConsolePeerField& f : console.peerFields()) {
+        if (f.fieldName != "SceneStatus") {
+            config.fields.push_back(f);
+        }
+    }
+    config.originId = 240;
+    ASSERT_NO_FATAL_FAILURE(connectTakingMemory(config));
+    // The console's value is in the editor's memory; the synchronisation
+    // waits for the field that never comes.
+    ASSERT_TRUE(EdTest::waitFor([&] { return gui->readParameter(editorDelay).toInt() == 43210; }, 60000));
+    EXPECT_EQ(system->sync().editorState(), 5);
+    const std::uint32_t woken = task.wakeUps();
+    ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return task.wakeUps() > woken; }, 20000))
+        << "the change the synchronisation imported was never told";
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
+    // The console's memory goes with this test: the stand-in stops first.
+    peer.stop();
 }
 
 TEST_F(EditorLink, MeterDataFollowTheConsolesPeakHoldSetting)
@@ -1280,8 +1388,14 @@ TEST_F(EditorLink, SyncFromTheConsoleLeavesBothMemoriesEqual)
     // The views take the synchronised values in at the next delivery pass
     // (the fader banks among them). Anything that wrote back would show
     // either in the editor's memory (not sent yet) or in the console's (sent).
-    // A pass came after this point, or the event timer has stopped because
-    // the passes before it left nothing pending.
+    // "Sync" raises the synchronisation's notices just after it publishes
+    // state 6, in the same pass: once it has handled a later message, they
+    // are raised; the GUI's bridge has marked them for the views once it
+    // has handed the GUI an answer of the device control asked for after
+    // that. Then a pass came after this point, or the event timer has
+    // stopped because the passes before it left nothing pending.
+    ASSERT_TRUE(syncHandledEarlierMessages());
+    ASSERT_TRUE(deviceControlHandledEarlierRequests());
     delivered.clear();
     ASSERT_TRUE(EdTest::waitFor(
         [&] { return gui->editorState() == 6 && (delivered.count() > 0 || gui->eventTimerId() == 0); }, 60000));

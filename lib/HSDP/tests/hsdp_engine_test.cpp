@@ -96,10 +96,21 @@ bool listedFrom(const VSockIpAddress& source)
     return false;
 }
 
+// The discovery's port for one test: a free one of this process's subnet
+// (hsdp_setDiscoveryPort), the fixed one again when the test ends.
+struct HsdpTestPort {
+    HsdpTestPort() : port(hsdptest::freeUdpPort(testAddress(1))) { hsdp_setDiscoveryPort(port); }
+    ~HsdpTestPort() { hsdp_setDiscoveryPort(0); }
+    HsdpTestPort(const HsdpTestPort&) = delete;
+    HsdpTestPort& operator=(const HsdpTestPort&) = delete;
+    const std::uint16_t port;
+};
+
 class HsdpEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_NE(testPort.port, 0);
         ASSERT_EQ(os_init(), OS_OK);
         ObserverLog::instance().reset();
         ASSERT_EQ(vsock_startup(), VSOCK_OK);
@@ -122,8 +133,9 @@ protected:
         (void)os_exit();
     }
 
+    // port 0: the discovery's.
     HResult registerService(std::uint8_t kind, const VSockIpAddress& local, const std::string& name,
-                            std::uint16_t port = HSDP::HSDP_PORT,
+                            std::uint16_t port = 0,
                             const std::vector<std::uint8_t>& data = texts({"Maker", "Editor", "Desk"}))
     {
         HSDP::HsdpServiceRegistration reg;
@@ -150,6 +162,7 @@ protected:
         return datagram(0x80, 4, kName, texts({"Maker", model, "Console"}));
     }
 
+    HsdpTestPort testPort;
     bool started = false;
     std::vector<std::int32_t> handles;
 };
@@ -174,11 +187,13 @@ TEST_F(HsdpEngine, RegistrationRules)
     EXPECT_EQ(registerService(HSDP::HSDP_KIND_SEEKER, a, "_other"), 0u);
     EXPECT_EQ(registerService(HSDP::HSDP_KIND_SEEKER, a, "_fifth"), HSDP::HSDP_E_NORECORD);
 
-    // The directed broadcast address of 192.168.0.10/24 on the service's port.
+    // The directed broadcast address of 192.168.0.10/24 on the discovery's
+    // port (this test's own), which a registration without a port takes.
     VSockSocketAddress destination;
     ASSERT_EQ(hsdp_getServiceDestination(handles[0], &destination), 0u);
     EXPECT_EQ(hsdptest::text(destination.ip), "192.168.0.255");
-    EXPECT_EQ(destination.port, HSDP::HSDP_PORT);
+    EXPECT_EQ(destination.port, testPort.port);
+    EXPECT_EQ(hsdp_discoveryPort(), testPort.port);
 
     ASSERT_EQ(hsdp_unregisterService(handles.back()), 0u);
     handles.pop_back();
@@ -216,6 +231,17 @@ TEST_F(HsdpEngine, RegistrationRules)
     EXPECT_EQ(hsdp_getService(0, &d), HSDP::HSDP_E_STATE);
 }
 
+// The program's discovery port is the fixed one until another is chosen,
+// and again once the choice is taken back.
+TEST(HsdpDiscoveryPort, TheFixedPortUnlessAnotherIsChosen)
+{
+    EXPECT_EQ(hsdp_discoveryPort(), HSDP::HSDP_PORT);
+    hsdp_setDiscoveryPort(40123);
+    EXPECT_EQ(hsdp_discoveryPort(), 40123);
+    hsdp_setDiscoveryPort(0);
+    EXPECT_EQ(hsdp_discoveryPort(), HSDP::HSDP_PORT);
+}
+
 TEST_F(HsdpEngine, UsageCountAndObservers)
 {
     EXPECT_EQ(hsdp_init(), HSDP::HSDP_E_CONFLICT);
@@ -235,14 +261,14 @@ TEST_F(HsdpEngine, UsageCountAndObservers)
 TEST_F(HsdpEngine, SeekerBroadcastsAtOnceThenEveryInterval)
 {
     const VSockIpAddress local = testAddress(1);
-    UdpPeer subnet(testAddress(255), HSDP::HSDP_PORT);  // the directed broadcast address
+    UdpPeer subnet(testAddress(255), hsdp_discoveryPort());  // the directed broadcast address
     ASSERT_TRUE(subnet.ok());
     g_now = 50000;
     ASSERT_EQ(registerService(HSDP::HSDP_KIND_SEEKER, local, kName), 0u);
     sockaddr_in from{};
     std::vector<std::uint8_t> first = subnet.receive(kWaitMs, &from);
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(ntohs(from.sin_port), HSDP::HSDP_PORT);
+    EXPECT_EQ(ntohs(from.sin_port), hsdp_discoveryPort());
     HSDP::HsdpServiceDescription d;
     ASSERT_EQ(HSDP::decodeDatagram(first.data(), static_cast<std::uint32_t>(first.size()), local, local, &d), 0u);
     EXPECT_EQ(d.type, HSDP::HSDP_TYPE_PERIODIC);
@@ -271,11 +297,11 @@ TEST_F(HsdpEngine, ConsolesAreListedUntilTheyFallSilent)
     bad[5] ^= 1;
     // Dropped: the own address, a bad datagram, a periodic datagram (a seeker
     // records only responders), another name. Then the console's answer.
-    ASSERT_TRUE(self.sendTo(answer(), local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(console.sendTo(bad, local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(console.sendTo(datagram(0x00, 4, kName, texts({"a", "b", "c"})), local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(console.sendTo(datagram(0x80, 4, "_other", texts({"a", "b", "c"})), local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(console.sendTo(answer(), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(self.sendTo(answer(), local, hsdp_discoveryPort()));
+    ASSERT_TRUE(console.sendTo(bad, local, hsdp_discoveryPort()));
+    ASSERT_TRUE(console.sendTo(datagram(0x00, 4, kName, texts({"a", "b", "c"})), local, hsdp_discoveryPort()));
+    ASSERT_TRUE(console.sendTo(datagram(0x80, 4, "_other", texts({"a", "b", "c"})), local, hsdp_discoveryPort()));
+    ASSERT_TRUE(console.sendTo(answer(), local, hsdp_discoveryPort()));
     ObserverLog& log = ObserverLog::instance();
     ASSERT_TRUE(log.waitFor(1, 0));
     EXPECT_EQ(serviceCount(), 1u);
@@ -287,8 +313,8 @@ TEST_F(HsdpEngine, ConsolesAreListedUntilTheyFallSilent)
 
     // The same answer again only restarts the expiry; a changed one is told.
     g_now = 3000;
-    ASSERT_TRUE(console.sendTo(answer(), local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(console.sendTo(answer("QZ4"), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(console.sendTo(answer(), local, hsdp_discoveryPort()));
+    ASSERT_TRUE(console.sendTo(answer("QZ4"), local, hsdp_discoveryPort()));
     ASSERT_TRUE(log.waitFor(2, 0));
     EXPECT_EQ(log.aliveCalls, 2);
     EXPECT_EQ(serviceCount(), 1u);
@@ -332,7 +358,7 @@ TEST_F(HsdpEngine, AFullTableGivesTheEntryHeardFromLongestAgoToANewConsole)
         ASSERT_TRUE(consoles.back()->ok());
     }
     for (int i = 0; i < 32; ++i) {
-        ASSERT_TRUE(consoles[static_cast<std::size_t>(i)]->sendTo(answer(), local, HSDP::HSDP_PORT));
+        ASSERT_TRUE(consoles[static_cast<std::size_t>(i)]->sendTo(answer(), local, hsdp_discoveryPort()));
     }
     ObserverLog& log = ObserverLog::instance();
     ASSERT_TRUE(log.waitFor(32, 0));
@@ -340,10 +366,10 @@ TEST_F(HsdpEngine, AFullTableGivesTheEntryHeardFromLongestAgoToANewConsole)
     // The first console is heard again (a change, so that its reading is
     // told); the second is now the one heard from longest ago.
     g_now = 2000;
-    ASSERT_TRUE(consoles[0]->sendTo(answer("QZ2"), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(consoles[0]->sendTo(answer("QZ2"), local, hsdp_discoveryPort()));
     ASSERT_TRUE(log.waitFor(33, 0));
     g_now = 3000;
-    ASSERT_TRUE(consoles[32]->sendTo(answer(), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(consoles[32]->sendTo(answer(), local, hsdp_discoveryPort()));
     ASSERT_TRUE(log.waitFor(34, 1));
     EXPECT_EQ(serviceCount(), 32u);
     EXPECT_TRUE(listedFrom(testAddress(34)));
@@ -371,7 +397,7 @@ TEST_F(HsdpEngine, AFloodOfAnswersKeepsAConsoleOffTheListOnlyUntilItsNextAnswer)
     ASSERT_TRUE(hsdp_waitForTicks(2, kWaitMs));  // the socket is open
     UdpPeer real(testAddress(2), 0);
     ASSERT_TRUE(real.ok());
-    ASSERT_TRUE(real.sendTo(answer(), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(real.sendTo(answer(), local, hsdp_discoveryPort()));
     ObserverLog& log = ObserverLog::instance();
     ASSERT_TRUE(log.waitFor(1, 0));
     ASSERT_TRUE(listedFrom(testAddress(2)));
@@ -382,7 +408,7 @@ TEST_F(HsdpEngine, AFloodOfAnswersKeepsAConsoleOffTheListOnlyUntilItsNextAnswer)
     for (int i = 0; i < 64; ++i) {
         forged.push_back(std::make_unique<UdpPeer>(testAddress(static_cast<std::uint8_t>(10 + i)), 0));
         ASSERT_TRUE(forged.back()->ok());
-        ASSERT_TRUE(forged.back()->sendTo(answer(), local, HSDP::HSDP_PORT));
+        ASSERT_TRUE(forged.back()->sendTo(answer(), local, hsdp_discoveryPort()));
     }
     ASSERT_TRUE(log.waitFor(65, 33));
     EXPECT_EQ(serviceCount(), 32u);
@@ -391,7 +417,7 @@ TEST_F(HsdpEngine, AFloodOfAnswersKeepsAConsoleOffTheListOnlyUntilItsNextAnswer)
     // The console's next answer, one answer period after the first.
     g_now = 1000 + 5000;
     ASSERT_LT(g_now.load() - floodStart, HSDP::HSDP_EXPIRY_MS);
-    ASSERT_TRUE(real.sendTo(answer(), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(real.sendTo(answer(), local, hsdp_discoveryPort()));
     ASSERT_TRUE(log.waitFor(66, 34));
     EXPECT_TRUE(listedFrom(testAddress(2)));
     EXPECT_EQ(serviceCount(), 32u);
@@ -403,6 +429,8 @@ TEST_F(HsdpEngine, AFloodOfAnswersKeepsAConsoleOffTheListOnlyUntilItsNextAnswer)
 // ordered after the listing calls it overlaps).
 TEST(HsdpEngineLifetime, DevicesAreListedFromAnotherThreadWhileTheEngineStops)
 {
+    const HsdpTestPort testPort;
+    ASSERT_NE(testPort.port, 0);
     ASSERT_EQ(os_init(), OS_OK);
     ASSERT_EQ(vsock_startup(), VSOCK_OK);
     hsdp_setClock(nullptr);
@@ -456,7 +484,8 @@ TEST(HsdpEngineLifetime, DevicesAreListedFromAnotherThreadWhileTheEngineStops)
         const int before = listed.load();
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         while (listed.load() == before && std::chrono::steady_clock::now() < end) {
-            (void)console.sendTo(datagram(0x80, 4, kName, texts({"Maker", "QZ6", "FOH"})), local, HSDP::HSDP_PORT);
+            (void)console.sendTo(datagram(0x80, 4, kName, texts({"Maker", "QZ6", "FOH"})), local,
+                                 hsdp_discoveryPort());
             (void)hsdp_waitForTicks(1, kWaitMs);
         }
         EXPECT_GT(listed.load(), before) << "the other thread never listed the device";
@@ -476,6 +505,8 @@ TEST(HsdpEngineLifetime, DevicesAreListedFromAnotherThreadWhileTheEngineStops)
 // seeker's periodic datagram still leaves every interval.
 TEST(HsdpEngineClock, ASeekerOnTheSystemClockSendsEveryInterval)
 {
+    const HsdpTestPort testPort;
+    ASSERT_NE(testPort.port, 0);
     ASSERT_EQ(os_init(), OS_OK);
     ASSERT_EQ(vsock_startup(), VSOCK_OK);
     hsdp_setClock(nullptr);
@@ -487,7 +518,7 @@ TEST(HsdpEngineClock, ASeekerOnTheSystemClockSendsEveryInterval)
         }
     } services;
     const VSockIpAddress local = testAddress(1);
-    UdpPeer subnet(testAddress(255), HSDP::HSDP_PORT);  // the directed broadcast address
+    UdpPeer subnet(testAddress(255), hsdp_discoveryPort());  // the directed broadcast address
     ASSERT_TRUE(subnet.ok());
     ASSERT_EQ(hsdp_init(), 0u);
     HSDP::HsdpServiceRegistration reg;
@@ -511,6 +542,8 @@ TEST(HsdpEngineClock, ASeekerOnTheSystemClockSendsEveryInterval)
 // due, however far away it is: no pass in between that finds nothing to do.
 TEST(HsdpEngineClock, TheTaskSleepsUntilItsNextTimerFallsDue)
 {
+    const HsdpTestPort testPort;
+    ASSERT_NE(testPort.port, 0);
     ASSERT_EQ(os_init(), OS_OK);
     ASSERT_EQ(vsock_startup(), VSOCK_OK);
     hsdp_setClock(nullptr);
@@ -522,7 +555,7 @@ TEST(HsdpEngineClock, TheTaskSleepsUntilItsNextTimerFallsDue)
         }
     } services;
     const VSockIpAddress local = testAddress(1);
-    UdpPeer subnet(testAddress(255), HSDP::HSDP_PORT);
+    UdpPeer subnet(testAddress(255), hsdp_discoveryPort());
     ASSERT_TRUE(subnet.ok());
     ASSERT_EQ(hsdp_init(), 0u);
     constexpr std::uint32_t kInterval = 20000;
@@ -553,6 +586,8 @@ TEST(HsdpEngineClock, TheTaskSleepsUntilItsNextTimerFallsDue)
 // the port is free.
 TEST(HsdpEngineClock, ASocketThatCannotOpenYetIsTriedAgainAtMostAboutOnceASecond)
 {
+    const HsdpTestPort testPort;
+    ASSERT_NE(testPort.port, 0);
     ASSERT_EQ(os_init(), OS_OK);
     ASSERT_EQ(vsock_startup(), VSOCK_OK);
     hsdp_setClock(nullptr);
@@ -564,9 +599,9 @@ TEST(HsdpEngineClock, ASocketThatCannotOpenYetIsTriedAgainAtMostAboutOnceASecond
         }
     } services;
     const VSockIpAddress local = testAddress(1);
-    UdpPeer subnet(testAddress(255), HSDP::HSDP_PORT);
+    UdpPeer subnet(testAddress(255), hsdp_discoveryPort());
     ASSERT_TRUE(subnet.ok());
-    auto portHolder = std::make_unique<UdpPeer>(local, HSDP::HSDP_PORT);
+    auto portHolder = std::make_unique<UdpPeer>(local, hsdp_discoveryPort());
     ASSERT_TRUE(portHolder->ok());
     ASSERT_EQ(hsdp_init(), 0u);
     HSDP::HsdpServiceRegistration reg;
@@ -597,7 +632,7 @@ TEST(HsdpEngineClock, ASocketThatCannotOpenYetIsTriedAgainAtMostAboutOnceASecond
 TEST_F(HsdpEngine, ResponderAnswersPeriodicDatagramsByUnicast)
 {
     const VSockIpAddress local = testAddress(1);
-    ASSERT_EQ(registerService(HSDP::HSDP_KIND_RESPONDER, local, "_console", HSDP::HSDP_PORT,
+    ASSERT_EQ(registerService(HSDP::HSDP_KIND_RESPONDER, local, "_console", hsdp_discoveryPort(),
                               texts({"Maker", "QZ6", "FOH"})),
               0u);
     ASSERT_TRUE(hsdp_waitForTicks(2, kWaitMs));  // the socket is open
@@ -606,8 +641,8 @@ TEST_F(HsdpEngine, ResponderAnswersPeriodicDatagramsByUnicast)
     std::vector<std::uint8_t> query = datagram(0x00, 4, "_console", texts({"Maker", "Editor", "PC"}));
     std::vector<std::uint8_t> bad = query;
     bad[30] = 0;
-    ASSERT_TRUE(editor.sendTo(bad, local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(editor.sendTo(query, local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(editor.sendTo(bad, local, hsdp_discoveryPort()));
+    ASSERT_TRUE(editor.sendTo(query, local, hsdp_discoveryPort()));
     std::vector<std::uint8_t> reply = editor.receive(kWaitMs);
     ASSERT_FALSE(reply.empty());
     HSDP::HsdpServiceDescription d;
@@ -619,7 +654,7 @@ TEST_F(HsdpEngine, ResponderAnswersPeriodicDatagramsByUnicast)
     ASSERT_TRUE(hsdp_waitForTicks(2, kWaitMs));
     EXPECT_TRUE(editor.receive(200).empty());
     // Every query is answered.
-    ASSERT_TRUE(editor.sendTo(query, local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(editor.sendTo(query, local, hsdp_discoveryPort()));
     EXPECT_FALSE(editor.receive(kWaitMs).empty());
 }
 

@@ -17,8 +17,8 @@
 
 // Loopback helpers of the network tests: addresses of a subnet 127.a.b.0/24
 // of this test process's own, so tests that run at once never share an
-// address and port (the fixed ports of the protocols included), and plain
-// UDP sockets of the test.
+// address and port (the fixed ports of the protocols included), free UDP
+// ports, and plain UDP sockets of the test.
 namespace hsdptest {
 
 // The subnet 127.a.b.0/24 of this process, as a * 256 + b - 256. Starting
@@ -83,6 +83,25 @@ inline std::string text(const VSockIpAddress& a)
     char buffer[64] = {};
     (void)vsock_addressToText(&a, buffer, sizeof(buffer));
     return buffer;
+}
+
+// A UDP port free on the address a moment ago (0 when none could be had):
+// the discovery's port for a test (hsdp_setDiscoveryPort), so that test
+// programs running at once never meet on the fixed one.
+inline std::uint16_t freeUdpPort(const VSockIpAddress& address)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return 0;
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    std::memcpy(&a.sin_addr, address.address, 4);
+    socklen_t n = sizeof(a);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+    ::close(fd);
+    return bound ? ntohs(a.sin_port) : 0;
 }
 
 // A plain UDP socket of the test (not of the socket service, whose socket

@@ -237,43 +237,76 @@ class ZdcWorkingFolder {
 
 // The address and the key come from "SystemSetting.ini" in the working
 // folder; without the file, or without the key, there is no key. A key in
-// a file that another account can read or change is not used, and the
-// answer says why.
+// a file that another account can read or change is not used, nor one
+// behind a symbolic link (whatever file it names) or in anything but a
+// regular file, and the answer says why.
 TEST(ZorvanDebugConsoleSettings, AddressAndKeyAreReadFromTheSettingsFile) {
   ZdcWorkingFolder folder;
   ASSERT_TRUE(folder.entered());
   const char* const kKeyed = "[Setting]\nDebugConsoleAddress=0.0.0.0\nDebugConsoleKey=open sesame\n";
+  enum class Place { File, LinkToFile, Folder };
   const struct {
     const char* name;
     const char* text;  // null: no settings file
     mode_t mode;
+    Place place;
     const char* address;
     const char* key;
-    bool refused;
+    const char* refused;  // the reason told, null when none
   } cases[] = {
-      {"no settings file", nullptr, 0600, "127.0.0.1", "", false},
-      {"address without key", "[Setting]\nDebugConsoleAddress=0.0.0.0\n", 0644, "0.0.0.0", "", false},
-      {"address and key, the user's alone", kKeyed, 0600, "0.0.0.0", "open sesame", false},
-      {"key, read-only for the user", kKeyed, 0400, "0.0.0.0", "open sesame", false},
-      {"key others can read", kKeyed, 0644, "0.0.0.0", "", true},
-      {"key the group can read", kKeyed, 0640, "0.0.0.0", "", true},
-      {"key the group can change", kKeyed, 0620, "0.0.0.0", "", true},
-      {"key others can change", kKeyed, 0602, "0.0.0.0", "", true},
-      {"empty values", "[Setting]\nDebugConsoleAddress=\nDebugConsoleKey=\n", 0644, "127.0.0.1", "", false},
+      {"no settings file", nullptr, 0600, Place::File, "127.0.0.1", "", nullptr},
+      {"address without key", "[Setting]\nDebugConsoleAddress=0.0.0.0\n", 0644, Place::File, "0.0.0.0", "", nullptr},
+      {"address and key, the user's alone", kKeyed, 0600, Place::File, "0.0.0.0", "open sesame", nullptr},
+      {"key, read-only for the user", kKeyed, 0400, Place::File, "0.0.0.0", "open sesame", nullptr},
+      {"key among other sections, a comment and a colon",
+       "[Other]\nDebugConsoleKey=not this\n# DebugConsoleKey=nor this\n[Setting]\nDebugConsoleKey : open sesame ; "
+       "said once\nDebugConsoleKey=\n",
+       0600, Place::File, "127.0.0.1", "open sesame", nullptr},
+      {"key others can read", kKeyed, 0644, Place::File, "0.0.0.0", "",
+       "other accounts can read or change SystemSetting.ini"},
+      {"key the group can read", kKeyed, 0640, Place::File, "0.0.0.0", "",
+       "other accounts can read or change SystemSetting.ini"},
+      {"key the group can change", kKeyed, 0620, Place::File, "0.0.0.0", "",
+       "other accounts can read or change SystemSetting.ini"},
+      {"key others can change", kKeyed, 0602, Place::File, "0.0.0.0", "",
+       "other accounts can read or change SystemSetting.ini"},
+      {"key behind a symbolic link to a file of the user alone", kKeyed, 0600, Place::LinkToFile, "0.0.0.0",
+       "", "SystemSetting.ini is a symbolic link"},
+      {"a symbolic link to a file without key", "[Setting]\nDebugConsoleAddress=0.0.0.0\n", 0600,
+       Place::LinkToFile, "0.0.0.0", "", nullptr},
+      {"a folder", nullptr, 0700, Place::Folder, "127.0.0.1", "", "SystemSetting.ini is not a regular file"},
+      {"empty values", "[Setting]\nDebugConsoleAddress=\nDebugConsoleKey=\n", 0644, Place::File, "127.0.0.1",
+       "", nullptr},
+  };
+  // Whatever a row left in the settings file's place goes.
+  const auto clear = [] {
+    (void)QFile::remove(QStringLiteral("SystemSetting.ini"));
+    (void)QDir().rmdir(QStringLiteral("SystemSetting.ini"));
+    (void)QFile::remove(QStringLiteral("Elsewhere.ini"));
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(ZdcWorkingFolder::writeSettings(c.text, c.mode));
+    clear();
+    if (c.place == Place::File) {
+      ASSERT_TRUE(ZdcWorkingFolder::writeSettings(c.text, c.mode));
+    } else if (c.place == Place::LinkToFile) {
+      ASSERT_TRUE(ZdcWorkingFolder::writeSettings(c.text, c.mode));
+      ASSERT_TRUE(QFile::rename(QStringLiteral("SystemSetting.ini"), QStringLiteral("Elsewhere.ini")));
+      ASSERT_TRUE(QFile::link(QStringLiteral("Elsewhere.ini"), QStringLiteral("SystemSetting.ini")));
+    } else {
+      ASSERT_TRUE(QDir().mkdir(QStringLiteral("SystemSetting.ini")));
+    }
     EXPECT_EQ(ZORVAN::readDebugConsoleListenAddress(), c.address);
     std::string why = "stale";
     EXPECT_EQ(ZORVAN::readDebugConsoleAccessKey(&why), c.key);
-    if (c.refused) {
-      EXPECT_NE(why.find("other accounts can read or change SystemSetting.ini"), std::string::npos) << why;
+    if (c.refused != nullptr) {
+      EXPECT_EQ(why.rfind(std::string("DebugConsoleKey not used: ") + c.refused, 0), 0u) << why;
       EXPECT_EQ(why.find("sesame"), std::string::npos) << "the key is never told";
     } else {
       EXPECT_EQ(why, "");
     }
   }
+  clear();
 }
 
 // DebugState=1 in the settings file beside the program turns the system

@@ -22,6 +22,9 @@
 #include "mmsf_LoadItemSelectorForQZ.h"
 #include "mmsf_ProjectFile.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -221,6 +224,64 @@ TEST(ZorvanDeviceControl, InitializeAndBackupCommandsReply)
         }
     }
     EXPECT_EQ(-32768, dctest::readValue(0, "InputChannel/Fader/Level", {0, 0}).toInt());
+}
+
+// Each Initialize Memory a user can ask for (the factory presets and both
+// memories, the current memory, the system memory) that works is answered
+// with success and reports no failure, with the factory presets each model
+// ships (which hold no folder for some kinds: those are initialised empty);
+// a target that names nothing fails and says so once.
+TEST(ZorvanDeviceControl, AnInitializeThatWorksReportsNoFailure)
+{
+    const struct {
+        const char* model;
+        std::uint32_t code;
+        const char* presets;  // the factory folder of the model's system data
+    } models[] = {
+        {"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, "FactoryPreset"},
+        {"QZ4", ZORVAN::ZorvanProductInfo::kModelQZ4, "FactoryPreset"},
+        {"QZ2", ZORVAN::ZorvanProductInfo::kModelQZ2, "FactoryPreset"},
+        {"QZ-RACK", ZORVAN::ZorvanProductInfo::kModelQZRack, "FactoryPresetForQZRack"},
+    };
+    const char* const kFailed = "[E] ZorvanDeviceControlThread::onReceiveMessage - initialize failed!";
+    const struct {
+        const char* target;
+        const char* result;
+        std::size_t failures;  // logged for this request
+    } requests[] = {
+        {"All", "u:0", 0},    {"Current", "u:0", 0}, {"System", "u:0", 0},
+        {"All", "u:0", 0},    {"Nothing", "u:2147483648", 1},
+    };
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.model);
+        TMS::TMSInitializer os;
+        ProductSetup setup(true, m.model, m.code);
+        ASSERT_EQ(0, setup.result);
+        // The factory presets the model ships, in place of the test's own.
+        const QString factory = QString::fromStdString(setup.root + "/sys/" + m.presets);
+        ASSERT_TRUE(QDir(factory).removeRecursively());
+        const QString shipped = QString::fromStdString(zvDescriptorDir(m.model) + "/../" + m.presets);
+        ASSERT_TRUE(QDir(shipped).exists()) << shipped.toStdString();
+        ASSERT_TRUE(QFile::link(shipped, factory));
+        CoreRun core;
+        ASSERT_EQ(0u, core.start());
+        for (const auto& request : requests) {
+            SCOPED_TRACE(request.target);
+            const std::size_t replies = core.system.gui.named("Re:Initialize").size();
+            const std::size_t before = dctest::logLines(core.dc(), kFailed);
+            ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "Initialize"}, {"Target", request.target}}));
+            ASSERT_TRUE(
+                dctest::waitUntil([&] { return core.system.gui.named("Re:Initialize").size() > replies; }));
+            const Received reply = core.system.gui.named("Re:Initialize").back();
+            EXPECT_EQ(std::string("s:") + request.target, reply.get("Target"));
+            EXPECT_EQ(request.result, reply.get("Result"));
+            // Logged before the reply was sent.
+            EXPECT_EQ(before + request.failures, dctest::logLines(core.dc(), kFailed));
+        }
+        // The memory of the factory presets is back: the user's folders of
+        // the kinds the model ships hold what it ships.
+        EXPECT_TRUE(dctest::fileExists(setup.user("/UserAccount/Template.qzu")));
+    }
 }
 
 // The GUI system's progress receiver, as a stand-in that records.

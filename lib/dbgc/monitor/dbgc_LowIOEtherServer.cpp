@@ -2,7 +2,6 @@
 
 #include "dbgc_console.h"
 #include "hlib_debug.h"
-#include "hlib_hex.h"
 #include "os_support.h"
 #include "vcom_SocketAddress.h"
 #include "vcom_TcpServerSocket.h"
@@ -13,44 +12,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <istream>
 #include <thread>
-#include <vector>
 
 namespace DBGC {
 
 namespace {
-
-// "ADDR:PORT" as the kernel prints it: ADDR is 8 (IPv4) or 32 (IPv6) digits,
-// each group of 8 a 32-bit value whose bytes in the machine's order are the
-// address bytes.
-bool dbgcParseProcEndpoint(const std::string& field, TcpEndpoint* out) {
-  const std::size_t colon = field.find(':');
-  if (colon == std::string::npos || (colon != 8 && colon != 32) || field.size() != colon + 5) {
-    return false;
-  }
-  const char* text = field.data();
-  std::uint8_t bytes[16] = {};
-  for (std::size_t group = 0; group < colon / 8; ++group) {
-    std::uint32_t word = 0;
-    if (!hlib_parseHexDigits(text + group * 8, text + group * 8 + 8, &word)) {
-      return false;
-    }
-    std::memcpy(bytes + group * 4, &word, 4);
-  }
-  std::uint32_t port = 0;
-  if (!hlib_parseHexDigits(text + colon + 1, text + colon + 5, &port)) {
-    return false;
-  }
-  if (colon == 8) {
-    *out = TcpEndpoint::fromIPv4(bytes, static_cast<std::uint16_t>(port));
-  } else {
-    std::copy(bytes, bytes + 16, out->address.begin());
-    out->port = static_cast<std::uint16_t>(port);
-  }
-  return true;
-}
 
 // Equal texts in a time that does not depend on where they differ.
 bool dbgcSameKey(const std::string& given, const std::string& key) {
@@ -94,169 +60,13 @@ std::uint32_t dbgcNowMs() {
 // True once the tick `now` has reached `due` (both may have wrapped).
 bool dbgcReached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
 
-bool dbgcIsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// A character of an HTTP method token.
-bool dbgcIsTokenChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
-}
-
-// "name", blanks, ':' at text[at..], the name in any case.
-bool dbgcIsHeader(const std::string& text, std::size_t at, const char* name) {
-  const std::size_t length = std::strlen(name);
-  if (text.size() - at < length) {
-    return false;
-  }
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = text[at + i];
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (c != name[i]) {
-      return false;
-    }
-  }
-  at += length;
-  while (at < text.size() && dbgcIsBlank(text[at])) {
-    ++at;
-  }
-  return at < text.size() && text[at] == ':';
-}
-
 }  // namespace
-
-TcpEndpoint TcpEndpoint::fromIPv4(const std::uint8_t* bytes, std::uint16_t port) {
-  TcpEndpoint e;
-  e.address[10] = 0xFF;
-  e.address[11] = 0xFF;
-  std::copy(bytes, bytes + 4, e.address.begin() + 12);
-  e.port = port;
-  return e;
-}
-
-bool parseProcNetTcpLine(const std::string& line, ProcNetTcpEntry* entry) {
-  // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
-  std::vector<std::string> fields;
-  std::size_t at = 0;
-  while (fields.size() < 8) {
-    at = line.find_first_not_of(" \t", at);
-    if (at == std::string::npos) {
-      break;
-    }
-    const std::size_t end = std::min(line.find_first_of(" \t\n", at), line.size());
-    fields.push_back(line.substr(at, end - at));
-    at = end;
-  }
-  if (fields.size() < 8 || fields[0].empty() || fields[0].back() != ':') {
-    return false;
-  }
-  ProcNetTcpEntry parsed;
-  if (!dbgcParseProcEndpoint(fields[1], &parsed.local) || !dbgcParseProcEndpoint(fields[2], &parsed.remote) ||
-      fields[1].size() != fields[2].size()) {
-    return false;
-  }
-  std::uint32_t state = 0;
-  if (fields[3].size() != 2 || !hlib_parseHexDigits(fields[3].data(), fields[3].data() + 2, &state)) {
-    return false;
-  }
-  parsed.state = static_cast<std::uint8_t>(state);
-  const std::string& uid = fields[7];
-  if (uid.empty() || uid.size() > 10 || uid.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  const unsigned long long value = std::stoull(uid);
-  if (value > 0xFFFFFFFFull) {
-    return false;
-  }
-  parsed.uid = static_cast<std::uint32_t>(value);
-  *entry = parsed;
-  return true;
-}
-
-bool findEstablishedTcpSocketOwner(std::istream& table, const TcpEndpoint& local, const TcpEndpoint& remote,
-                                   std::uint32_t* uid) {
-  std::string line;
-  while (std::getline(table, line)) {
-    ProcNetTcpEntry entry;
-    if (parseProcNetTcpLine(line, &entry) && entry.state == kTcpStateEstablished && entry.local == local &&
-        entry.remote == remote) {
-      if (uid != nullptr) {
-        *uid = entry.uid;
-      }
-      return true;
-    }
-  }
-  return false;
-}
-
-bool findTcpSocketOwner(const TcpEndpoint& local, const TcpEndpoint& remote, std::uint32_t* uid) {
-  for (const char* name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    std::ifstream table(name);
-    if (findEstablishedTcpSocketOwner(table, local, remote, uid)) {
-      return true;
-    }
-  }
-  return false;
-}
 
 bool isLoopbackListenAddress(const std::string& address) {
   VCOM::VComSocketAddress parsed;
   std::uint8_t bytes[4] = {};
   return !hlib_failed(parsed.setAddress(4, address.c_str())) && !hlib_failed(parsed.getBytes(bytes, 4)) &&
          bytes[0] == 127;
-}
-
-bool isHttpRequestLine(const std::string& line) {
-  std::string text;
-  text.reserve(line.size());
-  for (const char c : line) {
-    if (c == 8 || c == 127) {
-      if (!text.empty()) {
-        text.pop_back();
-      }
-    } else if ((c >= 32 && c <= 126) || c == '\t') {
-      text.push_back(c);  // a tab, which the console drops, still parts words here
-    }
-  }
-  std::size_t at = 0;
-  while (at < text.size() && dbgcIsBlank(text[at])) {
-    ++at;
-  }
-  if (dbgcIsHeader(text, at, "host") || dbgcIsHeader(text, at, "origin")) {
-    return true;
-  }
-  // Method, target, version.
-  const std::size_t method = at;
-  while (at < text.size() && dbgcIsTokenChar(text[at])) {
-    ++at;
-  }
-  if (at == method || at == text.size() || !dbgcIsBlank(text[at])) {
-    return false;
-  }
-  while (at < text.size() && dbgcIsBlank(text[at])) {
-    ++at;
-  }
-  const std::size_t target = at;
-  while (at < text.size() && !dbgcIsBlank(text[at])) {
-    ++at;
-  }
-  if (at == target) {
-    return false;
-  }
-  while (at < text.size() && dbgcIsBlank(text[at])) {
-    ++at;
-  }
-  if (text.compare(at, 5, "HTTP/") != 0 || at + 5 >= text.size() || text[at + 5] < '0' || text[at + 5] > '9') {
-    return false;
-  }
-  while (at < text.size() && !dbgcIsBlank(text[at])) {
-    ++at;
-  }
-  while (at < text.size() && dbgcIsBlank(text[at])) {
-    ++at;
-  }
-  return at == text.size();
 }
 
 LowIOEtherServer::LowIOEtherServer(int port) : m_port(port) {}

@@ -89,6 +89,9 @@ namespace DBGC {
 LowIOQtGUI::LowIOQtGUI(QObject* parent) : QObject(parent), m_pause(this) {
   m_pause.setSingleShot(true);
   m_pause.setInterval(kDeliveryPauseMs);
+  // Never ends early (a coarse timer may, by up to a twentieth): a pause
+  // lasts its whole time, so deliveries are at least that far apart.
+  m_pause.setTimerType(Qt::PreciseTimer);
   connect(&m_pause, &QTimer::timeout, this, &LowIOQtGUI::deliverOutput);
 }
 

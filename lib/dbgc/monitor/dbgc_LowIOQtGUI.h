@@ -16,10 +16,11 @@ Q_DECLARE_INTERFACE(DBGC::IDebugConsoleLowIO, "IDebugConsoleLowIO")
 // in any thread: in the channel's thread it emits at once; in another it
 // appends to the output buffer and posts one delivery, which takes the whole
 // buffer in the channel's thread and emits it. After a delivery that emitted
-// something, what other threads write in the next kDeliveryPauseMs goes out
-// in one delivery at its end: a burst of lines (a synchronisation logs one
-// per field) wakes the channel's thread once, not once per line, so it does
-// not compete with the writers for the processor. The bytes so pass between the
+// something, what other threads write in the next kDeliveryPauseMs (never
+// less: the pause's timer is precise) goes out in one delivery at its end:
+// a burst of lines (a synchronisation logs one per field) wakes the
+// channel's thread once, not once per line, so it does not compete with
+// the writers for the processor. The bytes so pass between the
 // threads under the channel's own lock, never through a buffer that Qt's
 // queued signal shares between them.
 //

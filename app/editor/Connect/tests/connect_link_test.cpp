@@ -20,6 +20,7 @@
 #include "editor_link_fixture.h"
 
 #include "ZorvanHSDPListener.h"
+#include "hsdp_manage.h"
 #include "comctrl_ConsolePeer.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "gui_PAButton.h"
@@ -388,18 +389,21 @@ TEST_F(ConnectLink, AnAttemptThatFindsItsInterfaceGoneIsToldAtOnceWithItsReason)
 // naming the port and the interface, and a console is reached by Direct IP.
 TEST_F(ConnectLink, AHeldDiscoveryPortIsToldAndDirectIPStillConnects)
 {
-    const hsdptest::UdpPeer holder(ConnectTest::editorAddress(), HSDP::HSDP_PORT);
+    // The discovery's port of this test, held by a socket of the test.
+    const hsdptest::UdpPeer holder(ConnectTest::editorAddress(), 0);
     ASSERT_TRUE(holder.ok());
+    hsdp_setDiscoveryPort(holder.port());
     ComControl::ConsolePeerConfig config;
     config.fields = {{"Property", "PRO", property.facade.get()}};
     config.originId = 240;
     ASSERT_EQ(peer.start(config), 0u);
     ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
     ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
-    const ZORVAN::ZorvanClientSyncThread::DiscoveryState discovery = system->sync().discoveryState();
-    EXPECT_EQ(discovery.state, ZORVAN::ZorvanClientSyncThread::Discovery::PortHeld);
-    EXPECT_EQ(discovery.port, HSDP::HSDP_PORT);
+    using Discovery = ZORVAN::ZorvanClientSyncThread::Discovery;
+    ASSERT_TRUE(EdTest::waitFor([&] {
+        return system->sync().hasUnit() && system->sync().discoveryState().state == Discovery::PortHeld;
+    })) << static_cast<int>(system->sync().discoveryState().state);
+    EXPECT_EQ(system->sync().discoveryState().port, holder.port());
 
     ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
     ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
@@ -409,8 +413,8 @@ TEST_F(ConnectLink, AHeldDiscoveryPortIsToldAndDirectIPStillConnects)
     ASSERT_EQ(popup->rebuildConsoleList(), 0u);
     EXPECT_TRUE(popup->entries().isEmpty());
     EXPECT_EQ(popup->discoveryNote().toStdString(),
-              "No console can be found: another program uses UDP port 54330 on Network Interface lo.\nConnect by "
-              "Direct IP.");
+              "No console can be found: another program uses UDP port " + std::to_string(holder.port()) +
+                  " on Network Interface lo.\nConnect by Direct IP.");
     EXPECT_FALSE(popup->consoleList()->grab().isNull());
 
     UIWidgets::PAButton* direct = popup->directIPButton();

@@ -10,6 +10,7 @@
 #include "udp_test_peer.h"
 
 #include "hsdp_datagram.h"
+#include "hsdp_manage.h"
 
 #include <cstdint>
 #include <string>
@@ -54,7 +55,7 @@ inline std::vector<std::uint8_t> announcement(const StandInConsole& c)
 inline VSockIpAddress editorAddress() { return hsdptest::testAddress(1); }
 
 // Sends every console's announcement once, from the console's address (any
-// free port); false when any send failed.
+// free port) to the discovery's port; false when any send failed.
 inline bool announce(const std::vector<StandInConsole>& consoles)
 {
     bool ok = true;
@@ -62,7 +63,7 @@ inline bool announce(const std::vector<StandInConsole>& consoles)
         const VSockIpAddress from =
             hsdptest::ipv4(console.announced[0], console.announced[1], console.announced[2], console.announced[3]);
         hsdptest::UdpPeer peer(from, 0);
-        ok = ok && peer.ok() && peer.sendTo(announcement(console), editorAddress(), HSDP::HSDP_PORT);
+        ok = ok && peer.ok() && peer.sendTo(announcement(console), editorAddress(), hsdp_discoveryPort());
     }
     return ok;
 }

@@ -37,28 +37,37 @@ class DbgcModuleThreadTest : public ::testing::Test {
 };
 
 TEST_F(DbgcModuleThreadTest, ListShowsRunningThreadsAndTheLoopsSinceTheLastList) {
+  TMS::AbstractMessage message;
+  ASSERT_EQ(0u, message.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 1));
+  // Passes of the worker before the first list (its start, a message).
+  ASSERT_EQ(0u, message.send("DbgcWorker"));
+  ASSERT_TRUE(m_worker.waitForCount(1));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (m_worker.getLoopCounter() == 0u && std::chrono::steady_clock::now() < end) {
+    std::this_thread::yield();  // the pass ends just after its message was recorded
+  }
+  // Read before the list: the worker may still end a pass meanwhile, which
+  // the list then counts as before it or as after it.
+  const std::uint32_t before = m_worker.getLoopCounter();
+  ASSERT_GT(before, 0u);
   const std::string first = m_console.run("/thread tlist");
   EXPECT_TRUE(contains(first, "/thread tlist\r\n  [ ThreadName ] [TaskID] [LogSize] [ElapseCount] [Status]\n"));
   ASSERT_GE(workerElapse(first), 0) << first;
-  // The worker's passes of its start-up lie before the first list.
-  const std::uint32_t before = m_worker.getLoopCounter();
-  ASSERT_GT(before, 0u);
+  const std::uint32_t listed = m_worker.getLoopCounter();
 
   // Each message is one more pass of the idle worker's loop.
-  TMS::AbstractMessage message;
-  ASSERT_EQ(0u, message.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 1));
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(0u, message.send("DbgcWorker"));
   }
-  ASSERT_TRUE(m_worker.waitForCount(3));
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (m_worker.getLoopCounter() - before < 3u && std::chrono::steady_clock::now() < end) {
-    std::this_thread::yield();  // the pass ends just after its message was recorded
+  ASSERT_TRUE(m_worker.waitForCount(4));
+  while (m_worker.getLoopCounter() - listed < 3u && std::chrono::steady_clock::now() < end) {
+    std::this_thread::yield();
   }
   const std::string second = m_console.run("/thread tlist");
   const std::uint32_t after = m_worker.getLoopCounter();
   const long shown = workerElapse(second);
-  // The passes since the first list, not since the start.
+  // The passes since the first list (at least the three of the messages
+  // sent after it), not since the start.
   EXPECT_GE(shown, 3) << second;
   EXPECT_LE(shown, static_cast<long>(after - before)) << second;
 }
