@@ -9,6 +9,7 @@
 #include "wmsg_WarningManager.h"
 
 #include <cerrno>
+#include <utility>
 
 // The link's unit on the chosen adapter, and the connection to a console:
 // its attempt, its refusal and its end.
@@ -279,7 +280,9 @@ void ZorvanClientSyncThread::onDisconnected(int unitId)
     if (was == 2) {
         (void)sendTo("DeviceControl", "Scene", {{"Operation", "ListCompensation"}});
     }
-    (void)WMSG::showWarning("WMID_EDITOR_DISCONNECTED");
+    if (std::exchange(m_linked, false)) {
+        (void)WMSG::showWarning("WMID_EDITOR_DISCONNECTED");
+    }
 }
 
 

@@ -43,6 +43,9 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
     noteStateEntered(state);
     HResult r = 0;
     m_editorState.store(state);
+    if (state == 6) {
+        m_linked = true;
+    }
     const std::int32_t d = m_direction.load();
     if (state == 5) {
         // The memories' synchronisation starts before the new state is

@@ -365,6 +365,10 @@ private:
     std::int32_t m_cleanupRequest = 0;
     std::uint32_t m_cleanupSince = 0;  // tick of the request
     std::atomic<bool> m_waitingForCleanup{false};
+    // The link came up (state 6) since the last drop to state 0: that drop
+    // ends a connection, which the strip tells ("Disconnected."); an attempt
+    // that never linked (refused, given up, a wrong password) ends nothing.
+    bool m_linked = false;
     std::atomic<std::uint32_t> m_tickPeriod{0};
     // Changes of this side went out since the last tick: the tick keeps its
     // short period as a safety net while they flow.

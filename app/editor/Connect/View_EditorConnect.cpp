@@ -5,13 +5,9 @@
 
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
-#include "wmsg_WarningManager.h"
 
-#include <QMetaObject>
 #include <QPainter>
 #include <QTimerEvent>
-
-#include <cstring>
 
 namespace ZORVAN {
 
@@ -41,9 +37,6 @@ const ZorvanWidgetDescriptor kEcTable[] = {
 };
 
 const char* const kEcDots[4] = {"", ".", "..", "..."};
-
-// The strip's message of a connection that ended.
-constexpr const char* kEcDisconnected = "WMID_EDITOR_DISCONNECTED";
 
 // The eight directory-sync counters of the connection's first session.
 const char* const kEcSceneCounters[4] = {"DirSyncFrom:0/SceneList:%1/InitSyncNum:0",
@@ -107,10 +100,6 @@ View_EditorConnect::View_EditorConnect(UIWidgets::ViewInfo* info, QWidget* paren
         }
     }
     (void)setParameterList(counters);
-    if (ZorvanClientGUI* gui = EditorViewSupport::clientGUI()) {
-        (void)connect(gui, &ZorvanGUISystem::notifyWarningMessage, this, &View_EditorConnect::followStripMessage);
-        (void)connect(gui, &ZorvanGUISystem::emptiedWarningMessage, this, &View_EditorConnect::stripEmptied);
-    }
 }
 
 View_EditorConnect::~View_EditorConnect() = default;
@@ -151,9 +140,6 @@ HResult View_EditorConnect::onNotify(QVariantMap& args)
     const bool looksOther = shown(state) != shown(m_lastState);
     m_lastState = state;
     stopAnimation();
-    if (state >= 6) {
-        m_linkUpUntold = true;
-    }
     if (state == 6) {
         m_phase = 0;
         followCounts();
@@ -162,10 +148,6 @@ HResult View_EditorConnect::onNotify(QVariantMap& args)
         m_disconnectExpected = false;
     }
     if (state == 0) {
-        // The link raises "Disconnected." as it publishes state 0: an
-        // attempt that never linked has it taken away before the strip
-        // shows it (a later one, when the strip gets it).
-        followStripMessage();
         if (!m_disconnectExpected && !connectPopupShown()) {
             if (UIWidgets::IGUISystem* gui = guiSystem()) {
                 (void)gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), true);
@@ -177,38 +159,6 @@ HResult View_EditorConnect::onNotify(QVariantMap& args)
         update();
     }
     return r;
-}
-
-void View_EditorConnect::followStripMessage()
-{
-    WMSG::WarningManager& warnings = WMSG::WarningManager::getInstance();
-    char id[40] = {};
-    if (hlib_failed(warnings.getCurrentMessageId(id, sizeof id)) || std::strcmp(id, kEcDisconnected) != 0) {
-        m_disconnectTold = false;
-        return;
-    }
-    if (m_disconnectTold) {
-        return;
-    }
-    // Linked now (state 0 not delivered yet) or since the last one told:
-    // the end of a connection.
-    if (m_lastState >= 6 || m_linkUpUntold) {
-        m_disconnectTold = true;
-        m_linkUpUntold = false;
-        return;
-    }
-    (void)warnings.removeCurrentMessage();
-    // The poll that told the strip of the message goes to sleep when it
-    // finds nothing standing: woken once more (after it), it tells the
-    // strip that nothing stands.
-    if (ZorvanClientGUI* gui = EditorViewSupport::clientGUI()) {
-        (void)QMetaObject::invokeMethod(gui, "followWarnings", Qt::QueuedConnection);
-    }
-}
-
-void View_EditorConnect::stripEmptied()
-{
-    m_disconnectTold = false;
 }
 
 void View_EditorConnect::releaseButtonConnect(UIWidgets::PAButton* button)

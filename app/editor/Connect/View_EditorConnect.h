@@ -25,11 +25,7 @@ namespace ZORVAN {
 // Disconnect) reopens the connect pop-up. The panel follows the counters as
 // the memory delivers their changes: the dots' timer runs only while files
 // are mirrored (and for the step that clears the labels), so a link at rest
-// costs the panel nothing. The "Disconnected." strip tells the end of a
-// connection: where an attempt ends without the link ever coming up (a
-// refused Direct IP, a wrong password), the panel takes the strip's message
-// away, since nothing was connected; the attempt's own failure is told by
-// the connect pop-up. Qt main thread only.
+// costs the panel nothing. Qt main thread only.
 class View_EditorConnect : public UIWidgets::View {
     Q_OBJECT
 public:
@@ -72,10 +68,6 @@ public Q_SLOTS:
     void paintDeviceNameLabel(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
     void paintLabelStatusNameEvent(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
     void paintLabelSynchronizingEvent(UIWidgets::PAWidget& widget, QPaintEvent& event, bool& returnConsumed);
-    // The warnings' strip got a message (or lost it): a "Disconnected." that
-    // follows no connection goes.
-    void followStripMessage();
-    void stripEmptied();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -95,11 +87,6 @@ private:
 
     std::uint32_t m_lastState = 0;
     bool m_disconnectExpected = false;
-    // The link was up since the strip last told "Disconnected.": the next
-    // "Disconnected." tells its end.
-    bool m_linkUpUntold = false;
-    // The strip's "Disconnected." stands because it tells an end.
-    bool m_disconnectTold = false;
     UIWidgets::PAButton* m_button = nullptr;
     UIWidgets::PALabel* m_deviceLabel = nullptr;
     UIWidgets::PALabel* m_statusLabel = nullptr;

@@ -503,6 +503,8 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
 // "Disconnect" while the connect to a console is still under way gives the
 // attempt up: its socket closes, and the next "Connect" is a fresh attempt
 // that reaches the console it names, with nothing of the first arriving.
+// Nothing was connected by the attempt given up: the strip says
+// "Disconnected." only when the link that came up ends.
 TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIsFresh)
 {
     WarningRecorder warnings;
@@ -523,19 +525,68 @@ TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIs
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
     EXPECT_EQ(openingConnectionsTo(silent.port()), 0) << "the given-up attempt's socket is still open";
-    EXPECT_TRUE(EdTest::waitFor([&] { return warnings.count("WMID_EDITOR_DISCONNECTED") == 1; }));
 
-    startConsole("secret", false);
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    startConsole("secret", false, &console);
     ASSERT_EQ(send(connect), 0u);
-    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 5; }, 20000));
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 20000));
     bool announced = false;
     for (const ComControl::ConsolePeerEvent& e : peer.receivedEvents()) {
         announced = announced || e.name == "SetClientType";
     }
     EXPECT_TRUE(announced);
-    EXPECT_EQ(warnings.count("WMID_EDITOR_DISCONNECTED"), 1);
+    // The attempt given up ended on this thread before the second began.
+    EXPECT_EQ(warnings.count("WMID_EDITOR_DISCONNECTED"), 0);
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return warnings.count("WMID_EDITOR_DISCONNECTED") == 1; }));
+}
+
+// A console that refuses the connection (a Direct IP where nothing listens)
+// ends an attempt that connected nothing: the pop-up tells the refusal, the
+// strip says nothing. A link that came up and ends is told "Disconnected."
+TEST_F(EditorLink, OnlyTheEndOfALinkThatCameUpIsToldDisconnected)
+{
+    WarningRecorder warnings;
+    ASSERT_EQ(warnings.added, 0u);
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
+    // A port of this process's that takes no connection: bound, never
+    // listening, so a connect to it is refused.
+    const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(closed, 0);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{closed};
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(a);
+    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(ntohs(a.sin_port));
+    const std::string digest = ComControl::consolePasswordDigest("secret");
+    const std::vector<std::pair<const char*, const char*>> connect = {{"CommandName", "Connect"},
+                                                                      {"Direction", "ServerToClient"},
+                                                                      {"TargetIP", "127.0.0.1"},
+                                                                      {"Password", digest.c_str()}};
+    const std::uint32_t taken = system->sync().connectCommands();
+    ASSERT_EQ(send(connect), 0u);
+    ASSERT_TRUE(EdTest::waitFor(
+        [&] { return system->sync().connectCommands() > taken && system->sync().editorState() == 0; }, 20000));
+    EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::Refused);
+
+    ConsoleMemory console;
+    ASSERT_EQ(console.loadResult, 0u);
+    startConsole("secret", false, &console);
+    ASSERT_EQ(send(connect), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 20000));
+    // The refused attempt ended on this thread before this one began.
+    EXPECT_EQ(warnings.count("WMID_EDITOR_DISCONNECTED"), 0);
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return warnings.count("WMID_EDITOR_DISCONNECTED") == 1; }));
 }
 
 // Writes a value into the console's memory as its own surface would: the

@@ -172,67 +172,6 @@ TEST_F(ConnectViews, PanelReopensTheConnectPopupOnlyWhenTheLinkDropsByItself)
     EXPECT_EQ(popupName(), QString());
 }
 
-// "Disconnected." in the warnings' strip tells that a connection ended: the
-// link raises it whenever it drops to state 0. After an attempt that never
-// linked (a refused Direct IP the panel may not even see leave state 0, a
-// wrong password at state 3) the strip never shows it; after a link, it does,
-// whichever the panel hears first, the state 0 or the strip's message.
-TEST_F(ConnectViews, DisconnectedShowsInTheStripOnlyAfterAConnectionEnded)
-{
-    WMSG::WarningManager& warnings = WMSG::WarningManager::getInstance();
-    const auto current = [&warnings] {
-        char id[40] = {};
-        return hlib_failed(warnings.getCurrentMessageId(id, sizeof id)) ? std::string() : std::string(id);
-    };
-    // What the strip shows at each poll of the warnings (recorded after the
-    // panel has had its say: connected after it).
-    std::vector<std::string> shown;
-    (void)QObject::connect(gui.get(), &ZORVAN::ZorvanGUISystem::notifyWarningMessage, connectView,
-                           [&] { shown.push_back(current()); });
-    QSignalSpy emptied(gui.get(), &ZORVAN::ZorvanGUISystem::emptiedWarningMessage);
-    enum Order { kStateFirst, kMessageFirst };
-    const struct {
-        const char* what;
-        std::vector<std::uint32_t> states;  // the attempt's states, the last one before the drop
-        Order order;
-        bool told;
-    } cases[] = {
-        {"a refused Direct IP, no state seen", {}, kStateFirst, false},
-        {"a wrong password at state 3", {1, 2, 3}, kStateFirst, false},
-        {"a link that dropped", {1, 3, 5, 6}, kStateFirst, true},
-        {"a link that dropped, the message heard first", {4, 6}, kMessageFirst, true},
-        {"a refused attempt after a told drop", {2}, kStateFirst, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const std::uint32_t s : c.states) {
-            state(s);
-        }
-        shown.clear();
-        const int emptiedBefore = emptied.count();
-        // The link publishes state 0, then raises the message.
-        if (c.order == kStateFirst) {
-            state(0);
-        }
-        ASSERT_EQ(WMSG::showWarning("WMID_EDITOR_DISCONNECTED"), 0u);
-        if (c.order == kMessageFirst) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 10000));
-            state(0);
-        }
-        // Until the strip has answered the message: shown, or emptied.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty() || emptied.count() > emptiedBefore; }, 10000));
-        const bool standing = std::find(shown.begin(), shown.end(), "WMID_EDITOR_DISCONNECTED") != shown.end();
-        EXPECT_EQ(standing, c.told);
-        EXPECT_EQ(current() == "WMID_EDITOR_DISCONNECTED", c.told);
-        // The strip cleared for the next case, the panel's pop-up closed.
-        if (current() == "WMID_EDITOR_DISCONNECTED") {
-            (void)warnings.removeCurrentMessage();
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return emptied.count() > emptiedBefore; }, 10000));
-        closePopups();
-    }
-}
-
 TEST_F(ConnectViews, PanelShowsSyncDotsAndTheFilesStillToGo)
 {
     ASSERT_EQ(gui->setDeviceName(QStringLiteral("FOH")), 0u);
@@ -793,7 +732,10 @@ TEST_F(ConnectViews, TypedAddressReplacesThePrefilledOneAndAnUnansweredConnectEn
     EXPECT_EQ(ip->text(), QStringLiteral("192.168.0.10"));
     ASSERT_TRUE(popup->connectButton()->isEnabled());
 
-    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(1200);
+    // The spinner shows after the connect delay (a coarse second) and goes
+    // with the failure: the answer's time-out leaves it a second to be seen
+    // in, on a loaded machine too (its text still says two seconds).
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(2000);
     QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);
     popup->releaseButton(popup->connectButton());
     ASSERT_EQ(g_sent.size(), 1u);
