@@ -166,7 +166,7 @@ bool isMountRoot(const QString& folder)
            (self.st_dev != parent.st_dev || self.st_ino == parent.st_ino);
 }
 
-bool isSameOrInside(const QString& path, const QString& folder)
+bool isSameOrInside(const QString& path, const QString& folder, Qt::CaseSensitivity cs)
 {
     if (path.isEmpty() || folder.isEmpty()) {
         return false;
@@ -177,7 +177,7 @@ bool isSameOrInside(const QString& path, const QString& folder)
         return false;
     }
     for (int i = 0; i < outer.size(); ++i) {
-        if (inner.at(i) != outer.at(i)) {
+        if (inner.at(i).compare(outer.at(i), cs) != 0) {
             return false;
         }
     }

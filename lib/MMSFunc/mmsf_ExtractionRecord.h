@@ -46,8 +46,8 @@ bool isPrivateFolder(const QString& path);
 // than its parent, or is the root of all).
 bool isMountRoot(const QString& folder);
 // Whether path is folder or lies inside it, by whole components of the
-// cleaned absolute paths.
-bool isSameOrInside(const QString& path, const QString& folder);
+// cleaned absolute paths (compared as cs says).
+bool isSameOrInside(const QString& path, const QString& folder, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 // Whether name is an aside name ("<name>.<16 hex>.replaced",
 // FILECACHE::makeAsideName) of a plain name; *original receives it.
 bool isAsideNameOf(const QString& name, QString* original = nullptr);

@@ -153,6 +153,17 @@ public:
   FswFaultExemptScope& operator=(const FswFaultExemptScope&) = delete;
 };
 
+// Sets plan up so that every step of kinds on a path under prefix fails
+// with code, from the first on (a full disk under a folder, say).
+inline void fsw_failEveryStepUnder(fsw_faultPlan* plan, const std::string& prefix, unsigned kinds, HResult code)
+{
+  plan->pathPrefix = prefix;
+  plan->kinds = kinds;
+  plan->failAt = 1;
+  plan->failAfter = true;
+  plan->code = code;
+}
+
 // Installs a plan for the lifetime of the scope, then removes it.
 class FswFaultScope
 {

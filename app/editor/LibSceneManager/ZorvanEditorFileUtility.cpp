@@ -3,6 +3,7 @@
 #include "fcache_AsideJournal.h"
 #include "fcache_FileAccessor.h"
 #include "fsw.h"
+#include "mmsf_ExtractionRecord.h"
 #include "mmsf_StartRecovery.h"
 #include "hlib_debug.h"
 
@@ -264,11 +265,6 @@ bool zefuMoveEntryAcross(const QString& source, const QString& destination, cons
     return false;
 }
 
-QStringList zefuComponents(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
 }  // namespace
 
 HResult ZorvanEditorFileUtility::makeUniqueFolderName(const QString& folder, QString& name)
@@ -373,36 +369,12 @@ bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& des
 
 bool ZorvanEditorFileUtility::isSameOrInside(const QString& path, const QString& folder, Qt::CaseSensitivity cs)
 {
-    if (path.isEmpty() || folder.isEmpty()) {
-        return false;
-    }
-    const QStringList inner = zefuComponents(path);
-    const QStringList outer = zefuComponents(folder);
-    if (inner.size() < outer.size()) {
-        return false;
-    }
-    for (int i = 0; i < outer.size(); ++i) {
-        if (inner.at(i).compare(outer.at(i), cs) != 0) {
-            return false;
-        }
-    }
-    return true;
+    return MMSFUNC::Extraction::isSameOrInside(path, folder, cs);
 }
 
 bool ZorvanEditorFileUtility::isReplacedLeftoverName(const QString& name, QString* original)
 {
-    std::string leafBytes;
-    if (!FILECACHE::isAsideName(zefuName(name).toStdString(), &leafBytes)) {
-        return false;
-    }
-    const QString leaf = QFile::decodeName(QByteArray::fromStdString(leafBytes));
-    if (!isPlainName(leaf)) {
-        return false;
-    }
-    if (original != nullptr) {
-        *original = leaf;
-    }
-    return true;
+    return MMSFUNC::Extraction::isAsideNameOf(name, original);
 }
 
 QString ZorvanEditorFileUtility::makeReplacedLeftoverName(const QString& name)
@@ -451,18 +423,6 @@ bool ZorvanEditorFileUtility::clearCrashLeftovers(const QString& folder)
     return MMSFUNC::clearCrashLeftovers(zefuName(folder).toStdString());
 }
 
-bool ZorvanEditorFileUtility::isPlainName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
-        return false;
-    }
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            return false;
-        }
-    }
-    return FILECACHE::isValidFileName(name.toUtf8().constData());
-}
+bool ZorvanEditorFileUtility::isPlainName(const QString& name) { return MMSFUNC::Extraction::isPlainName(name); }
 
 }  // namespace ZORVAN

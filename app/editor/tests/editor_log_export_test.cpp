@@ -13,6 +13,7 @@
 #include "Setting/View_SettingLog.h"
 #include "ZorvanProductInfo.h"
 #include "dbgc_DataLogger.h"
+#include "zv_operation_log.h"
 #include "wmsg_WarningManager.h"
 
 #include <QDateTime>
@@ -140,14 +141,7 @@ TEST_F(EditorLogExport, AFailedExportNamesTheFileAndTheReason)
     EXPECT_EQ(warnings.raised, QStringList{QStringLiteral("WMID_FILE_WRITE_ERROR")});
     const std::string line = "[E] View_SettingLog::saveLogFile - cannot export \"" + answer.toStdString() +
                              "\": " + std::strerror(ENOENT) + "\n";
-    std::vector<std::string> errors;
-    for (std::uint32_t i = 0; i < DBGC::DataLogger::instance().getCount(DBGC::DBGC_RING_OPERATION); ++i) {
-        DBGC::LogRecord record;
-        if (DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
-            record.text.rfind("[E]", 0) == 0) {
-            errors.push_back(record.text);
-        }
-    }
+    const std::vector<std::string> errors = ZvTest::operationLogLinesWith("[E] ");
     EXPECT_EQ(errors, std::vector<std::string>{line});
 }
 

@@ -8,7 +8,7 @@
 #include "devctrl_test_support.h"
 #include "editor_test_support.h"
 
-#include "dbgc_DataLogger.h"
+#include "zv_operation_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +23,19 @@
 
 namespace {
 
+// A settings path in dir that no write can reach, for root too: its
+// folder is a file.
+QString eswUnwritablePath(const QTemporaryDir& dir)
+{
+    const QString blocker = QDir(dir.path()).filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return QString();
+    }
+    file.close();
+    return QDir(blocker).filePath(QStringLiteral("ZOVezari.ini"));
+}
+
 TEST(EditorSettingsWrite, AFileThatCannotBeWrittenIsToldAtStartAndAtTheSave)
 {
     EdTest::Session session;
@@ -31,12 +44,9 @@ TEST(EditorSettingsWrite, AFileThatCannotBeWrittenIsToldAtStartAndAtTheSave)
     ASSERT_EQ(warnings.install(), 0u);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // The settings' folder is a file: no write can succeed, for root too.
-    const QString blocker = QDir(dir.path()).filePath(QStringLiteral("blocker"));
-    QFile file(blocker);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    ZORVAN::ZorvanEditorSetting settings(QDir(blocker).filePath(QStringLiteral("ZOVezari.ini")), dir.path());
+    const QString path = eswUnwritablePath(dir);
+    ASSERT_FALSE(path.isEmpty());
+    ZORVAN::ZorvanEditorSetting settings(path, dir.path());
     EXPECT_NE(settings.checkWritable(), 0u);
     EXPECT_EQ(warnings.count("WMID_SETTINGS_WRITE_ERROR"), 1u) << warnings.all();
     settings.scaleIndex = 2;
@@ -57,31 +67,19 @@ TEST(EditorSettingsWrite, AFailedSaveNamesTheFileAndTheReasonInTheLog)
     ASSERT_EQ(session.result, 0u);
     dctest::Warnings warnings;
     ASSERT_EQ(warnings.install(), 0u);
-    ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 30, 30), 0u);
+    const ZvTest::OperationLog log;
+    ASSERT_EQ(log.result, 0u);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString blocker = QDir(dir.path()).filePath(QStringLiteral("blocker"));
-    QFile file(blocker);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    const QString path = QDir(blocker).filePath(QStringLiteral("ZOVezari.ini"));
+    const QString path = eswUnwritablePath(dir);
+    ASSERT_FALSE(path.isEmpty());
     ZORVAN::ZorvanEditorSetting settings(path, dir.path());
     EXPECT_NE(settings.save(), 0u);
     const std::string line = "[E] ZorvanEditorSetting::save - cannot save \"" + path.toStdString() +
                              "\": " + std::strerror(ENOTDIR) + "\n";
     // Beside the warning's own record, one error line.
-    std::vector<std::string> errors;
-    for (std::uint32_t i = 0; i < DBGC::DataLogger::instance().getCount(DBGC::DBGC_RING_OPERATION); ++i) {
-        DBGC::LogRecord record;
-        if (DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
-            record.text.rfind("[E]", 0) == 0) {
-            errors.push_back(record.text);
-            EXPECT_EQ(record.level, DBGC::DBGC_LEVEL_ERROR);
-        }
-    }
-    EXPECT_EQ(errors, std::vector<std::string>{line});
+    EXPECT_EQ(log.linesWith("[E] "), std::vector<std::string>{line});
     EXPECT_EQ(warnings.count("WMID_SETTINGS_WRITE_ERROR"), 1u) << warnings.all();
-    (void)DBGC::DataLogger::instance().finalize();
 }
 
 TEST(EditorSettingsWrite, AWritableFileSavesWithoutAWord)

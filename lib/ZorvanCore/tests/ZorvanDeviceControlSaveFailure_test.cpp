@@ -10,10 +10,10 @@
 
 #include "devctrl_test_support.h"
 
-#include "dbgc_DataLogger.h"
 #include "dbgc_console.h"
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "zv_operation_log.h"
 
 #include <gtest/gtest.h>
 
@@ -47,27 +47,14 @@ private:
     std::string m_text;
 };
 
-// The operation log's records that hold text.
-std::vector<std::string> dcsfOperationLog(const std::string& text)
-{
-    std::vector<std::string> found;
-    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
-        DBGC::LogRecord record;
-        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 && record.text.find(text) != std::string::npos) {
-            found.push_back(record.text);
-        }
-    }
-    return found;
-}
-
 TEST(ZorvanDeviceControlSaveFailure, AFailedProjectSaveNamesTheFileAndTheSystemsReason)
 {
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "built without fault injection";
     }
     TMS::TMSInitializer os;
-    ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 300, 1000), 0u);
+    const ZvTest::OperationLog log;
+    ASSERT_EQ(log.result, 0u);
     DcsfConsole console;
     ASSERT_EQ(dbgc_addOutputChannel(&console), 0u);
     dbgc_setEnabled(true);
@@ -77,7 +64,6 @@ TEST(ZorvanDeviceControlSaveFailure, AFailedProjectSaveNamesTheFileAndTheSystems
         {
             dbgc_setEnabled(false);
             (void)dbgc_removeOutputChannel(console);
-            (void)DBGC::DataLogger::instance().finalize();
         }
     } restore{&console};
 
@@ -91,23 +77,19 @@ TEST(ZorvanDeviceControlSaveFailure, AFailedProjectSaveNamesTheFileAndTheSystems
 
     // The disk is full when the finished project is to take its name.
     fsw_faultPlan plan;
-    plan.pathPrefix = storage;
-    plan.kinds = FSW_STEP_RENAME;
-    plan.failAt = 1;
-    plan.failAfter = true;
-    plan.code = FSW_E_DISK_FULL;
+    fsw_failEveryStepUnder(&plan, storage, FSW_STEP_RENAME, FSW_E_DISK_FULL);
     {
         FswFaultScope scope(&plan);
         ASSERT_TRUE(scope.installed());
         ASSERT_EQ(0u, files.saveProject(nullptr, "Show", "", nullptr));
-        ASSERT_TRUE(dctest::waitUntil([&] { return !dcsfOperationLog("cannot save").empty(); }));
+        ASSERT_TRUE(dctest::waitUntil([&] { return !log.linesWith("cannot save").empty(); }));
     }
     EXPECT_GT(plan.failures.load(), 0u);
     EXPECT_FALSE(dctest::fileExists(target));
 
     const std::string line = "[E] ZorvanDeviceControlThread::finishProjectOperation - cannot save \"" + target +
                              "\": " + std::strerror(ENOSPC) + "\n";
-    EXPECT_EQ(dcsfOperationLog("cannot save"), std::vector<std::string>{line});
+    EXPECT_EQ(log.linesWith("cannot save"), std::vector<std::string>{line});
     EXPECT_NE(console.text().find(line), std::string::npos) << console.text();
     EXPECT_EQ(1u, dctest::logLines(core.dc(), "save project file failed!"));
 }
@@ -119,10 +101,8 @@ TEST(ZorvanDeviceControlSaveFailure, AFailedSceneStoreNamesTheFolderAndTheSystem
         GTEST_SKIP() << "built without fault injection";
     }
     TMS::TMSInitializer os;
-    ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 300, 1000), 0u);
-    struct Restore {
-        ~Restore() { (void)DBGC::DataLogger::instance().finalize(); }
-    } restore;
+    const ZvTest::OperationLog log;
+    ASSERT_EQ(log.result, 0u);
 
     ProductSetup setup(true);
     ASSERT_EQ(0, setup.result);
@@ -136,11 +116,7 @@ TEST(ZorvanDeviceControlSaveFailure, AFailedSceneStoreNamesTheFolderAndTheSystem
     ASSERT_FALSE(folder.empty());
 
     fsw_faultPlan plan;
-    plan.pathPrefix = folder;
-    plan.kinds = FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_RENAME;
-    plan.failAt = 1;
-    plan.failAfter = true;
-    plan.code = FSW_E_DISK_FULL;
+    fsw_failEveryStepUnder(&plan, folder, FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_RENAME, FSW_E_DISK_FULL);
     {
         FswFaultScope scope(&plan);
         ASSERT_TRUE(scope.installed());
@@ -148,7 +124,7 @@ TEST(ZorvanDeviceControlSaveFailure, AFailedSceneStoreNamesTheFolderAndTheSystem
     }
     EXPECT_GT(plan.failures.load(), 0u);
 
-    const std::vector<std::string> lines = dcsfOperationLog("cannot store a scene");
+    const std::vector<std::string> lines = log.linesWith("cannot store a scene");
     ASSERT_EQ(1u, lines.size());
     const std::string head = "[E] ZorvanSceneList::store - cannot store a scene in \"" + folder + "\": ";
     EXPECT_EQ(0u, lines[0].rfind(head, 0)) << lines[0];

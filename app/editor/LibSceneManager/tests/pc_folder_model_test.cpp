@@ -11,8 +11,8 @@
 #include "LibSceneManager/ZorvanEditorSceneFileModel.h"
 #include "libscene_test_support.h"
 
-#include "dbgc_DataLogger.h"
 #include "fsw_faultinject.h"
+#include "zv_operation_log.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -440,18 +440,12 @@ TEST_F(PcFolderDrops, ACopyTheDiskRefusesNamesTheFileAndTheReason)
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "the build carries no file fault injection";
     }
-    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    ASSERT_EQ(logger.initialize(0, 300, 1000), 0u);
-    struct LoggerEnd {
-        ~LoggerEnd() { (void)DBGC::DataLogger::instance().finalize(); }
-    } loggerEnd;
+    const ZvTest::OperationLog log;
+    ASSERT_EQ(log.result, 0u);
     std::unique_ptr<QMimeData> data = payloadOf({QStringLiteral("Lead.qzp")});
     fsw_faultPlan plan;
-    plan.pathPrefix = folders.pcPath(QStringLiteral("Takes")).toStdString();
-    plan.kinds = FSW_STEP_ALL;
-    plan.failAt = 1;
-    plan.failAfter = true;
-    plan.code = FSW_E_DISK_FULL;
+    fsw_failEveryStepUnder(&plan, folders.pcPath(QStringLiteral("Takes")).toStdString(), FSW_STEP_ALL,
+                           FSW_E_DISK_FULL);
     {
         FswFaultScope scope(&plan);
         ASSERT_TRUE(scope.installed());
@@ -459,14 +453,7 @@ TEST_F(PcFolderDrops, ACopyTheDiskRefusesNamesTheFileAndTheReason)
                                         QModelIndex()));
     }
     EXPECT_GT(plan.failures.load(), 0u);
-    std::vector<std::string> lines;
-    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
-        DBGC::LogRecord record;
-        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
-            record.text.find("cannot copy to") != std::string::npos) {
-            lines.push_back(record.text);
-        }
-    }
+    const std::vector<std::string> lines = log.linesWith("cannot copy to");
     ASSERT_EQ(lines.size(), 1u);
     const std::string head = "[E] ZorvanEditorAbstractFileModel::dropMimeData - cannot copy to \"" +
                              folders.pcPath(QStringLiteral("Takes/Lead.qzp")).toStdString() + "\": ";

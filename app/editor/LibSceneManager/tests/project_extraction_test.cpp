@@ -19,9 +19,9 @@
 
 #include "ZorvanEditorMain.h"
 #include "ZorvanEditorSeams.h"
-#include "dbgc_DataLogger.h"
 #include "fsw_faultinject.h"
 #include "mmsf_StartRecovery.h"
+#include "zv_operation_log.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -1307,22 +1307,16 @@ TEST_F(ProjectExtraction, ARunTheDiskRefusesNamesTheFolderAndTheReason)
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "fault injection is compiled out";
     }
-    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    ASSERT_EQ(logger.initialize(0, 300, 1000), 0u);
-    struct LoggerEnd {
-        ~LoggerEnd() { (void)DBGC::DataLogger::instance().finalize(); }
-    } loggerEnd;
+    const ZvTest::OperationLog log;
+    ASSERT_EQ(log.result, 0u);
     const QString path = project(QStringLiteral("Show.qzf"),
                                  {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One"))});
     const QString destination = dest(QStringLiteral("full"));
     ASSERT_TRUE(QDir().mkpath(destination));
 
     fsw_faultPlan plan;
-    plan.pathPrefix = folders.root().toStdString();
-    plan.kinds = FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_COPY;
-    plan.failAt = 1;
-    plan.failAfter = true;
-    plan.code = FSW_E_DISK_FULL;
+    fsw_failEveryStepUnder(&plan, folders.root().toStdString(), FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_COPY,
+                           FSW_E_DISK_FULL);
     Run run;
     {
         FswFaultScope scope(&plan);
@@ -1332,14 +1326,7 @@ TEST_F(ProjectExtraction, ARunTheDiskRefusesNamesTheFolderAndTheReason)
     EXPECT_GT(plan.failures.load(), 0u);
     EXPECT_EQ(run.progress, QStringLiteral("Error Occurred!!"));
 
-    std::vector<std::string> lines;
-    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
-        DBGC::LogRecord record;
-        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
-            record.text.find("cannot extract into") != std::string::npos) {
-            lines.push_back(record.text);
-        }
-    }
+    const std::vector<std::string> lines = log.linesWith("cannot extract into");
     ASSERT_EQ(lines.size(), 1u);
     const std::string head = "[E] ZorvanEditorExtractProjectFileDlg::onExecExtract - cannot extract into \"" +
                              destination.toStdString() + "\": ";
@@ -1830,6 +1817,40 @@ protected:
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
     }
 
+    // A whole run, counted: its file steps (the plan with its path
+    // prefix), what it changes in the folder, which steps are flushes.
+    struct CountedRun {
+        fsw_faultPlan counting;
+        LibSceneTest::FolderState changes;
+        std::uint32_t steps = 0;
+        PxtRunSteps run;
+    };
+    void countRun(CountedRun* c)
+    {
+        prepare();
+        const LibSceneTest::FolderState first = LibSceneTest::folderStateOf(target);
+        c->counting.pathPrefix = QFile::encodeName(folders.root()).toStdString() + "/";
+        c->counting.record = true;
+        ASSERT_EQ(extract(c->counting), 0u);
+        c->changes = LibSceneTest::changesFrom(first, LibSceneTest::folderStateOf(target));
+        c->steps = c->counting.steps.load();
+        c->run = pxtRunStepsOf(c->counting, records);
+    }
+    // A fresh folder, and a run into it killed just before step crashAt;
+    // *before: the folder as it stood. False where no kill happened there
+    // (or the step is a flush, which a kill before it shows no other way).
+    bool crashAt(const CountedRun& c, std::uint32_t step, LibSceneTest::FolderState* before)
+    {
+        if (c.run.flushes.contains(step)) {
+            return false;
+        }
+        prepare();
+        *before = LibSceneTest::folderStateOf(target);
+        std::string log;
+        return pxtCrashAt(PxtCrash::ProcessKilled, [this](fsw_faultPlan& plan) { return extract(plan); },
+                          c.counting.pathPrefix, step, &log);
+    }
+
     QString projectPath;
     QString target;
     QString away;
@@ -1847,30 +1868,17 @@ TEST_F(ProjectExtractionOnAStick, ACrashIsPutRightOnItsFolderBackWithNewInodesOr
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "fault injection is compiled out";
     }
-    prepare();
-    const LibSceneTest::FolderState first = LibSceneTest::folderStateOf(target);
-    fsw_faultPlan counting;
-    counting.pathPrefix = QFile::encodeName(folders.root()).toStdString() + "/";
-    counting.record = true;
-    ASSERT_EQ(extract(counting), 0u);
-    const LibSceneTest::FolderState changes = LibSceneTest::changesFrom(first, LibSceneTest::folderStateOf(target));
-    const std::uint32_t steps = counting.steps.load();
-    const PxtRunSteps run = pxtRunStepsOf(counting, records);
+    CountedRun counted;
+    ASSERT_NO_FATAL_FAILURE(countRun(&counted));
     for (const bool afresh : {true, false}) {
         SCOPED_TRACE(afresh ? "back with new inodes" : "back as another device");
         int asBefore = 0;
         int asAfter = 0;
         int unused = 0;
-        for (std::uint32_t crashAt = 1; crashAt <= steps; ++crashAt) {
-            SCOPED_TRACE(crashAt);
-            if (run.flushes.contains(crashAt)) {
-                continue;
-            }
-            prepare();
-            const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
-            std::string log;
-            if (!pxtCrashAt(PxtCrash::ProcessKilled, [this](fsw_faultPlan& plan) { return extract(plan); },
-                            counting.pathPrefix, crashAt, &log)) {
+        for (std::uint32_t step = 1; step <= counted.steps; ++step) {
+            SCOPED_TRACE(step);
+            LibSceneTest::FolderState before;
+            if (!crashAt(counted, step, &before)) {
                 continue;
             }
             goAway();
@@ -1881,7 +1889,7 @@ TEST_F(ProjectExtractionOnAStick, ACrashIsPutRightOnItsFolderBackWithNewInodesOr
                 comeBack();
             }
             (void)pxtStart(records);
-            count(before, changes, false, &asBefore, &asAfter, &unused);
+            count(before, counted.changes, false, &asBefore, &asAfter, &unused);
         }
         EXPECT_GT(asBefore, 0);
         EXPECT_GT(asAfter, 0);
@@ -1905,31 +1913,18 @@ TEST_F(ProjectExtractionOnAStick, ACutRunWaitsForItsOwnFolderWhileAnotherStandsA
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "fault injection is compiled out";
     }
-    prepare();
-    const LibSceneTest::FolderState first = LibSceneTest::folderStateOf(target);
-    fsw_faultPlan counting;
-    counting.pathPrefix = QFile::encodeName(folders.root()).toStdString() + "/";
-    counting.record = true;
-    ASSERT_EQ(extract(counting), 0u);
-    const LibSceneTest::FolderState changes = LibSceneTest::changesFrom(first, LibSceneTest::folderStateOf(target));
-    const std::uint32_t steps = counting.steps.load();
-    const PxtRunSteps run = pxtRunStepsOf(counting, records);
+    CountedRun counted;
+    ASSERT_NO_FATAL_FAILURE(countRun(&counted));
     for (const bool newRun : {false, true}) {
         SCOPED_TRACE(newRun ? "a new extraction into its path" : "an empty folder at its path");
         int asBefore = 0;
         int asAfter = 0;
         int markStayed = 0;
         int waited = 0;
-        for (std::uint32_t crashAt = 1; crashAt <= steps; ++crashAt) {
-            SCOPED_TRACE(crashAt);
-            if (run.flushes.contains(crashAt)) {
-                continue;
-            }
-            prepare();
-            const LibSceneTest::FolderState before = LibSceneTest::folderStateOf(target);
-            std::string log;
-            if (!pxtCrashAt(PxtCrash::ProcessKilled, [this](fsw_faultPlan& plan) { return extract(plan); },
-                            counting.pathPrefix, crashAt, &log)) {
+        for (std::uint32_t step = 1; step <= counted.steps; ++step) {
+            SCOPED_TRACE(step);
+            LibSceneTest::FolderState before;
+            if (!crashAt(counted, step, &before)) {
                 continue;
             }
             goAway();
@@ -1957,7 +1952,7 @@ TEST_F(ProjectExtractionOnAStick, ACutRunWaitsForItsOwnFolderWhileAnotherStandsA
             ASSERT_TRUE(ZORVAN::ZorvanEditorFileUtility::removePath(target));
             comeBack();
             (void)pxtStart(records);
-            count(before, changes, true, &asBefore, &asAfter, &markStayed);
+            count(before, counted.changes, true, &asBefore, &asAfter, &markStayed);
         }
         EXPECT_GT(waited, 0);
         EXPECT_GT(asBefore, 0);

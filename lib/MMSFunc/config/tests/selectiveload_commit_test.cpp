@@ -172,6 +172,52 @@ protected:
 
         return loader.loadSelected(projectPath.c_str(), nullptr, &loaded, abortFlag, &errors, selector.get(), 0);
     }
+    // A whole project for the fault and crash sweeps: libraries removed,
+    // replaced by the project's of other bytes and added, scenes replaced
+    // and added, the memory's backups; saved and loaded back for the
+    // loader. *start: the live memory as it is now, for prepareLive.
+    void saveWholeProject(std::vector<MMSFUNC::FieldData>* start)
+    {
+        setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
+        setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
+        setText(saved, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 2, 0}, "project");
+        addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+        addProjectBackup("Current", "CurrentBackupFile.bup", {kSetup, kSecurity, kConsoleSetup}, "Backup");
+        addProjectFile("Scene:A", "proj0.qzs", "p0");
+        addProjectFile("Scene:A", "live1.qzs", "p1");
+        // (the live A1 holds other bytes than the project's)
+        addProjectFile("Library:A", "A1.qzp", library(false, 2));
+        addProjectFile("Library:A", "A2.qzp", library(false, 1));
+        ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kWholeProject, 1), 0u);
+        projectPath = QString(dir.path() + "/project.qzf").toStdString();
+        ASSERT_EQ(project.save(projectPath.c_str(), nullptr, nullptr), 0u);
+        ASSERT_EQ(loaded.load(projectPath.c_str(), false, nullptr, nullptr), 0u);
+        start->clear();
+        start->resize(live.getCount());
+        for (std::uint32_t i = 0; i < live.getCount(); ++i) {
+            ASSERT_EQ(0u, (*start)[i].captureWhole(live.getField(i), nullptr));
+        }
+    }
+    // The live side before a whole project's load: the memory as start
+    // holds it, its scenes and libraries.
+    void prepareLive(const std::vector<MMSFUNC::FieldData>& start)
+    {
+        for (std::uint32_t i = 0; i < live.getCount(); ++i) {
+            MMSFUNC::FieldData copy(start[i]);
+            ASSERT_FALSE(hlib_failed(copy.applyWhole(live.getField(i), nullptr, nullptr, 0, false, false, true)));
+        }
+        for (const auto& folder : folders) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.second)));
+        }
+        const QString bank = liveFolder("Scene:A");
+        ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
+        ASSERT_TRUE(slcWrite(bank + "/live1.qzs", "one"));
+        setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
+        setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
+        const QByteArray plainLibrary = library(false, 0);
+        ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", plainLibrary));
+        ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A3.qzp", plainLibrary));
+    }
     std::string text(ProjectConfigTest::RealMemory& memory, std::uint32_t row, const char* path,
                      std::initializer_list<std::int32_t> indices)
     {
@@ -448,44 +494,12 @@ TEST_F(SelectiveCommitTest, FaultSweepOverTheCommit)
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "built without fault injection";
     }
-    const QByteArray plainLibrary = library(false, 0);
-    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
-    setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
-    setText(saved, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 2, 0}, "project");
-    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
-    addProjectBackup("Current", "CurrentBackupFile.bup", {kSetup, kSecurity, kConsoleSetup}, "Backup");
-    addProjectFile("Scene:A", "proj0.qzs", "p0");
-    addProjectFile("Scene:A", "live1.qzs", "p1");
-    addProjectFile("Library:A", "A1.qzp", library(false, 2));
-    addProjectFile("Library:A", "A2.qzp", library(false, 1));
-    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kWholeProject, 1), 0u);
-    projectPath = QString(dir.path() + "/project.qzf").toStdString();
-    ASSERT_EQ(project.save(projectPath.c_str(), nullptr, nullptr), 0u);
-    ASSERT_EQ(loaded.load(projectPath.c_str(), false, nullptr, nullptr), 0u);
-    // The memory as it was at the start, restored before each run.
-    std::vector<MMSFUNC::FieldData> start(live.getCount());
-    for (std::uint32_t i = 0; i < live.getCount(); ++i) {
-        ASSERT_EQ(0u, start[i].captureWhole(live.getField(i), nullptr));
-    }
+    std::vector<MMSFUNC::FieldData> start;
+    ASSERT_NO_FATAL_FAILURE(saveWholeProject(&start));
     faultsweep::Operation op;
     op.name = "selective load";
     op.root = QString(dir.path() + "/live").toStdString();
-    op.prepare = [&] {
-        for (std::uint32_t i = 0; i < live.getCount(); ++i) {
-            MMSFUNC::FieldData copy(start[i]);
-            ASSERT_FALSE(hlib_failed(copy.applyWhole(live.getField(i), nullptr, nullptr, 0, false, false, true)));
-        }
-        for (const auto& folder : folders) {
-            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.second)));
-        }
-        const QString bank = liveFolder("Scene:A");
-        ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
-        ASSERT_TRUE(slcWrite(bank + "/live1.qzs", "one"));
-        setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
-        setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
-        ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", plainLibrary));
-        ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A3.qzp", plainLibrary));
-    };
+    op.prepare = [&] { prepareLive(start); };
     op.run = [&] { return loader.loadSelected(projectPath.c_str(), nullptr, &loaded, nullptr, &errors, selector.get(), 0); };
     op.memory = [&] {
         std::vector<MMS::Field*> fields;
@@ -519,45 +533,15 @@ TEST_F(SelectiveCommitTest, KilledAtEveryStepTheStartLeavesItAllOldOrAllNew)
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "built without fault injection";
     }
-    const QByteArray plainLibrary = library(false, 0);
-    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
-    setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
-    setText(saved, kSecurity, "UserAccount/QZ/Account/UserName", {0, 0, 2, 0}, "project");
-    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
-    addProjectBackup("Current", "CurrentBackupFile.bup", {kSetup, kSecurity, kConsoleSetup}, "Backup");
-    addProjectFile("Scene:A", "proj0.qzs", "p0");
-    addProjectFile("Scene:A", "live1.qzs", "p1");
-    // (the live A1 holds other bytes than the project's)
-    addProjectFile("Library:A", "A1.qzp", library(false, 2));
-    addProjectFile("Library:A", "A2.qzp", library(false, 1));
-    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kWholeProject, 1), 0u);
-    projectPath = QString(dir.path() + "/project.qzf").toStdString();
-    ASSERT_EQ(project.save(projectPath.c_str(), nullptr, nullptr), 0u);
-    ASSERT_EQ(loaded.load(projectPath.c_str(), false, nullptr, nullptr), 0u);
-    std::vector<MMSFUNC::FieldData> start(live.getCount());
-    for (std::uint32_t i = 0; i < live.getCount(); ++i) {
-        ASSERT_EQ(0u, start[i].captureWhole(live.getField(i), nullptr));
-    }
+    std::vector<MMSFUNC::FieldData> start;
+    ASSERT_NO_FATAL_FAILURE(saveWholeProject(&start));
     const std::string root = QString(dir.path() + "/live").toStdString();
     crashsweep::Operation op;
     op.roots = {root};
     op.prefix = root;
     op.prepare = [&] {
-        for (std::uint32_t i = 0; i < live.getCount(); ++i) {
-            MMSFUNC::FieldData copy(start[i]);
-            ASSERT_FALSE(hlib_failed(copy.applyWhole(live.getField(i), nullptr, nullptr, 0, false, false, true)));
-        }
         QDir(QString::fromStdString(root)).removeRecursively();
-        for (const auto& folder : folders) {
-            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.second)));
-        }
-        const QString bank = liveFolder("Scene:A");
-        ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
-        ASSERT_TRUE(slcWrite(bank + "/live1.qzs", "one"));
-        setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
-        setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
-        ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", plainLibrary));
-        ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A3.qzp", plainLibrary));
+        prepareLive(start);
         ASSERT_TRUE(slcWrite(liveFolder("Current") + "/CurrentBackupFile.bup", "the memory before"));
     };
     op.run = [&] {

@@ -7,7 +7,6 @@
 
 #include "LibraryItemCacheList.h"
 
-#include "dbgc_DataLogger.h"
 #include "fsw_faultinject.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_LibraryItem.h"
@@ -16,6 +15,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "zv_operation_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -357,20 +358,13 @@ TEST_F(LibraryBankOperations, AStoreTheDiskRefusesNamesTheFolderAndTheReason)
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "built without fault injection";
     }
-    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    ASSERT_EQ(logger.initialize(0, 300, 1000), 0u);
-    struct LoggerEnd {
-        ~LoggerEnd() { (void)DBGC::DataLogger::instance().finalize(); }
-    } loggerEnd;
+    const ZvTest::OperationLog log;
+    ASSERT_EQ(log.result, 0u);
     const std::string folder = lists->list(0)->getFolder();
     ASSERT_FALSE(folder.empty());
 
     fsw_faultPlan plan;
-    plan.pathPrefix = folder;
-    plan.kinds = FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_RENAME;
-    plan.failAt = 1;
-    plan.failAfter = true;
-    plan.code = FSW_E_DISK_FULL;
+    fsw_failEveryStepUnder(&plan, folder, FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_RENAME, FSW_E_DISK_FULL);
     {
         FswFaultScope scope(&plan);
         ASSERT_TRUE(scope.installed());
@@ -381,14 +375,7 @@ TEST_F(LibraryBankOperations, AStoreTheDiskRefusesNamesTheFolderAndTheReason)
 
     const std::string line = "[E] LibraryItemCacheList::storeItem - cannot store a library item in \"" + folder +
                              "\": ";
-    std::vector<std::string> found;
-    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
-        DBGC::LogRecord record;
-        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
-            record.text.find("cannot store a library item") != std::string::npos) {
-            found.push_back(record.text);
-        }
-    }
+    const std::vector<std::string> found = log.linesWith("cannot store a library item");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].rfind(line, 0), 0u) << found[0];
     // The reason is the system's, for whichever file of the store failed.
