@@ -3,7 +3,8 @@
 // at the editor's start, in the idle time otherwise), so that their first
 // opening costs what a second one does; their pictures are decoded beside
 // them on a thread of the resource cache, and the console fonts are
-// resolved after them, a few a slice.
+// resolved after them (with them before the console screen shows, a few a
+// slice otherwise).
 #include "ZorvanGUISystem.h"
 
 #include "ZorvanGUIResources.h"
@@ -78,16 +79,20 @@ void ZorvanGUISystem::startBuildingAhead()
         UIWidgets::GUIResourceCache::instance().decodeAhead(m_aheadPictures);
         m_aheadDecoding = true;
     }
-    // The console screen does not show yet: the screens are built now,
-    // before it does (a user's press can come as soon as it shows, and a
-    // step under way then would keep it waiting). The fonts and the
-    // pictures follow in steps.
+    // The console screen does not show yet: the screens are built and the
+    // console fonts resolved now, before it does (a user's press can come
+    // as soon as it shows, and a step under way then would keep it
+    // waiting: a slice of fonts takes several ms on a busy machine). The
+    // pictures follow on their thread, the steps only wait for them.
     bool modelReady = false;
     for (ModelFramework::ModelCore* core : m_cores) {
         modelReady = modelReady || core != nullptr;
     }
     if (m_productState != 1 && modelReady) {
         while (buildNextViewAhead()) {
+        }
+        while (m_aheadNext < m_aheadViews.size() + kConsoleFontCount) {
+            aheadResolveFont(m_aheadNext++ - m_aheadViews.size());
         }
     }
 }
@@ -122,8 +127,10 @@ void ZorvanGUISystem::buildAheadStep()
         stopBuildingAhead();
         return;
     }
-    // A user at work goes first: the next screen waits for a quiet moment.
-    if (m_lastInputMs >= 0 && aheadNowMs() - m_lastInputMs < kAheadQuietMs) {
+    // A user at work goes first: the next screen or font waits for a quiet
+    // moment (the end below, a look at the decoding, keeps nobody waiting).
+    const bool userAtWork = m_lastInputMs >= 0 && aheadNowMs() - m_lastInputMs < kAheadQuietMs;
+    if (userAtWork && m_aheadNext < m_aheadViews.size() + kConsoleFontCount) {
         return;
     }
     if (buildNextViewAhead()) {
