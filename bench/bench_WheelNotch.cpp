@@ -252,6 +252,24 @@ void BM_WheelNotchOnEQReadout(benchmark::State& state)
 }
 BENCHMARK(BM_WheelNotchOnEQReadout)->Unit(benchmark::kMillisecond);
 
+// Runs the notches on the control named name on screen, which shows its own
+// value (its slot 0) with formatFlags; says missing when it is not shown.
+void runNotchesOnOwnValue(benchmark::State& state, WheelNotchBench& b, QWidget* screen, const char* name,
+                          int formatFlags, std::int32_t start, const char* missing)
+{
+    auto* control = screen != nullptr ? screen->findChild<UIWidgets::PAWidget*>(QLatin1String(name)) : nullptr;
+    if (control == nullptr || !control->isVisible()) {
+        state.SkipWithError(missing);
+        return;
+    }
+    NotchTarget t;
+    t.control = control;
+    t.shows = control;
+    t.slot = 0;
+    t.formatFlags = formatFlags;
+    runNotches(state, b, t, start);
+}
+
 // The compressor's threshold box on the selected-channel overview of input
 // channel 1.
 void BM_WheelNotchOnChannelViewThreshold(benchmark::State& state)
@@ -263,18 +281,7 @@ void BM_WheelNotchOnChannelViewThreshold(benchmark::State& state)
     }
     b.write(View_SelChView::kHomeKeyModeAddress, 3);
     auto* view = b.openOn<View_SelChView>("View_SelChView", ZorvanChInfo(ZorvanChInfo::kInput, 0));
-    auto* box = view != nullptr ? view->findChild<UIWidgets::PAWidget*>(QStringLiteral("Widget_SelChModuleComp_THRESH"))
-                                : nullptr;
-    if (box == nullptr || !box->isVisible()) {
-        state.SkipWithError("no threshold box");
-        return;
-    }
-    NotchTarget t;
-    t.control = box;
-    t.shows = box;
-    t.slot = 0;
-    t.formatFlags = 1;
-    runNotches(state, b, t, -2050);
+    runNotchesOnOwnValue(state, b, view, "Widget_SelChModuleComp_THRESH", 1, -2050, "no threshold box");
 }
 BENCHMARK(BM_WheelNotchOnChannelViewThreshold)->Unit(benchmark::kMillisecond);
 
@@ -284,18 +291,7 @@ void BM_WheelNotchOnGateThresholdFader(benchmark::State& state)
     WheelNotchBench b;
     auto* page =
         b.ready() ? b.openOn<View_SelChGate>("View_SelChGate", ZorvanChInfo(ZorvanChInfo::kInput, 2)) : nullptr;
-    auto* fader = page != nullptr ? page->findChild<UIWidgets::PAWidget*>(QStringLiteral("Gate_SliderThreshold"))
-                                  : nullptr;
-    if (fader == nullptr || !fader->isVisible()) {
-        state.SkipWithError("no threshold fader");
-        return;
-    }
-    NotchTarget t;
-    t.control = fader;
-    t.shows = fader;
-    t.slot = 0;
-    t.formatFlags = 0;
-    runNotches(state, b, t, -4550);
+    runNotchesOnOwnValue(state, b, page, "Gate_SliderThreshold", 0, -4550, "no threshold fader");
 }
 BENCHMARK(BM_WheelNotchOnGateThresholdFader)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,8 @@
 // the embedded window. Every readout of every band, on every channel kind
 // whose page differs, on a model with the second input block (QZ6) and one
 // without (QZ2): one notch moves the focused band's value by one shown step,
-// the band keeps the focus and the readouts stay.
+// the band keeps the focus and the readouts stay. Asking what a notch steps
+// changes nothing.
 #include "model_pages_test_support.h"
 
 #include "Main/View_SelChEQ.h"
@@ -12,6 +13,7 @@
 
 #include "gui_PAButton.h"
 #include "gui_ValueMapper.h"
+#include "gui_WheelStep.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -114,6 +116,19 @@ protected:
         deliver();
         settle();
     }
+    // The page opened on channel with band LM focused (null when it does not
+    // open or the band takes no focus).
+    View_SelChEQ* openWithLMFocused(const ZorvanChInfo& channel)
+    {
+        auto* page = openPage<View_SelChEQ>("View_SelChEQ", channel);
+        UIWidgets::PAButton* lm = page != nullptr ? page->body().handle(3) : nullptr;
+        if (lm == nullptr) {
+            return nullptr;
+        }
+        (void)page->body().takeHandleFocus(lm);
+        settle();
+        return page->body().focusedHandle() == lm ? page : nullptr;
+    }
 
     std::unique_ptr<QGraphicsScene> scene;
     std::unique_ptr<QGraphicsView> view;
@@ -194,6 +209,51 @@ TEST_P(EqReadoutWheel, EveryReadoutStepsItsBandByOneShownStepAndStays)
         }
     }
     EXPECT_GE(readouts, 20);
+}
+
+// Asking what a notch over a readout steps changes nothing: the knob keeps
+// its assignment until the notch is carried out (step.prepare), which then
+// takes the readout's, as the readout's encoder turn does. A question on a
+// band handle steps what the knob is assigned to, and prepares nothing.
+TEST_P(EqReadoutWheel, AskingWhatANotchStepsChangesNothing)
+{
+    auto* page = openWithLMFocused(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    ASSERT_NE(page, nullptr);
+    UIWidgets::PAButton* lm = page->body().focusedHandle();
+    const EqWheelFilter& f = kEqWheelFilters[3];
+    const struct {
+        const char* name;
+        std::uint32_t slot;
+        int assign;
+        int before;  // the knob's assignment when asked
+    } rows[] = {{"LabelF", f.frequency, EQPageOps::kKnobFrequency, EQPageOps::kKnobQ},
+                {"LabelG", f.gain, EQPageOps::kKnobGain, EQPageOps::kKnobFrequency},
+                {"LabelQ", f.q, EQPageOps::kKnobQ, EQPageOps::kKnobGain}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* label = page->findChild<UIWidgets::PAWidget*>(QLatin1String(row.name));
+        ASSERT_NE(label, nullptr);
+        ASSERT_FALSE(hlib_failed(page->body().setKnobAssign(row.before)));
+        const HVariant value = page->modelData(row.slot)->getValue();
+        UIWidgets::WheelStep step;
+        ASSERT_TRUE(page->body().wheelStepFor(label, false, step));
+        EXPECT_EQ(EQPageOps::getKnobAssign(*page), row.before);
+        EXPECT_EQ(step.data, page->modelData(row.slot));
+        EXPECT_EQ(page->modelData(row.slot)->getValue().toInt(), value.toInt());
+        ASSERT_TRUE(static_cast<bool>(step.prepare));
+        step.prepare();
+        EXPECT_EQ(EQPageOps::getKnobAssign(*page), row.assign);
+
+        ASSERT_FALSE(hlib_failed(page->body().setKnobAssign(row.before)));
+        UIWidgets::WheelStep onHandle;
+        ASSERT_TRUE(page->body().wheelStepFor(lm, false, onHandle));
+        EXPECT_EQ(EQPageOps::getKnobAssign(*page), row.before);
+        EXPECT_FALSE(static_cast<bool>(onHandle.prepare));
+        const std::uint32_t assigned = row.before == EQPageOps::kKnobFrequency ? f.frequency
+                                       : row.before == EQPageOps::kKnobGain   ? f.gain
+                                                                               : f.q;
+        EXPECT_EQ(onHandle.data, page->modelData(assigned));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EqReadoutWheel,
