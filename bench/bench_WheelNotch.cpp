@@ -10,7 +10,8 @@
 //     steps: its own encoder turn shows it).
 // Each first checks that a notch up and a notch down move the value by
 // exactly one shown step (found with the encoder's plain steps), then times
-// runs of notches up and down, as a user rolls the wheel. Floor: the same
+// runs of notches up and down, as a user rolls the wheel, and checks that
+// they land where the encoder's shown steps, turn for turn, land. Floor: the same
 // value change written plainly once (one memory write) and the control
 // repainted. The product's parts are printed beside it: the wheel event
 // (wheel_ms), the delivery tick to every widget that shows the value
@@ -132,10 +133,19 @@ struct NotchTarget {
 // encoder's 0.1 dB steps).
 constexpr int kNotchRun = 8;
 
+// The direction of the notch-th notch (from 0) of the runs up and down.
+int notchDirection(int notch)
+{
+    return (notch / kNotchRun) % 2 == 0 ? 1 : -1;
+}
+
 // Times runs of notches up and down on the target (starting at start),
 // after checking that a notch each way moves the value by exactly one shown
-// step; afterwards the value shows what the notches' balance of shown steps
-// from the start shows.
+// step; afterwards the value stands where the encoder's own shown steps,
+// taken turn for turn in the notches' directions from the start, land. (A
+// notch is not undone by one the other way where the start stands off the
+// encoder's grid: an EQ gain of -9.1 dB steps up to -9.0 dB and back down to
+// -10.0 dB, as the encoder's normal turns step by whole dB.)
 void runNotches(benchmark::State& state, WheelNotchBench& b, const NotchTarget& t, std::int32_t start)
 {
     ModelFramework::IModelData* data = t.shows->modelData(t.slot);
@@ -179,15 +189,11 @@ void runNotches(benchmark::State& state, WheelNotchBench& b, const NotchTarget& 
     (void)data->setValue(HVariant(start), 0);
     (void)b.gui->onMemoryChangedEvent();
     QCoreApplication::processEvents();
-    const QString startText = benchShown(data, expression, t.formatFlags);
     int turn = 0;
-    int balance = 0;
     b.wheelMs = b.deliveryMs = b.paintMs = 0;
     const auto t0 = BenchClock::now();
     for (auto _ : state) {
-        const int direction = (turn++ / kNotchRun) % 2 == 0 ? 1 : -1;
-        balance += direction;
-        b.notch(t.control, direction);
+        b.notch(t.control, notchDirection(turn++));
     }
     benchReport(state, t0, floorMs);
     // The parts of the product: the wheel event itself (finding and writing
@@ -214,16 +220,19 @@ void runNotches(benchmark::State& state, WheelNotchBench& b, const NotchTarget& 
         }
     }
     state.counters["bound_values"] = bound;
-    // What the balance of shown steps from the start shows.
-    const HVariant reached = data->getValue();
+    // Where the encoder's shown steps land, turn for turn from the start.
+    const std::int32_t reached = data->getValue().toInt();
     (void)data->setValue(HVariant(start), 0);
-    for (int i = 0; i < balance; ++i) {
-        (void)data->setValue(HVariant(benchShownStep(data, expression, 1, t.formatFlags)), 0);
+    for (int i = 0; i < turn; ++i) {
+        (void)data->setValue(HVariant(benchShownStep(data, expression, notchDirection(i), t.formatFlags)), 0);
     }
-    const QString expected = benchShown(data, expression, t.formatFlags);
-    (void)data->setValue(reached, 0);
-    if (benchShown(data, expression, t.formatFlags) != expected || (balance == 0 && expected != startText)) {
-        state.SkipWithError("the notches did not move one shown step each");
+    const std::int32_t expected = data->getValue().toInt();
+    (void)data->setValue(HVariant(reached), 0);
+    if (reached != expected) {
+        const std::string why = "the notches did not move one shown step each: " + std::to_string(turn) +
+                                " notches reached " + std::to_string(reached) + ", the encoder's steps " +
+                                std::to_string(expected);
+        state.SkipWithError(why.c_str());
     }
 }
 

@@ -5,7 +5,8 @@
 // whose page differs, on a model with the second input block (QZ6) and one
 // without (QZ2): one notch moves the focused band's value by one shown step,
 // the band keeps the focus and the readouts stay. Asking what a notch steps
-// changes nothing.
+// changes nothing, and a gain off the whole-dB grid steps as the encoder
+// turns.
 #include "model_pages_test_support.h"
 
 #include "Main/View_SelChEQ.h"
@@ -254,6 +255,48 @@ TEST_P(EqReadoutWheel, AskingWhatANotchStepsChangesNothing)
                                                                                : f.q;
         EXPECT_EQ(onHandle.data, page->modelData(assigned));
     }
+}
+
+// The gain of a band off the whole-dB grid (-9.1 dB, as a fine turn leaves
+// it): a notch up shows the next whole dB (-9.0), and a notch down from
+// there the whole dB below it (-10.0), as the encoder's normal turns step
+// (by whole dB, from the value's own whole dB). A notch up and one down
+// therefore do not come back to -9.1, yet each moves the value one shown
+// step: a run of notches, up and down, lands turn for turn where the
+// encoder's steps land.
+TEST_P(EqReadoutWheel, NotchesOffTheWholeDbGridStepAsTheEncoderTurns)
+{
+    auto* page = openWithLMFocused(ZorvanChInfo(ZorvanChInfo::kInput, 2));
+    ASSERT_NE(page, nullptr);
+    auto* label = page->findChild<UIWidgets::PAWidget*>(QStringLiteral("LabelG"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isVisible());
+    const std::uint32_t gain = kEqWheelFilters[3].gain;
+    ModelFramework::IModelData* data = page->modelData(gain);
+    ASSERT_FALSE(hlib_failed(data->setValue(HVariant(std::int32_t{-910}), 0)));
+    deliver();
+    ASSERT_EQ(eqWheelText(page, gain), QStringLiteral("-9.1"));
+
+    notchOver(label, 1);
+    EXPECT_EQ(data->getValue().toInt(), -900);
+    EXPECT_EQ(eqWheelText(page, gain), QStringLiteral("-9.0"));
+    notchOver(label, -1);
+    EXPECT_EQ(data->getValue().toInt(), -1000);
+    EXPECT_EQ(eqWheelText(page, gain), QStringLiteral("-10.0"));
+
+    // Runs of notches as a user rolls the wheel (three up, three down, ...),
+    // each against the encoder's steps from where the last one left it.
+    ASSERT_FALSE(hlib_failed(data->setValue(HVariant(std::int32_t{-910}), 0)));
+    deliver();
+    for (int notch = 0; notch < 12; ++notch) {
+        const int direction = (notch / 3) % 2 == 0 ? 1 : -1;
+        SCOPED_TRACE(notch);
+        const std::int32_t expected = eqWheelExpected(page, gain, direction);
+        deliver();
+        notchOver(label, direction);
+        EXPECT_EQ(data->getValue().toInt(), expected);
+    }
+    EXPECT_EQ(data->getValue().toInt(), -1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EqReadoutWheel,
