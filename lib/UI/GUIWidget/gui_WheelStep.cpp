@@ -197,13 +197,14 @@ QList<PAWidget*> wheelWidgetsUnder(QWidget* root, std::initializer_list<QWidget*
     return widgets;
 }
 
-// Where each address the widgets bind is read: the first widget that binds
-// it, unless it binds it bare (a curve) and a later one formats it with an
-// expression.
+// Where each address the widgets bind is read, with its raw value: the
+// first widget that binds it, unless it binds it bare (a curve) and a later
+// one formats it with an expression.
 struct WheelSlot {
     PAWidget* widget = nullptr;
     ModelFramework::IModelData* data = nullptr;
     Expression::IExpression* expression = nullptr;
+    HVariant value;
 };
 std::map<std::string, WheelSlot> wheelSlotsOf(const QList<PAWidget*>& widgets)
 {
@@ -220,8 +221,11 @@ std::map<std::string, WheelSlot> wheelSlotsOf(const QList<PAWidget*>& widgets)
             if (known != slots.end() && (expression == nullptr || known->second.expression != nullptr)) {
                 continue;
             }
-            slots[address] = WheelSlot{w, data, expression};
+            slots[address] = WheelSlot{w, data, expression, HVariant()};
         }
+    }
+    for (auto& slot : slots) {
+        slot.second.value = slot.second.data->getValue();
     }
     return slots;
 }
@@ -231,43 +235,31 @@ std::map<std::string, WheelSlot> wheelSlotsOf(const QList<PAWidget*>& widgets)
 // the focused widget's, then the first widget that formats it with an
 // expression (a curve binds it bare). Raw values only: no text is made.
 struct WheelBound {
-    struct Entry {
-        ModelFramework::IModelData* data = nullptr;
-        Expression::IExpression* expression = nullptr;
-        HVariant value;
-        bool control = false;
-    };
-    std::map<std::string, Entry> entries;
+    std::map<std::string, WheelSlot> entries;
+    QWidget* control = nullptr;
 
     static WheelBound of(QWidget* root, QWidget* control)
     {
         WheelBound b;
-        if (root == nullptr) {
-            return b;
-        }
-        const auto slots = wheelSlotsOf(wheelWidgetsUnder(root, {focusInWindowOf(root), control}));
-        for (const auto& slot : slots) {
-            Entry& e = b.entries[slot.first];
-            e.data = slot.second.data;
-            e.expression = slot.second.expression;
-            e.value = slot.second.data->getValue();
-            e.control = slot.second.widget == control;
+        b.control = control;
+        if (root != nullptr) {
+            b.entries = wheelSlotsOf(wheelWidgetsUnder(root, {focusInWindowOf(root), control}));
         }
         return b;
     }
 
     // The parameter a turn moved since before: one the control binds, else
     // one shown with an expression, else any; null when nothing moved.
-    const std::pair<const std::string, Entry>* steppedSince(const WheelBound& before) const
+    const std::pair<const std::string, WheelSlot>* steppedSince(const WheelBound& before) const
     {
-        const std::pair<const std::string, Entry>* chosen = nullptr;
+        const std::pair<const std::string, WheelSlot>* chosen = nullptr;
         int rank = 0;
         for (const auto& entry : entries) {
             const auto then = before.entries.find(entry.first);
             if (then == before.entries.end() || wheelSameValue(entry.second.value, then->second.value)) {
                 continue;
             }
-            const int r = entry.second.control ? 3 : (entry.second.expression != nullptr ? 2 : 1);
+            const int r = entry.second.widget == control ? 3 : (entry.second.expression != nullptr ? 2 : 1);
             if (r > rank) {
                 rank = r;
                 chosen = &entry;
@@ -342,7 +334,7 @@ WheelResult stepByWheel(QWidget* control, QWidget* root, int notches, bool fine,
         return result;  // a list stepping its rows, the end of a range, no step at all
     }
     result.writes = 1;
-    const WheelBound::Entry& now = moved->second;
+    const WheelSlot& now = moved->second;
     const HVariant& then = before.entries.at(moved->first).value;
     const int formatFlags = 0;
     const QString shownBefore = wheelShownText(*now.data, now.expression, then, formatFlags);
@@ -421,7 +413,7 @@ ShownValues ShownValues::of(QWidget* root)
     ValueMapper mapper;
     for (const auto& slot : slots) {
         Entry& e = s.m_entries[slot.first];
-        e.value = slot.second.data->getValue();
+        e.value = slot.second.value;
         if (slot.second.expression != nullptr) {
             (void)mapper.text(slot.second.data, slot.second.expression, e.text, 0);
         }
