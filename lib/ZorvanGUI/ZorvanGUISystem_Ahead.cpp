@@ -76,7 +76,21 @@ void ZorvanGUISystem::startBuildingAhead()
     }
     m_aheadTimer = startTimer(kAheadStepMs, Qt::CoarseTimer);
     if (!m_aheadPictures.isEmpty()) {
-        UIWidgets::GUIResourceCache::instance().decodeAhead(m_aheadPictures);
+        UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
+        // The end of the decoding ends the building at once rather than at
+        // the next step (the steps wait behind the console screen's first
+        // show, and a press made then would find the building still on).
+        cache.setOnDecodedAhead([this] {
+            (void)QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_aheadTimer != 0) {
+                        buildAheadStep();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        cache.decodeAhead(m_aheadPictures);
         m_aheadDecoding = true;
     }
     // The console screen does not show yet: the screens are built and the
@@ -107,7 +121,9 @@ void ZorvanGUISystem::endBuildingAhead()
     stopBuildingAhead();
     m_aheadNext = 0;
     if (m_aheadDecoding) {
-        UIWidgets::GUIResourceCache::instance().stopDecodingAhead();
+        UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
+        cache.stopDecodingAhead();
+        cache.setOnDecodedAhead(nullptr);
         m_aheadDecoding = false;
     }
 }

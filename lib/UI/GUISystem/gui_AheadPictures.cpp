@@ -234,6 +234,12 @@ void AheadPictures::prepareArenaBlock()
     startThread(shared);
 }
 
+void AheadPictures::setOnIdle(std::function<void()> onIdle)
+{
+    SharedAccess shared = m_shared.lock();
+    shared->onIdle = std::move(onIdle);
+}
+
 void AheadPictures::setImageBytes(qint64 bytes)
 {
     SharedAccess shared = m_shared.lock();
@@ -293,6 +299,7 @@ void AheadPictures::clear()
     SharedAccess shared = m_shared.lock();
     shared->taken.clear();
     shared->imageLimit = kDefaultImageBytes;
+    shared->onIdle = nullptr;
     m_stop = false;  // as at the start: a picture given back sets the thread going
 }
 
@@ -397,6 +404,11 @@ void AheadPictures::run()
     shared->running = false;
     m_busy = false;
     m_idle.notify_all();
+    const std::function<void()> onIdle = shared->onIdle;
+    shared.unlock();
+    if (onIdle) {
+        onIdle();
+    }
 }
 
 void AheadPictures::decodeFile(const QString& path, SharedAccess& shared, ReadBuffer& buffer)

@@ -105,6 +105,10 @@ public:
 
     // True while the thread runs (any thread may ask).
     bool isDecoding() const { return m_busy.load(); }
+    // Called on the thread as its last step, each time it ends with nothing
+    // left to do (isDecoding false by then): it may only hand word on (post
+    // an event, say); empty for nothing. stop() waits for a call under way.
+    void setOnIdle(std::function<void()> onIdle);
     // Waits until the thread has nothing left to do.
     void waitIdle();
     // How many pictures wait, and the bytes they hold.
@@ -118,8 +122,9 @@ public:
     // laid out: a folder given again is decoded again.
     void forget();
     // The same, and forgets what the cache took: as at the start (the
-    // budget back to kDefaultImageBytes; a picture given back or a block
-    // of the arena wanted starts the thread again).
+    // budget back to kDefaultImageBytes, nothing called at the thread's
+    // end; a picture given back or a block of the arena wanted starts the
+    // thread again).
     void clear();
 
     // How the thread is started: std::thread's own start unless a test sets
@@ -141,6 +146,7 @@ private:
         qint64 imageBytes = 0;        // of the images in waiting
         qint64 imageLimit = kDefaultImageBytes;
         bool arenaBlock = false;      // a block of the picture arena is wanted
+        std::function<void()> onIdle;  // see setOnIdle
         bool running = false;         // the thread works (or is about to)
     };
     using SharedAccess = Guarded<Shared>::Access;

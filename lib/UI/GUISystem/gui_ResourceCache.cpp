@@ -226,6 +226,11 @@ bool GUIResourceCache::isDecodingAhead() const
     return m_ahead.isDecoding();
 }
 
+void GUIResourceCache::setOnDecodedAhead(std::function<void()> onDecoded)
+{
+    m_ahead.setOnIdle(std::move(onDecoded));
+}
+
 void GUIResourceCache::waitDecodedAhead() const
 {
     m_ahead.waitIdle();

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // The process-wide cache of the fonts and pictures every widget and view
 // paints with. Qt main thread only (its pictures are decoded ahead on a
@@ -78,6 +79,12 @@ public:
     void setBuildingAhead(bool on);
     // True while pictures given to decodeAhead are still being decoded.
     bool isDecodingAhead() const;
+    // Called on the decoding thread each time it has nothing left to do
+    // (isDecodingAhead false by then), for a caller that would otherwise
+    // look again and again: it may only hand word on to its own thread
+    // (post an event); empty for nothing. stopDecodingAhead() waits for a
+    // call under way.
+    void setOnDecodedAhead(std::function<void()> onDecoded);
     // Waits until nothing is left to decode ahead (tests and tools).
     void waitDecodedAhead() const;
     // How many pictures decoded ahead (or given back to wait, see

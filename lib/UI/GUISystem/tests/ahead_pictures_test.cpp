@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -186,6 +189,41 @@ TEST_F(AheadPicturesTest, PicturesOfAScreenBuiltAheadWaitLaidOutForItsFirstPaint
         }
         EXPECT_EQ(cache.decodedAheadCount(), 0);
     }
+}
+
+// The decoding thread says when it has nothing left to do, as its last
+// step (what it decoded waits by then, and it no longer counts as
+// decoding), once for each time it runs out of work.
+TEST_F(AheadPicturesTest, TheDecodingThreadSaysWhenItHasNothingLeft)
+{
+    GUIResourceCache& cache = GUIResourceCache::instance();
+    ASSERT_FALSE(save(QStringLiteral("a.png"), aheadFace(40, 30, qRgb(200, 20, 20))).isEmpty());
+    ASSERT_FALSE(save(QStringLiteral("b.png"), aheadFace(30, 20, qRgb(20, 200, 20))).isEmpty());
+    std::mutex lock;
+    std::condition_variable told;
+    int calls = 0;
+    bool decodingAtCall = true;
+    cache.setOnDecodedAhead([&] {
+        const bool decoding = cache.isDecodingAhead();
+        std::lock_guard<std::mutex> guard(lock);
+        ++calls;
+        decodingAtCall = decoding;
+        told.notify_all();
+    });
+    cache.decodeAhead({folder.path()});
+    {
+        std::unique_lock<std::mutex> wait(lock);
+        ASSERT_TRUE(told.wait_for(wait, std::chrono::seconds(30), [&] { return calls > 0; }));
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(decodingAtCall);
+    }
+    cache.waitDecodedAhead();
+    EXPECT_EQ(cache.decodedAheadCount(), 2);
+    cache.setOnDecodedAhead(nullptr);
+    cache.decodeAhead({folder.path()});  // given before: nothing to do, nothing said
+    cache.waitDecodedAhead();
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(calls, 1);
 }
 
 // The pictures of a group laid out once one of them is painted wait within
