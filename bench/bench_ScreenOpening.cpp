@@ -37,6 +37,11 @@
 // after the editor's window was made, the start dialog's choice taken) and
 // memory_ms (the memory ready, building ahead begun, after the window was
 // made). Goal: product_ms within 30 ms.
+// Both say how the opening's paints got the pictures the cache did not
+// hold yet: pictures_laid_out_ahead (waiting laid out, as the pictures of a
+// screen built ahead should), pictures_laid_out_at_paint (laid out from
+// their tables by the paint), pictures_read_at_paint (read from their
+// files by the paint).
 //
 // One benchmark per screen, named after it. Counters: product_ms (the
 // first opening), product_cpu_ms (the editor's thread's CPU time in it:
@@ -52,7 +57,10 @@
 // ratio, added_kb); then both open and close the screens built ahead, as a
 // user does, and say their resident memory again (product_opened_kb,
 // floor_opened_kb, opened_added_kb): what is built ahead is what the
-// openings would build anyway. Also the peak resident memory up to the
+// openings would build anyway. The resident memory added is also told
+// apart (added_anon_kb: memory of the program's own making; added_file_kb:
+// pages of mapped files, the program's pictures and the fonts, which vary
+// from run to run with what the kernel maps around a read). Also the peak resident memory up to the
 // measure (product_peak_kb, floor_peak_kb, peak_added_kb) and the bytes of
 // the pictures held once started (product_pictures_kb, floor_pictures_kb:
 // those the cache holds; product_ahead_kb: those decoded ahead that wait
@@ -220,6 +228,21 @@ bool screenPrepare(ZORVAN::ZorvanClientGUI& gui, const QString& view)
     return true;
 }
 
+// The pictures the paints of an opening got from the picture cache's
+// first paints since before: laid out ahead, laid out by the paint from a
+// table, read by the paint from the file.
+struct ScreenPictures {
+    int laidOutAhead = 0;
+    int laidOutByPaint = 0;
+    int readByPaint = 0;
+};
+ScreenPictures screenPicturesSince(const UIWidgets::GUIResourceCache::FirstPaints& before)
+{
+    const UIWidgets::GUIResourceCache::FirstPaints now = UIWidgets::GUIResourceCache::instance().firstPaints();
+    return {now.laidOutAhead - before.laidOutAhead, now.laidOutByPaint - before.laidOutByPaint,
+            now.readByPaint - before.readByPaint};
+}
+
 double screenMs(ScreenClock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(ScreenClock::now() - t0).count();
@@ -313,8 +336,10 @@ void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
         cpuMs = screenThreadCpuMs() - cpu0;
         return ms;
     };
+    const UIWidgets::GUIResourceCache::FirstPaints picturesBefore = UIWidgets::GUIResourceCache::instance().firstPaints();
     const double first = openAndPaint();
     const double firstCpu = cpuMs;
+    const ScreenPictures pictures = screenPicturesSince(picturesBefore);
     window[1] = std::chrono::duration<double>(ScreenClock::now().time_since_epoch()).count();
     UIWidgets::View* shown = holder->view();
     const int widgets = shown != nullptr ? shown->findChildren<QWidget*>().size() : 0;
@@ -330,8 +355,9 @@ void screenMeasure(ZORVAN::ZorvanClientGUI& gui, const QString& view)
     const double floor = screenFloorMs(parent, size, widgets);
     // The first opening's span on the monotonic clock (for a profiler's
     // time filter), then the figures.
-    std::printf("span %.6f %.6f\nopen %.3f %.3f %d %.3f %d %.3f %.3f\ndone\n", window[0], window[1], first, again,
-                widgets, floor, builtAtStart ? 1 : 0, firstCpu, aheadMs);
+    std::printf("span %.6f %.6f\nopen %.3f %.3f %d %.3f %d %.3f %.3f %d %d %d\ndone\n", window[0], window[1], first,
+                again, widgets, floor, builtAtStart ? 1 : 0, firstCpu, aheadMs, pictures.laidOutAhead,
+                pictures.laidOutByPaint, pictures.readByPaint);
     std::fflush(stdout);
     // Measured: the child ends here (its parent needs nothing more of it).
     std::_Exit(0);
@@ -393,6 +419,8 @@ private:
             const double waited = screenMs(due);
             const bool builtAhead = holder->view() != nullptr;
             const double cpu0 = screenThreadCpuMs();
+            const UIWidgets::GUIResourceCache::FirstPaints picturesBefore =
+                UIWidgets::GUIResourceCache::instance().firstPaints();
             const HResult r = m_gui.openView(m_view, screenArgs(m_view), false);
             UIWidgets::View* shown = holder->view();
             if (hlib_failed(r) || shown == nullptr || !shown->isVisible()) {
@@ -402,13 +430,15 @@ private:
             screenPaint(*shown);
             const double first = screenMs(due);
             const double firstCpu = screenThreadCpuMs() - cpu0;
+            const ScreenPictures pictures = screenPicturesSince(picturesBefore);
             // The opening's span on the monotonic clock (for a profiler's
             // time filter), then the figures.
             std::printf("span %.6f %.6f\n", std::chrono::duration<double>(due.time_since_epoch()).count(),
                         std::chrono::duration<double>(ScreenClock::now().time_since_epoch()).count());
-            std::printf("early %.3f %.3f %.3f %d %d %d %.3f %.3f %d\ndone\n", first, firstCpu, waited,
+            std::printf("early %.3f %.3f %.3f %d %d %d %.3f %.3f %d %d %d %d\ndone\n", first, firstCpu, waited,
                         builtAhead ? 1 : 0, decoding ? 1 : 0, building ? 1 : 0, readyMs, m_memoryMs,
-                        static_cast<int>(shown->findChildren<QWidget*>().size()));
+                        static_cast<int>(shown->findChildren<QWidget*>().size()), pictures.laidOutAhead,
+                        pictures.laidOutByPaint, pictures.readByPaint);
             std::fflush(stdout);
             std::_Exit(0);
         });
@@ -502,9 +532,10 @@ long screenResidentKb(const char* field = "VmRSS:")
 // The resident memory of the started editor, then, once it has opened,
 // painted and closed every screen a user opens all the time, again: prints
 // "resident <started kB> <opened kB> <pictures kB> <peak kB> <ahead kB>
-// <opened pictures kB> <opened ahead kB>"
+// <opened pictures kB> <opened ahead kB> <anonymous kB> <file kB>"
 // (the pictures the cache held once started, the peak up to then, the
-// pictures decoded ahead that waited then) and "done", or "not-ready".
+// pictures decoded ahead that waited then, and the resident memory once
+// started told apart) and "done", or "not-ready".
 void screenResident(ZORVAN::ZorvanClientGUI& gui)
 {
     // What the start set in motion settles first, and what the allocator
@@ -512,6 +543,8 @@ void screenResident(ZORVAN::ZorvanClientGUI& gui)
     QCoreApplication::processEvents();
     (void)malloc_trim(0);
     const long started = screenResidentKb();
+    const long anon = screenResidentKb("RssAnon:");
+    const long files = screenResidentKb("RssFile:");
     const long peak = screenResidentKb("VmHWM:");
     const UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
     const long pictures = static_cast<long>(cache.pictureBytes() / 1024);
@@ -529,8 +562,9 @@ void screenResident(ZORVAN::ZorvanClientGUI& gui)
     }
     QCoreApplication::processEvents();
     (void)malloc_trim(0);
-    std::printf("resident %ld %ld %ld %ld %ld %ld %ld\ndone\n", started, screenResidentKb(), pictures, peak, ahead,
-                static_cast<long>(cache.pictureBytes() / 1024), static_cast<long>(cache.decodedAheadBytes() / 1024));
+    std::printf("resident %ld %ld %ld %ld %ld %ld %ld %ld %ld\ndone\n", started, screenResidentKb(), pictures, peak, ahead,
+                static_cast<long>(cache.pictureBytes() / 1024), static_cast<long>(cache.decodedAheadBytes() / 1024),
+                anon, files);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -576,28 +610,40 @@ struct ResidentFigures {
     long ahead = 0;
     long openedPictures = 0;
     long openedAhead = 0;
+    long anon = 0;
+    long files = 0;
 };
 
-// Those figures of one editor, in a fresh home of its own (what one editor
-// leaves there changes the next one's start); false when it did not start
-// or a screen did not open.
-bool residentOf(bool buildAhead, ResidentFigures& figures)
+// What an editor child run as mode said, from its line that starts with
+// key on, in a fresh home of its own (what one editor leaves there changes
+// the next one's start; the home is the mode's first argument, args
+// follow); empty when it did not start, did not finish, or said no such
+// line.
+std::string screenChildSaid(const char* mode, const std::vector<std::string>& args, const char* key)
 {
     QTemporaryDir home;
     if (!home.isValid()) {
-        return false;
+        return std::string();
     }
     (void)::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    std::vector<std::string> all{mode, home.path().toStdString()};
+    all.insert(all.end(), args.begin(), args.end());
     BenchChild editor;
-    if (!editor.start({kResidentArg, home.path().toStdString(), buildAhead ? "1" : "0"}) ||
-        !editor.waitFor(kScreenReadyLimitMs, "done")) {
-        return false;
+    if (!editor.start(all) || !editor.waitFor(kScreenReadyLimitMs, "done")) {
+        return std::string();
     }
-    const std::size_t at = editor.said.find("resident ");
-    return at != std::string::npos &&
-           std::sscanf(editor.said.c_str() + at, "resident %ld %ld %ld %ld %ld %ld %ld", &figures.started,
+    const std::size_t at = editor.said.find(key);
+    return at == std::string::npos ? std::string() : editor.said.substr(at);
+}
+
+// Those figures of one editor; false when it did not start or a screen did
+// not open.
+bool residentOf(bool buildAhead, ResidentFigures& figures)
+{
+    const std::string said = screenChildSaid(kResidentArg, {buildAhead ? "1" : "0"}, "resident ");
+    return std::sscanf(said.c_str(), "resident %ld %ld %ld %ld %ld %ld %ld %ld %ld", &figures.started,
                        &figures.opened, &figures.pictures, &figures.peak, &figures.ahead, &figures.openedPictures,
-                       &figures.openedAhead) == 7 &&
+                       &figures.openedAhead, &figures.anon, &figures.files) == 9 &&
            figures.started > 0 && figures.opened > 0;
 }
 
@@ -620,6 +666,8 @@ void residentBenchmark(benchmark::State& state)
     state.counters["floor_kb"] = kb(floor.started);
     state.counters["ratio"] = kb(product.started) / kb(floor.started);
     state.counters["added_kb"] = kb(product.started - floor.started);
+    state.counters["added_anon_kb"] = kb(product.anon - floor.anon);
+    state.counters["added_file_kb"] = kb(product.files - floor.files);
     state.counters["product_opened_kb"] = kb(product.opened);
     state.counters["floor_opened_kb"] = kb(floor.opened);
     state.counters["opened_added_kb"] = kb(product.opened - floor.opened);
@@ -643,6 +691,7 @@ struct ScreenOpening {
     int builtAhead = 0;
     double firstCpu = 0;
     double aheadMs = -1;
+    ScreenPictures pictures;
 };
 
 // Runs the editor child with args for each iteration, reading its figures
@@ -659,9 +708,11 @@ bool timeScreenOpening(benchmark::State& state, const std::vector<std::string>& 
         const std::size_t at = editor.said.find("open ");
         const int read = at == std::string::npos
                              ? 0
-                             : std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf", &o.first,
-                                           &o.again, &o.widgets, &o.floor, &o.builtAhead, &o.firstCpu, &o.aheadMs);
-        if (read < 7) {
+                             : std::sscanf(editor.said.c_str() + at, "open %lf %lf %d %lf %d %lf %lf %d %d %d",
+                                           &o.first, &o.again, &o.widgets, &o.floor, &o.builtAhead, &o.firstCpu,
+                                           &o.aheadMs, &o.pictures.laidOutAhead, &o.pictures.laidOutByPaint,
+                                           &o.pictures.readByPaint);
+        if (read < 10) {
             state.SkipWithError("no figures from the editor");
             return false;
         }
@@ -674,6 +725,9 @@ bool timeScreenOpening(benchmark::State& state, const std::vector<std::string>& 
     state.counters["floor_ms"] = o.floor;
     state.counters["ratio"] = o.floor > 0 ? o.first / o.floor : 0;
     state.counters["ahead_ms"] = o.aheadMs;
+    state.counters["pictures_laid_out_ahead"] = o.pictures.laidOutAhead;
+    state.counters["pictures_laid_out_at_paint"] = o.pictures.laidOutByPaint;
+    state.counters["pictures_read_at_paint"] = o.pictures.readByPaint;
     return true;
 }
 
@@ -705,27 +759,17 @@ struct EarlyOpening {
     double readyMs = 0;
     double memoryMs = 0;
     int widgets = 0;
+    ScreenPictures pictures;
 };
 
-// One editor's press, in a fresh home of its own; false when the editor did
-// not start or the screen did not open.
+// One editor's press; false when the editor did not start or the screen
+// did not open.
 bool earlyOpeningOf(const std::string& view, bool buildAhead, EarlyOpening& o)
 {
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        return false;
-    }
-    (void)::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    BenchChild editor;
-    if (!editor.start({kOpenScreenEarlyArg, home.path().toStdString(), view, buildAhead ? "1" : "0"}) ||
-        !editor.waitFor(kScreenReadyLimitMs, "done")) {
-        return false;
-    }
-    const std::size_t at = editor.said.find("early ");
-    return at != std::string::npos &&
-           std::sscanf(editor.said.c_str() + at, "early %lf %lf %lf %d %d %d %lf %lf %d", &o.first, &o.firstCpu,
-                       &o.waited, &o.builtAhead, &o.decoding, &o.building, &o.readyMs, &o.memoryMs,
-                       &o.widgets) == 9;
+    const std::string said = screenChildSaid(kOpenScreenEarlyArg, {view, buildAhead ? "1" : "0"}, "early ");
+    return std::sscanf(said.c_str(), "early %lf %lf %lf %d %d %d %lf %lf %d %d %d %d", &o.first, &o.firstCpu,
+                       &o.waited, &o.builtAhead, &o.decoding, &o.building, &o.readyMs, &o.memoryMs, &o.widgets,
+                       &o.pictures.laidOutAhead, &o.pictures.laidOutByPaint, &o.pictures.readByPaint) == 12;
 }
 
 void earlyScreenBenchmark(benchmark::State& state, const std::string& view)
@@ -755,6 +799,9 @@ void earlyScreenBenchmark(benchmark::State& state, const std::string& view)
     state.counters["ready_ms"] = product.readyMs;
     state.counters["memory_ms"] = product.memoryMs;
     state.counters["widgets"] = product.widgets;
+    state.counters["pictures_laid_out_ahead"] = product.pictures.laidOutAhead;
+    state.counters["pictures_laid_out_at_paint"] = product.pictures.laidOutByPaint;
+    state.counters["pictures_read_at_paint"] = product.pictures.readByPaint;
 }
 
 // The console screens the editor registers (not the editor's own frame).

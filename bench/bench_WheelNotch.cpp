@@ -10,7 +10,8 @@
 //     steps: its own encoder turn shows it).
 // Each first checks that a notch up and a notch down move the value by
 // exactly one shown step (found with the encoder's plain steps), then times
-// runs of notches up and down, as a user rolls the wheel. Floor: the same
+// runs of notches up and down, as a user rolls the wheel, and checks that
+// they land where the encoder's shown steps, turn for turn, land. Floor: the same
 // value change written plainly once (one memory write) and the control
 // repainted. The product's parts are printed beside it: the wheel event
 // (wheel_ms), the delivery tick to every widget that shows the value
@@ -132,10 +133,19 @@ struct NotchTarget {
 // encoder's 0.1 dB steps).
 constexpr int kNotchRun = 8;
 
+// The direction of the notch-th notch (from 0) of the runs up and down.
+int notchDirection(int notch)
+{
+    return (notch / kNotchRun) % 2 == 0 ? 1 : -1;
+}
+
 // Times runs of notches up and down on the target (starting at start),
 // after checking that a notch each way moves the value by exactly one shown
-// step; afterwards the value shows what the notches' balance of shown steps
-// from the start shows.
+// step; afterwards the value stands where the encoder's own shown steps,
+// taken turn for turn in the notches' directions from the start, land. (A
+// notch is not undone by one the other way where the start stands off the
+// encoder's grid: an EQ gain of -9.1 dB steps up to -9.0 dB and back down to
+// -10.0 dB, as the encoder's normal turns step by whole dB.)
 void runNotches(benchmark::State& state, WheelNotchBench& b, const NotchTarget& t, std::int32_t start)
 {
     ModelFramework::IModelData* data = t.shows->modelData(t.slot);
@@ -179,15 +189,11 @@ void runNotches(benchmark::State& state, WheelNotchBench& b, const NotchTarget& 
     (void)data->setValue(HVariant(start), 0);
     (void)b.gui->onMemoryChangedEvent();
     QCoreApplication::processEvents();
-    const QString startText = benchShown(data, expression, t.formatFlags);
     int turn = 0;
-    int balance = 0;
     b.wheelMs = b.deliveryMs = b.paintMs = 0;
     const auto t0 = BenchClock::now();
     for (auto _ : state) {
-        const int direction = (turn++ / kNotchRun) % 2 == 0 ? 1 : -1;
-        balance += direction;
-        b.notch(t.control, direction);
+        b.notch(t.control, notchDirection(turn++));
     }
     benchReport(state, t0, floorMs);
     // The parts of the product: the wheel event itself (finding and writing
@@ -214,16 +220,19 @@ void runNotches(benchmark::State& state, WheelNotchBench& b, const NotchTarget& 
         }
     }
     state.counters["bound_values"] = bound;
-    // What the balance of shown steps from the start shows.
-    const HVariant reached = data->getValue();
+    // Where the encoder's shown steps land, turn for turn from the start.
+    const std::int32_t reached = data->getValue().toInt();
     (void)data->setValue(HVariant(start), 0);
-    for (int i = 0; i < balance; ++i) {
-        (void)data->setValue(HVariant(benchShownStep(data, expression, 1, t.formatFlags)), 0);
+    for (int i = 0; i < turn; ++i) {
+        (void)data->setValue(HVariant(benchShownStep(data, expression, notchDirection(i), t.formatFlags)), 0);
     }
-    const QString expected = benchShown(data, expression, t.formatFlags);
-    (void)data->setValue(reached, 0);
-    if (benchShown(data, expression, t.formatFlags) != expected || (balance == 0 && expected != startText)) {
-        state.SkipWithError("the notches did not move one shown step each");
+    const std::int32_t expected = data->getValue().toInt();
+    (void)data->setValue(HVariant(reached), 0);
+    if (reached != expected) {
+        const std::string why = "the notches did not move one shown step each: " + std::to_string(turn) +
+                                " notches reached " + std::to_string(reached) + ", the encoder's steps " +
+                                std::to_string(expected);
+        state.SkipWithError(why.c_str());
     }
 }
 
@@ -252,6 +261,24 @@ void BM_WheelNotchOnEQReadout(benchmark::State& state)
 }
 BENCHMARK(BM_WheelNotchOnEQReadout)->Unit(benchmark::kMillisecond);
 
+// Runs the notches on the control named name on screen, which shows its own
+// value (its slot 0) with formatFlags; says missing when it is not shown.
+void runNotchesOnOwnValue(benchmark::State& state, WheelNotchBench& b, QWidget* screen, const char* name,
+                          int formatFlags, std::int32_t start, const char* missing)
+{
+    auto* control = screen != nullptr ? screen->findChild<UIWidgets::PAWidget*>(QLatin1String(name)) : nullptr;
+    if (control == nullptr || !control->isVisible()) {
+        state.SkipWithError(missing);
+        return;
+    }
+    NotchTarget t;
+    t.control = control;
+    t.shows = control;
+    t.slot = 0;
+    t.formatFlags = formatFlags;
+    runNotches(state, b, t, start);
+}
+
 // The compressor's threshold box on the selected-channel overview of input
 // channel 1.
 void BM_WheelNotchOnChannelViewThreshold(benchmark::State& state)
@@ -263,18 +290,7 @@ void BM_WheelNotchOnChannelViewThreshold(benchmark::State& state)
     }
     b.write(View_SelChView::kHomeKeyModeAddress, 3);
     auto* view = b.openOn<View_SelChView>("View_SelChView", ZorvanChInfo(ZorvanChInfo::kInput, 0));
-    auto* box = view != nullptr ? view->findChild<UIWidgets::PAWidget*>(QStringLiteral("Widget_SelChModuleComp_THRESH"))
-                                : nullptr;
-    if (box == nullptr || !box->isVisible()) {
-        state.SkipWithError("no threshold box");
-        return;
-    }
-    NotchTarget t;
-    t.control = box;
-    t.shows = box;
-    t.slot = 0;
-    t.formatFlags = 1;
-    runNotches(state, b, t, -2050);
+    runNotchesOnOwnValue(state, b, view, "Widget_SelChModuleComp_THRESH", 1, -2050, "no threshold box");
 }
 BENCHMARK(BM_WheelNotchOnChannelViewThreshold)->Unit(benchmark::kMillisecond);
 
@@ -284,18 +300,7 @@ void BM_WheelNotchOnGateThresholdFader(benchmark::State& state)
     WheelNotchBench b;
     auto* page =
         b.ready() ? b.openOn<View_SelChGate>("View_SelChGate", ZorvanChInfo(ZorvanChInfo::kInput, 2)) : nullptr;
-    auto* fader = page != nullptr ? page->findChild<UIWidgets::PAWidget*>(QStringLiteral("Gate_SliderThreshold"))
-                                  : nullptr;
-    if (fader == nullptr || !fader->isVisible()) {
-        state.SkipWithError("no threshold fader");
-        return;
-    }
-    NotchTarget t;
-    t.control = fader;
-    t.shows = fader;
-    t.slot = 0;
-    t.formatFlags = 0;
-    runNotches(state, b, t, -4550);
+    runNotchesOnOwnValue(state, b, page, "Gate_SliderThreshold", 0, -4550, "no threshold fader");
 }
 BENCHMARK(BM_WheelNotchOnGateThresholdFader)->Unit(benchmark::kMillisecond);
 

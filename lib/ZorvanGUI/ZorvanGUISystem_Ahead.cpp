@@ -3,7 +3,8 @@
 // at the editor's start, in the idle time otherwise), so that their first
 // opening costs what a second one does; their pictures are decoded beside
 // them on a thread of the resource cache, and the console fonts are
-// resolved after them, a few a slice.
+// resolved after them (with them before the console screen shows, a few a
+// slice otherwise).
 #include "ZorvanGUISystem.h"
 
 #include "ZorvanGUIResources.h"
@@ -75,19 +76,37 @@ void ZorvanGUISystem::startBuildingAhead()
     }
     m_aheadTimer = startTimer(kAheadStepMs, Qt::CoarseTimer);
     if (!m_aheadPictures.isEmpty()) {
-        UIWidgets::GUIResourceCache::instance().decodeAhead(m_aheadPictures);
+        UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
+        // The end of the decoding ends the building at once rather than at
+        // the next step (the steps wait behind the console screen's first
+        // show, and a press made then would find the building still on).
+        cache.setOnDecodedAhead([this] {
+            (void)QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_aheadTimer != 0) {
+                        buildAheadStep();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        cache.decodeAhead(m_aheadPictures);
         m_aheadDecoding = true;
     }
-    // The console screen does not show yet: the screens are built now,
-    // before it does (a user's press can come as soon as it shows, and a
-    // step under way then would keep it waiting). The fonts and the
-    // pictures follow in steps.
+    // The console screen does not show yet: the screens are built and the
+    // console fonts resolved now, before it does (a user's press can come
+    // as soon as it shows, and a step under way then would keep it
+    // waiting: a slice of fonts takes several ms on a busy machine). The
+    // pictures follow on their thread, the steps only wait for them.
     bool modelReady = false;
     for (ModelFramework::ModelCore* core : m_cores) {
         modelReady = modelReady || core != nullptr;
     }
     if (m_productState != 1 && modelReady) {
         while (buildNextViewAhead()) {
+        }
+        while (m_aheadNext < m_aheadViews.size() + kConsoleFontCount) {
+            aheadResolveFont(m_aheadNext++ - m_aheadViews.size());
         }
     }
 }
@@ -102,7 +121,9 @@ void ZorvanGUISystem::endBuildingAhead()
     stopBuildingAhead();
     m_aheadNext = 0;
     if (m_aheadDecoding) {
-        UIWidgets::GUIResourceCache::instance().stopDecodingAhead();
+        UIWidgets::GUIResourceCache& cache = UIWidgets::GUIResourceCache::instance();
+        cache.stopDecodingAhead();
+        cache.setOnDecodedAhead(nullptr);
         m_aheadDecoding = false;
     }
 }
@@ -122,8 +143,10 @@ void ZorvanGUISystem::buildAheadStep()
         stopBuildingAhead();
         return;
     }
-    // A user at work goes first: the next screen waits for a quiet moment.
-    if (m_lastInputMs >= 0 && aheadNowMs() - m_lastInputMs < kAheadQuietMs) {
+    // A user at work goes first: the next screen or font waits for a quiet
+    // moment (the end below, a look at the decoding, keeps nobody waiting).
+    const bool userAtWork = m_lastInputMs >= 0 && aheadNowMs() - m_lastInputMs < kAheadQuietMs;
+    if (userAtWork && m_aheadNext < m_aheadViews.size() + kConsoleFontCount) {
         return;
     }
     if (buildNextViewAhead()) {

@@ -27,6 +27,22 @@ namespace {
 
 class EditorBuildAhead : public EdTest::OfflineEditorFixture {};
 
+// The picture tree is process-wide: registered for one test only when
+// nothing else has registered it.
+struct EditorBuildAheadPictures {
+    bool own = !QFile::exists(QStringLiteral(":/Service/svc_bg"));
+    HResult result = own ? ZORVAN::registerResources() : H_OK;
+    EditorBuildAheadPictures() = default;
+    EditorBuildAheadPictures(const EditorBuildAheadPictures&) = delete;
+    EditorBuildAheadPictures& operator=(const EditorBuildAheadPictures&) = delete;
+    ~EditorBuildAheadPictures()
+    {
+        if (own) {
+            ZORVAN::unregisterResources();
+        }
+    }
+};
+
 // The list: the six screens a user opens all the time (the sends page holds
 // a strip for every sender), nothing else (every screen built ahead stays in
 // memory, opened or not); the pictures decoded ahead are pictures the
@@ -40,18 +56,7 @@ TEST(EditorBuildAheadList, OnlyTheMostUsedScreensAndPicturesTheProgramHas)
     const QStringList pictures = ZORVAN::editorPicturesToDecodeAhead();
     EXPECT_FALSE(pictures.isEmpty());
     EXPECT_EQ(pictures.size(), QSet<QString>(pictures.begin(), pictures.end()).size());
-    // The picture tree is process-wide: registered here only for this test
-    // when nothing else has registered it.
-    struct Pictures {
-        bool own = !QFile::exists(QStringLiteral(":/Service/svc_bg"));
-        HResult result = own ? ZORVAN::registerResources() : H_OK;
-        ~Pictures()
-        {
-            if (own) {
-                ZORVAN::unregisterResources();
-            }
-        }
-    } tree;
+    EditorBuildAheadPictures tree;
     ASSERT_EQ(tree.result, H_OK);
     for (const QString& path : pictures) {
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
@@ -59,10 +64,15 @@ TEST(EditorBuildAheadList, OnlyTheMostUsedScreensAndPicturesTheProgramHas)
 }
 
 // Every real console screen of the list built ahead: hidden, no layer
-// showing it, the decoding of the pictures ended; the EQ page and the meter
-// screen then open as the user opens them.
+// showing it, the decoding of the pictures ended; the channel view, the EQ
+// page and the meter screen then open as the user opens them, and their
+// first paints read no picture from its file (the list holds what they
+// show first), the channel view's finding every picture laid out (first in
+// the list, within the bytes the pictures decoded ahead may take).
 TEST_F(EditorBuildAhead, EveryListedScreenIsBuiltHiddenAndOpensLikeAnother)
 {
+    const EditorBuildAheadPictures tree;
+    ASSERT_EQ(tree.result, H_OK);
     UIWidgets::GUIResourceCache& pictures = UIWidgets::GUIResourceCache::instance();
     gui->setPicturesToDecodeAhead(ZORVAN::editorPicturesToDecodeAhead());
     gui->setViewsToBuildAhead(ZORVAN::editorViewsToBuildAhead());
@@ -89,14 +99,21 @@ TEST_F(EditorBuildAhead, EveryListedScreenIsBuiltHiddenAndOpensLikeAnother)
     const QVariantMap bookmark{{QStringLiteral("_Reason"), QStringLiteral("Bookmark")}};
     for (const char* name : {"View_SelChView", "View_SelChEQ", "View_ServiceMeter"}) {
         SCOPED_TRACE(name);
-        UIWidgets::View* before = gui->viewHolder(QLatin1String(name))->view();
+        UIWidgets::View* built = gui->viewHolder(QLatin1String(name))->view();
+        const UIWidgets::GUIResourceCache::FirstPaints before = pictures.firstPaints();
         ASSERT_EQ(gui->openView(QLatin1String(name), bookmark, false), 0u);
         UIWidgets::ViewHolder* holder = gui->viewHolder(QLatin1String(name));
-        EXPECT_EQ(holder->view(), before);  // the screen built ahead, not a new one
+        EXPECT_EQ(holder->view(), built);  // the screen built ahead, not a new one
         EXPECT_FALSE(holder->view()->isHidden());
         EXPECT_EQ(gui->layer(holder->info().layerName())->currentView(), QLatin1String(name));
         QImage image(holder->view()->size(), QImage::Format_ARGB32_Premultiplied);
         holder->view()->render(&image);
+        const UIWidgets::GUIResourceCache::FirstPaints after = pictures.firstPaints();
+        EXPECT_EQ(after.readByPaint, before.readByPaint);
+        if (QLatin1String(name) == QLatin1String("View_SelChView")) {
+            EXPECT_GT(after.laidOutAhead, before.laidOutAhead);
+            EXPECT_EQ(after.laidOutByPaint, before.laidOutByPaint);
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include <exception>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace UIWidgets {
 
 namespace {
@@ -34,16 +36,83 @@ qint64 aheadPaintBytes(QSize size)
     return static_cast<qint64>(size.width()) * 4 * size.height();
 }
 
-// An image read from its file in the format its pixmap takes: taken over
-// by the pixmap without a conversion.
-QImage aheadInPaintFormat(QImage image)
+// A picture of many values in the format its pixmap takes, in memory of
+// its own (taken over by the pixmap without a conversion): read, whose
+// pixels may lie in the thread's read buffer, copied or converted.
+QImage aheadOwnPaintImage(const QImage& read)
 {
     const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    return image.format() == format ? image : std::move(image).convertToFormat(format);
+        read.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return read.format() == format ? read.copy() : read.convertToFormat(format);
 }
 
 }  // namespace
+
+// The memory the decoding thread reads each picture's pixels into: mapped
+// for the thread alone, as large as the largest picture read so far, and
+// given back when the thread ends. A picture read into memory of the heap
+// instead would leave that memory to the thread's heap, resident for the
+// life of the process (its top is not given back while it is smaller than
+// the largest block ever freed, and the pictures' tables keep it in use).
+class AheadPictures::ReadBuffer {
+public:
+    // Larger pictures are read into memory of their own (as a reader's
+    // limit allows).
+    static constexpr qint64 kMostBytes = qint64{64} << 20;
+
+    ReadBuffer() = default;
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    ~ReadBuffer()
+    {
+        if (m_base != nullptr) {
+            (void)::munmap(m_base, m_bytes);
+        }
+    }
+
+    // The picture of path, read into this memory where it is 32 bits a
+    // pixel and the memory can be had (its own memory otherwise): valid
+    // until the next read. Null when it cannot be read.
+    QImage read(const QString& path)
+    {
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        const QImage::Format format = reader.imageFormat();
+        const bool wide = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                          format == QImage::Format_ARGB32_Premultiplied;
+        const qint64 bytes = aheadPaintBytes(size);
+        uchar* memory = wide && !size.isEmpty() && bytes <= kMostBytes ? reserve(bytes) : nullptr;
+        if (memory == nullptr) {
+            return reader.read();
+        }
+        QImage image(memory, size.width(), size.height(), size.width() * 4, format);
+        return reader.read(&image) ? image : QImage();
+    }
+
+private:
+    uchar* reserve(qint64 bytes)
+    {
+        if (static_cast<quint64>(bytes) <= m_bytes) {
+            return static_cast<uchar*>(m_base);
+        }
+        if (m_base != nullptr) {
+            (void)::munmap(m_base, m_bytes);
+            m_base = nullptr;
+            m_bytes = 0;
+        }
+        void* base = ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) {
+            return nullptr;
+        }
+        m_base = base;
+        m_bytes = static_cast<std::size_t>(bytes);
+        return static_cast<uchar*>(m_base);
+    }
+
+    void* m_base = nullptr;
+    std::size_t m_bytes = 0;
+};
 
 AheadPictures::AheadPictures() = default;
 
@@ -129,14 +198,27 @@ QSize AheadPictures::sizeOf(const QString& path)
     return it == shared->waiting.constEnd() ? QSize() : it->size();
 }
 
-void AheadPictures::putBack(const QString& path, const PalettePicture& table)
+void AheadPictures::putBack(const QString& path, const PalettePicture& table, QImage image)
 {
     SharedAccess shared = m_shared.lock();
     shared->taken.remove(path);
-    if (!shared->waiting.contains(path)) {
-        Picture picture;
-        picture.table = table;
-        shared->waiting.insert(path, std::move(picture));
+    if (shared->waiting.contains(path) || !table.isPaletted()) {
+        return;
+    }
+    Picture picture;
+    picture.table = table;
+    const qint64 bytes = image.sizeInBytes();
+    if (!image.isNull() && shared->imageBytes + bytes <= shared->imageLimit) {
+        picture.image = std::move(image);
+        shared->imageBytes += bytes;
+    }
+    const bool layOut = picture.image.isNull();
+    shared->waiting.insert(path, std::move(picture));
+    // Its screen shows it when it opens: laid out here, within the budget,
+    // rather than by that first paint.
+    if (layOut) {
+        shared->layOut.append(path);
+        startThread(shared);
     }
 }
 
@@ -150,6 +232,12 @@ void AheadPictures::prepareArenaBlock()
     SharedAccess shared = m_shared.lock();
     shared->arenaBlock = true;
     startThread(shared);
+}
+
+void AheadPictures::setOnIdle(std::function<void()> onIdle)
+{
+    SharedAccess shared = m_shared.lock();
+    shared->onIdle = std::move(onIdle);
 }
 
 void AheadPictures::setImageBytes(qint64 bytes)
@@ -211,6 +299,8 @@ void AheadPictures::clear()
     SharedAccess shared = m_shared.lock();
     shared->taken.clear();
     shared->imageLimit = kDefaultImageBytes;
+    shared->onIdle = nullptr;
+    m_stop = false;  // as at the start: a picture given back sets the thread going
 }
 
 void AheadPictures::layOutGroup(SharedAccess& shared, const QString& path)
@@ -234,10 +324,28 @@ void AheadPictures::layOutGroup(SharedAccess& shared, const QString& path)
     startThread(shared);
 }
 
+void AheadPictures::waitForPaints() const
+{
+    for (int waited = 0; waited < kPaintYieldMs && !m_stop && aheadClockMs() - m_paintAskedMs < kPaintQuietMs;
+         waited += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void AheadPictures::run()
 {
+    ReadBuffer buffer;
     SharedAccess shared = m_shared.lock();
     while (!m_stop && (!shared->queue.isEmpty() || !shared->layOut.isEmpty() || shared->arenaBlock)) {
+        // Every piece of work waits for the paints: a screen's first paint
+        // that set it in motion (a block of the arena, a group's tables)
+        // goes on without it.
+        shared.unlock();
+        waitForPaints();
+        shared.relock();
+        if (m_stop) {
+            break;
+        }
         if (shared->arenaBlock) {
             // Memory for the pictures a paint lays out, made here, so that
             // no paint waits for the kernel to make it.
@@ -284,14 +392,10 @@ void AheadPictures::run()
             paths.append(files.next());
         }
         for (const QString& path : qAsConst(paths)) {
-            for (int waited = 0;
-                 waited < kPaintYieldMs && !m_stop && aheadClockMs() - m_paintAskedMs < kPaintQuietMs;
-                 waited += 5) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            waitForPaints();
             shared.relock();
             if (!m_stop && !shared->waiting.contains(path) && !shared->taken.contains(path)) {
-                decodeFile(path, shared);
+                decodeFile(path, shared, buffer);
             }
             shared.unlock();
         }
@@ -300,12 +404,19 @@ void AheadPictures::run()
     shared->running = false;
     m_busy = false;
     m_idle.notify_all();
+    const std::function<void()> onIdle = shared->onIdle;
+    shared.unlock();
+    if (onIdle) {
+        onIdle();
+    }
 }
 
-void AheadPictures::decodeFile(const QString& path, SharedAccess& shared)
+void AheadPictures::decodeFile(const QString& path, SharedAccess& shared, ReadBuffer& buffer)
 {
     shared.unlock();
-    QImage image = QImageReader(path).read();
+    // Its pixels may lie in the read buffer: the table holds copies of its
+    // values, and one of many values is copied out below.
+    QImage image = buffer.read(path);
     Picture held;
     if (!image.isNull()) {
         held.table = PalettePicture::fromImage(image);
@@ -324,7 +435,7 @@ void AheadPictures::decodeFile(const QString& path, SharedAccess& shared)
     }
     shared.unlock();
     if (asImage) {
-        held.image = held.table.isPaletted() ? held.table.toPaintImage() : aheadInPaintFormat(std::move(image));
+        held.image = held.table.isPaletted() ? held.table.toPaintImage() : aheadOwnPaintImage(image);
     }
     image = QImage();
     shared.relock();

@@ -26,20 +26,28 @@
 //   a paint then takes over without a copy.
 // - One of more values waits as an image in that format, or not at all
 //   (a paint reads its file).
+// - A picture of a screen built ahead that the cache lets go of (putBack)
+//   waits with its pixels, or has its table laid out by the thread, so
+//   that the screen's first paint finds it as its pixmap holds it.
 // The images laid out wait within a budget of bytes (setImageBytes): the
-// bytes of the images waiting here, whoever laid them out.
+// bytes of the images waiting here, whoever laid them out; the pictures
+// given first (and those given back) are laid out first. The thread reads
+// each picture into memory of its own that it gives back when it ends,
+// and makes a table without a copy of the picture's size, so that what it
+// leaves behind is what waits here.
 // The first paint that takes a picture of a group (the pictures under one
 // top folder, ":/SelChView/" say) from its table sets the thread on laying
 // out the group's other tables, within the budget, while the paint goes on
 // (the screen shows them next); a paint that takes one the thread lays out
 // right now lays it out itself.
 // The thread leaves the cores to a screen being painted: it starts no
-// picture while a paint asked the cache for a picture it did not hold
-// within the last kPaintQuietMs, and waits no longer than kPaintYieldMs in
-// all for one picture. It also makes the blocks of the picture arena ready,
-// which a paint lays large pictures out into (PictureArena), first of its
-// work, whenever a paint found no room there (none is made before a paint
-// needs one: a block is 2 MB of resident memory).
+// work (a picture, a table to lay out, a block of the arena) while a paint
+// asked the cache for a picture it did not hold within the last
+// kPaintQuietMs, and waits no longer than kPaintYieldMs in all before one.
+// It also makes the blocks of the picture arena ready, which a paint lays
+// large pictures out into (PictureArena), first of its work, whenever a
+// paint found no room there (none is made before a paint needs one: a
+// block is 2 MB of resident memory).
 //
 // Threads: every public call is for the Qt main thread (the cache's). The
 // decoding thread touches only what Shared holds, under its lock, and the
@@ -78,9 +86,13 @@ public:
     Picture take(const QString& path, bool forPaint);
     // The size of what waits for path; invalid when nothing does.
     QSize sizeOf(const QString& path);
-    // Gives the table of a picture back to wait here (the cache lets go of
-    // its pixmap): it waits as a picture decoded ahead does.
-    void putBack(const QString& path, const PalettePicture& table);
+    // Gives a picture of a screen built ahead back to wait here (the cache
+    // lets go of its pixmap, the screen kept no copy): its table, with
+    // image (the pixels of its pixmap) within the budget; without one, the
+    // thread lays the table out, within the budget, so that the screen's
+    // first paint finds it laid out. A picture not held in a table does not
+    // wait (a paint reads its file).
+    void putBack(const QString& path, const PalettePicture& table, QImage image = QImage());
     // A paint asked the cache for a picture it did not hold.
     void notePaintAsked();
     // Sets the thread on making a block of the picture arena ready (a paint
@@ -89,10 +101,14 @@ public:
     // The bytes the images laid out may take in all (kDefaultImageBytes
     // unless set; clear() sets it back).
     void setImageBytes(qint64 bytes);
-    static constexpr qint64 kDefaultImageBytes = 5 * 512 * 1024;  // 2.5 MB
+    static constexpr qint64 kDefaultImageBytes = 4 * 1024 * 1024;  // 4 MB
 
     // True while the thread runs (any thread may ask).
     bool isDecoding() const { return m_busy.load(); }
+    // Called on the thread as its last step, each time it ends with nothing
+    // left to do (isDecoding false by then): it may only hand word on (post
+    // an event, say); empty for nothing. stop() waits for a call under way.
+    void setOnIdle(std::function<void()> onIdle);
     // Waits until the thread has nothing left to do.
     void waitIdle();
     // How many pictures wait, and the bytes they hold.
@@ -106,7 +122,9 @@ public:
     // laid out: a folder given again is decoded again.
     void forget();
     // The same, and forgets what the cache took: as at the start (the
-    // budget back to kDefaultImageBytes).
+    // budget back to kDefaultImageBytes, nothing called at the thread's
+    // end; a picture given back or a block of the arena wanted starts the
+    // thread again).
     void clear();
 
     // How the thread is started: std::thread's own start unless a test sets
@@ -128,6 +146,7 @@ private:
         qint64 imageBytes = 0;        // of the images in waiting
         qint64 imageLimit = kDefaultImageBytes;
         bool arenaBlock = false;      // a block of the picture arena is wanted
+        std::function<void()> onIdle;  // see setOnIdle
         bool running = false;         // the thread works (or is about to)
     };
     using SharedAccess = Guarded<Shared>::Access;
@@ -137,7 +156,11 @@ private:
     // The thread's work: a block of the arena, the tables to lay out, every
     // folder queued; then it ends.
     void run();
-    void decodeFile(const QString& path, SharedAccess& shared);
+    class ReadBuffer;
+    void decodeFile(const QString& path, SharedAccess& shared, ReadBuffer& buffer);
+    // Waits (the lock let go of) while a paint asked for a picture not held
+    // within the last kPaintQuietMs, kPaintYieldMs at the most.
+    void waitForPaints() const;
     // Sets the thread on laying out the tables of path's group (the first
     // time one of them is taken for a paint).
     void layOutGroup(SharedAccess& shared, const QString& path);

@@ -45,46 +45,67 @@ int paletteExpandRuns(QRgb* __restrict out, const uchar* __restrict in, const QR
     return static_cast<int>(in - start);
 }
 
-// Calls run(length, index) for each run of the indices, each row on its own,
-// runs of at most 255.
-template <class Run>
-void forEachPaletteRun(const uchar* indices, int width, int height, Run run)
-{
-    for (int y = 0; y < height; ++y) {
-        const uchar* row = indices + static_cast<qint64>(y) * width;
-        int x = 0;
-        while (x < width) {
-            const int start = x;
-            while (x < width && row[x] == row[start] && x - start < 255) {
-                ++x;
-            }
-            run(x - start, row[start]);
-        }
-    }
-}
-
-// The bytes of the runs of the indices: two a run.
-qint64 paletteRunBytes(const uchar* indices, int width, int height)
-{
-    qint64 bytes = 0;
-    forEachPaletteRun(indices, width, height, [&](int, uchar) { bytes += 2; });
-    return bytes;
-}
-
-QByteArray paletteRuns(const uchar* indices, int width, int height, qint64 bytes)
-{
-    QByteArray runs(static_cast<int>(bytes), Qt::Uninitialized);
-    uchar* out = reinterpret_cast<uchar*>(runs.data());
-    forEachPaletteRun(indices, width, height, [&](int length, uchar index) {
-        *out++ = static_cast<uchar>(length);
-        *out++ = index;
-    });
-    return runs;
-}
-
 inline unsigned paletteSlotOf(QRgb value)
 {
     return (static_cast<quint32>(value) * 2654435761u) >> 23;  // 9 bits
+}
+
+// The table of a picture's values being made: each value's index, found by
+// open addressing over twice the values at the most (short probes).
+class PaletteTable {
+public:
+    PaletteTable()
+    {
+        std::memset(m_indices, 0xff, sizeof m_indices);  // -1: empty
+        m_values.reserve(kPaletteMaxValues);
+    }
+    // The index of value, added when it is new; -1 when the table is full.
+    int indexOf(QRgb value)
+    {
+        unsigned slot = paletteSlotOf(value);
+        while (m_indices[slot] >= 0 && m_slotValues[slot] != value) {
+            slot = (slot + 1) & (kPaletteSlots - 1);
+        }
+        if (m_indices[slot] < 0) {
+            if (m_values.size() == kPaletteMaxValues) {
+                return -1;
+            }
+            m_slotValues[slot] = value;
+            m_indices[slot] = static_cast<short>(m_values.size());
+            m_values.append(value);
+        }
+        return m_indices[slot];
+    }
+    QVector<QRgb> take() { return std::move(m_values); }
+
+private:
+    QRgb m_slotValues[kPaletteSlots];
+    short m_indices[kPaletteSlots];
+    QVector<QRgb> m_values;
+};
+
+// Calls run(length, value) for each run of equal values of the image's
+// rows, each row on its own, runs of at most 255 pixels; false as soon as a
+// call answers false.
+template <class Run>
+bool forEachPaletteRun(const QImage& image, Run run)
+{
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int x = 0;
+        while (x < width) {
+            const int start = x;
+            const QRgb value = row[x];
+            while (x < width && row[x] == value && x - start < 255) {
+                ++x;
+            }
+            if (!run(x - start, value)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -98,58 +119,36 @@ PalettePicture PalettePicture::fromImage(const QImage& image)
         picture.m_image = image;
         return picture;
     }
-    const int width = image.width();
-    const int height = image.height();
-    QByteArray indices(static_cast<int>(pixels), Qt::Uninitialized);
-    QVector<QRgb> table;
-    table.reserve(kPaletteMaxValues);
-    QRgb slotValues[kPaletteSlots];
-    short slotIndices[kPaletteSlots];
-    std::memset(slotIndices, 0xff, sizeof slotIndices);  // -1: empty
-    // Most pictures hold long stretches of one value: the last one found is
-    // tried first.
-    QRgb last = 0;
-    uchar lastIndex = 0;
-    bool haveLast = false;
-    uchar* out = reinterpret_cast<uchar*>(indices.data());
-    for (int y = 0; y < height; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const QRgb value = line[x];
-            if (haveLast && value == last) {
-                *out++ = lastIndex;
-                continue;
-            }
-            unsigned slot = paletteSlotOf(value);
-            while (slotIndices[slot] >= 0 && slotValues[slot] != value) {
-                slot = (slot + 1) & (kPaletteSlots - 1);
-            }
-            if (slotIndices[slot] < 0) {
-                if (table.size() == kPaletteMaxValues) {
-                    // More values than a table holds: kept as it is.
-                    picture.m_image = image;
-                    return picture;
-                }
-                slotValues[slot] = value;
-                slotIndices[slot] = static_cast<short>(table.size());
-                table.append(value);
-            }
-            last = value;
-            lastIndex = static_cast<uchar>(slotIndices[slot]);
-            haveLast = true;
-            *out++ = lastIndex;
-        }
+    // A first walk over the rows' runs makes the table and counts the runs,
+    // a second writes the indices in the form that takes less: no copy of
+    // the picture's size is made on the way (a picture decoded ahead would
+    // leave one in its thread's heap).
+    PaletteTable table;
+    qint64 runs = 0;
+    if (!forEachPaletteRun(image, [&](int, QRgb value) {
+            ++runs;
+            return table.indexOf(value) >= 0;
+        })) {
+        // More values than a table holds: kept as it is.
+        picture.m_image = image;
+        return picture;
     }
     // Rows of few long stretches (flat faces and panels) take less as runs.
-    const uchar* all = reinterpret_cast<const uchar*>(indices.constData());
-    const qint64 runBytes = paletteRunBytes(all, width, height);
-    if (runBytes < pixels) {
-        picture.m_indices = paletteRuns(all, width, height, runBytes);
-        picture.m_runs = true;
-    } else {
-        picture.m_indices = std::move(indices);
-    }
-    picture.m_table = std::move(table);
+    picture.m_runs = runs * 2 < pixels;
+    picture.m_indices = QByteArray(static_cast<int>(picture.m_runs ? runs * 2 : pixels), Qt::Uninitialized);
+    uchar* out = reinterpret_cast<uchar*>(picture.m_indices.data());
+    (void)forEachPaletteRun(image, [&](int length, QRgb value) {
+        const uchar index = static_cast<uchar>(table.indexOf(value));
+        if (picture.m_runs) {
+            *out++ = static_cast<uchar>(length);
+            *out++ = index;
+        } else {
+            std::memset(out, index, static_cast<std::size_t>(length));
+            out += length;
+        }
+        return true;
+    });
+    picture.m_table = table.take();
     picture.m_format = image.format();
     picture.m_pixelRatio = image.devicePixelRatio();
     picture.m_dotsPerMeterX = image.dotsPerMeterX();

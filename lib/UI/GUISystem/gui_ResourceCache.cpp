@@ -130,6 +130,10 @@ const QPixmap& GUIResourceCache::pixmap(QPixmap& scratch, const QString& path) c
     PalettePicture table;
     QPixmap picture;
     AheadPictures::Picture ahead = m_ahead.take(path, forPaint);
+    if (forPaint) {
+        FirstPaints& count = held.firstPaints;
+        ++(!ahead.image.isNull() ? count.laidOutAhead : !ahead.isNull() ? count.laidOutByPaint : count.readByPaint);
+    }
     if (!ahead.isNull()) {
         table = ahead.table;
         picture = cachePixmapOf(std::move(ahead), forPaint, m_ahead);
@@ -197,8 +201,11 @@ void GUIResourceCache::setBuildingAhead(bool on)
     for (auto given = held.givenToBuild.constBegin(); given != held.givenToBuild.constEnd(); ++given) {
         auto it = held.pixmaps.find(given.key());
         if (it != held.pixmaps.end() && it->isDetached()) {
+            // Its pixels wait with it (the image shares them with the
+            // pixmap let go of here, and a paint's pixmap takes them over).
+            QImage pixels = it->toImage();
             held.pixmaps.erase(it);
-            m_ahead.putBack(given.key(), given.value());
+            m_ahead.putBack(given.key(), given.value(), std::move(pixels));
         }
     }
     held.givenToBuild.clear();
@@ -219,6 +226,11 @@ bool GUIResourceCache::isDecodingAhead() const
     return m_ahead.isDecoding();
 }
 
+void GUIResourceCache::setOnDecodedAhead(std::function<void()> onDecoded)
+{
+    m_ahead.setOnIdle(std::move(onDecoded));
+}
+
 void GUIResourceCache::waitDecodedAhead() const
 {
     m_ahead.waitIdle();
@@ -232,6 +244,11 @@ int GUIResourceCache::decodedAheadCount() const
 qint64 GUIResourceCache::decodedAheadBytes() const
 {
     return m_ahead.bytes();
+}
+
+GUIResourceCache::FirstPaints GUIResourceCache::firstPaints() const
+{
+    return m_held.get().firstPaints;
 }
 
 qint64 GUIResourceCache::pictureBytes() const

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // The process-wide cache of the fonts and pictures every widget and view
 // paints with. Qt main thread only (its pictures are decoded ahead on a
@@ -63,18 +64,27 @@ public:
     // The bytes of the images laid out ahead that may wait to be painted,
     // in all (kDecodedAheadImageBytes unless set; clear() sets it back):
     // what the pictures decoded ahead cost in memory beyond their tables.
-    static constexpr qint64 kDecodedAheadImageBytes = AheadPictures::kDefaultImageBytes;  // 2.5 MB
+    static constexpr qint64 kDecodedAheadImageBytes = AheadPictures::kDefaultImageBytes;  // 4 MB
     void setDecodedAheadImageBytes(qint64 bytes);
     // On while a screen is built ahead, hidden: the pictures its build asks
     // for are handed out as 32-bit pixmaps like any other, and set nothing
     // in motion. Turned off once the screen is built, those of them that
-    // only the cache holds (the screen kept no copy) go back to wait in
-    // their tables until a paint asks for them again; those the screen
-    // copied stay as they are (their pixels are kept by the copy anyway, and
-    // it paints them as quickly as a paint of the cache's own would).
+    // only the cache holds (the screen kept no copy) go back to wait until
+    // a paint asks for them again: laid out, within the bytes of
+    // setDecodedAheadImageBytes (their pixmaps' pixels, or their tables
+    // laid out by the decoding thread), else in their tables; those the
+    // screen copied stay as they are (their pixels are kept by the copy
+    // anyway, and it paints them as quickly as a paint of the cache's own
+    // would).
     void setBuildingAhead(bool on);
     // True while pictures given to decodeAhead are still being decoded.
     bool isDecodingAhead() const;
+    // Called on the decoding thread each time it has nothing left to do
+    // (isDecodingAhead false by then), for a caller that would otherwise
+    // look again and again: it may only hand word on to its own thread
+    // (post an event); empty for nothing. stopDecodingAhead() waits for a
+    // call under way.
+    void setOnDecodedAhead(std::function<void()> onDecoded);
     // Waits until nothing is left to decode ahead (tests and tools).
     void waitDecodedAhead() const;
     // How many pictures decoded ahead (or given back to wait, see
@@ -83,6 +93,17 @@ public:
     qint64 decodedAheadBytes() const;
     // The bytes of the pixels of every pixmap the cache holds.
     qint64 pictureBytes() const;
+    // How the paints got the pictures the cache did not hold yet (each a
+    // picture's first paint), since the start (clear() sets them back):
+    // laid out ahead (decoded ahead, or given back by a screen built
+    // ahead), laid out by the paint from its table, or read by the paint
+    // from its file. For tests and benchmarks.
+    struct FirstPaints {
+        int laidOutAhead = 0;
+        int laidOutByPaint = 0;
+        int readByPaint = 0;
+    };
+    FirstPaints firstPaints() const;
     // Ends the decoding (waits for the thread) and forgets the pictures
     // decoded ahead that no paint took over yet, and the folders given: a
     // later decodeAhead decodes them again. What the cache holds stays.
@@ -107,6 +128,7 @@ private:
         // The pictures the build of that screen was given, with their
         // tables.
         QHash<QString, PalettePicture> givenToBuild;
+        FirstPaints firstPaints;
     };
     mutable GuiThreadOnly<Held> m_held;
     mutable AheadPictures m_ahead;

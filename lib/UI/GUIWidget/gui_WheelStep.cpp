@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace UIWidgets {
@@ -177,72 +178,88 @@ HVariant wheelWalk(const WheelStep& step, const HVariant& value, const QString& 
     return shadow.value();
 }
 
+// The parameter-bound widgets under root (root included), those of first
+// that stand under root moved to the front, each in turn (the last one
+// given foremost).
+QList<PAWidget*> wheelWidgetsUnder(QWidget* root, std::initializer_list<QWidget*> first)
+{
+    QList<PAWidget*> widgets = root->findChildren<PAWidget*>();
+    if (auto* own = qobject_cast<PAWidget*>(root)) {
+        widgets.prepend(own);
+    }
+    for (QWidget* w : first) {
+        auto* bound = qobject_cast<PAWidget*>(w);
+        if (bound != nullptr && (bound == root || root->isAncestorOf(bound))) {
+            widgets.removeAll(bound);
+            widgets.prepend(bound);
+        }
+    }
+    return widgets;
+}
+
+// Where each address the widgets bind is read, with its raw value: the
+// first widget that binds it, unless it binds it bare (a curve) and a later
+// one formats it with an expression.
+struct WheelSlot {
+    PAWidget* widget = nullptr;
+    ModelFramework::IModelData* data = nullptr;
+    Expression::IExpression* expression = nullptr;
+    HVariant value;
+};
+std::map<std::string, WheelSlot> wheelSlotsOf(const QList<PAWidget*>& widgets)
+{
+    std::map<std::string, WheelSlot> slots;
+    for (PAWidget* w : widgets) {
+        for (std::uint32_t i = 0; i < w->slotCount(); ++i) {
+            ModelFramework::IModelData* data = w->modelData(i);
+            const char* address = data != nullptr ? data->getAddress() : nullptr;
+            if (address == nullptr) {
+                continue;
+            }
+            Expression::IExpression* expression = w->expression(i);
+            const auto known = slots.find(address);
+            if (known != slots.end() && (expression == nullptr || known->second.expression != nullptr)) {
+                continue;
+            }
+            slots[address] = WheelSlot{w, data, expression, HVariant()};
+        }
+    }
+    for (auto& slot : slots) {
+        slot.second.value = slot.second.data->getValue();
+    }
+    return slots;
+}
+
 // The parameter-bound widgets under a root by address, each with the
 // widget and slot it is read through: the control's own slots first, then
 // the focused widget's, then the first widget that formats it with an
 // expression (a curve binds it bare). Raw values only: no text is made.
 struct WheelBound {
-    struct Entry {
-        ModelFramework::IModelData* data = nullptr;
-        Expression::IExpression* expression = nullptr;
-        HVariant value;
-        bool control = false;
-    };
-    std::map<std::string, Entry> entries;
+    std::map<std::string, WheelSlot> entries;
+    QWidget* control = nullptr;
 
     static WheelBound of(QWidget* root, QWidget* control)
     {
         WheelBound b;
-        if (root == nullptr) {
-            return b;
-        }
-        QList<PAWidget*> widgets = root->findChildren<PAWidget*>();
-        if (auto* own = qobject_cast<PAWidget*>(root)) {
-            widgets.prepend(own);
-        }
-        QWidget* window = root->window();
-        QWidget* focused = window != nullptr ? window->focusWidget() : nullptr;
-        for (QWidget* first : {focused, control}) {
-            auto* w = qobject_cast<PAWidget*>(first);
-            if (w != nullptr && (w == root || root->isAncestorOf(w))) {
-                widgets.removeAll(w);
-                widgets.prepend(w);
-            }
-        }
-        for (PAWidget* w : widgets) {
-            for (std::uint32_t i = 0; i < w->slotCount(); ++i) {
-                ModelFramework::IModelData* data = w->modelData(i);
-                const char* address = data != nullptr ? data->getAddress() : nullptr;
-                if (address == nullptr) {
-                    continue;
-                }
-                Expression::IExpression* expression = w->expression(i);
-                const auto known = b.entries.find(address);
-                if (known != b.entries.end() && (expression == nullptr || known->second.expression != nullptr)) {
-                    continue;
-                }
-                Entry& e = b.entries[address];
-                e.data = data;
-                e.expression = expression;
-                e.value = data->getValue();
-                e.control = w == control;
-            }
+        b.control = control;
+        if (root != nullptr) {
+            b.entries = wheelSlotsOf(wheelWidgetsUnder(root, {focusInWindowOf(root), control}));
         }
         return b;
     }
 
     // The parameter a turn moved since before: one the control binds, else
     // one shown with an expression, else any; null when nothing moved.
-    const std::pair<const std::string, Entry>* steppedSince(const WheelBound& before) const
+    const std::pair<const std::string, WheelSlot>* steppedSince(const WheelBound& before) const
     {
-        const std::pair<const std::string, Entry>* chosen = nullptr;
+        const std::pair<const std::string, WheelSlot>* chosen = nullptr;
         int rank = 0;
         for (const auto& entry : entries) {
             const auto then = before.entries.find(entry.first);
             if (then == before.entries.end() || wheelSameValue(entry.second.value, then->second.value)) {
                 continue;
             }
-            const int r = entry.second.control ? 3 : (entry.second.expression != nullptr ? 2 : 1);
+            const int r = entry.second.widget == control ? 3 : (entry.second.expression != nullptr ? 2 : 1);
             if (r > rank) {
                 rank = r;
                 chosen = &entry;
@@ -283,6 +300,9 @@ WheelResult stepByWheel(QWidget* control, QWidget* root, int notches, bool fine,
         auto* source = dynamic_cast<IWheelStepSource*>(w);
         WheelStep step;
         if (source != nullptr && source->wheelStepFor(control, fine, step)) {
+            if (step.prepare) {
+                step.prepare();
+            }
             if (step.data == nullptr) {
                 return result;
             }
@@ -314,7 +334,7 @@ WheelResult stepByWheel(QWidget* control, QWidget* root, int notches, bool fine,
         return result;  // a list stepping its rows, the end of a range, no step at all
     }
     result.writes = 1;
-    const WheelBound::Entry& now = moved->second;
+    const WheelSlot& now = moved->second;
     const HVariant& then = before.entries.at(moved->first).value;
     const int formatFlags = 0;
     const QString shownBefore = wheelShownText(*now.data, now.expression, then, formatFlags);
@@ -373,50 +393,29 @@ int WheelNotches::add(int delta, QObject* control)
 // ---------------------------------------------------------------------------
 // The encoder's steps repeated
 
+QWidget* focusInWindowOf(const QWidget* widget)
+{
+    QWidget* window = widget != nullptr ? widget->window() : nullptr;
+    QWidget* focus = window != nullptr ? window->focusWidget() : nullptr;
+    return focus != nullptr ? focus : QApplication::focusWidget();
+}
+
 ShownValues ShownValues::of(QWidget* root)
 {
     ShownValues s;
     if (root == nullptr) {
         return s;
     }
-    QList<PAWidget*> widgets = root->findChildren<PAWidget*>();
-    if (auto* own = qobject_cast<PAWidget*>(root)) {
-        widgets.prepend(own);
-    }
     // The control being stepped shows its values first: where several
     // widgets show one value differently (a delay in feet and in ms), its
     // own text is the shown one.
-    // The focus of the root's own window: a screen embedded in another
-    // window (a graphics view) keeps its focus there.
-    QWidget* window = root->window();
-    QWidget* focused = window != nullptr ? window->focusWidget() : nullptr;
-    if (auto* focus = qobject_cast<PAWidget*>(focused != nullptr ? focused : QApplication::focusWidget())) {
-        if (focus == root || root->isAncestorOf(focus)) {
-            widgets.removeAll(focus);
-            widgets.prepend(focus);
-        }
-    }
+    const auto slots = wheelSlotsOf(wheelWidgetsUnder(root, {focusInWindowOf(root)}));
     ValueMapper mapper;
-    for (PAWidget* w : widgets) {
-        for (std::uint32_t i = 0; i < w->slotCount(); ++i) {
-            ModelFramework::IModelData* data = w->modelData(i);
-            const char* address = data != nullptr ? data->getAddress() : nullptr;
-            if (address == nullptr) {
-                continue;
-            }
-            // An address shown by several widgets counts by the first that
-            // formats it with an expression (a curve binds it bare).
-            Expression::IExpression* expression = w->expression(i);
-            const auto known = s.m_entries.find(address);
-            if (known != s.m_entries.end() && (expression == nullptr || !known->second.text.isEmpty())) {
-                continue;
-            }
-            Entry e;
-            e.value = data->getValue();
-            if (expression != nullptr) {
-                (void)mapper.text(data, expression, e.text, 0);
-            }
-            s.m_entries[address] = e;
+    for (const auto& slot : slots) {
+        Entry& e = s.m_entries[slot.first];
+        e.value = slot.second.value;
+        if (slot.second.expression != nullptr) {
+            (void)mapper.text(slot.second.data, slot.second.expression, e.text, 0);
         }
     }
     return s;

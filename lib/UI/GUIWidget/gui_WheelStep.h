@@ -51,6 +51,10 @@ struct WheelStep {
     unsigned writeFlags = 0;
     // The format flags the control shows the value's text with.
     int formatFlags = 0;
+    // What the control's own encoder turn does before it steps (the EQ
+    // readouts take the knob assignment), done by stepByWheel when it
+    // carries the notch out; empty for nothing.
+    std::function<void()> prepare;
 };
 
 // A control, or a parent that stands for some of its children (a page for
@@ -62,8 +66,8 @@ public:
     // control: the widget the notch goes to (this or a descendant); fine:
     // the notch is fine (Shift held). False when the source does not know the
     // control; true with step filled (or step.data null when a notch moves
-    // nothing on it). The source may prepare the control as its encoder
-    // turn does (the EQ readouts take the knob assignment).
+    // nothing on it). A question: it changes nothing; what the control's
+    // encoder turn does first goes in step.prepare.
     virtual bool wheelStepFor(QWidget* control, bool fine, WheelStep& step) = 0;
 };
 
@@ -95,7 +99,8 @@ struct WheelResult {
 
 // Moves the control by `notches` shown steps (negative: down). The source
 // is the first IWheelStepSource among control and its parents up to root
-// (included) that knows the control. Without one, turn(delta) sends one
+// (included) that knows the control; its step's prepare runs first. Without
+// one, turn(delta) sends one
 // encoder turn of delta (+1/-1) to the control, the parameter it moved is
 // found among the bound widgets under root, and the rest of the shown steps
 // is found from it and written once.
@@ -119,6 +124,13 @@ private:
     int m_rest = 0;
     QPointer<QObject> m_control;
 };
+
+// The widget that has the focus in widget's own window, else the
+// application's focus widget: where a console screen is embedded in a
+// graphics view (the editor), the application's focus widget is the view,
+// while the screen's window keeps the widget that has taken the focus
+// (already while the one losing it hears of it).
+QWidget* focusInWindowOf(const QWidget* widget);
 
 // What the parameter-bound widgets under a root (the root included) show:
 // per bound address its raw value and its text as the slot's expression

@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -135,6 +138,92 @@ TEST_F(AheadPicturesTest, PicturesGivenToAScreenBuiltAheadPaintIn32Bits)
         EXPECT_TRUE(aheadSamePixels(painted.toImage(), UIWidgets::loadPicture(path).toImage()));
     }
     EXPECT_EQ(cache.decodedAheadCount(), 0);
+}
+
+// The pictures a screen built ahead asked for and kept no copy of wait laid
+// out for its first paint, within the bytes given to the decoding ahead: a
+// pixmap its build was given with the very pixels it held (not laid out
+// again), a picture it only sized laid out by the decoding thread. Beyond
+// the bytes given they wait in their tables, and the paint lays them out.
+TEST_F(AheadPicturesTest, PicturesOfAScreenBuiltAheadWaitLaidOutForItsFirstPaint)
+{
+    GUIResourceCache& cache = GUIResourceCache::instance();
+    const QString shown = save(QStringLiteral("shown.png"), aheadFace(90, 30, qRgb(20, 60, 200)));
+    const QString sized = save(QStringLiteral("sized.png"), aheadFace(60, 60, qRgb(20, 160, 20)));
+    ASSERT_FALSE(shown.isEmpty() || sized.isEmpty());
+    const struct {
+        const char* name;
+        qint64 bytes;
+        int laidOutAhead;  // of the two
+    } rows[] = {
+        {"room for both", 64 * 1024, 2},
+        {"room for the pixmap given", 90 * 30 * 4, 1},
+        {"no room", 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        cache.clear();
+        cache.setDecodedAheadImageBytes(row.bytes);
+        cache.setBuildingAhead(true);
+        QPixmap scratch;
+        const std::uintptr_t pixels = reinterpret_cast<std::uintptr_t>(cache.pixmap(scratch, shown).toImage().constBits());
+        EXPECT_EQ(cache.pictureSize(sized), QSize(60, 60));
+        cache.setBuildingAhead(false);
+        cache.waitDecodedAhead();
+        EXPECT_EQ(cache.decodedAheadCount(), 2);
+        EXPECT_EQ(cache.pictureBytes(), 0);
+
+        const GUIResourceCache::FirstPaints before = cache.firstPaints();
+        for (const QString& path : {shown, sized}) {
+            SCOPED_TRACE(path.toStdString());
+            const QPixmap& painted = cache.pixmap(scratch, path);
+            EXPECT_EQ(painted.depth(), 32);
+            EXPECT_TRUE(aheadSamePixels(painted.toImage(), UIWidgets::loadPicture(path).toImage()));
+        }
+        const GUIResourceCache::FirstPaints after = cache.firstPaints();
+        EXPECT_EQ(after.laidOutAhead - before.laidOutAhead, row.laidOutAhead);
+        EXPECT_EQ(after.laidOutByPaint - before.laidOutByPaint, 2 - row.laidOutAhead);
+        EXPECT_EQ(after.readByPaint, before.readByPaint);
+        if (row.laidOutAhead > 0) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cache.pixmap(scratch, shown).toImage().constBits()), pixels);
+        }
+        EXPECT_EQ(cache.decodedAheadCount(), 0);
+    }
+}
+
+// The decoding thread says when it has nothing left to do, as its last
+// step (what it decoded waits by then, and it no longer counts as
+// decoding), once for each time it runs out of work.
+TEST_F(AheadPicturesTest, TheDecodingThreadSaysWhenItHasNothingLeft)
+{
+    GUIResourceCache& cache = GUIResourceCache::instance();
+    ASSERT_FALSE(save(QStringLiteral("a.png"), aheadFace(40, 30, qRgb(200, 20, 20))).isEmpty());
+    ASSERT_FALSE(save(QStringLiteral("b.png"), aheadFace(30, 20, qRgb(20, 200, 20))).isEmpty());
+    std::mutex lock;
+    std::condition_variable told;
+    int calls = 0;
+    bool decodingAtCall = true;
+    cache.setOnDecodedAhead([&] {
+        const bool decoding = cache.isDecodingAhead();
+        std::lock_guard<std::mutex> guard(lock);
+        ++calls;
+        decodingAtCall = decoding;
+        told.notify_all();
+    });
+    cache.decodeAhead({folder.path()});
+    {
+        std::unique_lock<std::mutex> wait(lock);
+        ASSERT_TRUE(told.wait_for(wait, std::chrono::seconds(30), [&] { return calls > 0; }));
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(decodingAtCall);
+    }
+    cache.waitDecodedAhead();
+    EXPECT_EQ(cache.decodedAheadCount(), 2);
+    cache.setOnDecodedAhead(nullptr);
+    cache.decodeAhead({folder.path()});  // given before: nothing to do, nothing said
+    cache.waitDecodedAhead();
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(calls, 1);
 }
 
 // The pictures of a group laid out once one of them is painted wait within

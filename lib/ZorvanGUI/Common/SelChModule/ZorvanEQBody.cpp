@@ -15,7 +15,6 @@
 #include <QEasingCurve>
 #include <QFocusEvent>
 #include <QMouseEvent>
-#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -828,13 +827,7 @@ void ZorvanEQBody::focusHandle(UIWidgets::PAWidget& widget, QFocusEvent& event, 
 
 QWidget* ZorvanEQBody::focusNow() const
 {
-    // The focus within the host's own window: where the console screen is
-    // embedded in a graphics view (the editor), the application's focus
-    // widget is the view, while the screen's window keeps the widget that
-    // has taken the focus (already while the one losing it hears of it).
-    QWidget* window = m_host->window();
-    QWidget* focus = window != nullptr ? window->focusWidget() : nullptr;
-    return focus != nullptr ? focus : QApplication::focusWidget();
+    return UIWidgets::focusInWindowOf(m_host);
 }
 
 int ZorvanEQBody::readoutAssign(const QWidget* widget) const
@@ -886,86 +879,67 @@ void ZorvanEQBody::encoderLabel(UIWidgets::PAWidget& widget, UIWidgets::HUIEncod
         return;
     }
     consumed = true;
-    const int filter = filterOf(m_focusedHandle);
-    const FilterSlots& f = kFilterSlots[filter];
-    std::uint32_t slot = 0;
-    int mode = 2;
-    switch (assign) {
-    case EQPageOps::kKnobFrequency:
-        slot = f.frequency;
-        break;
-    case EQPageOps::kKnobGain:
-        slot = hasGain(filter) ? f.gain : 0;
-        mode = event.shift ? 1 : 2;
-        break;
-    default:
-        slot = f.q;
-        break;
-    }
-    if (EQPageOps::getKnobAssign(*m_host) != assign) {
-        (void)setKnobAssign(assign);
-    }
+    const std::uint32_t slot = knobSlot(filterOf(m_focusedHandle), assign);
+    const int mode = assign == EQPageOps::kKnobGain && event.shift ? 1 : 2;
+    (void)setKnobAssign(assign);
     if (slot != 0 && m_host->modelData(slot) != nullptr) {
         (void)m_mapper.step(m_host->modelData(slot), m_host->expression(slot), event.delta, event.speed, mode, 0);
     }
 }
 
+std::uint32_t ZorvanEQBody::knobSlot(int filter, int assign) const
+{
+    if (filter < 0 || filter >= ZorvanPEQGraph::kFilters) {
+        return 0;
+    }
+    const FilterSlots& f = kFilterSlots[filter];
+    switch (assign) {
+    case EQPageOps::kKnobFrequency:
+        return f.frequency;
+    case EQPageOps::kKnobGain:
+        return hasGain(filter) ? f.gain : 0;
+    case EQPageOps::kKnobQ:
+        return f.q;
+    default:
+        return 0;
+    }
+}
+
 bool ZorvanEQBody::wheelStepFor(QWidget* control, bool fine, UIWidgets::WheelStep& step)
 {
-    const int assign = readoutAssign(control);
+    const int readout = readoutAssign(control);
     const int handleFilter = filterOf(control);
-    if (assign == 0 && handleFilter < 0) {
+    if (readout == 0 && handleFilter < 0) {
         return false;
     }
     step = UIWidgets::WheelStep();
     // The readouts show their values with format flags 1; the wheel steps
     // to the next value they show.
     step.formatFlags = 1;
-    std::uint32_t slot = 0;
-    int filter = -1;
-    if (assign != 0) {
+    int filter = handleFilter;
+    int assign = 0;
+    if (readout != 0) {
+        // A readout steps the focused band's value it shows, and takes the
+        // knob assignment first as its encoder turn does (when the notch is
+        // carried out: this only tells what it steps).
         if (m_focusedHandle == nullptr) {
             return true;
         }
         filter = filterOf(m_focusedHandle);
-        switch (assign) {
-        case EQPageOps::kKnobFrequency:
-            slot = kFilterSlots[filter].frequency;
-            break;
-        case EQPageOps::kKnobGain:
-            slot = hasGain(filter) ? kFilterSlots[filter].gain : 0;
-            step.stepMode = fine ? 1 : 2;
-            break;
-        default:
-            slot = kFilterSlots[filter].q;
-            break;
-        }
-        if (EQPageOps::getKnobAssign(*m_host) != assign) {
-            (void)setKnobAssign(assign);
-        }
+        assign = readout;
+        step.prepare = [this, readout] { (void)setKnobAssign(readout); };
     } else {
+        // A handle steps what the knob is assigned to, as its turn does.
         if (control != m_focusedHandle) {
             return true;
         }
         if (m_pushState != 0) {
             return false;
         }
-        filter = handleFilter;
-        switch (EQPageOps::getKnobAssign(*m_host)) {
-        case EQPageOps::kKnobFrequency:
-            slot = kFilterSlots[filter].frequency;
-            break;
-        case EQPageOps::kKnobGain:
-            slot = hasGain(filter) ? kFilterSlots[filter].gain : 0;
-            step.stepMode = fine ? 1 : 2;
-            break;
-        case EQPageOps::kKnobQ:
-            slot = kFilterSlots[filter].q;
-            break;
-        default:
-            break;
-        }
+        assign = EQPageOps::getKnobAssign(*m_host);
     }
+    const std::uint32_t slot = knobSlot(filter, assign);
+    step.stepMode = assign == EQPageOps::kKnobGain && fine ? 1 : 2;
     if (slot != 0) {
         step.data = m_host->modelData(slot);
         step.expression = step.data != nullptr ? m_host->expression(slot) : nullptr;

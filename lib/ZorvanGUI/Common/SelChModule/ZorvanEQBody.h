@@ -249,9 +249,14 @@ public:
     // What one wheel notch on a readout or a band handle steps, as their
     // encoder turns do (encoderLabel, encoderHandle): false for any other
     // control, and for a handle while the panel knob is pushed (its turn
-    // then decides itself). A readout takes the knob assignment as its turn
-    // does.
+    // then decides itself). A question: nothing changes; a readout's step
+    // takes the knob assignment when it is carried out (step.prepare), as
+    // the readout's turn does.
     bool wheelStepFor(QWidget* control, bool fine, UIWidgets::WheelStep& step);
+    // The slot of filter's band that a knob assignment (1 F, 2 G, 3 Q)
+    // steps: 0 for another assignment, and for the gain of a filter without
+    // one.
+    std::uint32_t knobSlot(int filter, int assign) const;
 
 Q_SIGNALS:
     // After each redraw of the curve image.

@@ -4,7 +4,9 @@
 // the embedded window. Every readout of every band, on every channel kind
 // whose page differs, on a model with the second input block (QZ6) and one
 // without (QZ2): one notch moves the focused band's value by one shown step,
-// the band keeps the focus and the readouts stay.
+// the band keeps the focus and the readouts stay. Asking what a notch steps
+// changes nothing, and a gain off the whole-dB grid steps as the encoder
+// turns.
 #include "model_pages_test_support.h"
 
 #include "Main/View_SelChEQ.h"
@@ -12,6 +14,7 @@
 
 #include "gui_PAButton.h"
 #include "gui_ValueMapper.h"
+#include "gui_WheelStep.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -114,6 +117,19 @@ protected:
         deliver();
         settle();
     }
+    // The page opened on channel with band LM focused (null when it does not
+    // open or the band takes no focus).
+    View_SelChEQ* openWithLMFocused(const ZorvanChInfo& channel)
+    {
+        auto* page = openPage<View_SelChEQ>("View_SelChEQ", channel);
+        UIWidgets::PAButton* lm = page != nullptr ? page->body().handle(3) : nullptr;
+        if (lm == nullptr) {
+            return nullptr;
+        }
+        (void)page->body().takeHandleFocus(lm);
+        settle();
+        return page->body().focusedHandle() == lm ? page : nullptr;
+    }
 
     std::unique_ptr<QGraphicsScene> scene;
     std::unique_ptr<QGraphicsView> view;
@@ -194,6 +210,93 @@ TEST_P(EqReadoutWheel, EveryReadoutStepsItsBandByOneShownStepAndStays)
         }
     }
     EXPECT_GE(readouts, 20);
+}
+
+// Asking what a notch over a readout steps changes nothing: the knob keeps
+// its assignment until the notch is carried out (step.prepare), which then
+// takes the readout's, as the readout's encoder turn does. A question on a
+// band handle steps what the knob is assigned to, and prepares nothing.
+TEST_P(EqReadoutWheel, AskingWhatANotchStepsChangesNothing)
+{
+    auto* page = openWithLMFocused(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    ASSERT_NE(page, nullptr);
+    UIWidgets::PAButton* lm = page->body().focusedHandle();
+    const EqWheelFilter& f = kEqWheelFilters[3];
+    const struct {
+        const char* name;
+        std::uint32_t slot;
+        int assign;
+        int before;  // the knob's assignment when asked
+    } rows[] = {{"LabelF", f.frequency, EQPageOps::kKnobFrequency, EQPageOps::kKnobQ},
+                {"LabelG", f.gain, EQPageOps::kKnobGain, EQPageOps::kKnobFrequency},
+                {"LabelQ", f.q, EQPageOps::kKnobQ, EQPageOps::kKnobGain}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* label = page->findChild<UIWidgets::PAWidget*>(QLatin1String(row.name));
+        ASSERT_NE(label, nullptr);
+        ASSERT_FALSE(hlib_failed(page->body().setKnobAssign(row.before)));
+        const HVariant value = page->modelData(row.slot)->getValue();
+        UIWidgets::WheelStep step;
+        ASSERT_TRUE(page->body().wheelStepFor(label, false, step));
+        EXPECT_EQ(EQPageOps::getKnobAssign(*page), row.before);
+        EXPECT_EQ(step.data, page->modelData(row.slot));
+        EXPECT_EQ(page->modelData(row.slot)->getValue().toInt(), value.toInt());
+        ASSERT_TRUE(static_cast<bool>(step.prepare));
+        step.prepare();
+        EXPECT_EQ(EQPageOps::getKnobAssign(*page), row.assign);
+
+        ASSERT_FALSE(hlib_failed(page->body().setKnobAssign(row.before)));
+        UIWidgets::WheelStep onHandle;
+        ASSERT_TRUE(page->body().wheelStepFor(lm, false, onHandle));
+        EXPECT_EQ(EQPageOps::getKnobAssign(*page), row.before);
+        EXPECT_FALSE(static_cast<bool>(onHandle.prepare));
+        const std::uint32_t assigned = row.before == EQPageOps::kKnobFrequency ? f.frequency
+                                       : row.before == EQPageOps::kKnobGain   ? f.gain
+                                                                               : f.q;
+        EXPECT_EQ(onHandle.data, page->modelData(assigned));
+    }
+}
+
+// The gain of a band off the whole-dB grid (-9.1 dB, as a fine turn leaves
+// it): a notch up shows the next whole dB (-9.0), and a notch down from
+// there the whole dB below it (-10.0), as the encoder's normal turns step
+// (by whole dB, from the value's own whole dB). A notch up and one down
+// therefore do not come back to -9.1, yet each moves the value one shown
+// step: a run of notches, up and down, lands turn for turn where the
+// encoder's steps land.
+TEST_P(EqReadoutWheel, NotchesOffTheWholeDbGridStepAsTheEncoderTurns)
+{
+    auto* page = openWithLMFocused(ZorvanChInfo(ZorvanChInfo::kInput, 2));
+    ASSERT_NE(page, nullptr);
+    auto* label = page->findChild<UIWidgets::PAWidget*>(QStringLiteral("LabelG"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isVisible());
+    const std::uint32_t gain = kEqWheelFilters[3].gain;
+    ModelFramework::IModelData* data = page->modelData(gain);
+    ASSERT_FALSE(hlib_failed(data->setValue(HVariant(std::int32_t{-910}), 0)));
+    deliver();
+    ASSERT_EQ(eqWheelText(page, gain), QStringLiteral("-9.1"));
+
+    notchOver(label, 1);
+    EXPECT_EQ(data->getValue().toInt(), -900);
+    EXPECT_EQ(eqWheelText(page, gain), QStringLiteral("-9.0"));
+    notchOver(label, -1);
+    EXPECT_EQ(data->getValue().toInt(), -1000);
+    EXPECT_EQ(eqWheelText(page, gain), QStringLiteral("-10.0"));
+
+    // Runs of notches as a user rolls the wheel (three up, three down, ...),
+    // each against the encoder's steps from where the last one left it.
+    ASSERT_FALSE(hlib_failed(data->setValue(HVariant(std::int32_t{-910}), 0)));
+    deliver();
+    for (int notch = 0; notch < 12; ++notch) {
+        const int direction = (notch / 3) % 2 == 0 ? 1 : -1;
+        SCOPED_TRACE(notch);
+        const std::int32_t expected = eqWheelExpected(page, gain, direction);
+        deliver();
+        notchOver(label, direction);
+        EXPECT_EQ(data->getValue().toInt(), expected);
+    }
+    EXPECT_EQ(data->getValue().toInt(), -1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EqReadoutWheel,
