@@ -214,12 +214,13 @@ public:
     // The persistent screens built, hidden, once the memory is ready, in the
     // order given. When the memory becomes ready before the console screen
     // shows (the product is not running yet: the editor's start), they are
-    // all built at once, before it shows: no press can come meanwhile, and a
-    // press at once after it shows opens a screen built already. Otherwise
-    // (the memory made ready again while the console screen shows) one
-    // screen a step, a step every kAheadStepMs while no user input came for
-    // kAheadQuietMs (a user's action is never kept waiting for more than one
-    // screen's build). The console fonts are then resolved a few a step.
+    // all built at once, and the console fonts resolved, before it shows: no
+    // press can come meanwhile, and a press at once after it shows opens a
+    // screen built already. Otherwise (the memory made ready again while the
+    // console screen shows) one screen a step, a step every kAheadStepMs
+    // while no user input came for kAheadQuietMs (a user's action is never
+    // kept waiting for more than one screen's build), and the console fonts
+    // then resolved a few a step.
     // The first opening of such a screen only fills in its current values,
     // lays it out and paints it. Empty (the default): nothing is built
     // ahead. A list set while the memory is ready starts at once; the
