@@ -158,6 +158,30 @@ int ZgScenes::drawKeyboardAuthorization(int argc, char** argv)
         argv[argc - 1]);
 }
 
+namespace {
+
+// The library keyboard over CH1's home screen, for an item of bank A in the
+// category Vocal, opened in mode with the further arguments; null (said on
+// the error output) where it did not open.
+View_KeyboardLibrary* nkbOpenLibraryKeyboard(NkbScreen& s, const QString& mode, QVariantMap args = {})
+{
+    s.home(ZorvanChInfo(ZorvanChInfo::kInput, 0));
+    args.insert(QStringLiteral("_Mode"), mode);
+    args.insert(QStringLiteral("_Bank"), QVariant::fromValue(LibraryItemCacheList::BankA));
+    args.insert(QStringLiteral("_ChType"), 0);
+    args.insert(QStringLiteral("_Channel"), 0u);
+    args.insert(QStringLiteral("_Category"), 1);
+    (void)s.gui.openView(QStringLiteral("View_KeyboardLibrary"), args, false);
+    QTest::qWait(400);
+    auto* kb = s.screen->view<View_KeyboardLibrary>("View_KeyboardLibrary");
+    if (kb == nullptr) {
+        std::fprintf(stderr, "no library keyboard\n");
+    }
+    return kb;
+}
+
+}  // namespace
+
 int ZgScenes::drawKeyboardLibrary(int argc, char** argv)
 {
     if (const int failed = ZgScene::start(argc, "zorvan-keyboard-library")) {
@@ -167,18 +191,8 @@ int ZgScenes::drawKeyboardLibrary(int argc, char** argv)
     if (!s.ready) {
         return 1;
     }
-    s.home(ZorvanChInfo(ZorvanChInfo::kInput, 0));
-    (void)s.gui.openView(QStringLiteral("View_KeyboardLibrary"),
-                         {{QStringLiteral("_Mode"), QStringLiteral("storeAs")},
-                          {QStringLiteral("_Bank"), QVariant::fromValue(LibraryItemCacheList::BankA)},
-                          {QStringLiteral("_ChType"), 0},
-                          {QStringLiteral("_Channel"), 0u},
-                          {QStringLiteral("_Category"), 1}},
-                         false);
-    QTest::qWait(400);
-    auto* kb = s.screen->view<View_KeyboardLibrary>("View_KeyboardLibrary");
+    auto* kb = nkbOpenLibraryKeyboard(s, QStringLiteral("storeAs"));
     if (kb == nullptr) {
-        std::fprintf(stderr, "no library keyboard\n");
         return 1;
     }
     kb->titleEdit()->lineEdit()->editor()->setFocus();
@@ -199,20 +213,11 @@ int ZgScenes::drawKeyboardLibraryEditComment(int argc, char** argv)
     if (!s.ready) {
         return 1;
     }
-    s.home(ZorvanChInfo(ZorvanChInfo::kInput, 0));
-    (void)s.gui.openView(QStringLiteral("View_KeyboardLibrary"),
-                         {{QStringLiteral("_Mode"), QStringLiteral("edit")},
-                          {QStringLiteral("_Bank"), QVariant::fromValue(LibraryItemCacheList::BankA)},
-                          {QStringLiteral("_ChType"), 0},
-                          {QStringLiteral("_Channel"), 0u},
-                          {QStringLiteral("_Category"), 1},
-                          {QStringLiteral("_Title"), QStringLiteral("Lead Vocal")},
-                          {QStringLiteral("_Comment"), QStringLiteral("MD441 & SM7B, HPF 80 Hz, 4 dB up")}},
-                         false);
-    QTest::qWait(400);
-    auto* kb = s.screen->view<View_KeyboardLibrary>("View_KeyboardLibrary");
+    auto* kb = nkbOpenLibraryKeyboard(
+        s, QStringLiteral("edit"),
+        {{QStringLiteral("_Title"), QStringLiteral("Lead Vocal")},
+         {QStringLiteral("_Comment"), QStringLiteral("MD441 & SM7B, HPF 80 Hz, 4 dB up")}});
     if (kb == nullptr) {
-        std::fprintf(stderr, "no library keyboard\n");
         return 1;
     }
     // The comment's box taken for typing, as a tap on it takes it.
