@@ -18,6 +18,7 @@
 namespace {
 
 using hsdptest::datagram;
+using hsdptest::HsdpTestPort;
 using hsdptest::testAddress;
 using hsdptest::texts;
 using hsdptest::UdpPeer;
@@ -95,16 +96,6 @@ bool listedFrom(const VSockIpAddress& source)
     }
     return false;
 }
-
-// The discovery's port for one test: a free one of this process's subnet
-// (hsdp_setDiscoveryPort), the fixed one again when the test ends.
-struct HsdpTestPort {
-    HsdpTestPort() : port(hsdptest::freeUdpPort(testAddress(1))) { hsdp_setDiscoveryPort(port); }
-    ~HsdpTestPort() { hsdp_setDiscoveryPort(0); }
-    HsdpTestPort(const HsdpTestPort&) = delete;
-    HsdpTestPort& operator=(const HsdpTestPort&) = delete;
-    const std::uint16_t port;
-};
 
 class HsdpEngine : public ::testing::Test {
 protected:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "hsdp_datagram.h"
+#include "hsdp_manage.h"
 #include "udp_test_peer.h"
-
 
 #include <cstdint>
 #include <cstring>
@@ -11,6 +11,17 @@
 
 // Helpers of the discovery tests: datagrams as byte arrays.
 namespace hsdptest {
+
+// The discovery's port for one test: a free one of this process's subnet
+// (hsdp_setDiscoveryPort), the fixed one again when the test ends; test
+// programs running at once never meet on the fixed one.
+struct HsdpTestPort {
+    HsdpTestPort() : port(freeUdpPort(testAddress(1))) { hsdp_setDiscoveryPort(port); }
+    ~HsdpTestPort() { hsdp_setDiscoveryPort(0); }
+    HsdpTestPort(const HsdpTestPort&) = delete;
+    HsdpTestPort& operator=(const HsdpTestPort&) = delete;
+    const std::uint16_t port;
+};
 
 inline std::vector<std::uint8_t> datagram(std::uint8_t flags, std::uint8_t family, const std::string& name,
                                           const std::vector<std::uint8_t>& data)

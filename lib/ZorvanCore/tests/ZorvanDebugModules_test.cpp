@@ -353,6 +353,8 @@ TEST_F(ZorvanDebugModulesTest, ConnectReachesOnlyAConsoleThatDiscoveryFoundByIts
   ASSERT_EQ(VSOCK_OK, vsock_startup());
   RecordingThread sync;
   ASSERT_EQ(0u, startStandIn(&sync, "Sync"));
+  const hsdptest::HsdpTestPort testPort;
+  ASSERT_NE(testPort.port, 0u);
   ZdmDiscoveryChanges changes;
   ZORVAN::ZorvanHSDPListener listener;
   ASSERT_EQ(0u, listener.start("Maker", "QZ6", &changes));
@@ -366,7 +368,7 @@ TEST_F(ZorvanDebugModulesTest, ConnectReachesOnlyAConsoleThatDiscoveryFoundByIts
   ASSERT_TRUE(hsdp_waitForTicks(2, 10000));
   hsdptest::UdpPeer console(hsdptest::testAddress(2), 0);
   ASSERT_TRUE(console.sendTo(hsdptest::datagram(0x85, 4, "_hpax-qz", hsdptest::texts({"Maker", "QZ6", "FOH"})),
-                             hsdptest::testAddress(1), HSDP::HSDP_PORT));
+                             hsdptest::testAddress(1), hsdp_discoveryPort()));
   ASSERT_TRUE(changes.waitFor(1));
   const std::string address = hsdptest::text(hsdptest::testAddress(2));
 

@@ -54,12 +54,14 @@ protected:
     {
         ASSERT_EQ(os_init(), OS_OK);
         ASSERT_EQ(vsock_startup(), VSOCK_OK);
+        ASSERT_NE(testPort.port, 0u);
     }
     void TearDown() override
     {
         vsock_cleanup();
         (void)os_exit();
     }
+    const hsdptest::HsdpTestPort testPort;
 
     // The listener on this process's own loopback subnet 127.a.b.0/24.
     void announceOnLoopback(ZorvanHSDPListener* listener)
@@ -130,7 +132,7 @@ TEST_F(ZorvanHSDP, StartAndStop)
 
 TEST_F(ZorvanHSDP, AnnouncementCutsTextsTo255Characters)
 {
-    UdpPeer subnet(testAddress(255), HSDP::HSDP_PORT);
+    UdpPeer subnet(testAddress(255), hsdp_discoveryPort());
     ASSERT_TRUE(subnet.ok());
     ChangeCounter changes;
     ZorvanHSDPListener listener;
@@ -175,11 +177,11 @@ TEST_F(ZorvanHSDP, ListsTheDevicesWithThreeTexts)
     UdpPeer twoTexts(testAddress(3), 0);
     UdpPeer other(testAddress(4), 0);
     UdpPeer four(testAddress(5), 0);
-    ASSERT_TRUE(full.sendTo(datagram(0x85, 4, "_hpax-qz", texts({"Maker", "QZ6", "FOH"})), local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(twoTexts.sendTo(datagram(0x80, 4, "_hpax-qz", texts({"Maker", "QZ4"})), local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(other.sendTo(datagram(0x80, 4, "_other", texts({"Other", "X", "Y"})), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(full.sendTo(datagram(0x85, 4, "_hpax-qz", texts({"Maker", "QZ6", "FOH"})), local, hsdp_discoveryPort()));
+    ASSERT_TRUE(twoTexts.sendTo(datagram(0x80, 4, "_hpax-qz", texts({"Maker", "QZ4"})), local, hsdp_discoveryPort()));
+    ASSERT_TRUE(other.sendTo(datagram(0x80, 4, "_other", texts({"Other", "X", "Y"})), local, hsdp_discoveryPort()));
     ASSERT_TRUE(
-        four.sendTo(datagram(0x80, 4, "_hpax-qz", texts({"Maker", "QZ2", "MON", "extra"})), local, HSDP::HSDP_PORT));
+        four.sendTo(datagram(0x80, 4, "_hpax-qz", texts({"Maker", "QZ2", "MON", "extra"})), local, hsdp_discoveryPort()));
     ASSERT_TRUE(changes.waitFor(4));
 
     std::vector<ZorvanHSDPDeviceInfo> list(3);  // emptied first
@@ -241,9 +243,9 @@ TEST_F(ZorvanHSDP, ForgedAnswersAreListedByTheirSenderNotTheAddressTheyClaim)
     UdpPeer real(realAddress, 0);
     UdpPeer forger(testAddress(3), 0);
     ASSERT_TRUE(real.ok() && forger.ok());
-    ASSERT_TRUE(real.sendTo(answerClaiming(realAddress, mac, "FOH"), local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(forger.sendTo(answerClaiming(elsewhere, mac, "FOH"), local, HSDP::HSDP_PORT));
-    ASSERT_TRUE(forger.sendTo(answerClaiming(realAddress, mac, "FOH"), local, HSDP::HSDP_PORT));
+    ASSERT_TRUE(real.sendTo(answerClaiming(realAddress, mac, "FOH"), local, hsdp_discoveryPort()));
+    ASSERT_TRUE(forger.sendTo(answerClaiming(elsewhere, mac, "FOH"), local, hsdp_discoveryPort()));
+    ASSERT_TRUE(forger.sendTo(answerClaiming(realAddress, mac, "FOH"), local, hsdp_discoveryPort()));
     ASSERT_TRUE(changes.waitFor(3));
 
     std::vector<ZorvanHSDPDeviceInfo> list;
@@ -284,7 +286,7 @@ TEST_F(ZorvanHSDP, ServiceEntriesAndNullAddresses)
     VSockSocketAddress destination;
     ASSERT_EQ(hsdp_getServiceDestination(0, &destination), 0u);
     EXPECT_EQ(hsdptest::text(destination.ip), "255.255.255.255");
-    EXPECT_EQ(destination.port, HSDP::HSDP_PORT);
+    EXPECT_EQ(destination.port, hsdp_discoveryPort());
     EXPECT_EQ(listener.unregisterServices(), 0u);
     EXPECT_EQ(hsdp_getServiceDestination(0, &destination), HSDP::HSDP_E_PARAM);
 
