@@ -121,6 +121,18 @@ std::string zdcDataDirectory(std::uint32_t kind, bool factory, const char* bank)
     return path;
 }
 
+// Copies the model's factory presets of one kind into the user's folder. A
+// kind the model ships no preset of (no folder in its system data) is at its
+// start once the user's folder is empty: nothing to copy, nothing failed.
+HResult zdcCopyFactoryPresets(const std::string& factory, const std::string& user)
+{
+    int factoryAttributes = 0;
+    if (fsw_getAttributes(&factoryAttributes, factory.c_str()) == FSW_E_NOT_FOUND) {
+        return 0;
+    }
+    return fsw_copyDir(factory.c_str(), user.c_str());
+}
+
 // True when the folder does not exist or holds no entry besides "." and "..".
 bool zdcFolderIsEmpty(const std::string& path)
 {
@@ -479,12 +491,7 @@ HResult ZorvanDeviceControlThread::restoreFactoryPreset(std::uint32_t kind, cons
         }
         result |= fsw_closeDir(dir);
     }
-    // A kind the model ships no preset of (no folder in its system data) is
-    // at its start once the user's folder is empty.
-    int factoryAttributes = 0;
-    if (fsw_getAttributes(&factoryAttributes, factory.c_str()) != FSW_E_NOT_FOUND) {
-        result |= fsw_copyDir(factory.c_str(), user.c_str());
-    }
+    result |= zdcCopyFactoryPresets(factory, user);
     return result;
 }
 
@@ -496,7 +503,7 @@ HResult ZorvanDeviceControlThread::copyPresetsWhereEmpty()
         if (!zdcFolderIsEmpty(user)) {
             continue;  // the user's files stay as they are
         }
-        result |= fsw_copyDir(zdcDataDirectory(row.kind, true, row.bank).c_str(), user.c_str());
+        result |= zdcCopyFactoryPresets(zdcDataDirectory(row.kind, true, row.bank), user);
     }
     return result;
 }

@@ -544,6 +544,12 @@ HResult fswWriteAll(int fd, const std::uint8_t* buffer, std::uint32_t size, std:
       *count = done;
       return fswLastError();
     }
+    if (n == 0) {
+      // A write that takes nothing and names no error would never end:
+      // the device has no room for more.
+      *count = done;
+      return fswErrorOf(ENOSPC);
+    }
     done += static_cast<std::uint32_t>(n);
   }
   *count = done;
