@@ -476,7 +476,8 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() >= 3; }, 20000));
     // The console vanishes: the editor returns to 0.
     peer.stop();
-    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000))
+        << "state " << system->sync().editorState() << ", tick " << system->sync().tickPeriod() << " ms";
     // Gone before it answers: the attempt ends in 0 as well. The state is 0
     // already before the command is handled, so the wait also asks for the
     // command to have been taken.
@@ -487,7 +488,8 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
                     {"Password", digest.c_str()}}),
               0u);
     EXPECT_TRUE(EdTest::waitFor(
-        [&] { return system->sync().connectCommands() > taken && system->sync().editorState() == 0; }, 20000));
+        [&] { return system->sync().connectCommands() > taken && system->sync().editorState() == 0; }, 20000))
+        << "state " << system->sync().editorState() << ", commands taken " << system->sync().connectCommands() - taken;
     // And back again, it is reached.
     startConsole("secret", false);
     ASSERT_EQ(send({{"CommandName", "Connect"},

@@ -223,8 +223,16 @@ TEST_F(ConnectViews, OnlyTheLinkComingUpOrDownRepaintsThePanel)
         label->update();
         return EdTest::waitFor([&] { return labelPaints > before; });
     };
-    ASSERT_TRUE(labelRepainted());
-    buttonPaints = 0;
+    // What the panel's opening still has to paint (on a busy machine it can
+    // come after a first repaint of the label) is painted before the steps:
+    // a round of the label without the button shows the panel at rest.
+    bool atRest = false;
+    for (int round = 0; round < 20 && !atRest; ++round) {
+        buttonPaints = 0;
+        ASSERT_TRUE(labelRepainted());
+        atRest = buttonPaints == 0;
+    }
+    ASSERT_TRUE(atRest) << "the panel kept repainting its button without a step";
     for (std::uint32_t s = 1; s <= 5; ++s) {
         state(s);
     }
