@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -553,20 +552,6 @@ HResult ZorvanGUISystem::captureScreen()
                                : m_captureFolder;
     const QString path = QStringLiteral("%0/screen_%1.png")
                              .arg(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyMMddhhmmss")));
-    // A new file written completely and then renamed into place: a second
-    // capture in the same second replaces the first whole. Its temporary
-    // file is made by the file layer under a name nobody can foresee, so a
-    // link planted on the storage is never written through.
-    const QByteArray target = path.toUtf8();
-    const QByteArray stem = (folder + QStringLiteral("/.") + QFileInfo(path).fileName() + QLatin1Char('.')).toUtf8();
-    fsw_handle file = FSW_NO_FILE;
-    std::string temporary;
-    fsw_clearLastFailure();
-    if (hlib_failed(fsw_createTemporary(&file, &temporary, stem.constData(), ".tmp"))) {
-        FSW_LOG_FAILURE("ZorvanGUISystem::captureScreen", "cannot save", target.constData(), 0x80000000u);
-        (void)WMSG::showWarning("WMID_FILE_WRITE_ERROR");
-        return 0x80000000u;
-    }
     UIWidgets::ViewCourse* main = course(QStringLiteral("MainCourse"));
     QWidget* widget = main->isNull() ? nullptr : main->containerWidget();
     QByteArray bytes;
@@ -574,20 +559,15 @@ HResult ZorvanGUISystem::captureScreen()
     (void)buffer.open(QIODevice::WriteOnly);
     const QPixmap picture = widget != nullptr ? widget->grab() : QPixmap();
     const bool encoded = !picture.isNull() && picture.save(&buffer, "PNG");
-    std::uint32_t put = 0;
-    bool written = encoded && hlib_succeeded(fsw_write(bytes.constData(), &put,
-                                                       static_cast<std::uint32_t>(bytes.size()), &file)) &&
-                   put == static_cast<std::uint32_t>(bytes.size());
-    if (written) {
-        // Private while it is written; a new capture's mode (0666 less the
-        // umask, a set-group folder's group) or that of the capture it
-        // replaces, flushed, renamed into place and its folder flushed. On
-        // failure the temporary file goes.
-        written = hlib_succeeded(fsw_commitTemporary(&file, temporary.c_str(), target.constData()));
-    } else {
-        (void)fsw_close(&file);
-        (void)fsw_deleteFile(temporary.c_str());
-    }
+    // Saved whole as every file is (a temporary beside it under a name
+    // nobody can foresee, so a link planted on the storage is never written
+    // through, then renamed into place): a second capture in the same second
+    // replaces the first whole.
+    const QByteArray target = path.toUtf8();
+    fsw_clearLastFailure();
+    const bool written =
+        encoded && hlib_succeeded(fsw_saveFile(target.constData(), bytes.constData(),
+                                               static_cast<std::uint32_t>(bytes.size())));
     if (written) {
         m_lastCaptureFile = path;
     } else {
