@@ -50,6 +50,11 @@ bool iniIsStorableValue(const std::string& value) {
     return value.find_first_of("\r\n#;") == std::string::npos;
 }
 
+// The length of a UTF-8 byte order mark at the start of a text (0 or 3).
+std::size_t iniBomLength(const std::uint8_t* data, std::size_t n) {
+    return n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+}
+
 // The line parser; its state carries over from chunk to chunk.
 class IniParser {
 public:
@@ -198,16 +203,24 @@ HResult IniFile::load() {
             return FCACHE_E_FAIL;
         }
         done += count;
-        std::size_t skip = 0;
-        if (first && count >= 3 && chunk[0] == 0xEF && chunk[1] == 0xBB && chunk[2] == 0xBF) {
-            skip = 3;
-        }
+        const std::size_t skip = first ? iniBomLength(chunk, count) : 0;
         first = false;
         if (!parser.feed(chunk + skip, count - skip, done >= size)) {
             return FCACHE_E_FAIL;
         }
     }
     return FCACHE_OK;
+}
+
+HResult IniFile::loadText(const void* text, std::size_t size) {
+    m_entries.clear();
+    const auto* bytes = static_cast<const std::uint8_t*>(text);
+    if (bytes == nullptr || size == 0) {
+        return size == 0 ? FCACHE_OK : FCACHE_E_FAIL;
+    }
+    const std::size_t skip = iniBomLength(bytes, size);
+    IniParser parser(*this);
+    return parser.feed(bytes + skip, size - skip, true) ? FCACHE_OK : FCACHE_E_FAIL;
 }
 
 HResult IniFile::save(bool withBom) {

@@ -29,6 +29,10 @@ public:
     // cannot be read or holds a syntax error (the entries of the lines before
     // it stay).
     [[nodiscard]] virtual HResult load();
+    // Replaces the entries by those of a settings text already read (a
+    // leading UTF-8 byte order mark skipped), as load reads a file: 0, or
+    // 0x80000000 on a syntax error (the entries of the lines before it stay).
+    [[nodiscard]] HResult loadText(const void* text, std::size_t size);
     // Writes every entry; unless the file is open already the text goes to a
     // temporary file that then replaces the file. Into a file held open the
     // text is written in place, a longer old text covered with line ends.

@@ -83,47 +83,16 @@ std::string zdctReadAll(int fd) {
   return text;
 }
 
-std::string zdctTrimmed(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) {
+// [Setting] name of a settings file's text, read as the settings file is
+// read everywhere (the settings file's own reader); empty when none, or when
+// the text is no settings file.
+std::string zdctSettingOfText(const std::string& text, const char* name) {
+  FILECACHE::IniFile settings;
+  if (hlib_failed(settings.loadText(text.data(), text.size()))) {
     return std::string();
   }
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-// [Setting] name of a settings file's text, read as the settings file is
-// read everywhere ("[section]" lines, "key = value" or "key: value", "#" and
-// ";" start a comment, blanks around names and values dropped, an empty
-// value stores nothing, a later line of the key wins); empty when none.
-std::string zdctSettingOfText(const std::string& text, const char* name) {
-  std::string section;
-  std::string value;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    line = line.substr(0, line.find_first_of("#;"));
-    const std::string trimmed = zdctTrimmed(line);
-    if (!trimmed.empty() && trimmed.front() == '[') {
-      const std::size_t close = trimmed.find(']');
-      section = zdctTrimmed(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      continue;
-    }
-    const std::size_t separator = trimmed.find_first_of("=:");
-    if (separator == std::string::npos || section != "Setting" || zdctTrimmed(trimmed.substr(0, separator)) != name) {
-      continue;
-    }
-    const std::string found = zdctTrimmed(trimmed.substr(separator + 1));
-    if (!found.empty()) {
-      value = found;
-    }
-  }
-  return value;
+  const char* value = settings.getValue("Setting", name, "");
+  return value != nullptr ? std::string(value) : std::string();
 }
 
 // Overwrites a text that held a key before it is let go.

@@ -81,11 +81,13 @@ TEST_F(IniTest, ParserRules) {
         SCOPED_TRACE(row.name);
         IniFile ini;
         EXPECT_EQ(loadText(ini, row.text), row.result);
-        if (row.expected != nullptr) {
-            EXPECT_STREQ(ini.getValue(row.section, row.key, "<none>"), row.expected);
-        } else {
-            EXPECT_STREQ(ini.getValue(row.section, row.key, "<none>"), "<none>");
-        }
+        const char* expected = row.expected != nullptr ? row.expected : "<none>";
+        EXPECT_STREQ(ini.getValue(row.section, row.key, "<none>"), expected);
+        // A text already read is read by the same rules.
+        IniFile fromText;
+        EXPECT_EQ(fromText.loadText(row.text.data(), row.text.size()), row.result);
+        EXPECT_STREQ(fromText.getValue(row.section, row.key, "<none>"), expected);
+        EXPECT_EQ(fromText.getEntries(), ini.getEntries());
     }
 }
 
