@@ -138,6 +138,11 @@ HResult cmdCreateRoot(MiniLcdDevice* d, const std::uint8_t* p, std::uint32_t n)
     if (hlib_failed(r.result())) {
         return r.result();
     }
+    if (width > kMaxDisplayWidth || height > kMaxDisplayHeight) {
+        // Larger than any display of the family: refused before anything
+        // is allocated for one display, let alone for each of up to 254.
+        return MINILCD_E_NOT_FOUND;
+    }
     // The displays' own results are not looked at: only the index counts.
     const HResult res = forEachLcd(d, lcd, [&](MiniLcdFrameBuff& f) -> HResult {
         (void)f.createRoot(width, height, bpp, nullptr);

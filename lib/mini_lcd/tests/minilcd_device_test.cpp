@@ -166,6 +166,44 @@ TEST_F(DeviceFixture, OneFailingDisplayDoesNotStopTheOthers)
     EXPECT_EQ(run(0x01, {2, 0, 16, 0, 8, 1}), 0x80000004u);
 }
 
+// A root larger than any display of the family is refused with the
+// command's failure code before anything is made, on one display or on
+// every display; the largest display's size is still made.
+TEST_F(DeviceFixture, ARootLargerThanAnyDisplayOfTheFamilyIsRefused)
+{
+    ASSERT_EQ(run(0x00, {254, 0}), 0u);
+    const auto hi = [](std::uint32_t v) { return static_cast<std::uint8_t>(v >> 8); };
+    const auto lo = [](std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    struct Case {
+        const char* label;
+        std::uint8_t lcd;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint8_t bpp;
+    };
+    const Case refused[] = {
+        {"one pixel wider", 0, kMaxDisplayWidth + 1, kMaxDisplayHeight, 16},
+        {"one pixel taller", 0, kMaxDisplayWidth, kMaxDisplayHeight + 1, 16},
+        {"65535 x 65535 on every display", 255, 0xFFFF, 0xFFFF, 32},
+        {"154 x 16416 on every display", 255, 154, 16416, 32},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(run(0x01, {c.lcd, hi(c.width), lo(c.width), hi(c.height), lo(c.height), c.bpp}), 0x80000004u);
+        for (std::uint32_t i = 0; i < device.lcdCount; ++i) {
+            ASSERT_FALSE(device.lcds[i].isCreated()) << "display " << i;
+        }
+    }
+    EXPECT_EQ(device.lcds[3].createRoot(kMaxDisplayWidth + 1, 1, 8, nullptr), 0x80000005u);
+    EXPECT_FALSE(device.lcds[3].isCreated());
+
+    EXPECT_EQ(run(0x01, {7, hi(kMaxDisplayWidth), lo(kMaxDisplayWidth), hi(kMaxDisplayHeight), lo(kMaxDisplayHeight), 16}),
+              0u);
+    EXPECT_TRUE(device.lcds[7].isCreated());
+    EXPECT_EQ(device.lcds[7].surface().width, kMaxDisplayWidth);
+    EXPECT_EQ(device.lcds[7].surface().height, kMaxDisplayHeight);
+}
+
 TEST_F(DeviceFixture, CommandsOnADeviceNotInitialised)
 {
     struct Case {
