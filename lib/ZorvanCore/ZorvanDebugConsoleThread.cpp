@@ -219,9 +219,9 @@ ZorvanDebugConsoleThread::ZorvanDebugConsoleThread(int port)
 }
 
 ZorvanDebugConsoleThread::~ZorvanDebugConsoleThread() {
-  if (getTaskId() != -1) {
-    (void)release();
-  }
+  // Before the base class's destructor changes the object under a call of
+  // the loop or of the socket service's wake-up.
+  stopServing();
 }
 
 HResult ZorvanDebugConsoleThread::onChangeSystemInfo() {

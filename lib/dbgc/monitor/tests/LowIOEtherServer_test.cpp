@@ -1,5 +1,6 @@
 #include "dbgc_LowIOEtherServer.h"
 
+#include "ConsoleThreadWithTcpEvents.h"
 #include "dbgc_DebugConsoleThread.h"
 #include "dbgc_console.h"
 #include "ThreadRepository.h"
@@ -232,7 +233,7 @@ class LowIOEtherServerTest : public ::testing::Test {
 
   // The console thread with the TCP channel for port (0: a free one), started.
   void startThread(int port = 0) {
-    m_thread = std::make_unique<DBGC::DebugConsoleThread>(kLesModules, 1, port);
+    m_thread = std::make_unique<dbgctest::ConsoleThreadWithTcpEvents>(kLesModules, 1, port);
     ASSERT_EQ(m_thread->initialize("DebugConsole", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
                                    TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()),
               0u);
@@ -242,14 +243,16 @@ class LowIOEtherServerTest : public ::testing::Test {
 
   // Starts the TCP console and answers its port (0 when it did not start).
   int startConsole() {
-    if (m_thread->startEtherConsole() != 0u) {
+    if (m_thread->runInThread(true) != 0u) {
       return 0;
     }
     return channel()->getLocalPort();
   }
+  // Stops the TCP console: stopEtherConsole's result.
+  HResult stopConsole() { return m_thread->runInThread(false); }
 
   TMS::TMSInitializer m_os;
-  std::unique_ptr<DBGC::DebugConsoleThread> m_thread;
+  std::unique_ptr<dbgctest::ConsoleThreadWithTcpEvents> m_thread;
 };
 
 TEST_F(LowIOEtherServerTest, ClientOfTheOwnUserIsServedAsBefore) {
@@ -323,7 +326,7 @@ TEST_F(LowIOEtherServerTest, LoopbackClientOfAnotherUserOrOfNoKnownUserIsRefused
       ASSERT_TRUE(own.connected());
       EXPECT_TRUE(own.readUntil(kLesBanner));
     }
-    ASSERT_EQ(m_thread->stopEtherConsole(), 0u);
+    ASSERT_EQ(stopConsole(), 0u);
     channel()->setPeerOwnerLookup({});
   }
 }
@@ -376,14 +379,14 @@ TEST_F(LowIOEtherServerTest, OtherAddressWithoutAUsableKeyListensOnLoopbackOnlyA
       client.send("hello\r");
       EXPECT_TRUE(client.readUntil("hello back\nTop>"));
     }
-    ASSERT_EQ(m_thread->stopEtherConsole(), 0u);
+    ASSERT_EQ(stopConsole(), 0u);
   }
   // Sixteen characters are enough.
   channel()->setAccessKey("sixteen chars!!!");
   channel()->setMissingKeyReason("");
   ASSERT_NE(startConsole(), 0);
   EXPECT_EQ(channel()->getBoundAddress(), "0.0.0.0");
-  EXPECT_EQ(m_thread->stopEtherConsole(), 0u);
+  EXPECT_EQ(stopConsole(), 0u);
 }
 
 // Clients that wait for their key cannot keep the owner out: one address
@@ -651,7 +654,7 @@ TEST_F(LowIOEtherServerTest, HttpRequestsAreClosedWithNothingOfThemRun) {
                                 " (HTTP request)!"),
               1u)
         << log;
-    ASSERT_EQ(m_thread->stopEtherConsole(), 0u);
+    ASSERT_EQ(stopConsole(), 0u);
   }
 }
 
