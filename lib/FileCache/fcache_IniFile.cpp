@@ -55,10 +55,12 @@ std::size_t iniBomLength(const std::uint8_t* data, std::size_t n) {
     return n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
 }
 
-// The line parser; its state carries over from chunk to chunk.
+// The line parser; its state carries over from chunk to chunk. The keys of
+// lines whose value a comment mark or a NUL byte cut short go to cutValues.
 class IniParser {
 public:
-    explicit IniParser(IniFile& file) : m_file(file) {}
+    IniParser(IniFile& file, std::set<std::pair<std::string, std::string>>& cutValues)
+        : m_file(file), m_cutValues(cutValues) {}
 
     // false on a syntax error (the parser stops there).
     bool feed(const std::uint8_t* data, std::size_t n, bool last) {
@@ -85,12 +87,20 @@ private:
         // A key with its separator and a value is an entry; an empty value
         // stores nothing (the key answers its default, and an earlier line
         // of the key keeps its value).
-        if (!m_section.empty() && !m_key.empty() && m_hasSeparator && !m_value.empty()) {
-            (void)m_file.setValue(m_section.c_str(), m_key.c_str(), m_value.c_str());
+        if (!m_section.empty() && !m_key.empty() && m_hasSeparator) {
+            // A NUL byte ends the stored value as a comment mark does.
+            const bool cut = m_valueCut || m_value.find('\0') != std::string::npos;
+            if (!m_value.empty()) {
+                (void)m_file.setValue(m_section.c_str(), m_key.c_str(), m_value.c_str());
+            }
+            if (cut) {
+                m_cutValues.insert(std::make_pair(m_section, m_key));
+            }
         }
         m_key.clear();
         m_value.clear();
         m_hasSeparator = false;
+        m_valueCut = false;
         m_state = kLineStart;
     }
 
@@ -103,6 +113,7 @@ private:
             if (m_state == kSection) {
                 iniTrim(&m_section);
             }
+            m_valueCut = m_valueCut || m_state == kValue;
             m_state = kComment;
             return true;
         }
@@ -160,11 +171,13 @@ private:
     }
 
     IniFile& m_file;
+    std::set<std::pair<std::string, std::string>>& m_cutValues;
     State m_state = kLineStart;
     std::string m_section;
     std::string m_key;
     std::string m_value;
     bool m_hasSeparator = false;
+    bool m_valueCut = false;
 };
 
 }  // namespace
@@ -184,22 +197,31 @@ HResult IniFile::load() {
     if (hlib_failed(guard.result())) {
         return FCACHE_E_FAIL;
     }
-    m_entries.clear();
     const std::uint32_t size = getFileSize();
-    if (size == 0) {
-        return FCACHE_OK;
-    }
-    if (hlib_failed(seek(kSeekBegin, 0))) {
+    if (size != 0 && hlib_failed(seek(kSeekBegin, 0))) {
+        m_entries.clear();
+        m_cutValues.clear();
         return FCACHE_E_FAIL;
     }
-    IniParser parser(*this);
+    return loadFrom(size, [this](void* buffer, std::uint32_t want, std::uint32_t* count) {
+        return !hlib_failed(read(buffer, want, count));
+    });
+}
+
+HResult IniFile::loadFrom(std::uint64_t size, const ChunkReader& read) {
+    m_entries.clear();
+    m_cutValues.clear();
+    if (size > kMaxFileSize) {
+        return FCACHE_E_FAIL;
+    }
+    IniParser parser(*this, m_cutValues);
     std::uint8_t chunk[kIniChunk];
-    std::uint32_t done = 0;
+    std::uint64_t done = 0;
     bool first = true;
     while (done < size) {
-        const std::uint32_t want = size - done < kIniChunk ? size - done : kIniChunk;
+        const auto want = static_cast<std::uint32_t>(size - done < kIniChunk ? size - done : kIniChunk);
         std::uint32_t count = 0;
-        if (hlib_failed(read(chunk, want, &count)) || count == 0) {
+        if (!read || !read(chunk, want, &count) || count == 0 || count > want) {
             return FCACHE_E_FAIL;
         }
         done += count;
@@ -214,12 +236,13 @@ HResult IniFile::load() {
 
 HResult IniFile::loadText(const void* text, std::size_t size) {
     m_entries.clear();
+    m_cutValues.clear();
     const auto* bytes = static_cast<const std::uint8_t*>(text);
     if (bytes == nullptr || size == 0) {
         return size == 0 ? FCACHE_OK : FCACHE_E_FAIL;
     }
     const std::size_t skip = iniBomLength(bytes, size);
-    IniParser parser(*this);
+    IniParser parser(*this, m_cutValues);
     return parser.feed(bytes + skip, size - skip, true) ? FCACHE_OK : FCACHE_E_FAIL;
 }
 
@@ -291,6 +314,13 @@ HResult IniFile::save(bool withBom) {
     return FCACHE_OK;
 }
 
+bool IniFile::isValueCut(const char* section, const char* key) const {
+    if (section == nullptr || key == nullptr) {
+        return false;
+    }
+    return m_cutValues.count(std::make_pair(std::string(section), std::string(key))) != 0;
+}
+
 const char* IniFile::getValue(const char* section, const char* key, const char* defaultValue) const {
     if (section == nullptr || key == nullptr || section[0] == '\0' || key[0] == '\0') {
         return defaultValue;
@@ -314,6 +344,7 @@ HResult IniFile::setValue(const char* section, const char* key, const char* valu
     if (!iniIsStorableName(sectionText) || !iniIsStorableName(keyText) || !iniIsStorableValue(valueText)) {
         return FCACHE_E_FAIL;
     }
+    (void)m_cutValues.erase(std::make_pair(sectionText, keyText));
     if (valueText.empty()) {
         // A saved "key = " line would load as no entry: the key is removed,
         // so that memory and a save's reload agree (the default answers).

@@ -2,7 +2,10 @@
 
 #include "fcache_VDir.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -33,6 +36,25 @@ public:
     // leading UTF-8 byte order mark skipped), as load reads a file: 0, or
     // 0x80000000 on a syntax error (the entries of the lines before it stay).
     [[nodiscard]] HResult loadText(const void* text, std::size_t size);
+
+    // The largest settings file a load reads, in bytes (what the file layer
+    // reports as a size).
+    static constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFu;
+    // Hands over the next bytes of a settings file: at most size bytes into
+    // buffer, their number in *count. False when the read failed.
+    using ChunkReader = std::function<bool(void* buffer, std::uint32_t size, std::uint32_t* count)>;
+    // Replaces the entries by those of a settings file of size bytes that
+    // read hands over in order, in the chunks load reads its own file in
+    // (load reads through here): 0; 0x80000000 for a size beyond
+    // kMaxFileSize (nothing is read), a read that fails or ends before size
+    // bytes, or a syntax error (the entries of the lines before it stay).
+    [[nodiscard]] HResult loadFrom(std::uint64_t size, const ChunkReader& read);
+    // True when the last line of section and key that the last load read
+    // with a separator had its value cut short: by a comment mark ('#' or
+    // ';') or a NUL byte after the separator. The entry then holds only what
+    // came before the mark (no entry when nothing did), less than the line
+    // says. setValue of the key clears it.
+    [[nodiscard]] bool isValueCut(const char* section, const char* key) const;
     // Writes every entry; unless the file is open already the text goes to a
     // temporary file that then replaces the file. Into a file held open the
     // text is written in place, a longer old text covered with line ends.
@@ -56,6 +78,8 @@ public:
 
 private:
     std::map<std::pair<std::string, std::string>, std::string> m_entries;
+    // The keys whose value the last load cut short (isValueCut).
+    std::set<std::pair<std::string, std::string>> m_cutValues;
 };
 
 }  // namespace FILECACHE

@@ -61,38 +61,29 @@ std::string zdctReadSetting(const char* name, const char* fallback) {
   return (value != nullptr && value[0] != '\0') ? std::string(value) : std::string(fallback);
 }
 
-// The whole text of an open file, at most kMaxSettingsBytes (a longer file
-// is cut there).
-constexpr std::size_t kMaxSettingsBytes = 1u << 20;
-std::string zdctReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  while (text.size() < kMaxSettingsBytes) {
-    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
+// The settings of an open settings file, read as the settings file is read
+// everywhere (the settings file's own reader, with its rules and its bound
+// on the size): false when that reader refuses the file.
+bool zdctLoadSettings(int fd, FILECACHE::IniFile* settings) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_size < 0) {
+    return false;
   }
-  if (text.size() > kMaxSettingsBytes) {
-    text.resize(kMaxSettingsBytes);
-  }
-  return text;
-}
-
-// [Setting] name of a settings file's text, read as the settings file is
-// read everywhere (the settings file's own reader); empty when none, or when
-// the text is no settings file.
-std::string zdctSettingOfText(const std::string& text, const char* name) {
-  FILECACHE::IniFile settings;
-  if (hlib_failed(settings.loadText(text.data(), text.size()))) {
-    return std::string();
-  }
-  const char* value = settings.getValue("Setting", name, "");
-  return value != nullptr ? std::string(value) : std::string();
+  const HResult r = settings->loadFrom(
+      static_cast<std::uint64_t>(info.st_size), [fd](void* buffer, std::uint32_t size, std::uint32_t* count) {
+        for (;;) {
+          const ssize_t n = ::read(fd, buffer, size);
+          if (n < 0 && errno == EINTR) {
+            continue;
+          }
+          if (n < 0) {
+            return false;
+          }
+          *count = static_cast<std::uint32_t>(n);
+          return true;
+        }
+      });
+  return !hlib_failed(r);
 }
 
 // Overwrites a text that held a key before it is let go.
@@ -122,6 +113,7 @@ std::string readDebugConsoleAccessKey(std::string* refusedBecause) {
   }
   const char* why = nullptr;
   std::string key;
+  bool given = false;
   struct stat info {};
   if (fd < 0) {
     why = "SystemSetting.ini is a symbolic link";
@@ -133,7 +125,22 @@ std::string readDebugConsoleAccessKey(std::string* refusedBecause) {
     } else if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
       why = "other accounts can read or change SystemSetting.ini (chmod 600 it)";
     }
-    key = zdctSettingOfText(zdctReadAll(fd), "DebugConsoleKey");
+    // A file the settings reader refuses (too big for it, unreadable, not
+    // settings) gives no key, as it gives no other setting.
+    FILECACHE::IniFile settings;
+    if (zdctLoadSettings(fd, &settings)) {
+      key = settings.getValue("Setting", "DebugConsoleKey", "");
+      given = !key.empty();
+      if (settings.isValueCut("Setting", "DebugConsoleKey")) {
+        // The reader ends a value at '#', ';' or a NUL byte: the key it
+        // returns is shorter than the one its owner wrote, and could be
+        // guessed as such.
+        given = true;
+        if (why == nullptr) {
+          why = "its value holds '#', ';' or a NUL byte, where a value of SystemSetting.ini ends";
+        }
+      }
+    }
   }
   const bool opened = fd >= 0;
   if (opened) {
@@ -146,8 +153,9 @@ std::string readDebugConsoleAccessKey(std::string* refusedBecause) {
   // settings are, never used), or where no settings file can be.
   if (!opened) {
     key = zdctReadSetting("DebugConsoleKey", "");
+    given = !key.empty();
   }
-  const bool told = !key.empty() || (opened && !S_ISREG(info.st_mode));
+  const bool told = given || (opened && !S_ISREG(info.st_mode));
   zdctWipe(&key);
   if (told && refusedBecause != nullptr) {
     *refusedBecause = std::string("DebugConsoleKey not used: ") + why;
@@ -211,9 +219,9 @@ ZorvanDebugConsoleThread::ZorvanDebugConsoleThread(int port)
 }
 
 ZorvanDebugConsoleThread::~ZorvanDebugConsoleThread() {
-  if (getTaskId() != -1) {
-    (void)release();
-  }
+  // Before the base class's destructor changes the object under a call of
+  // the loop or of the socket service's wake-up.
+  stopServing();
 }
 
 HResult ZorvanDebugConsoleThread::onChangeSystemInfo() {

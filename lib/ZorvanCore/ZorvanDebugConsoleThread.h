@@ -10,11 +10,13 @@ class QObject;
 // the console window of the GUI system and, while the system information
 // "DebugState" is on, on a TCP server (port 50002, on the loopback address
 // unless "SystemSetting.ini" names another in [Setting] DebugConsoleAddress;
-// on any other address only with a key in [Setting] DebugConsoleKey, which a
-// client must send as its first line, within the channel's key wait: a
-// client that does not is closed, so it cannot keep the owner out). A key in
-// a settings file that other accounts can read is not used: the console
-// then does not listen off loopback, and says why when it is started.
+// on any other address only with a key of 16 characters or more in
+// [Setting] DebugConsoleKey, which a client must send as its first line,
+// within the channel's key wait: a client that does not is closed, and
+// clients waiting for their key hold at most a few places per address, so
+// they cannot keep the owner out). A key that is not used (in a settings
+// file that other accounts can read, cut short by the settings reader, too
+// short) keeps the console on the loopback address, and its start says why.
 // [Setting] DebugState=1 of "SystemSetting.ini" is a developer's switch for
 // a program whose about screen is out of reach (the editor): once the thread
 // runs under its parent, it turns "DebugState" on for every thread.
@@ -64,11 +66,14 @@ class ZorvanDebugConsoleThread : public DBGC::DebugConsoleThread {
 // The key a client of the TCP console must send first when it listens on an
 // address other than loopback: [Setting] DebugConsoleKey of
 // "SystemSetting.ini" in the working directory, else empty (none: the
-// console then does not listen there). Only from a regular file (not a
+// console then listens on loopback alone). Only from a regular file (not a
 // symbolic link) of this user that no other account can read or write (mode
-// 0600 or 0400), opened once, checked as opened and read from that opening:
-// a key in any other file is not used (empty), and *refusedBecause, when
-// given, says why (it never holds the key); it is emptied otherwise.
+// 0600 or 0400), opened once, checked as opened and read from that opening
+// by the settings file's own reader, with its rules and its bound on the
+// size (a file it refuses gives no key). Not used either: a key line whose
+// value that reader cuts short ('#', ';' or a NUL byte in it). A key that is
+// not used gives empty, and *refusedBecause, when given, says why (it never
+// holds the key); it is emptied otherwise.
 [[nodiscard]] std::string readDebugConsoleAccessKey(std::string* refusedBecause = nullptr);
 
 // The console window of the object named "GUISystem" below the application

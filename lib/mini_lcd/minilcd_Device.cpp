@@ -56,6 +56,58 @@ private:
 
 inline HResult commandResult(HResult operation) { return hlib_failed(operation) ? MINILCD_E_NOT_FOUND : MINILCD_OK; }
 
+// The pixel bytes of a surface of that size and depth; 0 for a depth the
+// drawing engine makes no surface of.
+std::uint64_t minilcdSurfaceBytes(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel)
+{
+    const std::uint8_t format = dis_formatOfDepth(bitsPerPixel);
+    if (format == DIS_FORMAT_NONE) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(dis_stride(format, width)) * height;
+}
+
+std::uint64_t minilcdSurfaceBytes(const DisSurface& s)
+{
+    return minilcdSurfaceBytes(s.width, s.height, dis_bitsPerPixel(&s));
+}
+
+// The pixel bytes a device's display roots and layers hold now.
+std::uint64_t minilcdDevicePixelBytes(const MiniLcdDevice* d)
+{
+    std::uint64_t bytes = 0;
+    for (std::uint32_t i = 0; d != nullptr && d->initialised && i < d->lcdCount; ++i) {
+        const MiniLcdFrameBuff& lcd = d->lcds[i];
+        if (!lcd.isCreated()) {
+            continue;
+        }
+        bytes += minilcdSurfaceBytes(lcd.surface());
+        for (const FrameBuff* layer = lcd.firstChild(); layer != nullptr; layer = layer->next()) {
+            bytes += minilcdSurfaceBytes(layer->surface());
+        }
+    }
+    return bytes;
+}
+
+// True when what an operation would make on the displays that index targets
+// (all of them for 255), `bytesOn` pixel bytes on each, keeps the device
+// within kMaxDevicePixelBytes. A bad index or a device not initialised
+// fits: the operation answers for those.
+template <typename BytesOn>
+bool minilcdFitsTheDevice(const MiniLcdDevice* d, std::uint8_t index, BytesOn&& bytesOn)
+{
+    if (d == nullptr || !d->initialised) {
+        return true;
+    }
+    std::uint64_t added = 0;
+    for (std::uint32_t i = 0; i < d->lcdCount; ++i) {
+        if (index == kAllTargets || index == i) {
+            added += bytesOn(d->lcds[i]);
+        }
+    }
+    return minilcdDevicePixelBytes(d) + added <= kMaxDevicePixelBytes;
+}
+
 // Applies op to the display (or every display for 255): 0x80000005 not
 // initialised, 0x80000001 bad index, 0x80000008 when any target failed.
 template <typename Op>
@@ -138,6 +190,16 @@ HResult cmdCreateRoot(MiniLcdDevice* d, const std::uint8_t* p, std::uint32_t n)
     if (hlib_failed(r.result())) {
         return r.result();
     }
+    if (width > kMaxDisplayWidth || height > kMaxDisplayHeight) {
+        // Larger than any display of the family: refused before anything
+        // is allocated for one display, let alone for each of up to 254.
+        return MINILCD_E_NOT_FOUND;
+    }
+    // A root and its base layer on each display not made yet.
+    const std::uint64_t rootBytes = 2 * minilcdSurfaceBytes(width, height, bpp);
+    if (!minilcdFitsTheDevice(d, lcd, [&](const MiniLcdFrameBuff& f) { return f.isCreated() ? 0 : rootBytes; })) {
+        return MINILCD_E_NOT_FOUND;
+    }
     // The displays' own results are not looked at: only the index counts.
     const HResult res = forEachLcd(d, lcd, [&](MiniLcdFrameBuff& f) -> HResult {
         (void)f.createRoot(width, height, bpp, nullptr);
@@ -188,6 +250,12 @@ HResult cmdAddLayer(MiniLcdDevice* d, const std::uint8_t* p, std::uint32_t n)
     const std::uint16_t height = r.u16(4);
     if (hlib_failed(r.result())) {
         return r.result();
+    }
+    // A layer on each display made, of its display's depth.
+    if (!minilcdFitsTheDevice(d, lcd, [&](const MiniLcdFrameBuff& f) -> std::uint64_t {
+            return f.isCreated() ? minilcdSurfaceBytes(width, height, dis_bitsPerPixel(&f.surface())) : 0;
+        })) {
+        return MINILCD_E_NOT_FOUND;
     }
     return commandResult(forEachLayer(d, lcd, id, [&](MiniLcdFrameBuff& f) { return f.addLayer(id, width, height); }));
 }

@@ -13,8 +13,20 @@
 // ever read from a payload. A display or LED index is 0..count-1, or 255 for
 // all of them.
 //
+// The size of what a command makes is bounded before anything is made: a
+// display root (0x01) no larger than the family's largest display
+// (kMaxDisplayWidth x kMaxDisplayHeight), and the pixels of every display
+// root and layer of a device (0x01, 0x11) together within
+// kMaxDevicePixelBytes. A command that would go beyond answers 0x80000004
+// and makes nothing on any of its displays.
+//
 // No locks: one thread at a time per device.
 namespace MINILCD {
+
+// The pixel memory one device may hold across its displays and layers:
+// room for the displays of many panels of the family with several layers
+// each, far below what would exhaust the machine.
+constexpr std::uint64_t kMaxDevicePixelBytes = 64u << 20;
 
 // A record the caller provides, zero-initialised.
 struct MiniLcdDevice {

@@ -564,6 +564,9 @@ HResult MiniLcdFrameBuff::createRoot(std::uint32_t width, std::uint32_t height, 
     if (m_created) {
         return MINILCD_E_ALREADY_CREATED;
     }
+    if (width > kMaxDisplayWidth || height > kMaxDisplayHeight) {
+        return MINILCD_E_NOT_CREATED;
+    }
     if (hlib_failed(CompositeFrameBuff::createRoot(width, height, bitsPerPixel, parent))) {
         return MINILCD_E_NOT_CREATED;
     }

@@ -17,6 +17,11 @@ namespace MINILCD {
 class FrameBuff;
 class Region;
 
+// The largest display of the family: its 800 x 480 touch screen. A display
+// root is never made larger, whatever size a command asks for.
+constexpr std::uint32_t kMaxDisplayWidth = 800;
+constexpr std::uint32_t kMaxDisplayHeight = 480;
+
 // An inclusive rectangle; empty when x2 < x1 or y2 < y1.
 class FrameRect {
 public:
@@ -193,6 +198,8 @@ public:
     MiniLcdFrameBuff() = default;
     ~MiniLcdFrameBuff() override;
 
+    // 0x80000005, nothing allocated, for a size beyond kMaxDisplayWidth x
+    // kMaxDisplayHeight (as for a surface that cannot be made).
     HResult createRoot(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel, IFrameBuffCallback* parent) override;
     HResult addLayer(std::int32_t id, std::uint32_t width, std::uint32_t height);
     // The first layer with that id, else the null frame buffer.

@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -217,12 +220,15 @@ class ZdcWorkingFolder {
   bool entered() const { return m_entered; }
   // "SystemSetting.ini" with text and mode (null text: no file).
   static bool writeSettings(const char* text, mode_t mode) {
+    return text == nullptr ? QFile::remove(QStringLiteral("SystemSetting.ini")) || true
+                           : writeSettings(std::string(text), mode);
+  }
+  // The same with a text that may hold NUL bytes.
+  static bool writeSettings(const std::string& text, mode_t mode) {
     QFile::remove(QStringLiteral("SystemSetting.ini"));
-    if (text == nullptr) {
-      return true;
-    }
     QFile file(QStringLiteral("SystemSetting.ini"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
       return false;
     }
     file.close();
@@ -239,29 +245,50 @@ class ZdcWorkingFolder {
 // folder; without the file, or without the key, there is no key. A key in
 // a file that another account can read or change is not used, nor one
 // behind a symbolic link (whatever file it names) or in anything but a
-// regular file, and the answer says why.
+// regular file, nor one whose line the settings reader cuts short (at '#',
+// ';' or a NUL byte), and the answer says why. The key is read as the
+// settings reader reads the file: all of it, and none of a file it refuses.
 TEST(ZorvanDebugConsoleSettings, AddressAndKeyAreReadFromTheSettingsFile) {
   ZdcWorkingFolder folder;
   ASSERT_TRUE(folder.entered());
-  const char* const kKeyed = "[Setting]\nDebugConsoleAddress=0.0.0.0\nDebugConsoleKey=open sesame\n";
-  enum class Place { File, LinkToFile, Folder };
+  const std::string kKey = "open sesame, said the owner";
+  const std::string kKeyed = "[Setting]\nDebugConsoleAddress=0.0.0.0\nDebugConsoleKey=" + kKey + "\n";
+  const std::string kCut = "its value holds '#', ';' or a NUL byte, where a value of SystemSetting.ini ends";
+  const std::string kNul = std::string("[Setting]\nDebugConsoleKey=open sesame") + '\0' + ", said the owner\n";
+  // A key beyond the first MiB of the file: comment lines before it.
+  std::string kLate = "[Setting]\n";
+  while (kLate.size() <= (1u << 20)) {
+    kLate += "# a line of notes the owner keeps beside the settings\n";
+  }
+  kLate += "DebugConsoleKey=" + kKey + "\n";
+  enum class Place { None, File, LinkToFile, Folder };
   const struct {
     const char* name;
-    const char* text;  // null: no settings file
+    std::string text;
     mode_t mode;
     Place place;
     const char* address;
-    const char* key;
-    const char* refused;  // the reason told, null when none
+    std::string key;
+    std::string refused;  // the reason told, empty when none
   } cases[] = {
-      {"no settings file", nullptr, 0600, Place::File, "127.0.0.1", "", nullptr},
-      {"address without key", "[Setting]\nDebugConsoleAddress=0.0.0.0\n", 0644, Place::File, "0.0.0.0", "", nullptr},
-      {"address and key, the user's alone", kKeyed, 0600, Place::File, "0.0.0.0", "open sesame", nullptr},
-      {"key, read-only for the user", kKeyed, 0400, Place::File, "0.0.0.0", "open sesame", nullptr},
-      {"key among other sections, a comment and a colon",
-       "[Other]\nDebugConsoleKey=not this\n# DebugConsoleKey=nor this\n[Setting]\nDebugConsoleKey : open sesame ; "
-       "said once\nDebugConsoleKey=\n",
-       0600, Place::File, "127.0.0.1", "open sesame", nullptr},
+      {"no settings file", "", 0600, Place::None, "127.0.0.1", "", ""},
+      {"address without key", "[Setting]\nDebugConsoleAddress=0.0.0.0\n", 0644, Place::File, "0.0.0.0", "", ""},
+      {"address and key, the user's alone", kKeyed, 0600, Place::File, "0.0.0.0", kKey, ""},
+      {"key, read-only for the user", kKeyed, 0400, Place::File, "0.0.0.0", kKey, ""},
+      {"key among other sections, comments and a colon",
+       "[Other]\nDebugConsoleKey=not this\n# DebugConsoleKey=nor this\n[Setting]\nDebugConsoleKey : " + kKey +
+           "\n; said once\nDebugConsoleKey=\n",
+       0600, Place::File, "127.0.0.1", kKey, ""},
+      {"key after the first MiB of the file", kLate, 0600, Place::File, "127.0.0.1", kKey, ""},
+      {"key cut at '#'", "[Setting]\nDebugConsoleKey=abc#defghijklmnopqrstuvw\n", 0600, Place::File, "127.0.0.1", "",
+       kCut},
+      {"key cut at ';' after blanks", "[Setting]\nDebugConsoleKey=" + kKey + " ; the old one\n", 0600, Place::File,
+       "127.0.0.1", "", kCut},
+      {"key cut at a NUL byte", kNul, 0600, Place::File, "127.0.0.1", "", kCut},
+      {"key cut to nothing", "[Setting]\nDebugConsoleKey=#" + kKey + "\n", 0600, Place::File, "127.0.0.1", "", kCut},
+      {"a later line of the key cut", kKeyed + "DebugConsoleKey=" + kKey + "#2\n", 0600, Place::File, "0.0.0.0", "",
+       kCut},
+      {"settings the reader refuses", kKeyed + "[Other] stray words\n", 0600, Place::File, "127.0.0.1", "", ""},
       {"key others can read", kKeyed, 0644, Place::File, "0.0.0.0", "",
        "other accounts can read or change SystemSetting.ini"},
       {"key the group can read", kKeyed, 0640, Place::File, "0.0.0.0", "",
@@ -270,13 +297,13 @@ TEST(ZorvanDebugConsoleSettings, AddressAndKeyAreReadFromTheSettingsFile) {
        "other accounts can read or change SystemSetting.ini"},
       {"key others can change", kKeyed, 0602, Place::File, "0.0.0.0", "",
        "other accounts can read or change SystemSetting.ini"},
-      {"key behind a symbolic link to a file of the user alone", kKeyed, 0600, Place::LinkToFile, "0.0.0.0",
-       "", "SystemSetting.ini is a symbolic link"},
+      {"key behind a symbolic link to a file of the user alone", kKeyed, 0600, Place::LinkToFile, "0.0.0.0", "",
+       "SystemSetting.ini is a symbolic link"},
       {"a symbolic link to a file without key", "[Setting]\nDebugConsoleAddress=0.0.0.0\n", 0600,
-       Place::LinkToFile, "0.0.0.0", "", nullptr},
-      {"a folder", nullptr, 0700, Place::Folder, "127.0.0.1", "", "SystemSetting.ini is not a regular file"},
-      {"empty values", "[Setting]\nDebugConsoleAddress=\nDebugConsoleKey=\n", 0644, Place::File, "127.0.0.1",
-       "", nullptr},
+       Place::LinkToFile, "0.0.0.0", "", ""},
+      {"a folder", "", 0700, Place::Folder, "127.0.0.1", "", "SystemSetting.ini is not a regular file"},
+      {"empty values", "[Setting]\nDebugConsoleAddress=\nDebugConsoleKey=\n", 0644, Place::File, "127.0.0.1", "",
+       ""},
   };
   // Whatever a row left in the settings file's place goes.
   const auto clear = [] {
@@ -293,20 +320,38 @@ TEST(ZorvanDebugConsoleSettings, AddressAndKeyAreReadFromTheSettingsFile) {
       ASSERT_TRUE(ZdcWorkingFolder::writeSettings(c.text, c.mode));
       ASSERT_TRUE(QFile::rename(QStringLiteral("SystemSetting.ini"), QStringLiteral("Elsewhere.ini")));
       ASSERT_TRUE(QFile::link(QStringLiteral("Elsewhere.ini"), QStringLiteral("SystemSetting.ini")));
-    } else {
+    } else if (c.place == Place::Folder) {
       ASSERT_TRUE(QDir().mkdir(QStringLiteral("SystemSetting.ini")));
     }
     EXPECT_EQ(ZORVAN::readDebugConsoleListenAddress(), c.address);
     std::string why = "stale";
     EXPECT_EQ(ZORVAN::readDebugConsoleAccessKey(&why), c.key);
-    if (c.refused != nullptr) {
-      EXPECT_EQ(why.rfind(std::string("DebugConsoleKey not used: ") + c.refused, 0), 0u) << why;
+    if (!c.refused.empty()) {
+      EXPECT_EQ(why.rfind("DebugConsoleKey not used: " + c.refused, 0), 0u) << why;
       EXPECT_EQ(why.find("sesame"), std::string::npos) << "the key is never told";
     } else {
       EXPECT_EQ(why, "");
     }
   }
   clear();
+}
+
+// A settings file larger than the settings reader reads (beyond 32 bits of
+// size) gives no setting, and so no key either, wherever the key stands in
+// it. The file is sparse: its tail takes no room on the disk.
+TEST(ZorvanDebugConsoleSettings, AFileTooLargeForTheSettingsReaderGivesNoKey) {
+  ZdcWorkingFolder folder;
+  ASSERT_TRUE(folder.entered());
+  ASSERT_TRUE(ZdcWorkingFolder::writeSettings(
+      "[Setting]\nDebugConsoleAddress=0.0.0.0\nDebugConsoleKey=open sesame, said the owner\n", 0600));
+  if (::truncate("SystemSetting.ini", static_cast<off_t>(0x100000000LL) + 16) != 0) {
+    GTEST_SKIP() << "no sparse file of 4 GiB can be made here";
+  }
+  EXPECT_EQ(ZORVAN::readDebugConsoleListenAddress(), "127.0.0.1");
+  std::string why = "stale";
+  EXPECT_EQ(ZORVAN::readDebugConsoleAccessKey(&why), "");
+  EXPECT_EQ(why, "");
+  (void)QFile::remove(QStringLiteral("SystemSetting.ini"));
 }
 
 // DebugState=1 in the settings file beside the program turns the system
@@ -346,43 +391,102 @@ TEST_F(ZorvanDebugConsoleThreadTest, DebugStateOfTheSettingsFileTurnsTheTcpConso
   EXPECT_EQ(system.release(), 0u);
 }
 
-// A key that other accounts can read keeps the console off every address
-// but loopback, and its start says why; the same key in a file of the user
-// alone lets a client in that sends it first.
-TEST_F(ZorvanDebugConsoleThreadTest, AKeyOthersCanReadKeepsTheConsoleOffOtherAddresses) {
+// What the debug output prints, with a bounded wait for a text (the console
+// thread logs from its own thread).
+class ZdcLog : public DBGC::IOutputChannel {
+ public:
+  ZdcLog() { m_registered = dbgc_addOutputChannel(this) == 0u; }
+  ~ZdcLog() override {
+    if (m_registered) {
+      (void)dbgc_removeOutputChannel(this);
+    }
+  }
+  ZdcLog(const ZdcLog&) = delete;
+  ZdcLog& operator=(const ZdcLog&) = delete;
+  HResult write(const char* text, std::uint32_t length) override {
+    {
+      const std::lock_guard<std::mutex> guard(m_mutex);
+      m_text.append(text, length);
+    }
+    m_changed.notify_all();
+    return 0;
+  }
+  bool registered() const { return m_registered; }
+  bool waitFor(const std::string& part) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(LoopbackClient::kWaitMs),
+                              [&] { return m_text.find(part) != std::string::npos; });
+  }
+  std::string text() {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    return m_text;
+  }
+
+ private:
+  bool m_registered = false;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::string m_text;
+};
+
+// A key that is not used (others can read its file, the settings reader
+// cuts its line short, it is too short) keeps the console on the loopback
+// address, where the user's own client is served without one, and its start
+// says why without telling the key; a key of the user alone opens the
+// address, and a client that sends it first is served. The TCP console is
+// started and stopped as the product does it: by "DebugState", in the
+// console's own thread.
+TEST_F(ZorvanDebugConsoleThreadTest, AKeyThatIsNotUsedKeepsTheConsoleOnLoopback) {
   ZdcWorkingFolder folder;
   ASSERT_TRUE(folder.entered());
-  const char* const kKeyed = "[Setting]\nDebugConsoleAddress=0.0.0.0\nDebugConsoleKey=open sesame\n";
-  ASSERT_TRUE(ZdcWorkingFolder::writeSettings(kKeyed, 0644));
-  {
+  const std::string kKey = "open sesame, said the owner";
+  const std::string kAddress = "[Setting]\nDebugConsoleAddress=0.0.0.0\n";
+  const struct {
+    const char* name;
+    std::string text;
+    mode_t mode;
+    const char* boundTo;
+    const char* told;  // after "not on [0.0.0.0]! ", null: no warning
+  } cases[] = {
+      {"a key others can read", kAddress + "DebugConsoleKey=" + kKey + "\n", 0644, "127.0.0.1",
+       "(DebugConsoleKey not used: other accounts can read or change SystemSetting.ini (chmod 600 it))"},
+      {"a key cut at '#'", kAddress + "DebugConsoleKey=" + kKey + "#2\n", 0600, "127.0.0.1",
+       "(DebugConsoleKey not used: its value holds '#', ';' or a NUL byte, where a value of SystemSetting.ini "
+       "ends)"},
+      {"a key of 15 characters", kAddress + "DebugConsoleKey=open sesame!!!!\n", 0600, "127.0.0.1",
+       "(DebugConsoleKey not used: it is shorter than 16 characters)"},
+      {"a key of the user alone", kAddress + "DebugConsoleKey=" + kKey + "\n", 0600, "0.0.0.0", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(ZdcWorkingFolder::writeSettings(c.text, c.mode));
+    ZdcLog log;
+    ASSERT_TRUE(log.registered());
     ZORVAN::ZorvanDebugConsoleThread console(0);
-    ::testing::internal::CaptureStdout();
-    const HResult started = console.startEtherConsole();
-    const std::string log = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(started, 0x80000000u);
-    EXPECT_EQ(console.getTcpChannel()->getLocalPort(), 0);
-    EXPECT_NE(log.find("not listening on [0.0.0.0]! (DebugConsoleKey not used: other accounts can read or change "
-                       "SystemSetting.ini (chmod 600 it))"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("sesame"), std::string::npos);
-    EXPECT_EQ(console.stopEtherConsole(), 0u);
-  }
-  ASSERT_TRUE(ZdcWorkingFolder::writeSettings(kKeyed, 0600));
-  {
-    ZORVAN::ZorvanDebugConsoleThread console(0);
-    ASSERT_EQ(console.initialize("DebugConsole", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
-                                 TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()),
-              0u);
-    ASSERT_EQ(console.start(TMS::AbstractMessage::getEmptyParameterMap()), 0u);
-    ASSERT_EQ(console.startEtherConsole(), 0u);
+    ZdcSystem system(&console);
+    ASSERT_NO_FATAL_FAILURE(run(&system));
+    ASSERT_EQ(zdcPublishDebugState(1), 0u);
+    ASSERT_TRUE(zdcWaitUntil([&] { return console.getTcpChannel()->getLocalPort() != 0; }));
+    EXPECT_EQ(console.getTcpChannel()->getBoundAddress(), c.boundTo);
     const int port = console.getTcpChannel()->getLocalPort();
-    ASSERT_NE(port, 0);
     LoopbackClient client(port);
     ASSERT_TRUE(client.connected());
-    ASSERT_TRUE(client.send("open sesame\r"));
-    EXPECT_TRUE(client.readUntil("== [?]  Help Display\n\nTop>"));
-    EXPECT_EQ(console.stopEtherConsole(), 0u);
+    if (c.told != nullptr) {
+      EXPECT_TRUE(log.waitFor("no usable key for the debug console: listening on [127.0.0.1] only, not on "
+                              "[0.0.0.0]! " +
+                              std::string(c.told)))
+          << log.text();
+      EXPECT_TRUE(client.readUntil("== [?]  Help Display\n\nTop>"));
+    } else {
+      ASSERT_TRUE(client.send(kKey + "\r"));
+      EXPECT_TRUE(client.readUntil("== [?]  Help Display\n\nTop>"));
+      EXPECT_EQ(log.text().find("no usable key"), std::string::npos) << log.text();
+    }
+    EXPECT_EQ(log.text().find("sesame"), std::string::npos) << "the key is never logged";
+    ASSERT_EQ(zdcPublishDebugState(0), 0u);
+    EXPECT_TRUE(client.closedByPeer());
+    ASSERT_TRUE(zdcWaitUntil([&] { return console.getTcpChannel()->getLocalPort() == 0; }));
+    EXPECT_EQ(system.release(), 0u);
   }
 }
 

@@ -15,13 +15,18 @@ DebugConsoleThread::DebugConsoleThread(const CommandModule* modules, std::uint32
 
 DebugConsoleThread::~DebugConsoleThread() {
   // The loop runs the consoles: it ends before they go.
-  if (getTaskId() != -1) {
-    (void)release();
-  }
+  stopServing();
   (void)dbgc_finalize();
   (void)DataLogger::instance().finalize();
   (void)m_tcpConsole.finalize();
   (void)m_guiConsole.finalize();
+}
+
+void DebugConsoleThread::stopServing() {
+  if (getTaskId() != -1) {
+    (void)release();
+  }
+  (void)m_tcpChannel.finalize();
 }
 
 HResult DebugConsoleThread::initialize(const char* name, std::int16_t priority, std::uint8_t startStage,

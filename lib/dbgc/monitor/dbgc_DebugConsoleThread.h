@@ -60,6 +60,14 @@ class DebugConsoleThread : public TMS::AbstractThread, public IDebugConsoleCallb
   DebugConsole* getTcpConsole() { return &m_tcpConsole; }
 
  protected:
+  // Ends the thread's loop and closes the TCP channel's socket: afterwards
+  // no other thread calls into this object (the socket service wakes the
+  // channel from its own thread until the socket is gone). The destructor
+  // of the most derived class calls it first, before a base class's
+  // destructor changes the object under a call; this class's destructor
+  // does for a thread of this class itself. Not from this thread.
+  void stopServing();
+
   HResult onUserEvent(std::uint32_t bit) override;
   // The TCP channel's due time has come: it is processed.
   HResult onWaitDeadline() override;

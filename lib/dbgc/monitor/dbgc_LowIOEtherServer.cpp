@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <thread>
 
 namespace DBGC {
@@ -60,6 +61,15 @@ std::uint32_t dbgcNowMs() {
 // True once the tick `now` has reached `due` (both may have wrapped).
 bool dbgcReached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
 
+// The characters of a UTF-8 text: every byte but a sequence's continuation
+// bytes.
+std::size_t dbgcCharacterCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
+}
+
+constexpr const char* kDbgcLoopbackAddress = "127.0.0.1";
+
 }  // namespace
 
 bool isLoopbackListenAddress(const std::string& address) {
@@ -74,7 +84,7 @@ LowIOEtherServer::LowIOEtherServer(int port) : m_port(port) {}
 LowIOEtherServer::~LowIOEtherServer() { (void)finalize(); }
 
 void LowIOEtherServer::setListenAddress(const char* address) {
-  m_listenAddress = (address != nullptr && address[0] != '\0') ? address : "127.0.0.1";
+  m_listenAddress = (address != nullptr && address[0] != '\0') ? address : kDbgcLoopbackAddress;
 }
 
 void LowIOEtherServer::setAccessKey(const std::string& key) { m_accessKey = key; }
@@ -105,20 +115,35 @@ int LowIOEtherServer::getLocalPort() {
   return port;
 }
 
+std::string LowIOEtherServer::getBoundAddress() {
+  TMS::TMSMutexLocker guard(&m_mutex);
+  VCOM::VComSocketAddress local;
+  unsigned short port = 0;
+  char text[64] = "";
+  if (!m_socket || hlib_failed(m_socket->getLocalAddress(&local, &port)) ||
+      hlib_failed(local.toText(nullptr, text, sizeof(text)))) {
+    return std::string();
+  }
+  return text;
+}
+
 bool LowIOEtherServer::getProcessDeadline(std::uint32_t* dueMs) {
   TMS::TMSMutexLocker guard(&m_mutex);
   bool due = false;
   std::uint32_t first = 0;
-  if (m_clientState == ClientState::AwaitingKey || m_clientState == ClientState::Closing) {
-    due = true;
-    first = m_clientDeadline;
-  }
-  if (m_untoldRefusals > 0) {
-    const std::uint32_t end = m_lastRefusalLogMs + m_refusalLogIntervalMs.load();
-    if (!due || static_cast<std::int32_t>(end - first) < 0) {
-      first = end;
+  const auto consider = [&](std::uint32_t at) {
+    if (!due || static_cast<std::int32_t>(at - first) < 0) {
+      first = at;
     }
     due = true;
+  };
+  for (const Client& client : m_clients) {
+    if (client.state == ClientState::AwaitingKey || client.state == ClientState::Closing) {
+      consider(client.deadline);
+    }
+  }
+  if (m_untoldRefusals > 0) {
+    consider(m_lastRefusalLogMs + m_refusalLogIntervalMs.load());
   }
   if (due && dueMs != nullptr) {
     *dueMs = first;
@@ -138,25 +163,36 @@ HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
   // waited unserved with no accept re-armed, and the listener's full queue
   // held every later client in its handshake.
   m_console.store(console);
-  const bool loopback = isLoopbackListenAddress(m_listenAddress);
-  if (!loopback && m_accessKey.empty()) {
-    // Anyone who reaches the port would run commands: without a key to
-    // tell the user's own client apart, nothing listens there.
-    const char* why =
-        m_missingKeyReason.empty() ? "set DebugConsoleKey, or listen on 127.0.0.1" : m_missingKeyReason.c_str();
-    (void)H_LOG("[E] LowIOEtherServer::initialize - no key for the debug console: not listening on [%s]! (%s)\n",
-                m_listenAddress.c_str(), why);
-    return 0x80000000u;
+  std::string address = m_listenAddress;
+  bool requireKey = !isLoopbackListenAddress(address);
+  if (requireKey) {
+    // Anyone who reaches the port would run commands: without a key that
+    // tells the user's own client apart, only loopback is listened on,
+    // where a client's owner tells it apart.
+    std::string why;
+    if (m_accessKey.empty()) {
+      why = m_missingKeyReason.empty() ? "set DebugConsoleKey" : m_missingKeyReason;
+    } else if (dbgcCharacterCount(m_accessKey) < kMinKeyLength) {
+      why = "DebugConsoleKey not used: it is shorter than " + std::to_string(kMinKeyLength) + " characters";
+    }
+    if (!why.empty()) {
+      (void)H_LOG("[W] LowIOEtherServer::initialize - no usable key for the debug console: listening on [%s] "
+                  "only, not on [%s]! (%s)\n",
+                  kDbgcLoopbackAddress, m_listenAddress.c_str(), why.c_str());
+      address = kDbgcLoopbackAddress;
+      requireKey = false;
+    }
   }
   HResult r = 0;
   {
     TMS::TMSMutexLocker guard(&m_mutex);
-    m_requireKey = !loopback;
-    forgetClient();
-    m_socket = std::make_unique<VCOM::VComTcpServerSocket>(1);
+    m_requireKey = requireKey;
+    forgetClients();
+    m_clients.assign(kClientPlaces, Client());
+    m_socket = std::make_unique<VCOM::VComTcpServerSocket>(kClientPlaces);
     r = m_socket->initialize(0, this);
     VCOM::VComSocketAddress local;
-    r |= local.setAddress(4, m_listenAddress.c_str());
+    r |= local.setAddress(4, address.c_str());
     if (!hlib_failed(r)) {
       const HResult listened = m_socket->listen(local, static_cast<unsigned short>(m_port));
       r |= hlib_failed(listened) ? listened : 0;
@@ -177,33 +213,52 @@ HResult LowIOEtherServer::finalize() {
     (void)m_socket->terminate();
     m_socket.reset();
   }
-  forgetClient();
+  forgetClients();
   return 0;
 }
 
-void LowIOEtherServer::dropClientInput() {
-  dbgcWipe(&m_keyLine);
-  m_heldLine.clear();
-  m_pendingInput.clear();
-}
-
-void LowIOEtherServer::forgetClient() {
-  m_clientState = ClientState::None;
-  m_clientIndex = 0;
-  m_ownerCheck.pending = false;
-  dropClientInput();
-}
-
-VCOM::IVCom* LowIOEtherServer::clientLocked() {
-  if (!m_socket) {
+LowIOEtherServer::Client* LowIOEtherServer::placeLocked(int childIndex) {
+  if (childIndex < 1 || static_cast<std::size_t>(childIndex) > m_clients.size()) {
     return nullptr;
   }
-  VCOM::IVCom* child = m_socket->getSocket(1);
+  return &m_clients[static_cast<std::size_t>(childIndex) - 1];
+}
+
+void LowIOEtherServer::forgetClient(int childIndex) {
+  Client* client = placeLocked(childIndex);
+  if (client != nullptr) {
+    dbgcWipe(&client->keyLine);
+    client->state = ClientState::None;
+    client->peer.clear();
+  }
+  if (childIndex == m_servedIndex) {
+    m_servedIndex = 0;
+    m_heldLine.clear();
+    m_pendingInput.clear();
+  }
+}
+
+void LowIOEtherServer::forgetClients() {
+  for (std::size_t i = 0; i < m_clients.size(); ++i) {
+    forgetClient(static_cast<int>(i) + 1);
+  }
+  m_servedIndex = 0;
+  m_heldLine.clear();
+  m_pendingInput.clear();
+  m_ownerChecks.clear();
+}
+
+VCOM::IVCom* LowIOEtherServer::clientLocked(int childIndex) {
+  if (!m_socket || childIndex == 0) {
+    return nullptr;
+  }
+  VCOM::IVCom* child = m_socket->getSocket(childIndex);
   return (child != nullptr && child->isConnected()) ? child : nullptr;
 }
 
 VCOM::IVCom* LowIOEtherServer::servedClientLocked() {
-  return m_clientState == ClientState::Served ? clientLocked() : nullptr;
+  const Client* client = placeLocked(m_servedIndex);
+  return (client != nullptr && client->state == ClientState::Served) ? clientLocked(m_servedIndex) : nullptr;
 }
 
 HResult LowIOEtherServer::read(char* buffer, std::uint32_t size, std::uint32_t* received) {
@@ -261,7 +316,7 @@ HResult LowIOEtherServer::write(const char* data, std::uint32_t size, std::uint3
 }
 
 HResult LowIOEtherServer::process() {
-  OwnerCheck check;
+  std::vector<OwnerCheck> checks;
   {
     // "DBGC" first: the callbacks below print.
     const bool locked = !hlib_failed(dbgc_lockOutput());
@@ -271,17 +326,16 @@ HResult LowIOEtherServer::process() {
         (void)m_socket->processEvents(this);
       }
       endDueLocked(dbgcNowMs());
-      check = m_ownerCheck;
-      m_ownerCheck.pending = false;
+      checks.swap(m_ownerChecks);
     }
     if (locked) {
       (void)dbgc_unlockOutput();
     }
   }
-  if (!check.pending) {
+  if (checks.empty()) {
     return 0;
   }
-  // A new loopback client: its owner is looked up with no lock held. The
+  // New loopback clients: their owners are looked up with no lock held. The
   // kernel's tables take as long to read as they are big (thousands of
   // rows on a busy machine); every thread's debug output would wait that
   // long for each connection, and another account could make them wait
@@ -291,45 +345,54 @@ HResult LowIOEtherServer::process() {
     const std::lock_guard<std::mutex> guard(m_peerOwnerLookupMutex);
     lookup = m_peerOwnerLookup;
   }
-  std::uint32_t uid = 0;
-  const bool found =
-      lookup ? lookup(check.client, check.server, &uid) : findTcpSocketOwner(check.client, check.server, &uid);
-  const bool locked = !hlib_failed(dbgc_lockOutput());
-  {
-    TMS::TMSMutexLocker guard(&m_mutex);
-    finishOwnerCheckLocked(check, found, uid);
-  }
-  if (locked) {
-    (void)dbgc_unlockOutput();
+  for (const OwnerCheck& check : checks) {
+    std::uint32_t uid = 0;
+    const bool found =
+        lookup ? lookup(check.client, check.server, &uid) : findTcpSocketOwner(check.client, check.server, &uid);
+    const bool locked = !hlib_failed(dbgc_lockOutput());
+    {
+      TMS::TMSMutexLocker guard(&m_mutex);
+      finishOwnerCheckLocked(check, found, uid);
+    }
+    if (locked) {
+      (void)dbgc_unlockOutput();
+    }
   }
   return 0;
 }
 
 void LowIOEtherServer::finishOwnerCheckLocked(const OwnerCheck& check, bool found, std::uint32_t uid) {
-  if (m_clientState != ClientState::CheckingOwner || m_clientGeneration != check.generation ||
-      clientLocked() == nullptr) {
+  const Client* client = placeLocked(check.childIndex);
+  if (client == nullptr || client->state != ClientState::CheckingOwner || client->generation != check.generation ||
+      clientLocked(check.childIndex) == nullptr) {
     return;  // gone meanwhile (its close event ends it), or the channel was closed
   }
   if (!found) {
-    refuseClient(m_clientIndex, "owner lookup failed", 0);
+    refuseClient(check.childIndex, "owner lookup failed", 0);
   } else if (uid != static_cast<std::uint32_t>(::getuid())) {
-    refuseClient(m_clientIndex, "not this user's connection", 0);
+    refuseClient(check.childIndex, "not this user's connection", 0);
+  } else if (m_servedIndex != 0) {
+    refuseClient(check.childIndex, "console in use", 0);
   } else {
-    admitClient();
+    m_servedIndex = check.childIndex;
+    admitClient(check.childIndex);
     serveInputLocked();  // what it sent while it was checked
   }
 }
 
 void LowIOEtherServer::endDueLocked(std::uint32_t nowMs) {
-  if (m_clientState == ClientState::AwaitingKey && dbgcReached(nowMs, m_clientDeadline)) {
-    refuseClient(m_clientIndex, "no key in time", 0);
-  } else if (m_clientState == ClientState::Closing && dbgcReached(nowMs, m_clientDeadline)) {
-    // Refused and logged already; its delay is over.
-    const int childIndex = m_clientIndex;
-    forgetClient();
-    VCOM::IVCom* child = m_socket ? m_socket->getSocket(childIndex) : nullptr;
-    if (child != nullptr) {
-      (void)child->disconnect();
+  for (std::size_t i = 0; i < m_clients.size(); ++i) {
+    const int childIndex = static_cast<int>(i) + 1;
+    Client& client = m_clients[i];
+    if (client.state == ClientState::AwaitingKey && dbgcReached(nowMs, client.deadline)) {
+      refuseClient(childIndex, "no key in time", 0);
+    } else if (client.state == ClientState::Closing && dbgcReached(nowMs, client.deadline)) {
+      // Refused and logged already; its delay is over.
+      forgetClient(childIndex);
+      VCOM::IVCom* child = m_socket ? m_socket->getSocket(childIndex) : nullptr;
+      if (child != nullptr) {
+        (void)child->disconnect();
+      }
     }
   }
   if (m_untoldRefusals > 0 && dbgcReached(nowMs, m_lastRefusalLogMs + m_refusalLogIntervalMs.load())) {
@@ -354,12 +417,12 @@ void LowIOEtherServer::wakeup(int ownerTaskId, VCOM::IVCom* socket) {
 void LowIOEtherServer::onConnected(int, int) {}
 void LowIOEtherServer::onConnectionFailed(int, int childIndex, int) {
   if (childIndex != 0) {
-    forgetClient();
+    forgetClient(childIndex);
   }
 }
 void LowIOEtherServer::onDisconnected(int, int childIndex) {
   if (childIndex != 0) {
-    forgetClient();
+    forgetClient(childIndex);
   }
 }
 void LowIOEtherServer::onSent(int, int) {}
@@ -414,42 +477,110 @@ void LowIOEtherServer::refuseClient(int childIndex, const char* why, std::uint32
     (void)peerAddress.toText(nullptr, text, sizeof(text));
   }
   noteRefusalLocked(text, static_cast<unsigned>(peerPort), why);
-  if (closeAfterMs != 0) {
-    // Held, deaf, until its delay is over (endDueLocked closes it).
-    dropClientInput();
-    m_ownerCheck.pending = false;
-    m_clientIndex = childIndex;
-    m_clientState = ClientState::Closing;
-    m_clientDeadline = dbgcNowMs() + closeAfterMs;
+  Client* client = placeLocked(childIndex);
+  if (closeAfterMs != 0 && client != nullptr) {
+    // Held, deaf, until its delay is over (endDueLocked closes it); it
+    // keeps its place and its count against its address.
+    const std::string peer = client->peer;
+    forgetClient(childIndex);
+    client->peer = peer;
+    client->state = ClientState::Closing;
+    client->deadline = dbgcNowMs() + closeAfterMs;
     return;
   }
-  forgetClient();
+  forgetClient(childIndex);
   VCOM::IVCom* child = m_socket ? m_socket->getSocket(childIndex) : nullptr;
   if (child != nullptr) {
     (void)child->disconnect();
   }
 }
 
-void LowIOEtherServer::admitClient() {
-  m_clientState = ClientState::Served;
+void LowIOEtherServer::admitClient(int childIndex) {
+  Client* client = placeLocked(childIndex);
+  if (client == nullptr) {
+    return;
+  }
+  client->state = ClientState::Served;
   IDebugConsoleLowIOCallback* console = m_console.load();
   if (console != nullptr) {
     (void)console->onConnected(this);
   }
 }
 
+std::uint32_t LowIOEtherServer::waitingFromLocked(const std::string& peer) const {
+  std::uint32_t count = 0;
+  for (const Client& client : m_clients) {
+    if ((client.state == ClientState::AwaitingKey || client.state == ClientState::Closing) && client.peer == peer) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+void LowIOEtherServer::keepAPlaceFreeLocked() {
+  std::map<std::string, std::uint32_t> held;
+  for (const Client& client : m_clients) {
+    if (client.state == ClientState::None) {
+      return;  // a place is free
+    }
+    if (client.state != ClientState::Served) {
+      ++held[client.peer];
+    }
+  }
+  // Every place is taken: the socket service would turn the next client
+  // away unseen. The address that holds the most places gives up its
+  // oldest waiting client; whoever connects next still gets a place.
+  int oldest = 0;
+  for (std::size_t i = 0; i < m_clients.size(); ++i) {
+    const Client& client = m_clients[i];
+    if (client.state == ClientState::Served) {
+      continue;
+    }
+    const Client* best = placeLocked(oldest);
+    if (best == nullptr || held[client.peer] > held[best->peer] ||
+        (held[client.peer] == held[best->peer] && client.generation < best->generation)) {
+      oldest = static_cast<int>(i) + 1;
+    }
+  }
+  if (oldest != 0) {
+    refuseClient(oldest, "its place went to a newer client", 0);
+  }
+}
+
 void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
   (void)ownerId;
   (void)zero;
-  forgetClient();
-  m_clientIndex = newChildIndex;
-  ++m_clientGeneration;
+  Client* client = placeLocked(newChildIndex);
+  if (client == nullptr) {
+    return;
+  }
+  forgetClient(newChildIndex);
+  client->generation = ++m_clientGeneration;
+  VCOM::VComSocketAddress peerAddress;
+  unsigned short peerPort = 0;
+  char text[64] = "?";
+  if (m_socket && !hlib_failed(m_socket->getChildAddress(newChildIndex, &peerAddress, &peerPort))) {
+    (void)peerAddress.toText(nullptr, text, sizeof(text));
+  }
+  client->peer = text;
+  if (m_servedIndex != 0) {
+    // One client at a time.
+    refuseClient(newChildIndex, "console in use", 0);
+    return;
+  }
   if (m_requireKey) {
+    if (waitingFromLocked(client->peer) >= kMaxWaitingPerAddress) {
+      // Its address has used its share of the places: however often it
+      // connects, the others (the owner among them) find room.
+      refuseClient(newChildIndex, "too many clients of this address waiting", 0);
+      return;
+    }
     // Nothing, not even the banner, until the key line has come, and that
-    // within the key wait: a client that stays silent would hold the one
-    // client place for ever.
-    m_clientState = ClientState::AwaitingKey;
-    m_clientDeadline = dbgcNowMs() + m_keyWaitMs.load();
+    // within the key wait: a client that stays silent would hold its place
+    // for ever.
+    client->state = ClientState::AwaitingKey;
+    client->deadline = dbgcNowMs() + m_keyWaitMs.load();
+    keepAPlaceFreeLocked();
     return;
   }
   OwnerCheck check;
@@ -459,15 +590,17 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
   }
   // Looked up by process once both locks are let go; until then the client
   // gets nothing and what it sends waits in its socket.
-  check.pending = true;
-  check.generation = m_clientGeneration;
-  m_ownerCheck = check;
-  m_clientState = ClientState::CheckingOwner;
+  check.childIndex = newChildIndex;
+  check.generation = client->generation;
+  m_ownerChecks.push_back(check);
+  client->state = ClientState::CheckingOwner;
+  keepAPlaceFreeLocked();
 }
 
 void LowIOEtherServer::takeKeyLine(int childIndex) {
-  VCOM::IVCom* client = clientLocked();
-  if (client == nullptr) {
+  Client* place = placeLocked(childIndex);
+  VCOM::IVCom* client = clientLocked(childIndex);
+  if (place == nullptr || client == nullptr) {
     return;
   }
   char buffer[256];
@@ -479,8 +612,8 @@ void LowIOEtherServer::takeKeyLine(int childIndex) {
     const char* begin = buffer;
     const char* end = buffer + count;
     const char* lineEnd = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
-    m_keyLine.append(buffer, static_cast<std::size_t>(lineEnd - buffer));
-    if (m_keyLine.size() > kMaxKeyLineLength) {
+    place->keyLine.append(buffer, static_cast<std::size_t>(lineEnd - buffer));
+    if (place->keyLine.size() > kMaxKeyLineLength) {
       std::fill(buffer, buffer + sizeof(buffer), '\0');
       refuseClient(childIndex, "no key line", m_wrongKeyDelayMs.load());
       return;
@@ -492,38 +625,44 @@ void LowIOEtherServer::takeKeyLine(int childIndex) {
     if (*lineEnd == '\r' && rest < end && *rest == '\n') {
       ++rest;  // CR LF ends the line as one
     }
-    if (isHttpRequestLine(m_keyLine)) {
+    if (isHttpRequestLine(place->keyLine)) {
       // A web page's request, not a person at the console: closed at once.
       std::fill(buffer, buffer + sizeof(buffer), '\0');
       refuseClient(childIndex, "HTTP request", 0);
       return;
     }
-    const bool accepted = dbgcSameKey(m_keyLine, m_accessKey);
-    dbgcWipe(&m_keyLine);
+    const bool accepted = dbgcSameKey(place->keyLine, m_accessKey);
+    dbgcWipe(&place->keyLine);
     if (!accepted) {
       std::fill(buffer, buffer + sizeof(buffer), '\0');
       refuseClient(childIndex, "wrong key", m_wrongKeyDelayMs.load());
       return;
     }
+    if (m_servedIndex != 0) {
+      std::fill(buffer, buffer + sizeof(buffer), '\0');
+      refuseClient(childIndex, "console in use", 0);
+      return;
+    }
     // What came after the key line is looked at like every later line,
     // before the client is let in.
-    const bool passed = screenInputLocked(rest, static_cast<std::size_t>(end - rest));
+    m_servedIndex = childIndex;
+    const bool passed = screenInputLocked(childIndex, rest, static_cast<std::size_t>(end - rest));
     std::fill(buffer, buffer + sizeof(buffer), '\0');
     if (!passed) {
       return;
     }
-    admitClient();
+    admitClient(childIndex);
     serveInputLocked();
     return;
   }
 }
 
-bool LowIOEtherServer::screenInputLocked(const char* data, std::size_t size) {
+bool LowIOEtherServer::screenInputLocked(int childIndex, const char* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     const char c = data[i];
     if (c != '\r' && c != '\n') {
       if (m_heldLine.size() >= kMaxHeldLineLength) {
-        refuseClient(m_clientIndex, "line too long", 0);
+        refuseClient(childIndex, "line too long", 0);
         return false;
       }
       m_heldLine.push_back(c);
@@ -532,7 +671,7 @@ bool LowIOEtherServer::screenInputLocked(const char* data, std::size_t size) {
     if (isHttpRequestLine(m_heldLine)) {
       // Nothing of what this client sent since its last read has reached
       // the console: the request's lines before this one go with it.
-      refuseClient(m_clientIndex, "HTTP request", 0);
+      refuseClient(childIndex, "HTTP request", 0);
       return false;
     }
     m_pendingInput += m_heldLine;
@@ -556,7 +695,7 @@ void LowIOEtherServer::serveInputLocked() {
       if (hlib_failed(client->receive(buffer, static_cast<int>(sizeof(buffer)), &count)) || count <= 0) {
         break;
       }
-      if (!screenInputLocked(buffer, static_cast<std::size_t>(count))) {
+      if (!screenInputLocked(m_servedIndex, buffer, static_cast<std::size_t>(count))) {
         return;
       }
     }
@@ -575,13 +714,18 @@ void LowIOEtherServer::serveInputLocked() {
 
 void LowIOEtherServer::onReceived(int ownerId, int childIndex) {
   (void)ownerId;
-  switch (m_clientState) {
+  const Client* place = placeLocked(childIndex);
+  const ClientState state = place != nullptr ? place->state : ClientState::None;
+  switch (state) {
     case ClientState::AwaitingKey:
       takeKeyLine(childIndex);
       return;
     case ClientState::Served:
-      serveInputLocked();
-      return;
+      if (childIndex == m_servedIndex) {
+        serveInputLocked();
+        return;
+      }
+      break;
     case ClientState::CheckingOwner:
       return;  // waits in the socket until the owner is known
     case ClientState::None:
@@ -589,7 +733,7 @@ void LowIOEtherServer::onReceived(int ownerId, int childIndex) {
       break;
   }
   // A refused client: what it sends is dropped.
-  VCOM::IVCom* client = clientLocked();
+  VCOM::IVCom* client = clientLocked(childIndex);
   char buffer[1024];
   int count = 0;
   while (client != nullptr && !hlib_failed(client->receive(buffer, static_cast<int>(sizeof(buffer)), &count)) &&

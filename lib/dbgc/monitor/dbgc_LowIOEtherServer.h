@@ -13,13 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace VCOM {
 class VComTcpServerSocket;
 }
 
-// The TCP channel of the debug console: a server for one client at a time
-// (a further client is accepted and closed at once by the socket service).
+// The TCP channel of the debug console: a server for one client at a time.
 // It listens on the address given by setListenAddress, the loopback address
 // "127.0.0.1" unless the owner says otherwise.
 //
@@ -32,19 +32,28 @@ class VComTcpServerSocket;
 //   an established socket's row) and compared with getuid(). Anyone else is
 //   closed at once and logged as "not this user's connection"; a peer whose
 //   owner cannot be found as "owner lookup failed".
-// - On any other address the channel listens only when a key is set
-//   (setAccessKey); initialize refuses, and logs why, without one. A client
-//   must then send the key as its first line (ended by CR or LF), compared
-//   in constant time, before anything else: the banner, the prompt and the
-//   debug output reach it only afterwards. A wrong line (or more than
-//   kMaxKeyLineLength bytes without a line end) is logged and the client
-//   closed after the wrong-key delay (kWrongKeyDelayMs unless
-//   setWrongKeyDelay says otherwise): until then it holds the one client
-//   place and what it sends is dropped, so keys cannot be tried quickly. A
-//   client whose key line has not come within the key wait (kKeyWaitMs
-//   unless setKeyWaitLimit says otherwise) is closed, logged: the single
-//   client place is free again for the owner, however long a connection
-//   stays silent.
+// - On any other address the channel listens only with a usable key
+//   (setAccessKey): one of kMinKeyLength characters or more. Without one,
+//   initialize says why in a warning and listens on "127.0.0.1" alone, with
+//   the loopback rules above. A client must send the key as its first line
+//   (ended by CR or LF), compared in constant time, before anything else:
+//   the banner, the prompt and the debug output reach it only afterwards. A
+//   wrong line (or more than kMaxKeyLineLength bytes without a line end) is
+//   logged and the client closed after the wrong-key delay
+//   (kWrongKeyDelayMs unless setWrongKeyDelay says otherwise): until then
+//   it holds its place and what it sends is dropped, so keys cannot be
+//   tried quickly. A client whose key line has not come within the key wait
+//   (kKeyWaitMs unless setKeyWaitLimit says otherwise) is closed, logged.
+// - Clients that wait cannot keep the owner out: the channel holds up to
+//   kClientPlaces connections at once (one served, the others waiting for
+//   their owner check or their key, or held after a wrong key), of which at
+//   most kMaxWaitingPerAddress from one peer address wait for their key or
+//   are held; a further one from that address is closed at once, logged.
+//   One place is always kept free for the next connection: when the last
+//   one fills, the oldest waiting client of the address that holds the most
+//   places is closed, logged. While a client is served, every new one is
+//   closed at once ("console in use"), as is a second that passes its check
+//   or sends the key.
 // - A web page can make the user's browser send bytes to a loopback port
 //   (a form post, a no-cors fetch), but only as an HTTP request: its first
 //   line is the request line ("POST /x HTTP/1.1") and Host: and Origin:
@@ -64,17 +73,17 @@ class VComTcpServerSocket;
 // Threads: initialize, finalize, read, write and process run in the console
 // thread, write also in any thread that prints debug output; the socket is
 // guarded by the re-entrant mutex "LowIOEtherServer" in each of them, and so
-// is what the channel knows of its client (its state, the key line and the
-// held input). Lock order: the debug-output lock ("DBGC") before this mutex;
-// process takes the output lock first, since the console prints (and so
-// takes "DBGC") from inside the callbacks that process delivers. The owner
-// lookup runs in the console thread, inside process, with neither lock
-// held: however slow the kernel's tables are to read, no thread's debug
-// output waits for it. The wake-up function runs in the socket service's
-// thread and only forwards to the console's onWakeup. Time-outs (the key
-// wait, the wrong-key delay, the end of a refusal-log interval) need no
-// thread of their own: getProcessDeadline tells the owner when process must
-// run next, and the console thread waits for that time.
+// is what the channel knows of its clients (their places, key lines and the
+// served client's held input). Lock order: the debug-output lock ("DBGC")
+// before this mutex; process takes the output lock first, since the console
+// prints (and so takes "DBGC") from inside the callbacks that process
+// delivers. The owner lookups run in the console thread, inside process,
+// with neither lock held: however slow the kernel's tables are to read, no
+// thread's debug output waits for them. The wake-up function runs in the
+// socket service's thread and only forwards to the console's onWakeup.
+// Time-outs (the key wait, the wrong-key delay, the end of a refusal-log
+// interval) need no thread of their own: getProcessDeadline tells the owner
+// when process must run next, and the console thread waits for that time.
 namespace DBGC {
 
 // True for an IPv4 address text in 127.0.0.0/8.
@@ -84,6 +93,14 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
  public:
   static constexpr std::uint32_t kWriteAttempts = 10;
   static constexpr std::size_t kMaxKeyLineLength = 256;
+  // The shortest key (in characters; a UTF-8 sequence counts as one) the
+  // channel listens off loopback with.
+  static constexpr std::size_t kMinKeyLength = 16;
+  // Connections held at once: the served one and those waiting.
+  static constexpr std::uint32_t kClientPlaces = 8;
+  // Connections of one peer address that may wait for their key (or be
+  // held after a wrong one) at once.
+  static constexpr std::uint32_t kMaxWaitingPerAddress = 2;
   // The longest line held while its end has not come.
   static constexpr std::size_t kMaxHeldLineLength = 4096;
   // How long a client may take to send its key line.
@@ -111,12 +128,13 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   void setListenAddress(const char* address);
   [[nodiscard]] std::string getListenAddress() const { return m_listenAddress; }
   // The key a client must send first when the channel listens on an address
-  // other than loopback; empty: none (the channel then refuses to listen
-  // there). Takes effect at the next initialize. Never logged.
+  // other than loopback; empty: none. Without a key of kMinKeyLength
+  // characters or more the channel listens on loopback alone. Takes effect
+  // at the next initialize. Never logged.
   void setAccessKey(const std::string& key);
   // Why there is no key although one was configured (its file can be read
-  // by other accounts, say): told when initialize refuses to listen off
-  // loopback. Empty: the usual hint.
+  // by other accounts, say): told when initialize listens on loopback alone
+  // for want of a key. Empty: the usual hint.
   void setMissingKeyReason(const std::string& why);
   // How long a client may take to send its key line, from its accept (0:
   // kKeyWaitMs). Any thread; a client accepted later waits this long.
@@ -133,16 +151,20 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   void setPeerOwnerLookup(PeerOwnerLookup lookup);
   // The bound port while listening, else 0.
   [[nodiscard]] int getLocalPort();
+  // The address the listener is bound to ("127.0.0.1" when it fell back to
+  // loopback for want of a key), empty while not listening.
+  [[nodiscard]] std::string getBoundAddress();
   // The OS tick (ms, os_getTickCount) by which process must run again: the
   // end of a key wait or of a wrong key's delay, or of a refusal-log
   // interval with refusals still untold. False when nothing is due.
   [[nodiscard]] bool getProcessDeadline(std::uint32_t* dueMs);
 
-  // finalize; makes a one-client server socket (0x80000000, console not
-  // stored, when it cannot be made), listens and stores the console. When
-  // listening fails: a debug-break report and 0x80000000 (the console stays
-  // stored). An address other than loopback without a key: logged, nothing
-  // listens, 0x80000000 (the console stays stored). Else 0.
+  // finalize; makes a server socket of kClientPlaces places (0x80000000,
+  // console not stored, when it cannot be made), listens and stores the
+  // console. When listening fails: a debug-break report and 0x80000000 (the
+  // console stays stored). An address other than loopback without a usable
+  // key: a warning, and the listener is bound to "127.0.0.1" instead. Else
+  // 0.
   [[nodiscard]] HResult initialize(IDebugConsoleLowIOCallback* console) override;
   // Deletes the socket (listener and client). 0.
   HResult finalize() override;
@@ -171,43 +193,64 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   void onCommunicationFailed(int ownerId, int childIndex, bool timedOut) override;
 
  private:
-  // What the connected client may do: nothing (none), wait while its
-  // owner is looked up, send its key line, everything (served), or nothing
-  // until it is closed (refused, closed at m_clientDeadline).
+  // What a connected client may do: nothing (none), wait while its owner is
+  // looked up, send its key line, everything (served), or nothing until it
+  // is closed (refused, closed at its deadline).
   enum class ClientState { None, CheckingOwner, AwaitingKey, Served, Closing };
+
+  // One place of the listening socket (child index = position + 1).
+  struct Client {
+    ClientState state = ClientState::None;
+    // Its accept's number: an owner check answered after its client went
+    // does not apply to the next one, and the oldest is closed first.
+    std::uint64_t generation = 0;
+    // End of the key wait (AwaitingKey) or time of the close (Closing).
+    std::uint32_t deadline = 0;
+    // The peer's address as text, for the bound per address.
+    std::string peer;
+    std::string keyLine;
+  };
 
   // A loopback client whose owner is to be looked up outside the locks.
   struct OwnerCheck {
-    bool pending = false;
+    int childIndex = 0;
     std::uint64_t generation = 0;
     TcpEndpoint client;
     TcpEndpoint server;
   };
 
-  VCOM::IVCom* clientLocked();
-  // The client's socket when it was let in, else null.
+  [[nodiscard]] Client* placeLocked(int childIndex);
+  // The connected socket of a place, else null.
+  VCOM::IVCom* clientLocked(int childIndex);
+  // The served client's socket, else null.
   VCOM::IVCom* servedClientLocked();
   // The endpoints of a client just accepted, for its owner check.
   [[nodiscard]] bool clientEndpointsLocked(int childIndex, OwnerCheck* check);
   // With the output lock and the mutex held: lets the checked client in or
-  // refuses it, unless it went (or another came) meanwhile.
+  // refuses it, unless it went (or another came into its place) meanwhile.
   void finishOwnerCheckLocked(const OwnerCheck& check, bool found, std::uint32_t uid);
   // Reads the key line as it arrives; lets the client in or refuses it.
   void takeKeyLine(int childIndex);
-  // Reads what the client sent, looks at each ended line and hands the
-  // lines that pass to the console until nothing is left.
+  // Reads what the served client sent, looks at each ended line and hands
+  // the lines that pass to the console until nothing is left.
   void serveInputLocked();
   // Moves received bytes into the held line and the ended lines into the
   // console's input; false when a line refused the client.
-  [[nodiscard]] bool screenInputLocked(const char* data, std::size_t size);
+  [[nodiscard]] bool screenInputLocked(int childIndex, const char* data, std::size_t size);
   // Logs the refusal (within the log interval's limit) and closes the
   // client now (closeAfterMs 0) or after that many ms.
   void refuseClient(int childIndex, const char* why, std::uint32_t closeAfterMs);
   void noteRefusalLocked(const char* address, unsigned port, const char* why);
   void endDueLocked(std::uint32_t nowMs);
-  void admitClient();
-  void forgetClient();
-  void dropClientInput();
+  // How many clients of this peer address wait for their key or are held.
+  [[nodiscard]] std::uint32_t waitingFromLocked(const std::string& peer) const;
+  // Closes a waiting client when no place is left free for the next one.
+  void keepAPlaceFreeLocked();
+  // Lets the client at childIndex (m_servedIndex already) in: the console
+  // shows it the banner and the prompt.
+  void admitClient(int childIndex);
+  void forgetClient(int childIndex);
+  void forgetClients();
 
   int m_port;
   std::string m_listenAddress = "127.0.0.1";
@@ -217,21 +260,19 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   std::mutex m_peerOwnerLookupMutex;  // guards m_peerOwnerLookup only
   // The rules of the listening socket, fixed at initialize.
   bool m_requireKey = false;
-  ClientState m_clientState = ClientState::None;
-  int m_clientIndex = 0;
-  // Counts accepted clients: an owner check answered after its client went
-  // does not apply to the next one.
+  std::vector<Client> m_clients;
+  // The place whose lines the console reads (the served client, or one
+  // being let in), 0 when none.
+  int m_servedIndex = 0;
   std::uint64_t m_clientGeneration = 0;
-  OwnerCheck m_ownerCheck;
+  // Loopback clients whose owner process looks up next.
+  std::vector<OwnerCheck> m_ownerChecks;
   std::atomic<std::uint32_t> m_keyWaitMs{kKeyWaitMs};
   std::atomic<std::uint32_t> m_wrongKeyDelayMs{kWrongKeyDelayMs};
   std::atomic<std::uint32_t> m_refusalLogIntervalMs{kRefusalLogIntervalMs};
-  // End of the key wait (AwaitingKey) or time of the close (Closing).
-  std::uint32_t m_clientDeadline = 0;
-  std::string m_keyLine;
-  // The client's line whose end has not come yet, as received.
+  // The served client's line whose end has not come yet, as received.
   std::string m_heldLine;
-  // Ended lines that passed, not yet read by the console.
+  // Its ended lines that passed, not yet read by the console.
   std::string m_pendingInput;
   // The refusal log: when its last line went, and what was refused since.
   bool m_refusalLogged = false;

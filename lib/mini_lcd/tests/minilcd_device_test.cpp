@@ -166,6 +166,95 @@ TEST_F(DeviceFixture, OneFailingDisplayDoesNotStopTheOthers)
     EXPECT_EQ(run(0x01, {2, 0, 16, 0, 8, 1}), 0x80000004u);
 }
 
+// A root larger than any display of the family is refused with the
+// command's failure code before anything is made, on one display or on
+// every display; the largest display's size is still made.
+TEST_F(DeviceFixture, ARootLargerThanAnyDisplayOfTheFamilyIsRefused)
+{
+    ASSERT_EQ(run(0x00, {254, 0}), 0u);
+    const auto hi = [](std::uint32_t v) { return static_cast<std::uint8_t>(v >> 8); };
+    const auto lo = [](std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    struct Case {
+        const char* label;
+        std::uint8_t lcd;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint8_t bpp;
+    };
+    const Case refused[] = {
+        {"one pixel wider", 0, kMaxDisplayWidth + 1, kMaxDisplayHeight, 16},
+        {"one pixel taller", 0, kMaxDisplayWidth, kMaxDisplayHeight + 1, 16},
+        {"65535 x 65535 on every display", 255, 0xFFFF, 0xFFFF, 32},
+        {"154 x 16416 on every display", 255, 154, 16416, 32},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(run(0x01, {c.lcd, hi(c.width), lo(c.width), hi(c.height), lo(c.height), c.bpp}), 0x80000004u);
+        for (std::uint32_t i = 0; i < device.lcdCount; ++i) {
+            ASSERT_FALSE(device.lcds[i].isCreated()) << "display " << i;
+        }
+    }
+    EXPECT_EQ(device.lcds[3].createRoot(kMaxDisplayWidth + 1, 1, 8, nullptr), 0x80000005u);
+    EXPECT_FALSE(device.lcds[3].isCreated());
+
+    EXPECT_EQ(run(0x01, {7, hi(kMaxDisplayWidth), lo(kMaxDisplayWidth), hi(kMaxDisplayHeight), lo(kMaxDisplayHeight), 16}),
+              0u);
+    EXPECT_TRUE(device.lcds[7].isCreated());
+    EXPECT_EQ(device.lcds[7].surface().width, kMaxDisplayWidth);
+    EXPECT_EQ(device.lcds[7].surface().height, kMaxDisplayHeight);
+}
+
+// The display roots and layers of one device hold at most
+// kMaxDevicePixelBytes of pixels together: a root or layer command that
+// would go beyond answers its failure code and makes nothing on any of its
+// displays; what still fits is made, to the last byte.
+TEST_F(DeviceFixture, TheDisplaysAndLayersOfADeviceStayWithinItsPixelMemory)
+{
+    const auto hi = [](std::uint32_t v) { return static_cast<std::uint8_t>(v >> 8); };
+    const auto lo = [](std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    const auto layer = [&](std::uint8_t lcd, std::uint8_t id, std::uint32_t w, std::uint32_t h) {
+        return run(0x11, {lcd, id, hi(w), lo(w), hi(h), lo(h)});
+    };
+    ASSERT_EQ(run(0x00, {254, 0}), 0u);
+    // The largest display on every display: far beyond the device's memory.
+    EXPECT_EQ(run(0x01, {255, hi(kMaxDisplayWidth), lo(kMaxDisplayWidth), hi(kMaxDisplayHeight),
+                         lo(kMaxDisplayHeight), 16}),
+              0x80000004u);
+    for (std::uint32_t i = 0; i < device.lcdCount; ++i) {
+        ASSERT_FALSE(device.lcds[i].isCreated()) << "display " << i;
+    }
+    // Small displays on all of them fit; a large layer on each does not.
+    ASSERT_EQ(run(0x01, {255, 0, 128, 0, 64, 16}), 0u);
+    EXPECT_EQ(layer(255, 1, kMaxDisplayWidth, kMaxDisplayHeight), 0x80000004u);
+    for (std::uint32_t i = 0; i < device.lcdCount; ++i) {
+        ASSERT_TRUE(device.lcds[i].findLayer(1)->isNull()) << "display " << i;
+    }
+    EXPECT_EQ(layer(255, 1, 128, 64), 0u);
+    ASSERT_EQ(minilcd_deviceRelease(&device), 0u);
+
+    // One display: layers of the largest display's size until the memory is
+    // full, then one that fills it to the last byte.
+    ASSERT_EQ(run(0x00, {1, 0}), 0u);
+    ASSERT_EQ(run(0x01, {0, hi(kMaxDisplayWidth), lo(kMaxDisplayWidth), hi(kMaxDisplayHeight), lo(kMaxDisplayHeight),
+                         16}),
+              0u);
+    const std::uint64_t large = 2ull * kMaxDisplayWidth * kMaxDisplayHeight;  // 16 bits a pixel
+    std::uint64_t used = 2 * large;                                            // the root and its base layer
+    std::uint8_t id = 1;
+    while (used + large <= kMaxDevicePixelBytes) {
+        ASSERT_EQ(layer(0, id, kMaxDisplayWidth, kMaxDisplayHeight), 0u) << "layer " << int(id);
+        used += large;
+        ++id;
+    }
+    EXPECT_EQ(layer(0, id, kMaxDisplayWidth, kMaxDisplayHeight), 0x80000004u);
+    EXPECT_TRUE(device.lcds[0].findLayer(id)->isNull());
+    const std::uint64_t left = kMaxDevicePixelBytes - used;
+    const auto rows = static_cast<std::uint32_t>(left / (2 * 400));
+    EXPECT_EQ(layer(0, id, 400, rows + 1), 0x80000004u);
+    EXPECT_EQ(layer(0, id, 400, rows), 0u);
+    EXPECT_FALSE(device.lcds[0].findLayer(id)->isNull());
+}
+
 TEST_F(DeviceFixture, CommandsOnADeviceNotInitialised)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "dbgc_DebugConsoleThread.h"
 
+#include "ConsoleThreadWithTcpEvents.h"
 #include "dbgc_console.h"
 #include "ThreadRepository.h"
 
@@ -140,7 +141,7 @@ class DebugConsoleThreadTest : public ::testing::Test {
 TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
   DctWindow window;
   {
-    DBGC::DebugConsoleThread thread(kDctModules, 1, 0);
+    dbgctest::ConsoleThreadWithTcpEvents thread(kDctModules, 1, 0);
     // Queued to the channel itself: a delivery still queued when the channel
     // goes with its thread is dropped with it, not run in a later test.
     QObject::connect(thread.getGuiChannel(), &DBGC::LowIOQtGUI::sendString, thread.getGuiChannel(),
@@ -159,7 +160,7 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
 
     // The TCP console: closed until started; stopping it then is refused
     // and logged.
-    EXPECT_EQ(thread.stopEtherConsole(), 0x80000000u);
+    EXPECT_EQ(thread.runInThread(false), 0x80000000u);
     bool logged = false;
     for (std::uint32_t i = 0; i < thread.getLogger().getCount(); ++i) {
       char line[256];
@@ -169,7 +170,7 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
     }
     EXPECT_TRUE(logged);
     EXPECT_EQ(thread.getTcpChannel()->getLocalPort(), 0);
-    ASSERT_EQ(thread.startEtherConsole(), 0u);
+    ASSERT_EQ(thread.runInThread(true), 0u);
     const int port = thread.getTcpChannel()->getLocalPort();
     ASSERT_NE(port, 0);
     DctClient first(port);
@@ -196,10 +197,10 @@ TEST_F(DebugConsoleThreadTest, WindowAndTcpConsolesAndProcessWideOutput) {
     EXPECT_EQ(first.received.find(std::string(400, 'q')), std::string::npos);
     ASSERT_TRUE(window.waitFor(std::string(399, 'q')));
 
-    ASSERT_EQ(thread.stopEtherConsole(), 0u);
+    ASSERT_EQ(thread.runInThread(false), 0u);
     EXPECT_EQ(thread.getTcpChannel()->getLocalPort(), 0);
     EXPECT_TRUE(first.closedByPeer());
-    EXPECT_EQ(thread.stopEtherConsole(), 0x80000000u);
+    EXPECT_EQ(thread.runInThread(false), 0x80000000u);
   }
   // Gone with the thread: no more debug output.
   ::testing::internal::CaptureStdout();

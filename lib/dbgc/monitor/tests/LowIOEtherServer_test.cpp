@@ -1,5 +1,6 @@
 #include "dbgc_LowIOEtherServer.h"
 
+#include "ConsoleThreadWithTcpEvents.h"
 #include "dbgc_DebugConsoleThread.h"
 #include "dbgc_console.h"
 #include "ThreadRepository.h"
@@ -60,15 +61,28 @@ const DBGC::CommandModule kLesModules[] = {{"Top", lesTop, "basic"}};
 
 const char kLesBanner[] = "== [?]  Help Display\n\nTop>";
 
-// A TCP client of 127.0.0.1 with bounded reads.
+// The key of the tests that listen off loopback: long enough to be used.
+const std::string kLesKey = "s3cret key of the owner";
+
+// A TCP client of 127.0.0.1 with bounded reads; `from` names the loopback
+// address its own end is bound to (any of 127.0.0.0/8), 127.0.0.1 when null.
 class LesClient {
  public:
-  explicit LesClient(int port) {
+  explicit LesClient(int port, const char* from = nullptr) {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<std::uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_fd >= 0 && from != nullptr) {
+      sockaddr_in at{};
+      at.sin_family = AF_INET;
+      m_bound = ::inet_pton(AF_INET, from, &at.sin_addr) == 1 &&
+                ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0;
+      if (!m_bound) {
+        return;
+      }
+    }
     m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0;
     // Parts sent one by one leave one by one.
     const int on = 1;
@@ -83,6 +97,8 @@ class LesClient {
   LesClient& operator=(const LesClient&) = delete;
 
   bool connected() const { return m_connected; }
+  // False when the address asked for could not be bound.
+  bool bound() const { return m_bound; }
   // This end's port.
   int localPort() const {
     sockaddr_in at{};
@@ -140,6 +156,7 @@ class LesClient {
     return 1;
   }
   int m_fd = -1;
+  bool m_bound = true;
   bool m_connected = false;
 };
 
@@ -177,6 +194,27 @@ class LesOutput : public DBGC::IOutputChannel {
   std::string m_text;
 };
 
+// An output registered for the life of the object, also when a test ends
+// early.
+class LesOutputRegistration {
+ public:
+  explicit LesOutputRegistration(LesOutput* output) : m_output(output) {
+    m_registered = dbgc_addOutputChannel(output) == 0u;
+  }
+  ~LesOutputRegistration() {
+    if (m_registered) {
+      (void)dbgc_removeOutputChannel(m_output);
+    }
+  }
+  LesOutputRegistration(const LesOutputRegistration&) = delete;
+  LesOutputRegistration& operator=(const LesOutputRegistration&) = delete;
+  bool registered() const { return m_registered; }
+
+ private:
+  LesOutput* m_output;
+  bool m_registered = false;
+};
+
 std::size_t lesCount(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
@@ -195,7 +233,7 @@ class LowIOEtherServerTest : public ::testing::Test {
 
   // The console thread with the TCP channel for port (0: a free one), started.
   void startThread(int port = 0) {
-    m_thread = std::make_unique<DBGC::DebugConsoleThread>(kLesModules, 1, port);
+    m_thread = std::make_unique<dbgctest::ConsoleThreadWithTcpEvents>(kLesModules, 1, port);
     ASSERT_EQ(m_thread->initialize("DebugConsole", 0, 1, TMS::DEFAULT_STACK_SIZE, TMS::DEFAULT_HEAP_SIZE,
                                    TMS::DEFAULT_LOG_LINES, 0, TMS::AbstractMessage::getEmptyParameterMap()),
               0u);
@@ -205,14 +243,16 @@ class LowIOEtherServerTest : public ::testing::Test {
 
   // Starts the TCP console and answers its port (0 when it did not start).
   int startConsole() {
-    if (m_thread->startEtherConsole() != 0u) {
+    if (m_thread->runInThread(true) != 0u) {
       return 0;
     }
     return channel()->getLocalPort();
   }
+  // Stops the TCP console: stopEtherConsole's result.
+  HResult stopConsole() { return m_thread->runInThread(false); }
 
   TMS::TMSInitializer m_os;
-  std::unique_ptr<DBGC::DebugConsoleThread> m_thread;
+  std::unique_ptr<dbgctest::ConsoleThreadWithTcpEvents> m_thread;
 };
 
 TEST_F(LowIOEtherServerTest, ClientOfTheOwnUserIsServedAsBefore) {
@@ -286,41 +326,150 @@ TEST_F(LowIOEtherServerTest, LoopbackClientOfAnotherUserOrOfNoKnownUserIsRefused
       ASSERT_TRUE(own.connected());
       EXPECT_TRUE(own.readUntil(kLesBanner));
     }
-    ASSERT_EQ(m_thread->stopEtherConsole(), 0u);
+    ASSERT_EQ(stopConsole(), 0u);
     channel()->setPeerOwnerLookup({});
   }
 }
 
-TEST_F(LowIOEtherServerTest, OtherAddressWithoutKeyDoesNotListenAndSaysSo) {
-  // A port free a moment ago.
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(probe, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof(at)), 0);
-  socklen_t length = sizeof(at);
-  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&at), &length), 0);
-  const int port = ntohs(at.sin_port);
-  ::close(probe);
-
-  ASSERT_NO_FATAL_FAILURE(startThread(port));
+// Off loopback a client is told apart by its key alone: without a key, or
+// with one short enough to be guessed, the console listens on loopback only
+// (where a client's owner tells it apart), says why and never says the key.
+TEST_F(LowIOEtherServerTest, OtherAddressWithoutAUsableKeyListensOnLoopbackOnlyAndSaysSo) {
+  const struct {
+    const char* name;
+    std::string key;
+    std::string reason;  // given by the owner of the channel
+    const char* told;
+  } cases[] = {
+      {"no key", "", "", "(set DebugConsoleKey)"},
+      {"no key, and why", "", "DebugConsoleKey not used: it is somewhere odd", "(DebugConsoleKey not used: it is somewhere odd)"},
+      {"15 characters", "fifteen chars!!", "", "(DebugConsoleKey not used: it is shorter than 16 characters)"},
+      {"15 characters of two bytes each", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "", "(DebugConsoleKey not used: it is shorter than 16 characters)"},
+  };
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  channel()->setPeerOwnerLookup([](const DBGC::TcpEndpoint&, const DBGC::TcpEndpoint&, std::uint32_t* uid) {
+    *uid = static_cast<std::uint32_t>(::getuid());
+    return true;
+  });
   channel()->setListenAddress("0.0.0.0");
-  ::testing::internal::CaptureStdout();
-  const HResult started = m_thread->startEtherConsole();
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(started, 0x80000000u);
-  EXPECT_EQ(channel()->getLocalPort(), 0);
-  EXPECT_NE(out.find("no key for the debug console: not listening on [0.0.0.0]!"), std::string::npos) << out;
-  LesClient client(port);
-  EXPECT_FALSE(client.connected());
-  EXPECT_EQ(m_thread->stopEtherConsole(), 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    channel()->setAccessKey(c.key);
+    channel()->setMissingKeyReason(c.reason);
+    ::testing::internal::CaptureStdout();
+    const int port = startConsole();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(channel()->getBoundAddress(), "127.0.0.1");
+    EXPECT_NE(out.find("[W] LowIOEtherServer::initialize - no usable key for the debug console: listening on "
+                       "[127.0.0.1] only, not on [0.0.0.0]! " +
+                       std::string(c.told)),
+              std::string::npos)
+        << out;
+    if (!c.key.empty()) {
+      EXPECT_EQ(out.find(c.key), std::string::npos) << "the key is never told";
+    }
+    // The loopback rules: the user's own client is served at once, no key
+    // asked.
+    {
+      LesClient client(port);
+      ASSERT_TRUE(client.connected());
+      ASSERT_TRUE(client.readUntil(kLesBanner));
+      client.send("hello\r");
+      EXPECT_TRUE(client.readUntil("hello back\nTop>"));
+    }
+    ASSERT_EQ(stopConsole(), 0u);
+  }
+  // Sixteen characters are enough.
+  channel()->setAccessKey("sixteen chars!!!");
+  channel()->setMissingKeyReason("");
+  ASSERT_NE(startConsole(), 0);
+  EXPECT_EQ(channel()->getBoundAddress(), "0.0.0.0");
+  EXPECT_EQ(stopConsole(), 0u);
+}
+
+// Clients that wait for their key cannot keep the owner out: one address
+// holds at most kMaxWaitingPerAddress places with clients that wait (a
+// further one is closed at once), one place always stays free for the next
+// client (the oldest waiting client of the address holding the most gives
+// its place up), and a client with the key is served while the others still
+// wait. Once one is served, a further client is closed at once.
+TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
+  {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(0x7F000002u);
+    const bool bindable = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0;
+    if (probe >= 0) {
+      ::close(probe);
+    }
+    if (!bindable) {
+      GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  LesOutput output;
+  const LesOutputRegistration registration(&output);
+  ASSERT_TRUE(registration.registered());
+  channel()->setListenAddress("0.0.0.0");
+  channel()->setAccessKey(kLesKey);
+  channel()->setRefusalLogInterval(0);
+  channel()->setKeyWaitLimit(600000);  // the silent ones wait for the whole test
+  const int port = startConsole();
+  ASSERT_NE(port, 0);
+  ASSERT_EQ(channel()->getBoundAddress(), "0.0.0.0");
+  const auto refused = [&](const LesClient& client, const std::string& why) {
+    return output.waitFor(":" + std::to_string(client.localPort()) + " (" + why + ")!");
+  };
+
+  // One address: its first clients wait, the next is closed at once.
+  std::vector<std::unique_ptr<LesClient>> silent;
+  for (std::uint32_t i = 0; i < DBGC::LowIOEtherServer::kMaxWaitingPerAddress; ++i) {
+    silent.push_back(std::make_unique<LesClient>(port, "127.0.0.2"));
+    ASSERT_TRUE(silent.back()->connected());
+  }
+  LesClient oneTooMany(port, "127.0.0.2");
+  ASSERT_TRUE(oneTooMany.connected());
+  EXPECT_TRUE(oneTooMany.closedByPeer());
+  EXPECT_TRUE(refused(oneTooMany, "too many clients of this address waiting")) << output.text();
+
+  // Other addresses take every other place: the last one taken frees the
+  // oldest of all (its address holds as many as any).
+  const std::uint32_t others = DBGC::LowIOEtherServer::kClientPlaces - DBGC::LowIOEtherServer::kMaxWaitingPerAddress;
+  for (std::uint32_t i = 0; i < others; ++i) {
+    const std::string from = "127.0.0." + std::to_string(3 + i / DBGC::LowIOEtherServer::kMaxWaitingPerAddress);
+    silent.push_back(std::make_unique<LesClient>(port, from.c_str()));
+    ASSERT_TRUE(silent.back()->connected());
+  }
+  EXPECT_TRUE(silent.front()->closedByPeer());
+  EXPECT_TRUE(refused(*silent.front(), "its place went to a newer client")) << output.text();
+
+  // The owner, from yet another address, is served beside them; taking the
+  // free place, it makes the oldest of the next address give up its own.
+  LesClient owner(port, "127.0.0.1");
+  ASSERT_TRUE(owner.connected());
+  owner.send(kLesKey + "\r");
+  ASSERT_TRUE(owner.readUntil(kLesBanner));
+  owner.send("hello\r");
+  EXPECT_TRUE(owner.readUntil("hello back\nTop>"));
+  LesClient& oldestOfTheNext = *silent[DBGC::LowIOEtherServer::kMaxWaitingPerAddress];
+  EXPECT_TRUE(oldestOfTheNext.closedByPeer());
+  EXPECT_TRUE(refused(oldestOfTheNext, "its place went to a newer client")) << output.text();
+  EXPECT_EQ(lesCount(output.text(), "refused a debug console client"), 3u) << output.text();
+
+  // One client at a time.
+  LesClient second(port, "127.0.0.9");
+  ASSERT_TRUE(second.connected());
+  EXPECT_TRUE(second.closedByPeer());
+  EXPECT_TRUE(refused(second, "console in use")) << output.text();
 }
 
 TEST_F(LowIOEtherServerTest, OtherAddressServesOnlyAClientWhoseFirstLineIsTheKey) {
   ASSERT_NO_FATAL_FAILURE(startThread());
   channel()->setListenAddress("0.0.0.0");
-  channel()->setAccessKey("s3cret key");
+  channel()->setAccessKey(kLesKey);
   channel()->setRefusalLogInterval(0);
   channel()->setWrongKeyDelay(20);
   // The owner of a socket does not count here: the key does.
@@ -334,9 +483,9 @@ TEST_F(LowIOEtherServerTest, OtherAddressServesOnlyAClientWhoseFirstLineIsTheKey
     const char* name;
     std::string firstLine;
   } refused[] = {
-      {"wrong key", "s3cret kez\r"},
+      {"wrong key", "s3cret key of the ownex\r"},
       {"key prefix", "s3cret\r"},
-      {"key and more", "s3cret key!\n"},
+      {"key and more", kLesKey + "!\n"},
       {"empty line", "\r"},
       {"a command", "hello\r"},
       {"overlong line", std::string(DBGC::LowIOEtherServer::kMaxKeyLineLength + 1, 'k')},
@@ -360,10 +509,10 @@ TEST_F(LowIOEtherServerTest, OtherAddressServesOnlyAClientWhoseFirstLineIsTheKey
     const char* name;
     std::vector<std::string> parts;
   } served[] = {
-      {"key with CR, command after the banner", {"s3cret key\r"}},
-      {"key with LF", {"s3cret key\n"}},
-      {"key in pieces", {"s3c", "ret ", "key\r\n"}},
-      {"key and command at once", {"s3cret key\r\nhello\r"}},
+      {"key with CR, command after the banner", {kLesKey + "\r"}},
+      {"key with LF", {kLesKey + "\n"}},
+      {"key in pieces", {"s3c", "ret key of ", "the owner\r\n"}},
+      {"key and command at once", {kLesKey + "\r\nhello\r"}},
   };
   for (const auto& c : served) {
     SCOPED_TRACE(c.name);
@@ -382,13 +531,13 @@ TEST_F(LowIOEtherServerTest, OtherAddressServesOnlyAClientWhoseFirstLineIsTheKey
 }
 
 // A client that connects and never sends its key (or only part of it)
-// holds the one client place only for the key wait: then it is closed and
-// logged, and the owner's client that comes next is served.
+// holds its place only for the key wait: then it is closed and logged, and
+// the owner's client that comes next is served.
 TEST_F(LowIOEtherServerTest, AClientSilentPastTheKeyWaitIsDroppedAndTheNextOneServed)
 {
   ASSERT_NO_FATAL_FAILURE(startThread());
   channel()->setListenAddress("0.0.0.0");
-  channel()->setAccessKey("s3cret key");
+  channel()->setAccessKey(kLesKey);
   channel()->setKeyWaitLimit(150);
   channel()->setRefusalLogInterval(0);
   const int port = startConsole();
@@ -421,7 +570,7 @@ TEST_F(LowIOEtherServerTest, AClientSilentPastTheKeyWaitIsDroppedAndTheNextOneSe
 
     LesClient owner(port);
     ASSERT_TRUE(owner.connected());
-    owner.send("s3cret key\r");
+    owner.send(kLesKey + "\r");
     ASSERT_TRUE(owner.readUntil(kLesBanner));
     owner.send("hello\r");
     EXPECT_TRUE(owner.readUntil("hello\r\nhello back\nTop>"));
@@ -433,7 +582,7 @@ TEST_F(LowIOEtherServerTest, AClientSilentPastTheKeyWaitIsDroppedAndTheNextOneSe
 // first that is a request line or a Host: or Origin: header closes the
 // connection, nothing of it run, logged once.
 TEST_F(LowIOEtherServerTest, HttpRequestsAreClosedWithNothingOfThemRun) {
-  const std::string key = "s3cret key";
+  const std::string key = kLesKey;
   struct Step {
     std::string send;
     std::string waitFor;  // then waits until this has come back
@@ -505,7 +654,7 @@ TEST_F(LowIOEtherServerTest, HttpRequestsAreClosedWithNothingOfThemRun) {
                                 " (HTTP request)!"),
               1u)
         << log;
-    ASSERT_EQ(m_thread->stopEtherConsole(), 0u);
+    ASSERT_EQ(stopConsole(), 0u);
   }
 }
 
@@ -547,14 +696,14 @@ TEST_F(LowIOEtherServerTest, LinesThatAreNoRequestStillRun) {
   }
 }
 
-// A wrong key holds the one client place for the wrong-key delay before the
-// close: keys cannot be tried one after another at the speed of the
-// network. What it sends meanwhile is dropped.
+// A wrong key holds its place (and its address's share of the places) for
+// the wrong-key delay before the close: keys cannot be tried one after
+// another at the speed of the network. What it sends meanwhile is dropped.
 TEST_F(LowIOEtherServerTest, AWrongKeyIsClosedOnlyAfterTheDelay) {
   constexpr std::uint32_t kDelayMs = 300;
   ASSERT_NO_FATAL_FAILURE(startThread());
   channel()->setListenAddress("0.0.0.0");
-  channel()->setAccessKey("s3cret key");
+  channel()->setAccessKey(kLesKey);
   channel()->setWrongKeyDelay(kDelayMs);
   channel()->setRefusalLogInterval(0);
   const int port = startConsole();
@@ -563,7 +712,7 @@ TEST_F(LowIOEtherServerTest, AWrongKeyIsClosedOnlyAfterTheDelay) {
     const char* name;
     std::string sent;
   } cases[] = {
-      {"wrong key", "s3cret kez\rhello\r"},
+      {"wrong key", "s3cret key of the ownex\rhello\r"},
       {"no line end within the longest key", std::string(DBGC::LowIOEtherServer::kMaxKeyLineLength + 1, 'k')},
   };
   for (const auto& c : cases) {
@@ -580,10 +729,10 @@ TEST_F(LowIOEtherServerTest, AWrongKeyIsClosedOnlyAfterTheDelay) {
     EXPECT_EQ(guesser.received, "");
     EXPECT_EQ(gLesModuleCalls.load(), 0);
   }
-  // The place is free again for the right key.
+  // The right key is served.
   LesClient owner(port);
   ASSERT_TRUE(owner.connected());
-  owner.send("s3cret key\rhello\r");
+  owner.send(kLesKey + "\rhello\r");
   EXPECT_TRUE(owner.readUntil("hello back\nTop>"));
 }
 
