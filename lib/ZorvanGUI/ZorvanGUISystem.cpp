@@ -89,6 +89,9 @@ ZorvanGUISystem::ZorvanGUISystem() : UIWidgets::GUISystem(&m_models, &m_expressi
 
 ZorvanGUISystem::~ZorvanGUISystem()
 {
+    // The decoding thread holds a call back into this object in the
+    // process-wide resource cache: it ends, and the call goes, first.
+    endBuildingAhead();
     m_eventTimerArmed.store(true);  // no mark posts a start any more
     if (progressReceiver() == this) {
         setProgressReceiver(nullptr);

@@ -325,6 +325,9 @@ private:
     // released, or the GUI shuts down.
     void endBuildingAhead();
     void buildAheadStep();
+    // Qt thread: the decoding thread has nothing left; the building ends
+    // at once rather than at its next step. Posted by name.
+    Q_INVOKABLE void onPicturesDecodedAhead();
     // Builds the next screen of the list that is not built; false when none
     // is left.
     bool buildNextViewAhead();

@@ -80,16 +80,11 @@ void ZorvanGUISystem::startBuildingAhead()
         // The end of the decoding ends the building at once rather than at
         // the next step (the steps wait behind the console screen's first
         // show, and a press made then would find the building still on).
-        cache.setOnDecodedAhead([this] {
-            (void)QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_aheadTimer != 0) {
-                        buildAheadStep();
-                    }
-                },
-                Qt::QueuedConnection);
-        });
+        // The call is posted by name from the decoding thread, which Qt does
+        // not know: a call object made there would be shared with this
+        // thread through Qt's event queue, unseen by ThreadSanitizer.
+        cache.setOnDecodedAhead(
+            [this] { (void)QMetaObject::invokeMethod(this, "onPicturesDecodedAhead", Qt::QueuedConnection); });
         cache.decodeAhead(m_aheadPictures);
         m_aheadDecoding = true;
     }
@@ -125,6 +120,13 @@ void ZorvanGUISystem::endBuildingAhead()
         cache.stopDecodingAhead();
         cache.setOnDecodedAhead(nullptr);
         m_aheadDecoding = false;
+    }
+}
+
+void ZorvanGUISystem::onPicturesDecodedAhead()
+{
+    if (m_aheadTimer != 0) {
+        buildAheadStep();
     }
 }
 

@@ -192,6 +192,34 @@ TEST_F(BuildAheadTest, TheMemoryReleasedEndsTheDecodingAheadAndForgetsItsPicture
     EXPECT_EQ(pictures.decodedAheadCount(), 0);
 }
 
+// A GUI system that goes without its window being closed first ends its
+// decoding ahead too: the decoding thread holds a call back into it in the
+// process-wide resource cache, and a later decoding must not make it.
+TEST_F(BuildAheadTest, AGUISystemDestroyedWhileDecodingAheadLeavesNoCallIntoIt)
+{
+    QTemporaryDir first;
+    QTemporaryDir later;
+    ASSERT_TRUE(first.isValid() && later.isValid());
+    for (int i = 0; i < 24; ++i) {
+        QImage drawn(64, 64, QImage::Format_ARGB32);
+        drawn.fill(qRgba(i, 3 * i, 5 * i, 255));
+        ASSERT_TRUE(drawn.save(first.filePath(QStringLiteral("p%1.png").arg(i))));
+        ASSERT_TRUE(drawn.save(later.filePath(QStringLiteral("p%1.png").arg(i))));
+    }
+    UIWidgets::GUIResourceCache& pictures = UIWidgets::GUIResourceCache::instance();
+    gui->setPicturesToDecodeAhead({first.path()});
+    gui->setViewsToBuildAhead({QStringLiteral("View_First")});
+    ASSERT_TRUE(gui->isBuildingAhead());
+    screen.reset();
+    gui.reset();
+    EXPECT_FALSE(pictures.isDecodingAhead());
+    pictures.decodeAhead({later.path()});
+    pictures.waitDecodedAhead();
+    QCoreApplication::processEvents();
+    pictures.stopDecodingAhead();
+    EXPECT_FALSE(pictures.isDecodingAhead());
+}
+
 // A screen that keeps a copy of one picture from its build on (as the meter
 // screen keeps its backgrounds) and asks for another's size only; painted,
 // it draws both.
