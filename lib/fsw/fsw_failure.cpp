@@ -43,20 +43,24 @@ bool fswfIsTheFile(const fsw_failure& failure, const std::string& file)
 constexpr std::size_t fswfLineMax = DBGC::DBGC_LOG_TEXT_MAX;
 // Longest path of another file in a reason (escaped).
 constexpr std::size_t fswfOtherPathMax = 120;
-// Longest name (escaped) in the Log screen's row of a failure.
-constexpr std::size_t fswfShownNameMax = 40;
+// The Log screen's row of a failure shows about 70 characters: its text is
+// kept within fswfUserTextMax by shortening the file's name (never below
+// fswfShownNameMin), so that the reason after the name stays in sight.
+constexpr std::size_t fswfUserTextMax = 64;
+constexpr std::size_t fswfShownNameMin = 16;
+// Longest name (escaped) of another file in the row's reason.
+constexpr std::size_t fswfOtherNameMax = 24;
 
 // The last name of path (a folder's given with a '/' at its end too),
-// escaped and, when long, shortened in its middle: in the Log screen's row
-// the reason after it stays in sight.
-std::string fswfShownName(const std::string& path)
+// escaped and, when longer than maxLength, shortened in its middle.
+std::string fswfShownName(const std::string& path, std::size_t maxLength)
 {
   std::size_t end = path.size();
   while (end > 1 && path[end - 1] == '/')
     --end;
   const std::size_t slash = end > 1 ? path.rfind('/', end - 1) : std::string::npos;
   const std::size_t begin = slash == std::string::npos || end == 1 ? 0 : slash + 1;
-  return hlib_escapedShortened(path.data() + begin, end - begin, fswfShownNameMax, fswfShownNameMax / 2);
+  return hlib_escapedShortened(path.data() + begin, end - begin, maxLength, maxLength / 2);
 }
 
 }  // namespace
@@ -103,8 +107,10 @@ void fsw_logFailureAt(const char* sourceFile, int sourceLine, const char* who, c
     std::string userReason = reason;
     const fsw_failure failure = fsw_lastFailure();
     if (failure.error != 0 && !fswfIsTheFile(failure, path))
-      userReason = fswfShownName(failure.path) + ": " + fsw_errorText(failure.error);
-    userText = action + " \"" + fswfShownName(path) + "\": " + userReason;
+      userReason = fswfShownName(failure.path, fswfOtherNameMax) + ": " + fsw_errorText(failure.error);
+    const std::size_t around = action.size() + userReason.size() + 5;
+    const std::size_t nameMax = fswfUserTextMax > around + fswfShownNameMin ? fswfUserTextMax - around : fswfShownNameMin;
+    userText = action + " \"" + fswfShownName(path, nameMax) + "\": " + userReason;
   } catch (const std::bad_alloc&) {
     return;
   }

@@ -28,9 +28,10 @@
 //   "<What> "<name>": <reason>"    e.g. Cannot save "Show.qzf": Read-only file system
 //
 // which the Log screen of the setup menu shows in its narrow row: what
-// failed, the file's last name (a long one shortened in its middle) and the
-// reason (another file by its last name too), before anything the row may
-// cut. The debug log holds it as well. Any thread.
+// failed, the file's last name and the reason (another file by its last
+// name too), before anything the row may cut; a name that would push the
+// reason out of the row (about 64 characters in all) is shortened in its
+// middle. The debug log holds it as well. Any thread.
 
 // The reason part of the line above for file and result.
 [[nodiscard]] std::string fsw_failureReason(const char* file, HResult result);

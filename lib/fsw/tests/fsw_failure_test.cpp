@@ -244,8 +244,9 @@ TEST_F(FswFailureTest, AFailedSaveLogsTheFileAndTheReason)
 // terminal's line and the log's show the name's control characters escaped,
 // one line that ends as it should. The Log screen's form of the line leads
 // with what failed, the file's name and the reason, which its narrow row
-// would otherwise cut off: no function, no folder; a long name shortened in
-// its middle; another file that failed by its name.
+// would otherwise cut off: no function, no folder; a name that would push
+// the reason out of the row shortened in its middle; another file that
+// failed by its name.
 TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTerms)
 {
   if (!fsw_faultInjectionAvailable())
@@ -270,9 +271,9 @@ TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTe
        "Cannot save \"Show.qzf\": " + full},
       {"the forging folder itself, named with a '/' at its end", "cannot store a scene in", folder + "/",
        "[E] ProjectSaver::save - cannot store a scene in \"" + shownFolder + "/\": " + full + "\n",
-       "Cannot store a scene in \"\\x1b[2J\\x1b[31mevil...Scene A01 stored\\a\": " + full},
+       "Cannot store a scene in \"\\x1b[2J...ored\\a\": " + full},
       {"a long name", "cannot save", path(longName), "[E] ProjectSaver::save - cannot save \"" + path(longName) +
-       "\": " + full + "\n", "Cannot save \"" + std::string(20, 'n') + "..." + std::string(13, 'n') + ".qzf\": " + full},
+       "\": " + full + "\n", "Cannot save \"" + std::string(12, 'n') + "..." + std::string(6, 'n') + ".qzf\": " + full},
   };
   std::uint32_t logged = 0;
   for (const auto& row : rows) {
