@@ -336,7 +336,8 @@ TEST(EditorTerminalOutput, AConnectWithoutAnInterfaceShowsOneWarningWithoutASour
 // file): the terminal shows one error line, the folder's control characters
 // escaped in it, and no forged line; the Log screen's row says what failed,
 // the file and the reason, whole; the exported log keeps the whole line,
-// escaped as on the terminal.
+// escaped as on the terminal. Qt's own warning naming the folder comes
+// escaped too.
 TEST(EditorTerminalOutput, AFailedSaveIntoAFolderNamedToDriveTheTerminalShowsItsNameEscaped)
 {
     if (!fsw_faultInjectionAvailable()) {
@@ -376,6 +377,9 @@ TEST(EditorTerminalOutput, AFailedSaveIntoAFolderNamedToDriveTheTerminalShowsIts
                     FswFaultScope scope(&plan);
                     etoSaveOrLoadProject(gui, project, false, &saved);
                 }
+                // Qt's own warning about the folder reaches the terminal by
+                // Qt's way: escaped as well.
+                qWarning("QFileSystemWatcher: cannot watch %s", qPrintable(folder));
                 // The setup menu's Log screen, and its export.
                 if (gui.openView(QStringLiteral("View_SettingLog"), QVariantMap(), false) == 0u) {
                     auto* view = qobject_cast<ZORVAN::View_SettingLog*>(
@@ -417,6 +421,9 @@ TEST(EditorTerminalOutput, AFailedSaveIntoAFolderNamedToDriveTheTerminalShowsIts
         listed += l + "\n";
     }
     EXPECT_EQ(std::count(shown.begin(), shown.end(), line), 1) << listed;
+    const std::string watched = "QFileSystemWatcher: cannot watch " + QFile::encodeName(options.homeFolder).toStdString() +
+                                "/Shows \\x1b[2J\\x1b[31m\\r\\n[i] Scene A01 stored\\a";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), watched), 1) << listed;
     for (const std::string& l : shown) {
         EXPECT_NE(l.rfind("[i]", 0), 0u) << "a forged line: " << l;
     }
