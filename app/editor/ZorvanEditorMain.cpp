@@ -18,6 +18,7 @@
 #include "dbgc_console.h"
 #include "fcache_RunRecord.h"
 #include "hlib_heap.h"
+#include "hlib_string.h"
 #include "minilcd_FrameBuff.h"
 #include "minilcd_Region.h"
 #include "mmsf_StartRecoveryForQZ.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <string>
 
 namespace ZORVAN {
 
@@ -46,7 +48,12 @@ void zemQtMessage(QtMsgType type, const QMessageLogContext& context, const QStri
         return;
     }
     if (g_zemQtHandler != nullptr) {
-        g_zemQtHandler(type, context, text);
+        // A name in Qt's own line (a path it could not use) shows its
+        // control characters escaped, as in the editor's log lines.
+        const QByteArray bytes = text.toUtf8();
+        const std::string shown = hlib_escapedShortened(bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                                                        hlib_escapedSize(static_cast<std::size_t>(bytes.size())), 0);
+        g_zemQtHandler(type, context, QString::fromStdString(shown));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace DBGC {
 
@@ -37,6 +38,31 @@ void dbgcStampLocalTime(LogRecord& record) {
   record.hour = static_cast<std::uint8_t>(local.tm_hour);
   record.minute = static_cast<std::uint8_t>(local.tm_min);
   record.second = static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+}
+
+// At most DBGC_LOG_TEXT_MAX bytes of text, ended before a UTF-8 sequence
+// that the cut would split.
+std::string dbgcCutText(const char* text) {
+  std::size_t n = 0;
+  while (n < DBGC_LOG_TEXT_MAX && text[n] != '\0') {
+    ++n;
+  }
+  if (text[n] != '\0') {
+    // Back to the start of the sequence the cut falls into (continuation
+    // bytes are 10xxxxxx), unless that sequence ends right at the cut.
+    std::size_t start = n;
+    while (start > 0 && n - start < 4 && (static_cast<unsigned char>(text[start - 1]) & 0xC0u) == 0x80u) {
+      --start;
+    }
+    if (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0x80u) != 0) {
+      const auto lead = static_cast<unsigned char>(text[start - 1]);
+      const std::size_t need = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : (lead >= 0xC0 ? 2 : 1));
+      if (n - (start - 1) < need) {
+        n = start - 1;
+      }
+    }
+  }
+  return std::string(text, n);
 }
 
 }  // namespace
@@ -200,7 +226,7 @@ HResult DataLogger::logV(std::int32_t ring, std::int32_t level, const char* file
   // Format and stamp before taking the lock.
   char text[kDbgcLogTextSize];
   text[0] = '\0';
-  (void)hlib_vsnprintf(text, sizeof(text), nullptr, format, args);
+  (void)hlib_vsnprintfLogLine(text, sizeof(text), nullptr, format, args);
   text[kDbgcLogTextSize - 1] = '\0';
 
   LogRecord record;
@@ -211,8 +237,30 @@ HResult DataLogger::logV(std::int32_t ring, std::int32_t level, const char* file
   }
   record.line = line;
   record.text = text;
-  dbgcStampLocalTime(record);
+  return push(ring, record);
+}
 
+HResult DataLogger::logText(std::int32_t ring, std::int32_t level, const char* file, std::int32_t line,
+                            const char* text, const char* userText) {
+  if (currentLockId() == 0 || ring < 0 || ring > 1 || text == nullptr) {
+    return DBGC_E_FAIL;
+  }
+  LogRecord record;
+  record.kind = ring;
+  record.level = level;
+  if (file != nullptr) {
+    record.file = file;
+  }
+  record.line = line;
+  record.text = dbgcCutText(text);
+  if (userText != nullptr) {
+    record.userText = dbgcCutText(userText);
+  }
+  return push(ring, record);
+}
+
+HResult DataLogger::push(std::int32_t ring, LogRecord& record) {
+  dbgcStampLocalTime(record);
   if (!lock()) {
     return DBGC_E_FAIL;
   }

@@ -30,6 +30,12 @@ constexpr std::int32_t DBGC_LEVEL_DEBUG_BREAK = 5;
 constexpr std::uint32_t DBGC_LOG_TEXT_MAX = 255;
 
 // One log line. Copying copies every field.
+//
+// text is the whole line as the terminal and the debug console show it and
+// the log export writes it. userText, when not empty, is the same line in
+// the user's terms, leading with what the user needs (what failed, the
+// file's name, the reason: "Cannot save \"Show.qzf\": Read-only file
+// system"), which the Log screen shows in its narrow row instead of text.
 struct LogRecord {
   std::int32_t kind = 0;
   std::int32_t level = 0;
@@ -42,6 +48,7 @@ struct LogRecord {
   std::uint8_t minute = 0;
   std::uint8_t second = 0;
   std::string text;
+  std::string userText;
 };
 
 // One ring of log records: a fixed array allocated once; a full ring
@@ -106,8 +113,9 @@ class DataLogger {
   // there is no lock.
   [[nodiscard]] HResult finalize();
 
-  // Writes one record: the text is formatted with hlib_vsnprintf and cut to
-  // 255 characters. Ring 0 records go into both rings, ring 1 records into
+  // Writes one record: the text is formatted with hlib_vsnprintfLogLine
+  // (the text of the arguments escaped: a name from outside shows its
+  // control characters as escapes) and cut to 255 characters. Ring 0 records go into both rings, ring 1 records into
   // ring 1 only. 0x80000000 when there is no lock, the ring is not 0 or 1 or
   // the format is null (nothing recorded); else the OR of the push results
   // (0x80000003 for a ring that was never allocated). Writers may ignore it.
@@ -118,6 +126,13 @@ class DataLogger {
       ;
   HResult logV(std::int32_t ring, std::int32_t level, const char* file, std::int32_t line, const char* format,
                va_list args);
+  // Writes one record of texts made ready by the caller, as they stand:
+  // what came from outside escaped already (hlib_vsnprintfLogLine,
+  // hlib_escapeText). text is the record's text, userText (may be null)
+  // the line in the user's terms (LogRecord); each is cut to 255
+  // characters, never inside a UTF-8 sequence. Refusals and results as log.
+  HResult logText(std::int32_t ring, std::int32_t level, const char* file, std::int32_t line, const char* text,
+                  const char* userText = nullptr);
   // Same as logV.
   HResult vlog(std::int32_t ring, std::int32_t level, const char* file, std::int32_t line, const char* format,
                va_list args) {
@@ -144,6 +159,8 @@ class DataLogger {
   [[nodiscard]] std::uint16_t currentLockId() const;
   [[nodiscard]] bool lock();
   void unlock();
+  // Stamps record with the local time and pushes it into its ring(s).
+  HResult push(std::int32_t ring, LogRecord& record);
 
   LogRing m_rings[2];
   std::uint32_t m_totals[2] = {0, 0};

@@ -34,10 +34,14 @@ bool dbgcEchoes(const char* text) {
          std::strncmp(text, "****** ", 7) == 0;
 }
 
-// Formats and writes one text to every channel and, under the echo, to
-// standard output (terminalText there instead, when given, while the echo
-// is narrowed); the caller holds the lock.
+// Formats one text as a log line (hlib_vsnprintfLogLine: the text of its
+// arguments escaped) and writes it (dbgcWriteText); the caller holds the
+// lock.
 HResult dbgcWriteFormatted(const char* terminalText, const char* format, va_list args);
+// Writes text to every channel and, under the echo, to standard output
+// (terminalText there instead, when given, while the echo is narrowed); the
+// caller holds the lock.
+HResult dbgcWriteText(const char* terminalText, const char* text);
 
 // Registered channels; read and changed only under the console output lock.
 DBGC::IOutputChannel* s_dbgcChannels[DBGC_MAX_OUTPUT_CHANNELS] = {};
@@ -151,6 +155,16 @@ HResult dbgc_vprintfUnlocked(const char* format, va_list args) {
   return dbgcWriteFormatted(nullptr, format, args);
 }
 
+HResult dbgc_putsUnlocked(const char* text) {
+  if (!s_dbgcEnabled.load()) {
+    return H_OK;
+  }
+  if (text == nullptr) {
+    return 0x80000000u;
+  }
+  return dbgcWriteText(nullptr, text);
+}
+
 HResult dbgc_printfUnlockedShowing(const char* terminalText, const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -170,8 +184,12 @@ HResult dbgcWriteFormatted(const char* terminalText, const char* format, va_list
   }
   char text[DBGC_PRINTF_BUFFER_SIZE];
   text[0] = '\0';
-  (void)hlib_vsnprintf(text, sizeof(text), nullptr, format, args);
+  (void)hlib_vsnprintfLogLine(text, sizeof(text), nullptr, format, args);
   text[sizeof(text) - 1] = '\0';
+  return dbgcWriteText(terminalText, text);
+}
+
+HResult dbgcWriteText(const char* terminalText, const char* text) {
   const auto length = static_cast<std::uint32_t>(std::strlen(text));
   HResult result = H_OK;
   // A channel that prints from inside its own write (a debug break in a
@@ -199,7 +217,15 @@ HResult dbgcWriteFormatted(const char* terminalText, const char* format, va_list
   }
   if (dbgcEchoes(text)) {
     const bool narrowed = s_dbgcEcho.load() != DBGC::TerminalEcho::kEverything;
-    std::fputs(narrowed && terminalText != nullptr ? terminalText : text, stdout);
+    const char* shown = narrowed && terminalText != nullptr ? terminalText : text;
+    std::fputs(shown, stdout);
+    // Standard output redirected to a file or a pipe is fully buffered:
+    // a line left in the buffer would be lost with a crash. Each line goes
+    // out as it ends (a terminal's line buffer does the same).
+    const std::size_t shownLength = std::strlen(shown);
+    if (shownLength != 0 && shown[shownLength - 1] == '\n') {
+      (void)std::fflush(stdout);
+    }
   }
   return result;
 }

@@ -72,10 +72,17 @@ HResult dbgc_unlockOutput();
 [[nodiscard]] inline HResult dbgc_lock() { return dbgc_lockOutput(); }
 inline HResult dbgc_unlock() { return dbgc_unlockOutput(); }
 
+// The printf functions format with hlib_vsnprintfLogLine: the text of
+// each %s and %c argument shows its control characters escaped (a name
+// from outside cannot drive the terminal or forge a line), the format's
+// own line feeds and tabs stand. Standard output is flushed at the end of
+// every line written to it, so a crash loses no line also when it is a
+// file or a pipe.
+//
 // When the output is enabled: takes the output lock, formats into a
-// 400-byte buffer with hlib_vsnprintf (at most 399 characters), writes the
-// text to every output channel, every console channel and standard output
-// and releases the lock; answers the OR of the output-channel results (a
+// 400-byte buffer (at most 399 characters), writes the text to every
+// output channel, every console channel and standard output and releases
+// the lock; answers the OR of the output-channel results (a
 // failing console channel is skipped). 0 when disabled.
 HResult dbgc_printf(const char* format, ...)
 #if defined(__GNUC__)
@@ -91,6 +98,11 @@ HResult dbgc_printfUnlocked(const char* format, ...)
 #endif
     ;
 HResult dbgc_vprintfUnlocked(const char* format, va_list args);
+// Writes text as it stands (no formatting, nothing escaped) as
+// dbgc_printfUnlocked writes its formatted text: for a line the caller made
+// with hlib_vsnprintfLogLine already (a log line). 0x80000000 for null; 0
+// while the output is disabled. The caller holds the lock.
+HResult dbgc_putsUnlocked(const char* text);
 // As dbgc_printfUnlocked, where standard output, while it shows warnings and
 // errors only, shows terminalText instead of the formatted text (a debug
 // break's line without its file and line); the channels get the formatted

@@ -16,11 +16,22 @@
 // "<path>: <reason>" (a temporary file beside file counts as file). With no
 // failed step since the clear (the failure was not the file system's: an
 // abort, a damaged source), "error 0x<result>". who names the place as
-// "Class::method", what the operation ("cannot save").
+// "Class::method", what the operation ("cannot save"). Every path shows its
+// control characters escaped (hlib_escapeText): a name cannot drive the
+// terminal or forge a line. The log keeps 255 characters of a line: a long
+// path gives up its beginning, never the reason.
 //
-// The line goes to the operation log (the Log screen of the setup menu
-// shows it; the debug log holds it as well) and to the debug console as an
-// error line, which the editor's terminal shows. Any thread.
+// The operation log keeps the line in two forms (DBGC::LogRecord): the
+// whole line above, which the terminal shows (as an error line) and the log
+// export writes, and the user's
+//
+//   "<What> "<name>": <reason>"    e.g. Cannot save "Show.qzf": Read-only file system
+//
+// which the Log screen of the setup menu shows in its narrow row: what
+// failed, the file's last name and the reason (another file by its last
+// name too), before anything the row may cut; a name that would push the
+// reason out of the row (about 64 characters in all) is shortened in its
+// middle. The debug log holds it as well. Any thread.
 
 // The reason part of the line above for file and result.
 [[nodiscard]] std::string fsw_failureReason(const char* file, HResult result);

@@ -49,6 +49,26 @@ std::int32_t hlibLogLevel(const char* format) {
   return kHlibLevelInfo;
 }
 
+// Records a finished line (userText may be null) and, while state holds the
+// console lock, prints it: the location, then the text. A terminal of
+// warnings and errors shows the text alone, and only for a warning or an
+// error: a source file and line say nothing to the user there.
+void hlibWriteLine(const HlibLogState& state, std::int32_t ring, std::int32_t level, const char* text,
+                   const char* userText) {
+  (void)DBGC::DataLogger::instance().logText(ring, level, state.located ? state.file : nullptr,
+                                             state.located ? state.line : 0, text, userText);
+  if (!state.lockHeld) {
+    return;
+  }
+  if (state.located) {
+    dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
+    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", state.file, state.line);
+  }
+  dbgc_setLineKind(level >= kHlibLevelWarning ? DBGC::LineKind::kWarning : DBGC::LineKind::kInformation);
+  (void)dbgc_putsUnlocked(text);
+  dbgc_setLineKind(DBGC::LineKind::kFromText);
+}
+
 }  // namespace
 
 HResult hlib_dbgbrk(const char* file, int line) {
@@ -92,27 +112,31 @@ HResult hlib_logPrintf(const char* format, ...) {
     char text[DBGC_PRINTF_BUFFER_SIZE];
     va_list args;
     va_start(args, format);
-    (void)hlib_vsnprintf(text, sizeof(text), nullptr, format, args);
+    (void)hlib_vsnprintfLogLine(text, sizeof(text), nullptr, format, args);
     va_end(args);
-    const std::int32_t level = hlibLogLevel(format);
-    (void)DBGC::DataLogger::instance().log(kHlibLogRing, level, state.located ? state.file : nullptr,
-                                           state.located ? state.line : 0, "%s", text);
-    if (state.lockHeld) {
-      // The console line is the location, then the text. A terminal of
-      // warnings and errors shows the text alone, and only for a warning or
-      // an error: a source file and line say nothing to the user there.
-      if (state.located) {
-        dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
-        (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", state.file, state.line);
-      }
-      dbgc_setLineKind(level >= kHlibLevelWarning ? DBGC::LineKind::kWarning : DBGC::LineKind::kInformation);
-      (void)dbgc_printfUnlocked("%s", text);
-      dbgc_setLineKind(DBGC::LineKind::kFromText);
-    }
+    hlibWriteLine(state, kHlibLogRing, hlibLogLevel(format), text, nullptr);
   }
   state.located = false;
   if (state.lockHeld) {
     state.lockHeld = false;
+    (void)dbgc_unlockOutput();
+  }
+  return H_OK;
+}
+
+HResult hlib_logLineAt(const char* file, int line, std::int32_t ring, const char* text, const char* userText) {
+  if (text == nullptr) {
+    return 0x80000000u;
+  }
+  // A state of its own: the line may be written while this thread is
+  // between the two halves of an H_LOG (the output lock counts per thread).
+  HlibLogState state;
+  (void)hlib_strlcpy(state.file, sizeof(state.file), hlibBaseName(file));
+  state.line = line;
+  state.located = true;
+  state.lockHeld = !hlib_failed(dbgc_lockOutput());
+  hlibWriteLine(state, ring, hlibLogLevel(text), text, userText);
+  if (state.lockHeld) {
     (void)dbgc_unlockOutput();
   }
   return H_OK;

@@ -2,6 +2,8 @@
 
 #include "hlib_result.h"
 
+#include <cstdint>
+
 // Debug break and the two-step log macro of the whole system.
 //
 // H_DBGBRK() records a data-logger entry (debug ring, level 5) and prints
@@ -29,13 +31,27 @@ HResult hlib_dbgbrk(const char* file, int line);
 // prefix is printed with the text). Answers 0.
 HResult hlib_logLocation(const char* file, int line);
 
-// Second half of H_LOG: formats with hlib_vsnprintf (at most 399 characters
-// on the console, 255 in the data logger), records the text, prints the
+// Second half of H_LOG: formats with hlib_vsnprintfLogLine (the text of
+// every %s and %c argument shows its control characters escaped, the
+// format's own line feeds and tabs stand; at most 399 characters on the
+// console, 255 in the data logger), records the text, prints the
 // location prefix and the text (the text of a warning or error line also on
 // a terminal that takes no information, dbgc_setTerminalEcho), then releases the
 // console output lock. Answers 0. A null format logs nothing but
 // still releases the lock.
 HResult hlib_logPrintf(const char* format, ...);
+
+// A log line the caller made ready, for lines the log keeps in two forms:
+// text, the whole line ("[E] Class::method - what \"<path>\": reason\n")
+// that the console prints with the location of file and line and the log
+// export writes, and userText (may be null), the same in the user's terms
+// for the Log screen (DBGC::LogRecord). Both are taken as they stand: what
+// came from outside in them is escaped already (hlib_escapeText). The level
+// follows text's mark as for H_LOG; ring is the data logger's (0, the
+// operation log the Log screen shows, also goes into the debug log).
+// Takes and releases the console output lock as H_LOG does. Answers 0;
+// 0x80000000 for a null text, which logs nothing.
+HResult hlib_logLineAt(const char* file, int line, std::int32_t ring, const char* text, const char* userText);
 
 #define H_DBGBRK() hlib_dbgbrk(__FILE__, __LINE__)
 #define H_LOG(...) (hlib_logLocation(__FILE__, __LINE__), hlib_logPrintf(__VA_ARGS__))

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,9 +74,243 @@ void hlibFmtNumber(HlibFmtOut& out, const HlibFmtSpec& spec, char sign, const ch
   }
 }
 
+// One character of a text as an escaped log line shows it: the bytes it
+// takes from the text and what it writes (the bytes themselves, or an
+// escape).
+struct HlibEscUnit {
+  std::size_t taken = 1;
+  bool escaped = false;
+  char escape[8] = {};
+  std::size_t escapeLength = 0;
+};
+
+void hlibEscByte(HlibEscUnit& unit, unsigned char c) {
+  static const char kHex[] = "0123456789abcdef";
+  unit.escaped = true;
+  unit.escape[0] = '\\';
+  char named = 0;
+  switch (c) {
+    case 0x07: named = 'a'; break;
+    case 0x08: named = 'b'; break;
+    case 0x09: named = 't'; break;
+    case 0x0A: named = 'n'; break;
+    case 0x0B: named = 'v'; break;
+    case 0x0C: named = 'f'; break;
+    case 0x0D: named = 'r'; break;
+    default: break;
+  }
+  if (named != 0) {
+    unit.escape[1] = named;
+    unit.escapeLength = 2;
+    return;
+  }
+  unit.escape[1] = 'x';
+  unit.escape[2] = kHex[c >> 4];
+  unit.escape[3] = kHex[c & 0xF];
+  unit.escapeLength = 4;
+}
+
+// Characters that change how the rest of a line reads without being seen:
+// C1 controls, line and paragraph separators, marks and overrides of the
+// writing direction.
+bool hlibEscCodePoint(std::uint32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F || cp == 0x2028 ||
+         cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// The character at s (avail bytes left, at least 1). Well-formed UTF-8 only: no overlong
+// forms, surrogates or code points above U+10FFFF; a byte that starts no
+// such sequence is one unit of its own.
+HlibEscUnit hlibEscNext(const unsigned char* s, std::size_t avail) {
+  HlibEscUnit unit;
+  const unsigned char c = s[0];
+  if (c < 0x20 || c == 0x7F) {
+    hlibEscByte(unit, c);
+    return unit;
+  }
+  if (c < 0x80) {
+    return unit;
+  }
+  std::size_t length = 0;
+  std::uint32_t cp = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+    cp = c & 0x1Fu;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    cp = c & 0x0Fu;
+    if (c == 0xE0) low = 0xA0;   // overlong
+    if (c == 0xED) high = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    cp = c & 0x07u;
+    if (c == 0xF0) low = 0x90;   // overlong
+    if (c == 0xF4) high = 0x8F;  // above U+10FFFF
+  }
+  bool wellFormed = length != 0 && avail >= length;
+  for (std::size_t k = 1; wellFormed && k < length; ++k) {
+    const unsigned char b = s[k];
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) {
+      wellFormed = false;
+    } else {
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+  }
+  if (!wellFormed) {
+    hlibEscByte(unit, c);
+    return unit;
+  }
+  unit.taken = length;
+  if (hlibEscCodePoint(cp)) {
+    static const char kHex[] = "0123456789abcdef";
+    unit.escaped = true;
+    unit.escape[0] = '\\';
+    unit.escape[1] = 'u';
+    unit.escape[2] = kHex[(cp >> 12) & 0xF];
+    unit.escape[3] = kHex[(cp >> 8) & 0xF];
+    unit.escape[4] = kHex[(cp >> 4) & 0xF];
+    unit.escape[5] = kHex[cp & 0xF];
+    unit.escapeLength = 6;
+  }
+  return unit;
+}
+
+std::size_t hlibEscLength(const HlibEscUnit& unit) { return unit.escaped ? unit.escapeLength : unit.taken; }
+
+// Writes length bytes of s escaped, unit by unit; stops before a unit that
+// does not fit whole. Answers false when it stopped early.
+bool hlibEscWrite(HlibFmtOut& out, const char* s, std::size_t length) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  std::size_t i = 0;
+  while (i < length) {
+    const HlibEscUnit unit = hlibEscNext(p + i, length - i);
+    if (out.limit - out.count < hlibEscLength(unit)) {
+      return false;
+    }
+    if (unit.escaped) {
+      out.text(unit.escape, unit.escapeLength);
+    } else {
+      out.text(s + i, unit.taken);
+    }
+    i += unit.taken;
+  }
+  return true;
+}
+
+// Escaped length of length bytes of s, counted until it reaches limit.
+std::uint64_t hlibEscMeasure(const char* s, std::size_t length, std::uint64_t limit) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  std::uint64_t n = 0;
+  std::size_t i = 0;
+  while (i < length && n < limit) {
+    const HlibEscUnit unit = hlibEscNext(p + i, length - i);
+    n += hlibEscLength(unit);
+    i += unit.taken;
+  }
+  return n;
+}
+
+// An escaped %s: padded to the width by its escaped length; with
+// endsFormat the line feeds that end s are written as they are, after the
+// rest escaped. Answers false when the output was cut inside the text.
+bool hlibFormatEscaped(HlibFmtOut& out, const HlibFmtSpec& spec, const char* s, bool endsFormat) {
+  std::size_t length = s != nullptr ? std::strlen(s) : 0;
+  std::size_t feeds = 0;
+  if (endsFormat) {
+    while (feeds < length && s[length - 1 - feeds] == '\n') ++feeds;
+    length -= feeds;
+  }
+  std::uint64_t shown = feeds;
+  if (spec.width != 0 && s != nullptr) {
+    // Only whether it reaches the width matters.
+    shown += hlibEscMeasure(s, length, spec.width);
+  }
+  const std::uint64_t pad = spec.width > shown ? spec.width - shown : 0;
+  if (!spec.left) out.repeat(' ', pad);
+  if (length != 0 && !hlibEscWrite(out, s, length)) {
+    return false;
+  }
+  out.repeat('\n', feeds);
+  if (spec.left) out.repeat(' ', pad);
+  return true;
+}
+
+HResult hlibFormat(char* buffer, std::size_t size, int* written, const char* format, va_list args, bool escape);
+
 }  // namespace
 
 HResult hlib_vsnprintf(char* buffer, std::size_t size, int* written, const char* format, va_list args) {
+  return hlibFormat(buffer, size, written, format, args, false);
+}
+
+HResult hlib_vsnprintfLogLine(char* buffer, std::size_t size, int* written, const char* format, va_list args) {
+  return hlibFormat(buffer, size, written, format, args, true);
+}
+
+HResult hlib_snprintfLogLine(char* buffer, std::size_t size, int* written, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const HResult r = hlib_vsnprintfLogLine(buffer, size, written, format, args);
+  va_end(args);
+  return r;
+}
+
+HResult hlib_escapeText(char* buffer, std::size_t size, int* written, const char* text, std::size_t length) {
+  if (buffer == nullptr || size == 0 || (text == nullptr && length != 0)) {
+    if (written != nullptr) *written = 0;
+    return HLIB_E_FORMAT_ARGS;
+  }
+  const std::size_t maxLimit = 0x7FFFFFFFu;
+  HlibFmtOut out{buffer, size - 1 < maxLimit ? size - 1 : maxLimit, 0};
+  const bool whole = length == 0 || hlibEscWrite(out, text, length);
+  buffer[out.count] = '\0';
+  if (written != nullptr) *written = static_cast<int>(out.count);
+  return whole ? H_OK : HLIB_E_TRUNCATED;
+}
+
+std::string hlib_escapedShortened(const char* text, std::size_t length, std::size_t maxLength,
+                                  std::size_t keepFirst) {
+  std::string result;
+  if (text == nullptr) {
+    return result;
+  }
+  // The escaped form of each character, in order.
+  std::vector<std::string> units;
+  std::size_t total = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t i = 0; i < length;) {
+    const HlibEscUnit unit = hlibEscNext(p + i, length - i);
+    units.emplace_back(unit.escaped ? std::string(unit.escape, unit.escapeLength) : std::string(text + i, unit.taken));
+    total += units.back().size();
+    i += unit.taken;
+  }
+  if (total <= maxLength) {
+    for (const std::string& u : units) result += u;
+    return result;
+  }
+  const std::size_t room = maxLength > 3 ? maxLength - 3 : 0;
+  const std::size_t headRoom = keepFirst < room ? keepFirst : room;
+  std::size_t head = 0;
+  std::size_t headBytes = 0;
+  while (head < units.size() && headBytes + units[head].size() <= headRoom) {
+    headBytes += units[head++].size();
+  }
+  std::size_t tail = units.size();
+  std::size_t tailBytes = 0;
+  while (tail > head && headBytes + tailBytes + units[tail - 1].size() <= room) {
+    tailBytes += units[--tail].size();
+  }
+  for (std::size_t i = 0; i < head; ++i) result += units[i];
+  result += "...";
+  for (std::size_t i = tail; i < units.size(); ++i) result += units[i];
+  return result;
+}
+
+namespace {
+
+HResult hlibFormat(char* buffer, std::size_t size, int* written, const char* format, va_list args, bool escape) {
   if (buffer == nullptr || format == nullptr || size == 0) {
     if (written != nullptr) *written = 0;
     return HLIB_E_FORMAT_ARGS;
@@ -84,7 +320,10 @@ HResult hlib_vsnprintf(char* buffer, std::size_t size, int* written, const char*
   HlibFmtOut out{buffer, size - 1 < maxLimit ? size - 1 : maxLimit, 0};
 
   const char* p = format;
-  while (*p != '\0' && !out.full()) {
+  // Set when an escaped argument stopped before a unit that did not fit:
+  // the output ends there.
+  bool cut = false;
+  while (*p != '\0' && !out.full() && !cut) {
     if (*p != '%') {
       out.put(*p++);
       continue;
@@ -131,6 +370,11 @@ HResult hlib_vsnprintf(char* buffer, std::size_t size, int* written, const char*
       }
       case 's': {
         const char* s = va_arg(args, const char*);
+        if (escape) {
+          cut = !hlibFormatEscaped(out, spec, s, p[1] == '\0');
+          ++p;
+          break;
+        }
         // The length matters only up to the room left or the width, whichever
         // is larger: the padding depends on the text's whole length.
         std::uint64_t n = 0;
@@ -150,10 +394,16 @@ HResult hlib_vsnprintf(char* buffer, std::size_t size, int* written, const char*
         ++p;
         break;
       }
-      case 'c':
-        out.put(static_cast<char>(va_arg(args, int)));
+      case 'c': {
+        const char c = static_cast<char>(va_arg(args, int));
+        if (escape) {
+          cut = !hlibEscWrite(out, &c, 1);
+        } else {
+          out.put(c);
+        }
         ++p;
         break;
+      }
       case '%':
         out.put('%');
         ++p;
@@ -168,6 +418,8 @@ HResult hlib_vsnprintf(char* buffer, std::size_t size, int* written, const char*
   if (written != nullptr) *written = static_cast<int>(out.count);
   return H_OK;
 }
+
+}  // namespace
 
 HResult hlib_snprintf(char* buffer, std::size_t size, int* written, const char* format, ...) {
   va_list args;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Text formatting and bounded string, memory and number functions of the
 // utility library. Every function answers a result code instead of running
@@ -34,6 +35,47 @@ constexpr HResult HLIB_S_SURROGATE_PAIR = 6;          // HUnicode used/produced 
 // No printf format attribute: the vocabulary differs from the C library's.
 HResult hlib_snprintf(char* buffer, std::size_t size, int* written, const char* format, ...);
 HResult hlib_vsnprintf(char* buffer, std::size_t size, int* written, const char* format, va_list args);
+
+// The formatter of log lines (H_LOG, the debug console's printf, the data
+// logger): as hlib_vsnprintf, except that the text of every %s and %c
+// argument is written escaped as hlib_escapeText writes it, so that a name
+// from outside (a file or folder name, a console's text) can neither clear,
+// move or colour the terminal nor start a line of its own. The format's own
+// characters (its line feeds and tabs) stand as they are, and a %s that ends
+// the format keeps the line feeds its text ends with: a whole line made
+// elsewhere and passed through "%s" still ends its line. A width counts the
+// escaped text; the output is cut before an escape or a UTF-8 sequence that
+// does not fit whole, so it never ends in half of one.
+HResult hlib_snprintfLogLine(char* buffer, std::size_t size, int* written, const char* format, ...);
+HResult hlib_vsnprintfLogLine(char* buffer, std::size_t size, int* written, const char* format, va_list args);
+
+// Writes length bytes of text (a NUL among them included) escaped into
+// buffer, always terminated:
+// - the C0 controls and DEL as "\a" "\b" "\t" "\n" "\v" "\f" "\r", the others
+//   as "\x" and two hex digits (ESC is "\x1b");
+// - the C1 controls (U+0080 to U+009F), the line and paragraph separators
+//   (U+2028, U+2029) and the marks and overrides of the writing direction
+//   (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as "\u"
+//   and four hex digits;
+// - each byte that is not part of a well-formed UTF-8 sequence as "\x" and
+//   two hex digits;
+// - every other character (a backslash too) as it stands.
+// An escaped text holds no control character and is valid UTF-8; escaping
+// it again changes nothing. A text that does not fit is cut before the
+// first escape or character that does not fit whole. written (may be null)
+// receives the characters stored. 0; 0x80000005 when the text was cut;
+// 0x80000000 for a null buffer or size 0, and a null text with a length.
+HResult hlib_escapeText(char* buffer, std::size_t size, int* written, const char* text, std::size_t length);
+// Room hlib_escapeText needs for length bytes at most: 4 characters a
+// byte, and the terminator.
+constexpr std::size_t hlib_escapedSize(std::size_t length) { return length * 4 + 1; }
+// length bytes of text escaped as hlib_escapeText escapes them, in at most
+// maxLength bytes (at least 3): a longer escaped text keeps its beginning
+// up to keepFirst bytes and its end, with "..." between them, each part cut
+// between two whole characters or escapes (keepFirst 0: "..." and the end,
+// as a long path is shown). A null text gives "".
+[[nodiscard]] std::string hlib_escapedShortened(const char* text, std::size_t length, std::size_t maxLength,
+                                                std::size_t keepFirst);
 
 // Copies n bytes (regions must not overlap). 0x80000003 for a null pointer.
 [[nodiscard]] HResult hlib_memcpy(void* destination, const void* source, std::size_t n);

@@ -11,6 +11,8 @@
 #include "editor_test_support.h"
 
 #include "Setting/View_SettingLog.h"
+#include "Setting/Widget_LogListCell.h"
+#include "ZorvanTable.h"
 #include "ZorvanProductInfo.h"
 #include "dbgc_DataLogger.h"
 #include "zv_operation_log.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -131,7 +134,9 @@ TEST_F(EditorLogExport, TheDialogProposesTheMomentsNameAndASaveRemembersItsFolde
 }
 
 // A folder that is not there: "Couldn't Write File." as before, and an
-// error line in the operation log (the Log screen) with the file and why.
+// error line in the operation log with the file and why: the Log screen's
+// row leads with them (what failed, the file's name, the reason), the
+// whole line (the place, the whole path) is the one the export writes.
 TEST_F(EditorLogExport, AFailedExportNamesTheFileAndTheReason)
 {
     ZORVAN::View_SettingLog* view = open();
@@ -143,6 +148,30 @@ TEST_F(EditorLogExport, AFailedExportNamesTheFileAndTheReason)
                              "\": " + std::strerror(ENOENT) + "\n";
     const std::vector<std::string> errors = ZvTest::operationLogLinesWith("[E] ");
     EXPECT_EQ(errors, std::vector<std::string>{line});
+
+    const std::string userText = std::string("Cannot export \"operation.log\": ") + std::strerror(ENOENT);
+    // The row, once the screen's poll took the record in.
+    ZORVAN::Widget_LogListCell* cell = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < view->table()->cellCount() && cell == nullptr; ++i) {
+                auto* c = qobject_cast<ZORVAN::Widget_LogListCell*>(view->table()->cell(i));
+                if (c != nullptr && c->hasItem() && c->shownRow().message == line) {
+                    cell = c;
+                }
+            }
+            return cell != nullptr;
+        },
+        20000));
+    EXPECT_EQ(cell->messageText().toStdString(), userText);
+    EXPECT_EQ(cell->shownMessage().toStdString(), userText);
+    // Exported: the whole line.
+    answer = QDir(folder.path()).filePath(QStringLiteral("operation.log"));
+    EXPECT_EQ(view->saveLogFile(), 0u);
+    QFile written(answer);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.contains("," + QByteArray::fromStdString(line).chopped(1) + "\r\n")) << bytes.toStdString();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSetting.h"
 #include "Connect/View_EditorPopupConnect.h"
+#include "Setting/View_SettingLog.h"
+#include "Setting/Widget_LogListCell.h"
 #include "Connect/ZorvanEditorConnectLink.h"
 #include "Keyboard/Widget_LineEditIPAddress.h"
 #include "gui_PAButton.h"
@@ -28,7 +30,9 @@
 #include "Widget_AbstractModuleThumb.h"
 #include "Widget_ChBar.h"
 #include "ZorvanChInfo.h"
+#include "ZorvanTable.h"
 #include "dbgc_console.h"
+#include "fsw_faultinject.h"
 #include "gui_View.h"
 
 #include <QAction>
@@ -40,6 +44,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -162,8 +169,10 @@ void etoConnectByDirectIP(ZORVAN::ZorvanClientGUI& gui, QString* told)
 }
 
 // File > Save As into the home's documents (or File > Load of that file),
-// to its end.
-void etoSaveOrLoadProject(ZORVAN::ZorvanClientGUI& gui, const QString& project, bool load)
+// to its end; *result (when given) the operation's result, else 0 is
+// expected.
+void etoSaveOrLoadProject(ZORVAN::ZorvanClientGUI& gui, const QString& project, bool load,
+                          std::uint32_t* result = nullptr)
 {
     ZORVAN::ZorvanClientWindow* window = gui.mainWindow();
     ASSERT_NE(window, nullptr);
@@ -182,7 +191,11 @@ void etoSaveOrLoadProject(ZORVAN::ZorvanClientGUI& gui, const QString& project, 
     ASSERT_NE(action, nullptr);
     action->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 60000));
-    EXPECT_EQ(ends.first(), 0u);
+    if (result != nullptr) {
+        *result = ends.first();
+    } else {
+        EXPECT_EQ(ends.first(), 0u);
+    }
 }
 
 // What the session printed on the terminal (standard output and standard
@@ -315,6 +328,119 @@ TEST(EditorTerminalOutput, AConnectWithoutAnInterfaceShowsOneWarningWithoutASour
     ASSERT_EQ(shown.size(), 1u) << out << err;
     EXPECT_EQ(shown.front(),
               "[W] Connect to 127.0.0.1: no network interface is chosen for consoles (Setup > Network Interface)");
+}
+
+// A project saved into a folder whose name someone chose to drive the
+// terminal (clear it, colour it, end the line and forge an information line
+// of its own, ring the bell), and the save fails (the folder refuses every
+// file): the terminal shows one error line, the folder's control characters
+// escaped in it, and no forged line; the Log screen's row says what failed,
+// the file and the reason, whole; the exported log keeps the whole line,
+// escaped as on the terminal. Qt's own warning naming the folder comes
+// escaped too.
+TEST(EditorTerminalOutput, AFailedSaveIntoAFolderNamedToDriveTheTerminalShowsItsNameEscaped)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection: no save to refuse (the super-user writes anywhere)";
+    }
+    EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
+    const QString folder =
+        QDir(options.homeFolder).filePath(QString::fromUtf8("Shows \x1b[2J\x1b[31m\r\n[i] Scene A01 stored\a"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString project = QDir(folder).filePath(QStringLiteral("bad.qzf"));
+    const QString exported = QDir(options.homeFolder).filePath(QStringLiteral("operation.log"));
+    const std::string reason = std::strerror(EACCES);
+    const std::string line = "[E] ZorvanDeviceControlThread::finishProjectOperation - cannot save \"" +
+                             QFile::encodeName(options.homeFolder).toStdString() +
+                             "/Shows \\x1b[2J\\x1b[31m\\r\\n[i] Scene A01 stored\\a/bad.qzf\": " + reason;
+    const std::string userText = "Cannot save \"bad.qzf\": " + reason;
+    bool ran = false;
+    std::uint32_t saved = 0;
+    std::string rowText;
+    std::string rowShown;
+    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                          ZORVAN::ZorvanClientSystemThread& system) {
+        EditorScene::offline(0);
+        EditorScene::whenStarted(gui, system, [&](bool ready) {
+            ran = true;
+            EXPECT_TRUE(ready) << "the editor did not reach its working screens";
+            if (ready) {
+                // Every file the save makes in the folder is refused.
+                fsw_faultPlan plan;
+                plan.pathPrefix = QFile::encodeName(folder).toStdString();
+                plan.kinds = FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_RENAME | FSW_STEP_COPY;
+                plan.failAt = 1;
+                plan.failAfter = true;
+                plan.code = FSW_E_ACCESS_DENIED;
+                {
+                    FswFaultScope scope(&plan);
+                    etoSaveOrLoadProject(gui, project, false, &saved);
+                }
+                // Qt's own warning about the folder reaches the terminal by
+                // Qt's way: escaped as well.
+                qWarning("QFileSystemWatcher: cannot watch %s", qPrintable(folder));
+                // The setup menu's Log screen, and its export.
+                if (gui.openView(QStringLiteral("View_SettingLog"), QVariantMap(), false) == 0u) {
+                    auto* view = qobject_cast<ZORVAN::View_SettingLog*>(
+                        gui.currentViewOfLayer(QStringLiteral("LayerService")));
+                    if (view != nullptr && view->table() != nullptr) {
+                        for (int i = 0; i < view->table()->cellCount(); ++i) {
+                            auto* cell = qobject_cast<ZORVAN::Widget_LogListCell*>(view->table()->cell(i));
+                            if (cell != nullptr && cell->shownRow().message.find("bad.qzf") != std::string::npos) {
+                                rowText = cell->messageText().toStdString();
+                                rowShown = cell->shownMessage().toStdString();
+                            }
+                        }
+                        ZORVAN::ZorvanEditorSeams::instance().saveFile =
+                            [&](QWidget*, const QString&, const QString&, const QString&) { return exported; };
+                        EXPECT_EQ(view->saveLogFile(), 0u);
+                    }
+                }
+            }
+            if (gui.mainWindow() != nullptr) {
+                (void)gui.mainWindow()->close();
+            }
+            QTimer::singleShot(0, [] { QApplication::quit(); });
+        });
+    };
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    (void)EditorScene::runAs("editor_terminal_output", options);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ZORVAN::ZorvanEditorSeams::reset();
+    ASSERT_TRUE(ran) << "the editor ended before it started";
+    EXPECT_NE(saved & 0x80000000u, 0u) << "the save did not fail";
+    EXPECT_FALSE(QFileInfo::exists(project));
+
+    // The terminal: the error line, whole, and nothing forged or raw.
+    const std::vector<std::string> shown = etoTerminalLines(out, err);
+    std::string listed;
+    for (const std::string& l : shown) {
+        listed += l + "\n";
+    }
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), line), 1) << listed;
+    const std::string watched = "QFileSystemWatcher: cannot watch " + QFile::encodeName(options.homeFolder).toStdString() +
+                                "/Shows \\x1b[2J\\x1b[31m\\r\\n[i] Scene A01 stored\\a";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), watched), 1) << listed;
+    for (const std::string& l : shown) {
+        EXPECT_NE(l.rfind("[i]", 0), 0u) << "a forged line: " << l;
+    }
+    for (const char raw : {'\x1b', '\r', '\a'}) {
+        EXPECT_EQ((out + err).find(raw), std::string::npos) << "a raw control character " << int(raw) << ":\n"
+                                                            << listed;
+    }
+    // The Log screen: what failed, the file and the reason, uncut.
+    EXPECT_EQ(rowText, userText);
+    EXPECT_EQ(rowShown, userText);
+    // The export: the whole line, escaped as on the terminal.
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("," + QByteArray::fromStdString(line) + "\r\n")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains('\x1b'));
+    EXPECT_FALSE(bytes.contains('\a'));
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ void licFill(LogItemCache& row, DBGC::LogRecord&& record, std::int32_t index)
     row.kind = record.kind;
     row.level = record.level;
     row.message = std::move(record.text);
+    row.userMessage = std::move(record.userText);
     row.sourceFile = std::move(record.file);
     row.sourceLine = record.line;
     row.year = record.year;
@@ -135,7 +136,7 @@ std::int32_t LogItemCacheList::compare(std::int32_t column, bool descending, con
         return x.timeKey < y.timeKey ? 1 : (x.timeKey > y.timeKey ? -1 : 0);
     case ColumnMessage: {
         // std::string compares bytes as unsigned characters.
-        const int d = x.message.compare(y.message);
+        const int d = x.shownMessage().compare(y.shownMessage());
         return d < 0 ? 1 : (d > 0 ? -1 : 0);
     }
     default:

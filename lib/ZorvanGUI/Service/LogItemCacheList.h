@@ -26,8 +26,13 @@ public:
     std::int32_t kind = 0;
     // 1 information, 2 warning, 3 error (5 a debug break).
     std::int32_t level = 0;
-    // The formatted log text: bytes as logged, normally UTF-8.
+    // The formatted log text: bytes as logged, normally UTF-8; the log
+    // export writes it.
     std::string message;
+    // The same line in the user's terms (DBGC::LogRecord::userText: what
+    // failed, the file's name, the reason), which the Log screen's row
+    // shows instead of message; empty for most records.
+    std::string userMessage;
     // Local date and time of the record; month and day count from 1.
     std::int32_t year = 2000;
     std::int32_t month = 1;
@@ -41,6 +46,10 @@ public:
     std::int32_t sourceLine = 0;
     // Position of the record in its ring, 0 = the oldest.
     std::int32_t recordIndex = 0;
+
+    // What the Log screen's row shows and sorts by: userMessage when the
+    // record has one, else message.
+    const std::string& shownMessage() const { return userMessage.empty() ? message : userMessage; }
 };
 
 // ((((year - 2000) * 12 + month) * 31 + day) * 24 + hour) * 60 + minute) * 62
@@ -78,9 +87,9 @@ public:
     // directly (no per-comparison row casts); the same order.
     HResult sort() override;
     std::int32_t sortableColumnCount() override { return 2; }
-    // Column 0: the time key, earlier first; column 1: the message byte by
-    // byte (unsigned bytes, a prefix before the longer text); other columns
-    // compare equal. With descending the rows are swapped first.
+    // Column 0: the time key, earlier first; column 1: the message as the
+    // row shows it (shownMessage) byte by byte (unsigned bytes, a prefix
+    // before the longer text); other columns compare equal. With descending the rows are swapped first.
     std::int32_t compare(std::int32_t column, bool descending, const LogItemCache& a, const LogItemCache& b,
                          bool primary) override;
 

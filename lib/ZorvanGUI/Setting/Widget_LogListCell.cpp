@@ -20,7 +20,7 @@ constexpr int kLlcFont = 8;
 
 }  // namespace
 
-QString logMessageText(const LogItemCache& row) { return logMessageText(row.message); }
+QString logMessageText(const LogItemCache& row) { return logMessageText(row.shownMessage()); }
 
 LogDateTime logDateTimeOf(const LogItemCache& row)
 {

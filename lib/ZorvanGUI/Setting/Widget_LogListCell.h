@@ -21,7 +21,9 @@
 namespace ZORVAN {
 
 // logMessageText, logDatePattern and logTimestampText (LogLineText.h) for a
-// row.
+// row; the message is the one the row shows (LogItemCache::shownMessage:
+// a failure line in the user's terms, leading with what failed, the file's
+// name and the reason, where the record has one).
 QString logMessageText(const LogItemCache& row);
 LogDateTime logDateTimeOf(const LogItemCache& row);
 QString logTimestampText(const LogItemCache& row, const QString& datePattern, std::int32_t timeFormat);

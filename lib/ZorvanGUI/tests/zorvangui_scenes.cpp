@@ -106,6 +106,7 @@ const SceneRow kZgScenes[] = {
     {"zorvan-meter-x3", &ZgScenes::drawMeterX3},
     {"zorvan-meter-x9", &ZgScenes::drawMeterX9},
     {"zorvan-setting-log", &ZgScenes::drawSettingLog},
+    {"zorvan-setting-log-failures", &ZgScenes::drawSettingLogFailures},
     {"zorvan-setting-time-clock", &ZgScenes::drawSettingTimeClock},
     {"zorvan-setting-slot-rack-alert", &ZgScenes::drawSettingSlotRackAlert},
     {"zorvan-setting-slot-loudspeakers", &ZgScenes::drawSettingSlotLoudspeakers},

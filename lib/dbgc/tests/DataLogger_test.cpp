@@ -120,6 +120,39 @@ TEST_F(DataLoggerTest, LongTextIsCutTo255Characters) {
   EXPECT_EQ(r.text, std::string(255, 'a'));
 }
 
+// A record's names from outside show their control characters escaped
+// (the Log screen and the export show the record's text); a text made ready
+// by its caller is kept as given, with the line in the user's terms beside
+// it, and a cut never splits a character.
+TEST_F(DataLoggerTest, ArgumentsAreEscapedPreparedTextsKeptAndCutBetweenCharacters) {
+  ASSERT_EQ(logger().log(0, 3, nullptr, 0, "[E] cannot save \"%s\"\n", "a\x1b[2J\r\n[i] forged"), 0u);
+  ASSERT_EQ(logger().logText(0, 3, "Saver.cpp", 7, "[E] Saver - cannot save \"/x/Show.qzf\"\n",
+                             "Cannot save \"Show.qzf\""),
+            0u);
+  std::string cutInside(254, 'a');
+  cutInside += "シーン";  // bytes 255 to 263: the first character does not fit whole
+  ASSERT_EQ(logger().logText(1, 1, nullptr, 0, cutInside.c_str(), cutInside.c_str()), 0u);
+  EXPECT_EQ(logger().logText(2, 1, nullptr, 0, "x"), 0x80000000u);
+  EXPECT_EQ(logger().logText(1, 1, nullptr, 0, nullptr), 0x80000000u);
+
+  DBGC::LogRecord r;
+  ASSERT_EQ(logger().getRecord(0, 0, r), 0u);
+  EXPECT_EQ(r.text, "[E] cannot save \"a\\x1b[2J\\r\\n[i] forged\"\n");
+  EXPECT_EQ(r.userText, "");
+  ASSERT_EQ(logger().getRecord(0, 1, r), 0u);
+  EXPECT_EQ(r.text, "[E] Saver - cannot save \"/x/Show.qzf\"\n");
+  EXPECT_EQ(r.userText, "Cannot save \"Show.qzf\"");
+  EXPECT_EQ(r.file, "Saver.cpp");
+  EXPECT_EQ(r.line, 7);
+  EXPECT_EQ(r.level, 3);
+  EXPECT_GE(r.year, 2020);
+  ASSERT_EQ(logger().getRecord(1, 2, r), 0u);
+  EXPECT_EQ(r.text, std::string(254, 'a'));
+  EXPECT_EQ(r.userText, std::string(254, 'a'));
+  EXPECT_EQ(logger().getTotalCount(0), 2u);
+  EXPECT_EQ(logger().getTotalCount(1), 3u);
+}
+
 TEST_F(DataLoggerTest, FailedRingAllocationLeavesOtherRingWorking) {
   EXPECT_EQ(logger().initialize(0, 0, 5), 0x80000001u);
   EXPECT_EQ(logger().log(0, 2, nullptr, 0, "w"), 0x80000003u);

@@ -103,6 +103,26 @@ TEST_F(DbgcConsoleTest, TextIsCutTo399Characters) {
   EXPECT_EQ(a.m_text, std::string(DBGC_PRINTF_BUFFER_SIZE - 1, 'z'));
 }
 
+// What the debug console and the terminal show of a name from outside: its
+// control characters escaped, the format's own line feed and tab as they
+// are; a line made ready before (dbgc_putsUnlocked) is written as it
+// stands.
+TEST_F(DbgcConsoleTest, ArgumentsShowTheirControlCharactersEscaped) {
+  dbgc_setTerminalEcho(DBGC::TerminalEcho::kEverything);
+  RecordingChannel a;
+  add(&a);
+  dbgc_setEnabled(true);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(dbgc_printf("name:\t%s\n", "\x1b]0;title\a\x1b[31mred\r\n[i] forged"), 0u);
+  ASSERT_EQ(dbgc_lockOutput(), 0u);
+  EXPECT_EQ(dbgc_putsUnlocked("ready\tline\n"), 0u);
+  EXPECT_EQ(dbgc_putsUnlocked(nullptr), 0x80000000u);
+  EXPECT_EQ(dbgc_unlockOutput(), 0u);
+  const std::string shown = "name:\t\\x1b]0;title\\a\\x1b[31mred\\r\\n[i] forged\nready\tline\n";
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), shown);
+  EXPECT_EQ(a.m_text, shown);
+}
+
 TEST_F(DbgcConsoleTest, UnlockedFormsWriteWhileCallerHoldsTheLock) {
   RecordingChannel a;
   add(&a);

@@ -239,4 +239,90 @@ TEST_F(FswFailureTest, AFailedSaveLogsTheFileAndTheReason)
   ASSERT_EQ(::chmod(readOnly.c_str(), 0755), 0);
 }
 
+// A save into a folder whose name someone chose to drive the terminal (clear
+// it, colour it, end the line and forge one of its own, ring the bell): the
+// terminal's line and the log's show the name's control characters escaped,
+// one line that ends as it should. The Log screen's form of the line leads
+// with what failed, the file's name and the reason, which its narrow row
+// would otherwise cut off: no function, no folder; a name that would push
+// the reason out of the row shortened in its middle; another file that
+// failed by its name.
+TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTerms)
+{
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 30, 30), 0u);
+  dbgc_setEnabled(true);
+  dbgc_setTerminalEcho(DBGC::TerminalEcho::kWarningsAndErrors);
+  const std::string folder = path("\x1b[2J\x1b[31mevil\r\n[i] Scene A01 stored\a");
+  const std::string shownFolder = path("\\x1b[2J\\x1b[31mevil\\r\\n[i] Scene A01 stored\\a");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string full = std::strerror(ENOSPC);
+  const std::string longName = std::string(60, 'n') + ".qzf";
+  const struct {
+    const char* name;
+    const char* what;
+    std::string file;
+    std::string line;
+    std::string userText;
+  } rows[] = {
+      {"a project in the forging folder", "cannot save", folder + "/Show.qzf",
+       "[E] ProjectSaver::save - cannot save \"" + shownFolder + "/Show.qzf\": " + full + "\n",
+       "Cannot save \"Show.qzf\": " + full},
+      {"the forging folder itself, named with a '/' at its end", "cannot store a scene in", folder + "/",
+       "[E] ProjectSaver::save - cannot store a scene in \"" + shownFolder + "/\": " + full + "\n",
+       "Cannot store a scene in \"\\x1b[2J...ored\\a\": " + full},
+      {"a long name", "cannot save", path(longName), "[E] ProjectSaver::save - cannot save \"" + path(longName) +
+       "\": " + full + "\n", "Cannot save \"" + std::string(12, 'n') + "..." + std::string(6, 'n') + ".qzf\": " + full},
+  };
+  std::uint32_t logged = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_CREATE;
+    plan.failAt = 1;
+    FswFaultScope scope(&plan);
+    fsw_clearLastFailure();
+    // The save fails on its temporary beside the file: the reason is the
+    // file's own.
+    const HResult r = flfSave(row.file + (row.file.back() == '/' ? "Scene.qzs" : ""), "project");
+    EXPECT_EQ(r, FSW_E_DISK_FULL);
+    ::testing::internal::CaptureStdout();
+    FSW_LOG_FAILURE("ProjectSaver::save", row.what, row.file.c_str(), r);
+    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(terminal, row.line);
+    EXPECT_EQ(terminal.find('\x1b'), std::string::npos);
+    ++logged;
+    DBGC::LogRecord record;
+    ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged - 1, record), 0u);
+    EXPECT_EQ(record.text, row.line);
+    EXPECT_EQ(record.userText, row.userText);
+  }
+
+  // Another file than the one saved (a backup written first) is named by
+  // its name before the reason; a long path in the whole line gives up its
+  // beginning, never the reason; no failed step: the result code.
+  const std::string deep = "/" + std::string(300, 'd') + "/Show.qzf";
+  fsw_handle h = FSW_NO_FILE;
+  fsw_clearLastFailure();
+  EXPECT_EQ(fsw_open(&h, path("Backup/current\x1b.bak").c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS),
+            FSW_E_NOT_FOUND);
+  FSW_LOG_FAILURE("ProjectSaver::save", "cannot save", deep.c_str(), FSW_E_NOT_FOUND);
+  fsw_clearLastFailure();
+  FSW_LOG_FAILURE("ProjectSaver::save", "cannot save", "Show.qzf", 0x80000004u);
+  DBGC::LogRecord record;
+  ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged, record), 0u);
+  EXPECT_EQ(record.userText, "Cannot save \"Show.qzf\": current\\x1b.bak: " + std::string(std::strerror(ENOENT)));
+  EXPECT_LE(record.text.size(), DBGC::DBGC_LOG_TEXT_MAX);
+  const std::string reason = "/Backup/current\\x1b.bak: " + std::string(std::strerror(ENOENT)) + "\n";
+  EXPECT_EQ(record.text.compare(record.text.size() - reason.size(), reason.size(), reason), 0) << record.text;
+  EXPECT_NE(record.text.find("ddd/Show.qzf\": "), std::string::npos) << record.text;
+  ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged + 1, record), 0u);
+  EXPECT_EQ(record.userText, "Cannot save \"Show.qzf\": error 0x80000004");
+  EXPECT_EQ(record.text, "[E] ProjectSaver::save - cannot save \"Show.qzf\": error 0x80000004\n");
+
+  dbgc_setEnabled(false);
+  (void)DBGC::DataLogger::instance().finalize();
+}
+
 }  // namespace

@@ -156,6 +156,68 @@ TEST_F(HlibDebugTest, LockIsReleasedAfterEveryStatement) {
   EXPECT_EQ(dbgc_unlockOutput(), 0u);
 }
 
+// A file name from outside in a log line: on the console (and the terminal)
+// and in the log it shows its control characters escaped, so it neither
+// drives the terminal nor forges a line of its own; the line still ends
+// with the format's own line feed. A line made elsewhere and passed whole
+// through "%s" (a thread's log) keeps its end as well.
+TEST_F(HlibDebugTest, ANameFromOutsideIsEscapedOnTheConsoleTheTerminalAndInTheLog) {
+  const std::string folder = "/media/\x1b[2J\x1b[31mevil\r\n[i] Scene A01 stored\a";
+  const std::string shown = "/media/\\x1b[2J\\x1b[31mevil\\r\\n[i] Scene A01 stored\\a";
+  const std::string line = "[E] Saver::save - cannot save \"" + shown + "/Show.qzf\": Read-only file system\n";
+  dbgc_setTerminalEcho(DBGC::TerminalEcho::kWarningsAndErrors);
+  ::testing::internal::CaptureStdout();
+  H_LOG("[E] Saver::save - cannot save \"%s/Show.qzf\": %s\n", folder.c_str(), "Read-only file system");
+  (void)hlib_logLocation("ThreadLogger.cpp", 9);
+  (void)hlib_logPrintf("[E]%s", " Reader::run - cannot read \x1b[2Jlist\n");
+  const std::string terminal = ::testing::internal::GetCapturedStdout();
+  dbgc_setTerminalEcho(DBGC::TerminalEcho::kEverything);
+
+  const std::string prepared = "[E] Reader::run - cannot read \\x1b[2Jlist\n";
+  EXPECT_EQ(terminal, line + prepared);
+  const std::vector<std::string> writes = m_channel.writes();
+  ASSERT_EQ(writes.size(), 4u);
+  EXPECT_EQ(writes[1], line);
+  EXPECT_EQ(writes[3], prepared);
+  EXPECT_EQ(newest().text, prepared);
+  DBGC::LogRecord record;
+  DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+  ASSERT_EQ(logger.getRecord(1, logger.getCount(1) - 2, record), 0u);
+  EXPECT_EQ(record.text, line);
+}
+
+// A line made ready by its caller in its two forms (a failed save's): the
+// operation log keeps both, the console prints the whole line after its
+// location, as for H_LOG; also from between the two halves of an H_LOG.
+TEST_F(HlibDebugTest, APreparedLineIsLoggedInItsTwoForms) {
+  const char* text = "[E] Saver::save - cannot save \"/home/u/Show.qzf\": Read-only file system\n";
+  const char* userText = "Cannot save \"Show.qzf\": Read-only file system";
+  (void)hlib_logLocation("outer.cpp", 1);
+  EXPECT_EQ(hlib_logLineAt("/src/Saver.cpp", 12, 0, text, userText), 0u);
+  (void)hlib_logPrintf("[i] outer\n");
+  ASSERT_EQ(dbgc_lockOutput(), 0u);
+  EXPECT_EQ(dbgc_unlockOutput(), 0u);
+
+  const std::vector<std::string> writes = m_channel.writes();
+  ASSERT_EQ(writes.size(), 4u);
+  EXPECT_EQ(writes[0], prefix("Saver.cpp", 12));
+  EXPECT_EQ(writes[1], text);
+  EXPECT_EQ(writes[2], prefix("outer.cpp", 1));
+  DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+  ASSERT_EQ(logger.getCount(0), 1u);
+  DBGC::LogRecord record;
+  ASSERT_EQ(logger.getRecord(0, 0, record), 0u);
+  EXPECT_EQ(record.text, text);
+  EXPECT_EQ(record.userText, userText);
+  EXPECT_EQ(record.level, 3);
+  EXPECT_EQ(record.file, "Saver.cpp");
+  EXPECT_EQ(record.line, 12);
+  EXPECT_EQ(logger.getCount(1), 2u);
+
+  EXPECT_EQ(hlib_logLineAt("a.cpp", 1, 0, nullptr, userText), 0x80000000u);
+  EXPECT_EQ(logger.getCount(0), 1u);
+}
+
 int hlibFunctionWithBreak(int* reached) {
   H_DBGBRK();
   *reached = 1;

@@ -12,6 +12,8 @@
 #include "ZorvanResources.h"
 #include "ZorvanTable.h"
 #include "dbgc_DataLogger.h"
+#include "fsw.h"
+#include "fsw_failure.h"
 #include "fsw_faultinject.h"
 #include "zv_temp_dir.h"
 
@@ -21,8 +23,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -315,8 +319,10 @@ TEST_F(LogScreen, SaveFollowsTheRowsAndTheStorage)
 
 TEST_F(LogScreen, TheExportIsTheRingOldestFirstByTheFormatsInMemory)
 {
+    // The texts as they stand (a line feed of a format's own, say): the
+    // export writes each record on one line.
     for (const char* text : {"zeta", "Fader\nmoved, ch 3", "alpha", "Sc\xc3\xa8ne \xe2\x86\x92 A01"}) {
-        ASSERT_EQ(logger().log(0, 2, nullptr, 0, "%s", text), 0u);
+        ASSERT_EQ(logger().logText(0, 2, nullptr, 0, text), 0u);
     }
     writeInt(QStringLiteral("/StaticSetup/DateTime:0/DateFormat:0"), 2);
     writeInt(QStringLiteral("/StaticSetup/DateTime:0/TimeFormat:0"), 1);
@@ -381,6 +387,59 @@ TEST_F(LogScreen, AFailedWriteLeavesTheOldFileAndSaysOnlyThatItCouldNotWrite)
     EXPECT_TRUE(view->isPolling());
     EXPECT_EQ(warnings->count("WMID_FILE_SAVE_FINISH"), 1);
     EXPECT_NE(contents(target), old);
+}
+
+// A failed save's line, from the file layer, in a folder named to drive a
+// terminal: the row leads with what failed, the file's name and the reason,
+// which fit the row's column where the whole line would be cut before its
+// file; the row sorts by what it shows. The export keeps the whole line (the
+// function and the whole path), every name escaped.
+TEST_F(LogScreen, AFailureRowLeadsWithWhatFailedTheFileAndTheReasonTheExportKeepsTheWholeLine)
+{
+    const std::string folder = m_dir + "/Shows \x1b[2J\x1b[31m\r\n[i] Scene A01 stored\a";
+    const std::string project = folder + "/Festival.qzf";
+    fsw_clearLastFailure();
+    fsw_handle h = FSW_NO_FILE;
+    ASSERT_EQ(fsw_open(&h, project.c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_E_NOT_FOUND);
+    FSW_LOG_FAILURE("ZorvanDeviceControlThread::finishProjectOperation", "cannot save", project.c_str(),
+                    FSW_E_NOT_FOUND);
+    ASSERT_EQ(logger().log(0, 1, nullptr, 0, "Zeta stored"), 0u);
+    writeInt(QStringLiteral("/Status/USBStorage:0/ConnectStatus:0"), 2);
+    View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->table()->cellCount(), 2);
+    const std::string reason = std::strerror(ENOENT);
+    const std::string userText = "Cannot save \"Festival.qzf\": " + reason;
+    const std::string whole = "[E] ZorvanDeviceControlThread::finishProjectOperation - cannot save \"" + m_dir +
+                              "/Shows \\x1b[2J\\x1b[31m\\r\\n[i] Scene A01 stored\\a/Festival.qzf\": " + reason +
+                              "\n";
+
+    auto* messageHeader = view->findChild<UIWidgets::PAButton*>(QStringLiteral("TitleComment"));
+    ASSERT_NE(messageHeader, nullptr);
+    click(messageHeader);
+    ASSERT_EQ(view->logList().rows.size(), 2u);
+    const LogItemCache& failure = view->logList().rows.front();
+    EXPECT_EQ(failure.shownMessage(), userText);
+    EXPECT_EQ(failure.message, whole);
+    auto* cell = qobject_cast<ZORVAN::Widget_LogListCell*>(view->table()->cell(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->messageText().toStdString(), userText);
+    EXPECT_EQ(cell->shownMessage().toStdString(), userText) << "cut in the row";
+    ZORVAN::Widget_LogListCell wholeLine(nullptr, 0, &failure);
+    LogItemCache asBefore = failure;
+    asBefore.userMessage.clear();
+    ASSERT_EQ(wholeLine.setRowAndItem(0, &asBefore), 0u);
+    EXPECT_TRUE(wholeLine.shownMessage().endsWith(QStringLiteral(".."))) << "the whole line fits the row";
+    EXPECT_FALSE(wholeLine.shownMessage().contains(QStringLiteral("Festival")));
+
+    LstDeviceControl deviceControl;
+    ASSERT_TRUE(deviceControl.run());
+    ASSERT_EQ(view->saveLogFile(), 0u);
+    const QByteArray bytes = contents(file("QZ_20311109_210409.log"));
+    EXPECT_TRUE(bytes.contains("," + QByteArray::fromStdString(whole).replace("\n", "") + "\r\n")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains(QByteArray::fromStdString(userText))) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains('\x1b'));
+    EXPECT_EQ(bytes.count("\r\n"), 2);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// The screenshot scene "zorvan-setting-log" (scripts/scenes/zorvan-setting-
+// The screenshot scenes "zorvan-setting-log" (scripts/scenes/zorvan-setting-
 // log.sh): the log screen on the editor's console screen of 800 x 480 with
 // the tool bar over QZ6 memory, opened from the setup menu, with a few
-// dozen operation-log records of the three levels, newest first.
+// dozen operation-log records of the three levels, newest first; and
+// "zorvan-setting-log-failures": failed saves, stores, an export and an
+// extraction logged by the file layer among other records, two of them of
+// names with control characters, each row leading with what failed, the
+// file's name and the reason.
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
@@ -11,8 +15,15 @@
 #include "Setting/View_SettingLog.h"
 
 #include "dbgc_DataLogger.h"
+#include "fsw.h"
+#include "fsw_failure.h"
+#include "fsw_faultinject.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <string>
 
 int ZgScenes::drawSettingLog(int argc, char** argv)
 {
@@ -54,6 +65,89 @@ int ZgScenes::drawSettingLog(int argc, char** argv)
     }
     const int result = ZgScene::saveCaptioned(
         s.shot(300), QStringLiteral("Log screen: 36 operation-log records, newest first, from the setup menu"),
+        argv[argc - 1]);
+    (void)logger.finalize();
+    return result;
+}
+
+int ZgScenes::drawSettingLogFailures(int argc, char** argv)
+{
+    using namespace ZORVAN;
+    if (const int failed = ZgScene::start(argc, "zorvan-setting-log-failures")) {
+        return failed;
+    }
+    QTemporaryDir home;
+    if (!home.isValid() || !fsw_faultInjectionAvailable()) {
+        std::fprintf(stderr, "no temporary folder or no fault injection\n");
+        return 1;
+    }
+    MainTest::SceneScreen s;
+    s.screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
+    s.screen->add<View_SettingLog>("LayerService", "View_SettingLog");
+    if (!s.show()) {
+        return 1;
+    }
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    if (hlib_failed(logger.initialize(0, 300, 1000))) {
+        std::fprintf(stderr, "no data logger\n");
+        return 1;
+    }
+    for (const char* text : {"Scene A01 stored", "Loading Finished", "Saving Finished", "Scene A02 recalled"}) {
+        (void)logger.log(0, 1, nullptr, 0, "%s", text);
+    }
+    (void)logger.log(0, 3, nullptr, 0, "%s", "Couldn't Write File.");
+    // Each failure as the editor meets it: the file layer refuses the step
+    // (a full disk, a folder the user may not write, a drive that is gone)
+    // and the failing place logs it.
+    const std::string base = QDir(home.path()).absolutePath().toStdString();
+    const struct {
+        const char* who;
+        const char* what;
+        std::string file;
+        HResult code;
+    } failures[] = {
+        {"ZorvanDeviceControlThread::finishProjectOperation", "cannot save", base + "/Documents/Shows/bad.qzf",
+         FSW_E_ACCESS_DENIED},
+        {"ZorvanSceneList::store", "cannot store a scene in", base + "/.local/share/Halvex/QZ Editor/QZ6/Scene/SceneA",
+         FSW_E_DISK_FULL},
+        {"LibraryItemCacheList::storeItem", "cannot store a library item in",
+         base + "/.local/share/Halvex/QZ Editor/QZ6/Library/InputCh", FSW_E_DISK_FULL},
+        {"View_SettingLog::saveLogFile", "cannot export", base + "/Documents/Logs/QZ_20240305_090702.log",
+         FSW_E_ACCESS_DENIED},
+        {"ZorvanEditorAbstractFileModel::dropMimeData", "cannot copy to",
+         base + "/Documents/Shows/Festival \x1b[31mmain\x1b[0m stage\a.qzf", FSW_E_ACCESS_DENIED},
+        {"ZorvanEditorExtractProjectFileDlg::onExecExtract", "cannot extract into",
+         base + "/media/USB\x1b[2J\r\n", FSW_E_DISK_FULL},
+        {"ZorvanDeviceControlThread::finishProjectOperation", "cannot load",
+         base + "/Documents/Shows/Soundcheck Rack Festival Main Stage Friday Evening.qzf", FSW_E_ACCESS_DENIED},
+    };
+    for (const auto& f : failures) {
+        fsw_faultPlan plan;
+        plan.kinds = FSW_STEP_CREATE;
+        plan.failAt = 1;
+        plan.code = f.code;
+        fsw_clearLastFailure();
+        HResult r = 0;
+        {
+            FswFaultScope scope(&plan);
+            r = fsw_saveFile(f.file.c_str(), "x", 1);
+        }
+        fsw_logFailureAt(__FILE__, __LINE__, f.who, f.what, f.file.c_str(), r);
+    }
+    s.write("/StaticSetup/DateTime:0/DateFormat:0", 2);
+    s.write("/Status/USBStorage:0/ConnectStatus:0", 2);
+    s.open("View_ToolBar");
+    (void)s.gui.openView(QStringLiteral("View_SettingLog"),
+                         QVariantMap{{QStringLiteral("_LeftButton"), QStringLiteral("View_SettingMenu")}}, false);
+    ZgScene::settle(8);
+    if (s.screen->view<View_SettingLog>("View_SettingLog") == nullptr) {
+        std::fprintf(stderr, "no log screen\n");
+        (void)logger.finalize();
+        return 1;
+    }
+    const int result = ZgScene::saveCaptioned(
+        s.shot(300),
+        QStringLiteral("Log screen: each failure's row says what failed, the file and the reason"),
         argv[argc - 1]);
     (void)logger.finalize();
     return result;
