@@ -1,0 +1,106 @@
+#include "fsw_nomodes_p.h"
+
+#include "fsw.h"
+#include "fsw_failure_p.h"
+#include "fsw_faultinject_p.h"
+#include "hlib_debug.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The layer for file systems that keep no modes (fsw_nomodes_p.h): the
+// changes of mode and owner, and the warning that says once where modes are
+// not kept.
+
+bool fswIsNoModesError(int error)
+{
+#if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
+  if (error == ENOTSUP)
+    return true;
+#endif
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+bool fswKeepsNoModes(int error, const struct stat& st)
+{
+  return fswIsNoModesError(error) && (error != EPERM || st.st_uid == ::geteuid());
+}
+
+int fswChangeModeFd(int fd, mode_t mode, const char* path)
+{
+  const int refused = fswFileSystemRefusal(FswFileSystemCall::ModeChange, path);
+  if (refused != 0)
+    return refused;
+  return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+int fswChangeGroupFd(int fd, gid_t group, const char* path)
+{
+  const int refused = fswFileSystemRefusal(FswFileSystemCall::ModeChange, path);
+  if (refused != 0)
+    return refused;
+  return ::fchown(fd, static_cast<uid_t>(-1), group) == 0 ? 0 : errno;
+}
+
+int fswChangeModePath(const char* path, mode_t mode)
+{
+  const int refused = fswFileSystemRefusal(FswFileSystemCall::ModeChange, path);
+  if (refused != 0)
+    return refused;
+  return ::chmod(path, mode) == 0 ? 0 : errno;
+}
+
+// Folders already said to keep no modes: one log line for each, not one
+// for every file saved there (an extraction of a hundred files, a backup
+// written every few minutes). Bounded: a long run forgets and says it again.
+namespace {
+
+std::mutex g_fswNoModesLock;
+std::vector<std::string> g_fswNoModesFolders;
+constexpr std::size_t kFswNoModesFoldersKept = 64;
+
+}  // namespace
+
+void fswSayKeepsNoModes(const char* who, const char* path, int error)
+{
+  std::string folder;
+  try {
+    const char* slash = path ? std::strrchr(path, '/') : nullptr;
+    if (!slash)
+      folder = ".";
+    else if (slash == path)
+      folder = "/";
+    else
+      folder.assign(path, static_cast<std::size_t>(slash - path));
+    std::lock_guard<std::mutex> guard(g_fswNoModesLock);
+    for (const std::string& said : g_fswNoModesFolders)
+      if (said == folder)
+        return;
+    if (g_fswNoModesFolders.size() >= kFswNoModesFoldersKept)
+      g_fswNoModesFolders.clear();
+    g_fswNoModesFolders.push_back(folder);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const std::string reason = fsw_errorText(error);
+  H_LOG("[W] %s - the file system of \"%s\" keeps no file modes (%s): files saved there keep the modes it gives\n",
+        who, folder.c_str(), reason.c_str());
+}
+
+HResult fswModeChangeAnswer(int refused, const struct stat& st, const char* who, const char* path)
+{
+  if (refused == 0)
+    return FSW_OK;
+  if (fswKeepsNoModes(refused, st)) {
+    fswSayKeepsNoModes(who, path, refused);
+    return FSW_OK;
+  }
+  return fswErrorOf(refused);
+}
