@@ -320,10 +320,16 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // refuses a change of mode with EPERM (on the user's own file), EOPNOTSUPP,
 // ENOTSUP or ENOSYS: there the saved file keeps the mode the file system
 // gives it (nothing is changed, so nothing is made wider than asked), the
-// save goes on, and one "[W]" log line says so for each folder.
+// save goes on, and one "[W]" log line says so for each file system (a
+// device; a mount of it elsewhere is the same one) in the session, naming
+// the folder where it was met first.
 //
 // Never for a file that is to stay private (a record of the program's own,
 // a file in a private staging folder that is not moved out of it).
+
+// Forgets which file systems the session was told keep no modes, so that
+// each is told again when met: for a test's tear-down. Any thread.
+void fsw_forgetNoModesFileSystems();
 
 // The process's umask, read without changing it where the system tells it
 // (Linux: /proc/self/status). Else the umask the process had at its start,
@@ -347,7 +353,7 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // Gives the file or folder at path the permission bits mode (07777 at most,
 // else FSW_E_BAD_ARGUMENT); a link at path is refused (FSW_E_ACCESS_DENIED),
 // never followed. Where the file system keeps no modes (see above) the entry
-// keeps what it has: FSW_OK, one log line for its folder. For an entry the
+// keeps what it has: FSW_OK, one log line for its file system. For an entry the
 // program made (a copied folder taking its source's mode, a staged file
 // made private). Not a fault step.
 [[nodiscard]] HResult fsw_giveMode(const char* path, unsigned mode);

@@ -25,10 +25,11 @@ bool fswKeepsNoModes(int error, const struct stat& st);
 int fswChangeModeFd(int fd, mode_t mode, const char* path);
 int fswChangeGroupFd(int fd, gid_t group, const char* path);
 int fswChangeModePath(const char* path, mode_t mode);
-// Logs once per folder that path's file system keeps no modes (who: the
-// fsw function, error: the refusal).
-void fswSayKeepsNoModes(const char* who, const char* path, int error);
+// Logs, once per file system for the session, that the file system of path
+// (on device) keeps no modes, naming path's folder (who: the fsw function,
+// error: the refusal).
+void fswSayKeepsNoModes(const char* who, const char* path, int error, dev_t device);
 // What a mode change on the entry st (at path) answers: FSW_OK when it was
-// made (refused 0) or its file system keeps no modes (said once for the
-// folder; who: the fsw function), else the refusal's code.
+// made (refused 0) or its file system keeps no modes (said once for that
+// file system; who: the fsw function), else the refusal's code.
 HResult fswModeChangeAnswer(int refused, const struct stat& st, const char* who, const char* path);

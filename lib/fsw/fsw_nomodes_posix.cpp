@@ -10,7 +10,8 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <vector>
+#include <set>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,18 +58,20 @@ int fswChangeModePath(const char* path, mode_t mode)
   return ::chmod(path, mode) == 0 ? 0 : errno;
 }
 
-// Folders already said to keep no modes: one log line for each, not one
-// for every file saved there (an extraction of a hundred files, a backup
-// written every few minutes). Bounded: a long run forgets and says it again.
 namespace {
 
+// File systems already said to keep no modes, for the session: one log line
+// for each, not one for every file or folder saved there (an extraction of
+// a hundred files into as many folders, a backup written every few
+// minutes). A file system is its device; the fault plan's stand-in is one of
+// its own on its folder. Kept until fsw_forgetNoModesFileSystems: a session
+// meets a handful of them.
 std::mutex g_fswNoModesLock;
-std::vector<std::string> g_fswNoModesFolders;
-constexpr std::size_t kFswNoModesFoldersKept = 64;
+std::set<std::pair<dev_t, std::string>> g_fswNoModesSaid;
 
 }  // namespace
 
-void fswSayKeepsNoModes(const char* who, const char* path, int error)
+void fswSayKeepsNoModes(const char* who, const char* path, int error, dev_t device)
 {
   std::string folder;
   try {
@@ -80,12 +83,8 @@ void fswSayKeepsNoModes(const char* who, const char* path, int error)
     else
       folder.assign(path, static_cast<std::size_t>(slash - path));
     std::lock_guard<std::mutex> guard(g_fswNoModesLock);
-    for (const std::string& said : g_fswNoModesFolders)
-      if (said == folder)
-        return;
-    if (g_fswNoModesFolders.size() >= kFswNoModesFoldersKept)
-      g_fswNoModesFolders.clear();
-    g_fswNoModesFolders.push_back(folder);
+    if (!g_fswNoModesSaid.emplace(device, fswFileSystemStandIn(path)).second)
+      return;
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -99,8 +98,14 @@ HResult fswModeChangeAnswer(int refused, const struct stat& st, const char* who,
   if (refused == 0)
     return FSW_OK;
   if (fswKeepsNoModes(refused, st)) {
-    fswSayKeepsNoModes(who, path, refused);
+    fswSayKeepsNoModes(who, path, refused, st.st_dev);
     return FSW_OK;
   }
   return fswErrorOf(refused);
+}
+
+void fsw_forgetNoModesFileSystems()
+{
+  std::lock_guard<std::mutex> guard(g_fswNoModesLock);
+  g_fswNoModesSaid.clear();
 }
