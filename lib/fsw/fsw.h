@@ -352,10 +352,14 @@ void fsw_forgetNoModesFileSystems();
 [[nodiscard]] HResult fsw_giveTargetModeAt(const char* path, const char* target);
 // Gives the file or folder at path the permission bits mode (07777 at most,
 // else FSW_E_BAD_ARGUMENT); a link at path is refused (FSW_E_ACCESS_DENIED),
-// never followed. Where the file system keeps no modes (see above) the entry
-// keeps what it has: FSW_OK, one log line for its file system. For an entry the
-// program made (a copied folder taking its source's mode, a staged file
-// made private). Not a fault step.
+// never followed. The entry is opened without following a link (and without
+// reading it: a file its owner may not read gets its mode as well), looked
+// at and changed through that descriptor, never by path: an entry that
+// another program swaps for a link meanwhile never passes the change on to
+// what the link names. Where the file system keeps no modes (see above) the
+// entry keeps what it has: FSW_OK, one log line for its file system. For an
+// entry the program made (a copied folder taking its source's mode, a
+// staged file made private). Not a fault step.
 [[nodiscard]] HResult fsw_giveMode(const char* path, unsigned mode);
 // Puts a temporary file that is completely written in place of target:
 // fsw_giveTargetMode, flush (fsw_flush), close, rename over target

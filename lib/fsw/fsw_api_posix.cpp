@@ -1575,28 +1575,29 @@ static HResult fswGiveModeStep(const char* path, unsigned mode)
   const HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
     return r;
-  struct stat st;
-  int refused = 0;
+  // The entry itself, opened without following a link and without reading
+  // it (O_PATH: a file its owner may not read, a folder, a pipe alike), is
+  // looked at and changed through that one descriptor: an entry swapped for
+  // a link in between changes nothing but the entry that was opened.
   int fd;
   do
-    fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd >= 0) {
-    if (::fstat(fd, &st) != 0) {
-      const HResult failed = fswLastError();
-      ::close(fd);
-      return failed;
-    }
-    refused = fswChangeModeFd(fd, static_cast<mode_t>(mode), path);
-    ::close(fd);
-  } else if (errno == ELOOP) {
-    return FSW_E_ACCESS_DENIED;  // a link
-  } else if (errno == EACCES && ::lstat(path, &st) == 0 && !S_ISLNK(st.st_mode)) {
-    // An entry its owner may not read: by path.
-    refused = fswChangeModePath(path, static_cast<mode_t>(mode));
-  } else {
+  if (fd < 0)
     return fswLastError();
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const HResult failed = fswLastError();
+    ::close(fd);
+    return failed;
   }
+  if (S_ISLNK(st.st_mode)) {
+    ::close(fd);
+    return FSW_E_ACCESS_DENIED;  // a link: never followed
+  }
+  fswFaultBeforeModeChange(path);
+  const int refused = fswChangeModeOfEntry(fd, st, static_cast<mode_t>(mode), path);
+  ::close(fd);
   return fswModeChangeAnswer(refused, st, "fsw_giveMode", path);
 }
 

@@ -177,6 +177,12 @@ int fswFileSystemRefusalSlow(fsw_faultPlan* plan, FswFileSystemCall call, const 
   }
 }
 
+void fswFaultBeforeModeChangeSlow(fsw_faultPlan* plan, const char* path)
+{
+  if (plan->beforeModeChange && fswFaultPathMatches(plan, path))
+    plan->beforeModeChange(plan->context, path);
+}
+
 std::string fswFileSystemStandInSlow(fsw_faultPlan* plan, const char* path)
 {
   const fsw_faultPlan::FileSystemLike& like = plan->fileSystem;

@@ -72,6 +72,18 @@ inline int fswFileSystemRefusal(FswFileSystemCall call, const char* path)
   return use.plan() ? fswFileSystemRefusalSlow(use.plan(), call, path) : 0;
 }
 
+// Calls the installed plan's beforeModeChange for path, when it has one.
+void fswFaultBeforeModeChangeSlow(fsw_faultPlan* plan, const char* path);
+
+inline void fswFaultBeforeModeChange(const char* path)
+{
+  if (!fswFaultPlanNow())
+    return;
+  FswFaultPlanUse use;
+  if (use.plan())
+    fswFaultBeforeModeChangeSlow(use.plan(), path);
+}
+
 // The folder on which the installed plan's stand-in file system lies when
 // path is on it (the plan's prefix; "/" for a plan that stands for every
 // path), else "": a file system of its own beside the device that really
@@ -111,4 +123,5 @@ inline std::string fswFileSystemStandIn(const char*)
 {
   return std::string();
 }
+inline void fswFaultBeforeModeChange(const char*) {}
 #endif

@@ -25,6 +25,15 @@ bool fswKeepsNoModes(int error, const struct stat& st);
 int fswChangeModeFd(int fd, mode_t mode, const char* path);
 int fswChangeGroupFd(int fd, gid_t group, const char* path);
 int fswChangeModePath(const char* path, mode_t mode);
+// Changes the mode of the entry open as fd (opened without following a link,
+// with O_PATH or for reading) and never of anything else: fchmod, else (a
+// descriptor of O_PATH) through the descriptor's own name under
+// /proc/self/fd, else where /proc is not mounted through a descriptor for
+// reading opened anew at path that must hold the same entry (st: what fd
+// holds). The refusal of the installed fault plan's file system for path
+// first. 0 or the error number (EACCES when the entry could not be reached
+// again, never by path).
+int fswChangeModeOfEntry(int fd, const struct stat& st, mode_t mode, const char* path);
 // Logs, once per file system for the session, that the file system of path
 // (on device) keeps no modes, naming path's folder (who: the fsw function,
 // error: the refusal).

@@ -6,6 +6,7 @@
 #include "hlib_debug.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -13,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,39 @@ int fswChangeModePath(const char* path, mode_t mode)
   if (refused != 0)
     return refused;
   return ::chmod(path, mode) == 0 ? 0 : errno;
+}
+
+int fswChangeModeOfEntry(int fd, const struct stat& st, mode_t mode, const char* path)
+{
+  const int refused = fswFileSystemRefusal(FswFileSystemCall::ModeChange, path);
+  if (refused != 0)
+    return refused;
+  if (::fchmod(fd, mode) == 0)
+    return 0;
+  if (errno != EBADF)
+    return errno;
+  // A descriptor of O_PATH: its entry under /proc/self/fd names exactly the
+  // entry opened, whatever stands at path now.
+  char own[64];
+  std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+  if (::chmod(own, mode) == 0)
+    return 0;
+  if (errno != ENOENT)
+    return errno;
+  int again;
+  do
+    again = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (again < 0 && errno == EINTR);
+  if (again < 0)
+    return errno == ELOOP ? EACCES : errno;
+  struct stat now;
+  int error = ::fstat(again, &now) != 0 ? errno : 0;
+  if (error == 0 && (now.st_dev != st.st_dev || now.st_ino != st.st_ino))
+    error = EACCES;  // another entry stands there now
+  if (error == 0 && ::fchmod(again, mode) != 0)
+    error = errno;
+  ::close(again);
+  return error;
 }
 
 namespace {

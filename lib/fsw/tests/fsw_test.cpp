@@ -1,4 +1,5 @@
 #include "fsw.h"
+#include "fsw_faultinject.h"
 
 #include <QTemporaryDir>
 
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -658,6 +661,114 @@ TEST_F(FswTest, ATargetModeIsGivenByPathWithoutFollowingALink)
   EXPECT_EQ(fsw_targetMode(path("missing/x").c_str(), &mode, &group), FSW_E_NOT_FOUND);
   EXPECT_EQ(fsw_currentUmask(), 022u);
 
+}
+
+// What fsw_giveMode meets at its entry between its look and its change: the
+// entry moved aside and a link to victim in its place, as another program
+// could do in that moment.
+struct FswSwapForLink
+{
+  std::string path;
+  std::string victim;
+};
+
+void fswSwapForLink(void* context, const char* path)
+{
+  const FswSwapForLink* swap = static_cast<const FswSwapForLink*>(context);
+  if (swap->path == path && ::rename(path, (swap->path + ".aside").c_str()) == 0)
+    (void)::symlink(swap->victim.c_str(), path);
+}
+
+// The account that runs a body without privileges.
+constexpr uid_t kFswNobody = 65534;
+
+// Runs body as an account to which permission bits apply: where the tests
+// run as the super-user, in a child process that becomes kFswNobody (the
+// entries it works on must be that account's); else in this process.
+// Answers body's result; -1 when the child could not become kFswNobody.
+int fswAsUnprivileged(const std::function<int()>& body)
+{
+  if (::geteuid() != 0)
+    return body();
+  const pid_t child = ::fork();
+  if (child < 0)
+    return -1;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kFswNobody) != 0 || ::setuid(kFswNobody) != 0)
+      ::_exit(125);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 125)
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+// A mode is given to the entry fsw_giveMode opened, never through a link
+// that another program swaps in for it after its look: a file its owner
+// may read, one he may not (a mode of 0, so nothing can open it for
+// reading) and a folder. The entry moved aside gets the mode; what the link
+// names keeps its own.
+TEST_F(FswTest, AModeIsNeverGivenThroughALinkSwappedIn)
+{
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  const bool asNobody = ::geteuid() == 0;
+  const std::string shared = path("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  if (asNobody) {
+    ASSERT_EQ(::chmod(m_dir.path().toStdString().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(shared.c_str(), kFswNobody, kFswNobody), 0);
+  }
+  const struct {
+    const char* name;
+    bool folder;
+    mode_t before;
+    mode_t given;
+  } cases[] = {
+      {"a file its owner may read", false, 0600, 0640},
+      {"a file its owner may not read", false, 0000, 0600},
+      {"a folder", true, 0700, 0750},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = shared + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    const std::string entry = folder + "/entry";
+    const std::string victim = folder + "/victim";
+    if (c.folder) {
+      ASSERT_EQ(::mkdir(entry.c_str(), c.before), 0);
+      ASSERT_EQ(::mkdir(victim.c_str(), 0705), 0);
+    } else {
+      writeFile(entry, "made");
+      writeFile(victim, "the user's");
+    }
+    ASSERT_EQ(::chmod(victim.c_str(), c.folder ? 0705 : 0604), 0);
+    ASSERT_EQ(::chmod(entry.c_str(), c.before), 0);
+    if (asNobody)
+      for (const std::string& made : {folder, entry, victim})
+        ASSERT_EQ(::chown(made.c_str(), kFswNobody, kFswNobody), 0) << made;
+
+    FswSwapForLink swap{entry, victim};
+    fsw_faultPlan plan;
+    plan.kinds = 0;
+    plan.pathPrefix = folder;
+    plan.beforeModeChange = fswSwapForLink;
+    plan.context = &swap;
+    const int answered = fswAsUnprivileged([&] {
+      FswFaultScope scope(&plan);
+      return fsw_giveMode(entry.c_str(), c.given) == FSW_OK ? 0 : 1;
+    });
+    ASSERT_NE(answered, -1) << "no unprivileged account to run as";
+    EXPECT_EQ(answered, 0);
+    struct stat st;
+    ASSERT_EQ(::lstat(entry.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was swapped in";
+    ASSERT_EQ(::lstat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.folder ? mode_t(0705) : mode_t(0604)) << "what the link names keeps its mode";
+    ASSERT_EQ(::lstat((entry + ".aside").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.given) << "the entry opened got it";
+  }
 }
 
 // fsw_moveOver replaces a read-only file (its caller keeps it elsewhere)
