@@ -282,6 +282,11 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // arguments and for mode bits outside 0777. One FSW_STEP_CREATE step of the
 // fault injection; writes and flushes on the handle are steps as after
 // fsw_open.
+// While the handle stays open the file is locked (an exclusive flock, where
+// the file system keeps locks) as a temporary whose writer lives:
+// fsw_removeTemporaries of any process leaves it, and fsw_commitTemporary
+// renames it before it closes the handle. A caller that closes the handle
+// before it puts the file in place gives that up.
 [[nodiscard]] HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* stem,
                                           const char* suffix, unsigned mode = FSW_TEMPORARY_FILE_MODE);
 // The same for a folder that gathers files before they are put in place:
@@ -293,11 +298,15 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // makes from a stem whose last component is stemName, and suffix.
 [[nodiscard]] bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suffix);
 // Deletes what fsw_createTemporary left with this stem and suffix (a process
-// that died before its rename): every file or link in the stem's folder
-// with such a name, whatever its permission bits (a copy's temporary may
-// have taken a read-only file's mode before its rename); folders are left
-// alone. FSW_OK, also when there was none or the folder does not exist;
-// else the first failure (the others are still tried).
+// that died before its rename, a caller that closed it): every file or link
+// in the stem's folder with such a name whose writer is gone, whatever its
+// permission bits (a copy's temporary may have taken a read-only file's mode
+// before its rename). A temporary that its writer (of this process or
+// another) still holds open is left, as are folders. Where the file system
+// keeps no locks, or the file cannot be opened to ask (its owner may not
+// read it), no writer can be told and it goes as a leftover. FSW_OK, also
+// when there was none or the folder does not exist; else the first failure
+// (the others are still tried).
 [[nodiscard]] HResult fsw_removeTemporaries(const char* stem, const char* suffix);
 
 // --- Modes of saved files ------------------------------------------------------
@@ -362,11 +371,12 @@ void fsw_forgetNoModesFileSystems();
 // staged file made private). Not a fault step.
 [[nodiscard]] HResult fsw_giveMode(const char* path, unsigned mode);
 // Puts a temporary file that is completely written in place of target:
-// fsw_giveTargetMode, flush (fsw_flush), close, rename over target
-// (fsw_move: a read-only target answers FSW_E_ACCESS_DENIED) and a flush of
-// target's folder (whose failure changes nothing of what stands there, and
-// is not answered). *handle is closed in every case; on failure the
-// temporary file is deleted and target is as it was.
+// fsw_giveTargetMode, flush (fsw_flush), rename over target (fsw_move: a
+// read-only target answers FSW_E_ACCESS_DENIED) while the handle still
+// holds the writer's lock, close, and a flush of target's folder (whose
+// failure changes nothing of what stands there, and is not answered).
+// *handle is closed in every case; on failure the temporary file is deleted
+// and target is as it was.
 [[nodiscard]] HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const char* target);
 
 // Saves size bytes as the file target the way every save does: a temporary

@@ -18,6 +18,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,10 +196,80 @@ HResult fswTemporaryCandidate(const char* stem, const char* suffix, std::string*
   return FSW_OK;
 }
 
+// --- Temporaries and their writers ---------------------------------------------
+//
+// A temporary's writer holds an exclusive flock on it from the moment it is
+// made for as long as its descriptor stays open (a commit renames it before
+// it closes it), so a sweep of leftovers (fsw_removeTemporaries) tells the
+// temporary of a writer that is gone (no lock: it died, or closed it
+// without a rename) from one still being written, by this process or
+// another. A sweep removes a temporary only while it holds that lock
+// itself; a writer that finds its new file locked, or already removed when
+// it gets the lock, met a sweep that took the file for a leftover in the
+// moment between its making and its lock, and makes another. Where the file
+// system keeps no locks (flock answers ENOLCK, EOPNOTSUPP, ENOSYS or
+// EINVAL) a temporary goes without one, and a sweep removes it as a
+// leftover, as it cannot ask.
+
+// Takes the writer's lock on the new temporary open as fd. False when a
+// sweep took the file for a leftover before the lock was held here: the
+// caller closes it (the sweep removes it) and makes another.
+bool fswClaimTemporary(int fd)
+{
+  int locked;
+  do
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (locked != 0 && errno == EINTR);
+  if (locked != 0)
+    return errno != EWOULDBLOCK;  // locked: a sweep holds it
+  struct stat st;
+  return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
+}
+
+enum class FswTemporaryWriter { Alive, Gone, NotThere };
+
+// Whether the writer of the temporary at path is alive (it holds its lock)
+// or gone. Gone: *held receives a descriptor holding the lock, to be closed
+// once the temporary is removed (-1 where no lock could be asked: a link or
+// anything else than a regular file, an entry its owner may not read, a file
+// system without locks: a leftover as ever). NotThere: the name holds
+// nothing, or no longer the file that was locked (renamed into place).
+FswTemporaryWriter fswTemporaryWriter(const char* path, int* held)
+{
+  *held = -1;
+  int fd;
+  do
+    fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return errno == ENOENT ? FswTemporaryWriter::NotThere : FswTemporaryWriter::Gone;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return FswTemporaryWriter::Gone;
+  }
+  int locked;
+  do
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    const bool alive = errno == EWOULDBLOCK;
+    ::close(fd);
+    return alive ? FswTemporaryWriter::Alive : FswTemporaryWriter::Gone;
+  }
+  struct stat now;
+  if (::lstat(path, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+    ::close(fd);
+    return FswTemporaryWriter::NotThere;
+  }
+  *held = fd;
+  return FswTemporaryWriter::Gone;
+}
+
 // Creates the file of fsw_createTemporary with its permission bits mode
-// (less the umask) from the start (the fault step, when one is wanted, is
-// the caller's). *fdOut receives a descriptor open for reading and writing;
-// *path the name made.
+// (less the umask) from the start, its writer's lock held (the fault step,
+// when one is wanted, is the caller's). *fdOut receives a descriptor open
+// for reading and writing; *path the name made.
 HResult fswCreateTemporaryFd(const char* stem, const char* suffix, std::string* path, int* fdOut,
                              bool countStep, mode_t mode)
 {
@@ -217,8 +288,12 @@ HResult fswCreateTemporaryFd(const char* stem, const char* suffix, std::string* 
       fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
-      *fdOut = fd;
-      return FSW_OK;
+      if (fswClaimTemporary(fd)) {
+        *fdOut = fd;
+        return FSW_OK;
+      }
+      ::close(fd);
+      continue;
     }
     if (errno != EEXIST)
       return fswLastError();
@@ -1357,9 +1432,16 @@ static HResult fswRemoveTemporariesStep(const char* stem, const char* suffix)
     struct stat st;
     if (!fswJoin(&path, folder.c_str(), name.c_str()) || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
       continue;
+    // Only a temporary whose writer is gone, removed while its lock is held
+    // here (see "Temporaries and their writers").
+    int held = -1;
+    if (fswTemporaryWriter(path.c_str(), &held) != FswTemporaryWriter::Gone)
+      continue;
     // Temporaries are the program's own: one that took a read-only file's
     // mode before a crash cut its copy short goes as well.
     r = fsw_deleteName(path.c_str());
+    if (held >= 0)
+      ::close(held);
     if (hlib_failed(r) && r != FSW_E_NOT_FOUND && first == FSW_OK)
       first = r;
   }
@@ -1612,19 +1694,19 @@ static HResult fswCommitTemporaryStep(fsw_handle* handle, const char* temporary,
   HResult r = (!temporary || !target) ? FSW_E_BAD_ARGUMENT : fsw_giveTargetMode(handle, target);
   if (hlib_succeeded(r))
     r = fsw_flush(handle);
-  if (handle && *handle != FSW_NO_FILE) {
-    const HResult closed = fsw_close(handle);
-    *handle = FSW_NO_FILE;
-    if (hlib_succeeded(r))
-      r = closed;
-  }
+  // Renamed while still open: its writer's lock keeps a sweep of another
+  // save off it until it stands at target. Its data is flushed, so nothing
+  // is left for the close to fail on.
   if (hlib_succeeded(r))
     r = fsw_move(temporary, target);
-  if (hlib_failed(r)) {
-    if (temporary)
-      (void)fsw_deleteFile(temporary);
-    return r;
+  if (hlib_failed(r) && temporary)
+    (void)fsw_deleteFile(temporary);
+  if (handle && *handle != FSW_NO_FILE) {
+    (void)fsw_close(handle);
+    *handle = FSW_NO_FILE;
   }
+  if (hlib_failed(r))
+    return r;
   (void)fsw_flushDirOf(target);
   return FSW_OK;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -931,6 +932,81 @@ TEST_F(FswTest, RemovingTemporariesTakesReadOnlyOnesToo)
   EXPECT_FALSE(exists(cut));
   EXPECT_EQ(readFile(path("Alpha.qzs")), "the user's");
   EXPECT_EQ(fsw_deleteFile(path("Alpha.qzs").c_str()), FSW_E_ACCESS_DENIED) << "the user's read-only file stays so";
+}
+
+// A temporary whose writer still has it open is another save under way (of
+// this process or another): a sweep of leftovers leaves it, and its commit
+// still puts it in place. What a writer closed or never locked (one that
+// died, or a file of an older version) goes.
+TEST_F(FswTest, RemovingTemporariesLeavesThoseWhoseWriterLives)
+{
+  const std::string target = path("ZOVezari.ini");
+  const std::string stem = path(".ZOVezari.ini.");
+  writeFile(target, "old");
+  fsw_handle live = FSW_NO_FILE;
+  std::string liveName;
+  ASSERT_EQ(fsw_createTemporary(&live, &liveName, stem.c_str(), ".tmp"), FSW_OK);
+  std::uint32_t count = 0;
+  ASSERT_EQ(fsw_write("first", &count, 5, &live), FSW_OK);
+  fsw_handle closed = FSW_NO_FILE;
+  std::string closedName;
+  ASSERT_EQ(fsw_createTemporary(&closed, &closedName, stem.c_str(), ".tmp"), FSW_OK);
+  ASSERT_EQ(fsw_close(&closed), FSW_OK);
+  const std::string older = stem + "AbCdEf012345.tmp";
+  writeFile(older, "of an older version");
+
+  ASSERT_EQ(fsw_removeTemporaries(stem.c_str(), ".tmp"), FSW_OK);
+  EXPECT_TRUE(exists(liveName));
+  EXPECT_FALSE(exists(closedName));
+  EXPECT_FALSE(exists(older));
+
+  // Another save of the same file meanwhile sweeps the same way.
+  ASSERT_EQ(fsw_saveFile(target.c_str(), "second", 6), FSW_OK);
+  EXPECT_EQ(readFile(target), "second");
+  ASSERT_TRUE(exists(liveName));
+  ASSERT_EQ(fsw_commitTemporary(&live, liveName.c_str(), target.c_str()), FSW_OK);
+  EXPECT_EQ(readFile(target), "first");
+  EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "ZOVezari.ini"}));
+}
+
+// Two processes that save the same file over and over (two editors sharing
+// a settings file, say) never sweep away each other's temporary: every save
+// of both succeeds, and the file ends whole, as one of them wrote it.
+TEST_F(FswTest, TwoProcessesSavingOneFileNeverFail)
+{
+  const std::string target = path("ZOVezari.ini");
+  constexpr int kSaves = 200;
+  const auto saveOverAndOver = [&target](char who) {
+    int failed = 0;
+    const std::string text = std::string(4096, who) + "\n";
+    for (int i = 0; i < kSaves; ++i)
+      if (fsw_saveFile(target.c_str(), text.data(), static_cast<std::uint32_t>(text.size())) != FSW_OK)
+        ++failed;
+    return failed;
+  };
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(go[1]);
+    char byte = 0;
+    // Both start together: the child waits for the parent's word.
+    const bool told = ::read(go[0], &byte, 1) == 1;
+    ::_exit(told ? std::min(saveOverAndOver('c'), 100) : 101);
+  }
+  ::close(go[0]);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  ::close(go[1]);
+  const int parentFailed = saveOverAndOver('p');
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves of the other process";
+  EXPECT_EQ(parentFailed, 0);
+  const std::string text = readFile(target);
+  EXPECT_TRUE(text == std::string(4096, 'c') + "\n" || text == std::string(4096, 'p') + "\n");
+  EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "ZOVezari.ini"}));
 }
 
 TEST_F(FswTest, MoveRenamesAndReplaces)
