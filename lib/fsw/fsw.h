@@ -385,6 +385,12 @@ void fsw_forgetNoModesFileSystems();
 // (the mode of the file it replaces, flushed, renamed over it). The first
 // failing step's code (its failure is the thread's last, fsw_lastFailure);
 // then target is as it was and no temporary stays.
+// A symbolic link at target stays a link, as the desktop's own toolkits
+// save a linked file: the file it names (link after link, a relative one
+// read from its own folder; at most 40, else FSW_E_INVALID_NAME for ELOOP)
+// is saved in its place, from a temporary beside that file, keeping its
+// mode. A dangling link gets the file it names where that file's folder
+// exists (FSW_E_NOT_FOUND where it does not).
 [[nodiscard]] HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size);
 
 // --- Reading outside input -------------------------------------------------------

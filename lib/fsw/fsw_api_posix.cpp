@@ -1699,8 +1699,10 @@ static HResult fswCommitTemporaryStep(fsw_handle* handle, const char* temporary,
   // is left for the close to fail on.
   if (hlib_succeeded(r))
     r = fsw_move(temporary, target);
+  // The temporary may have taken a read-only target's mode: it is the
+  // caller's own file, removed whatever its mode.
   if (hlib_failed(r) && temporary)
-    (void)fsw_deleteFile(temporary);
+    (void)fsw_deleteName(temporary);
   if (handle && *handle != FSW_NO_FILE) {
     (void)fsw_close(handle);
     *handle = FSW_NO_FILE;
@@ -1717,6 +1719,60 @@ HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const cha
   return step.done(fswCommitTemporaryStep(handle, temporary, target), target, temporary);
 }
 
+namespace {
+
+// Links a save follows from its target at most, as the kernel follows in
+// one path (its MAXSYMLINKS): beyond, ELOOP.
+constexpr int kFswSaveLinkHops = 40;
+
+// The file a save of path writes (*real): path itself, or the file that a
+// link at path names, link after link (a relative link read from its own
+// folder). What the last link names need not exist: a save of a dangling
+// link makes that file, where its folder exists. ELOOP beyond
+// kFswSaveLinkHops links.
+HResult fswSavedFileOf(const char* path, std::string* real)
+{
+  try {
+    std::string at = path;
+    for (int hops = 0;; ++hops) {
+      struct stat st;
+      if (::lstat(at.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+          return fswLastError();
+        *real = at;  // a new file (a dangling link's)
+        return FSW_OK;
+      }
+      if (!S_ISLNK(st.st_mode)) {
+        *real = at;
+        return FSW_OK;
+      }
+      if (hops == kFswSaveLinkHops)
+        return fswErrorOf(ELOOP);
+      std::string to(PATH_MAX, '\0');
+      const ssize_t n = ::readlink(at.c_str(), &to[0], to.size());
+      if (n < 0)
+        return fswLastError();
+      if (n == 0 || n >= PATH_MAX)
+        return fswErrorOf(n == 0 ? ENOENT : ENAMETOOLONG);
+      to.resize(static_cast<std::size_t>(n));
+      const std::size_t slash = at.rfind('/');
+      if (to[0] != '/' && slash != std::string::npos)
+        to.insert(0, at, 0, slash + 1);
+      at.swap(to);
+    }
+  } catch (const std::bad_alloc&) {
+    return FSW_E_OUT_OF_MEMORY;
+  }
+}
+
+HResult fswSavedFile(const char* target, std::string* real)
+{
+  const FswStep step("fsw_saveFile");
+  return step.done(fswSavedFileOf(target, real), target);
+}
+
+}  // namespace
+
 HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size)
 {
   if (!target || (!bytes && size > 0))
@@ -1724,13 +1780,19 @@ HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size)
   HResult r = fsw_checkPath(target);
   if (hlib_failed(r))
     return r;
+  // A file kept as a link (a settings file among dotfiles kept elsewhere)
+  // stays one: what the link names is saved, from a temporary beside it.
+  std::string real;
+  r = fswSavedFile(target, &real);
+  if (hlib_failed(r))
+    return r;
   std::string folder;
   std::string stem;
   try {
-    if (!fswFolderOf(target, &folder))
+    if (!fswFolderOf(real.c_str(), &folder))
       return FSW_E_OUT_OF_MEMORY;
-    const char* slash = std::strrchr(target, '/');
-    stem = folder + "/." + (slash ? slash + 1 : target) + ".";
+    const std::size_t slash = real.rfind('/');
+    stem = folder + "/." + (slash == std::string::npos ? real : real.substr(slash + 1)) + ".";
   } catch (const std::bad_alloc&) {
     return FSW_E_OUT_OF_MEMORY;
   }
@@ -1747,7 +1809,7 @@ HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size)
     (void)fsw_deleteFile(temporary.c_str());
     return r;
   }
-  return fsw_commitTemporary(&file, temporary.c_str(), target);
+  return fsw_commitTemporary(&file, temporary.c_str(), real.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -368,6 +368,10 @@ TEST_F(FswTest, ReadOnlyFilesAreNeitherDeletedNorReplaced)
   EXPECT_EQ(fsw_copyFile(path("other").c_str(), locked.c_str()), FSW_E_ACCESS_DENIED);
   EXPECT_EQ(fsw_move(path("other").c_str(), locked.c_str()), FSW_E_ACCESS_DENIED);
   EXPECT_EQ(fsw_open(&h, locked.c_str(), FSW_OPEN_WRITE | FSW_OPEN_EXISTING), FSW_E_ACCESS_DENIED);
+  // A save's temporary has taken the read-only mode when its rename is
+  // refused: it goes all the same.
+  EXPECT_EQ(fsw_saveFile(locked.c_str(), "new", 3), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "locked", "other"}));
   EXPECT_EQ(readFile(locked), "keep");
   EXPECT_EQ(readFile(path("other")), "new");
   // It can still be read and copied elsewhere; the copy is read-only too.
@@ -932,6 +936,82 @@ TEST_F(FswTest, RemovingTemporariesTakesReadOnlyOnesToo)
   EXPECT_FALSE(exists(cut));
   EXPECT_EQ(readFile(path("Alpha.qzs")), "the user's");
   EXPECT_EQ(fsw_deleteFile(path("Alpha.qzs").c_str()), FSW_E_ACCESS_DENIED) << "the user's read-only file stays so";
+}
+
+// A settings file kept as a link (dotfiles kept in a folder of their own)
+// stays a link when saved: the file it names gets the new text and keeps
+// its mode, and the temporary is made beside that file, never beside the
+// link. A dangling link gets its file where that file's folder exists.
+TEST_F(FswTest, ASaveOfALinkWritesTheFileItNames)
+{
+  FswUmaskScope mask(022);
+  const std::string home = path("home");
+  const std::string dotfiles = path("dotfiles");
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dotfiles.c_str(), 0755), 0);
+  const std::string link = home + "/ZOVezari.ini";
+  enum class Kept { Written, Refused };
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // made in order: name, what it names
+    std::string file;      // the file the save is to write (made first with "old" unless missing)
+    bool fileStands;
+    mode_t fileMode;
+    Kept kept;
+    HResult result;
+    mode_t expected;
+  } cases[] = {
+      {"a link to another folder", {{link, dotfiles + "/ZOVezari.ini"}}, dotfiles + "/ZOVezari.ini", true, 0640,
+       Kept::Written, FSW_OK, 0640},
+      {"a relative link", {{link, "../dotfiles/ZOVezari.ini"}}, dotfiles + "/ZOVezari.ini", true, 0604,
+       Kept::Written, FSW_OK, 0604},
+      {"a chain of links",
+       {{link, "ZOVezari.first"}, {home + "/ZOVezari.first", dotfiles + "/ZOVezari.second"},
+        {dotfiles + "/ZOVezari.second", "ZOVezari.ini"}},
+       dotfiles + "/ZOVezari.ini", true, 0600, Kept::Written, FSW_OK, 0600},
+      {"a dangling link into an existing folder", {{link, dotfiles + "/ZOVezari.ini"}}, dotfiles + "/ZOVezari.ini",
+       false, 0, Kept::Written, FSW_OK, 0644},
+      {"a dangling link into a missing folder", {{link, dotfiles + "/gone/ZOVezari.ini"}},
+       dotfiles + "/gone/ZOVezari.ini", false, 0, Kept::Refused, FSW_E_NOT_FOUND, 0},
+      {"a link to a read-only file", {{link, dotfiles + "/ZOVezari.ini"}}, dotfiles + "/ZOVezari.ini", true, 0444,
+       Kept::Refused, FSW_E_ACCESS_DENIED, 0444},
+      {"links in a loop", {{link, "ZOVezari.loop"}, {home + "/ZOVezari.loop", "ZOVezari.ini"}}, "", false, 0,
+       Kept::Refused, FSW_E_INVALID_NAME, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& folder : {home, dotfiles})
+      for (const std::string& name : list(folder))
+        if (name != "." && name != "..")
+          ASSERT_EQ(::unlink((folder + "/" + name).c_str()), 0) << name;
+    for (const auto& made : c.links)
+      ASSERT_EQ(::symlink(made.second.c_str(), made.first.c_str()), 0) << made.first;
+    if (c.fileStands) {
+      writeFile(c.file, "old");
+      ASSERT_EQ(::chmod(c.file.c_str(), c.fileMode), 0);
+    }
+    fsw_clearLastFailure();
+    EXPECT_EQ(fsw_saveFile(link.c_str(), "new", 3), c.result);
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    if (c.kept == Kept::Written) {
+      EXPECT_EQ(readFile(c.file), "new");
+      ASSERT_EQ(::lstat(c.file.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+    } else if (c.fileStands) {
+      EXPECT_EQ(readFile(c.file), "old");
+    } else if (!c.file.empty()) {
+      EXPECT_FALSE(exists(c.file));
+    }
+    if (c.result == FSW_E_INVALID_NAME)
+      EXPECT_EQ(fsw_lastFailure().error, ELOOP);
+    // Nothing left beside the link or the file.
+    for (const std::string& folder : {home, dotfiles})
+      for (const std::string& name : list(folder))
+        EXPECT_TRUE(name == "." || name == ".." || name.rfind("ZOVezari.", 0) == 0) << folder << "/" << name;
+  }
 }
 
 // A temporary whose writer still has it open is another save under way (of
