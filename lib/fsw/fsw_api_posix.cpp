@@ -1765,25 +1765,25 @@ HResult fswSavedFileOf(const char* path, std::string* real)
   }
 }
 
-HResult fswSavedFile(const char* target, std::string* real)
+// The save's own checks and fswSavedFileOf, kept as a failure of the save
+// (a target that is not UTF-8 names EILSEQ).
+HResult fswSavedFile(const char* target, const void* bytes, std::uint32_t size, std::string* real)
 {
   const FswStep step("fsw_saveFile");
-  return step.done(fswSavedFileOf(target, real), target);
+  if (!target || (!bytes && size > 0))
+    return step.done(FSW_E_BAD_ARGUMENT, target);
+  const HResult r = fsw_checkPath(target);
+  return step.done(hlib_failed(r) ? r : fswSavedFileOf(target, real), target);
 }
 
 }  // namespace
 
 HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size)
 {
-  if (!target || (!bytes && size > 0))
-    return FSW_E_BAD_ARGUMENT;
-  HResult r = fsw_checkPath(target);
-  if (hlib_failed(r))
-    return r;
   // A file kept as a link (a settings file among dotfiles kept elsewhere)
   // stays one: what the link names is saved, from a temporary beside it.
   std::string real;
-  r = fswSavedFile(target, &real);
+  HResult r = fswSavedFile(target, bytes, size, &real);
   if (hlib_failed(r))
     return r;
   std::string folder;
