@@ -6,12 +6,15 @@
 #include "hlib_variant.h"
 #include "wmsg_WarningManager.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QMap>
+#include <QRect>
 #include <QTextCodec>
+#include <QVariantMap>
 
 #include <cstring>
 #include <memory>
@@ -39,6 +42,234 @@ QString zesExistingFolder(const QString& path)
 
 // An empty text counts as an existing folder (the current one).
 bool zesNamesFolder(const QString& path) { return path.isEmpty() || QFileInfo(path).isDir(); }
+
+// --- The settings text as the INI format of QSettings writes it -------------------
+//
+// The same bytes as a QSettings object in INI format writes for the same
+// keys and values set anew (the text a reader of that format reads back to
+// them): sections in name order, "General" first for keys without one,
+// keys in name order within their section, each value in the format's
+// escaped forms; only a character beyond U+FFFF is kept where that writer
+// loses it.
+
+constexpr char kZesHexDigits[] = "0123456789ABCDEF";
+
+// A section or key name: letters, digits, '_', '-' and '.' stay, '/' becomes
+// a backslash, any other character %XX (or %UXXXX beyond U+00FF).
+void zesEscapeKey(const QString& key, QByteArray& out)
+{
+    for (const QChar c : key) {
+        const uint ch = c.unicode();
+        if (ch == '/') {
+            out += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+                   ch == '-' || ch == '.') {
+            out += static_cast<char>(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += kZesHexDigits[ch / 16];
+            out += kZesHexDigits[ch % 16];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out += kZesHexDigits[(ch >> shift) & 0xF];
+            }
+        }
+    }
+}
+
+bool zesIsHexDigit(uint ch)
+{
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+// One value's text: control characters, quotes and backslashes escaped (a
+// hex digit after a \x or \0 escape escaped too, so it is not read as part
+// of it), characters beyond ASCII through codec (as \x escapes without one,
+// and always in the binary forms), quoted where the text holds ';', ',' or
+// '=' or begins or ends with a space. Unlike the settings' own writer, a
+// character beyond U+FFFF goes through codec whole (the reader reads it
+// back; the writer's text loses it).
+void zesEscapeText(const QString& text, QByteArray& out, QTextCodec* codec)
+{
+    bool needsQuotes = false;
+    bool escapeNextIfDigit = false;
+    const bool useCodec = codec != nullptr && !text.startsWith(QLatin1String("@ByteArray(")) &&
+                          !text.startsWith(QLatin1String("@Variant("));
+    const int start = out.size();
+    const QChar* unicode = text.unicode();
+    for (int i = 0; i < text.size(); ++i) {
+        const uint ch = unicode[i].unicode();
+        if (ch == ';' || ch == ',' || ch == '=') {
+            needsQuotes = true;
+        }
+        if (escapeNextIfDigit && zesIsHexDigit(ch)) {
+            out += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfDigit = false;
+        switch (ch) {
+        case '\0':
+            out += "\\0";
+            escapeNextIfDigit = true;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += static_cast<char>(ch);
+            break;
+        default:
+            if (ch <= 0x1F || (ch >= 0x7F && !useCodec)) {
+                out += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfDigit = true;
+            } else if (useCodec) {
+                // A character beyond U+FFFF whole: its halves one by one
+                // would each become a replacement, and the name be lost.
+                const int units = unicode[i].isHighSurrogate() && i + 1 < text.size() &&
+                                          unicode[i + 1].isLowSurrogate()
+                                      ? 2
+                                      : 1;
+                out += codec->fromUnicode(&unicode[i], units);
+                i += units - 1;
+            } else {
+                out += static_cast<char>(ch);
+            }
+        }
+    }
+    if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// A value as the format's text: texts, numbers and truth values as their
+// text ("@" doubled at its start, "@String(...)" when it holds a NUL),
+// byte arrays, rectangles, sizes and points in their own forms, anything
+// else as its data stream ("@DateTime(...)" for a date and time).
+QString zesVariantText(const QVariant& v)
+{
+    switch (v.userType()) {
+    case QMetaType::UnknownType:
+        return QStringLiteral("@Invalid()");
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return QLatin1String("@ByteArray(") + QLatin1String(bytes.constData(), bytes.size()) + QLatin1Char(')');
+    }
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QKeySequence: {
+        QString text = v.toString();
+        if (text.contains(QChar::Null)) {
+            return QLatin1String("@String(") + text + QLatin1Char(')');
+        }
+        if (text.startsWith(QLatin1Char('@'))) {
+            text.prepend(QLatin1Char('@'));
+        }
+        return text;
+    }
+    case QMetaType::QRect: {
+        const QRect r = v.toRect();
+        return QString::asprintf("@Rect(%d %d %d %d)", r.x(), r.y(), r.width(), r.height());
+    }
+    case QMetaType::QSize: {
+        const QSize size = v.toSize();
+        return QString::asprintf("@Size(%d %d)", size.width(), size.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint p = v.toPoint();
+        return QString::asprintf("@Point(%d %d)", p.x(), p.y());
+    }
+    default: {
+        const bool dateTime = v.userType() == QMetaType::QDateTime;
+        QByteArray bytes;
+        {
+            QDataStream stream(&bytes, QIODevice::WriteOnly);
+            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+            stream << v;
+        }
+        return QLatin1String(dateTime ? "@DateTime(" : "@Variant(") + QLatin1String(bytes.constData(), bytes.size()) +
+               QLatin1Char(')');
+    }
+    }
+}
+
+// The whole text of values (keys as the settings name them, "Group/key").
+QByteArray zesIniText(const QVariantMap& values, QTextCodec* codec)
+{
+    QMap<QString, QVariantMap> sections;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const int slash = it.key().indexOf(QLatin1Char('/'));
+        const QString section = slash < 0 ? QString() : it.key().left(slash);
+        sections[section].insert(slash < 0 ? it.key() : it.key().mid(slash + 1), it.value());
+    }
+    QByteArray text;
+    bool first = true;
+    for (auto section = sections.constBegin(); section != sections.constEnd(); ++section) {
+        QByteArray heading;
+        zesEscapeKey(section.key(), heading);
+        if (heading.isEmpty()) {
+            heading = "[General]";
+        } else if (heading.compare("general", Qt::CaseInsensitive) == 0) {
+            heading = "[%General]";
+        } else {
+            heading = '[' + heading + ']';
+        }
+        if (!first) {
+            text += '\n';
+        }
+        first = false;
+        text += heading + '\n';
+        for (auto it = section.value().constBegin(); it != section.value().constEnd(); ++it) {
+            zesEscapeKey(it.key(), text);
+            text += '=';
+            const QVariant& value = it.value();
+            // One text: a list of one item is written as that item.
+            if (value.userType() == QMetaType::QStringList ||
+                (value.userType() == QMetaType::QVariantList && value.toList().size() != 1)) {
+                const QVariantList items = value.toList();
+                if (items.isEmpty()) {
+                    text += "@Invalid()";
+                }
+                for (int i = 0; i < items.size(); ++i) {
+                    if (i != 0) {
+                        text += ", ";
+                    }
+                    zesEscapeText(zesVariantText(items.at(i)), text, codec);
+                }
+            } else {
+                zesEscapeText(zesVariantText(value), text, codec);
+            }
+            text += '\n';
+        }
+    }
+    return text;
+}
 
 std::unique_ptr<ZorvanEditorSetting>& zesInstance()
 {
@@ -174,7 +405,7 @@ HResult ZorvanEditorSetting::load()
     return 0;
 }
 
-void ZorvanEditorSetting::writeValues(QSettings& out) const
+void ZorvanEditorSetting::writeValues(QVariantMap& out) const
 {
     const std::int32_t model = static_cast<std::int32_t>(ZorvanProductInfo::getInstance().getModel(0));
     const std::pair<const char*, QVariant> values[] = {
@@ -194,44 +425,28 @@ void ZorvanEditorSetting::writeValues(QSettings& out) const
         {"Network/LastDirectIPAddress", lastDirectIPAddress},
     };
     for (const auto& value : values) {
-        out.setValue(QLatin1String(value.first), value.second);
+        out.insert(QLatin1String(value.first), value.second);
     }
 }
 
 HResult ZorvanEditorSetting::writeFile() const
 {
-    // The text exactly as the settings' format writes it: a settings object
-    // over a scratch file of a private scratch folder.
-    QByteArray text;
-    {
-        const QTemporaryDir scratch;
-        if (!scratch.isValid()) {
-            return 0x80000000u;
-        }
-        const QString path = scratch.filePath(QString::fromLatin1(kFileName));
-        {
-            QSettings out(path, QSettings::IniFormat);
-            out.setIniCodec(iniCodec());
-            // What the file holds beyond the values kept here stays in it.
-            for (const QString& key : allKeys()) {
-                out.setValue(key, value(key));
-            }
-            writeValues(out);
-            out.sync();
-            if (out.status() != QSettings::NoError) {
-                return 0x80000000u;
-            }
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return 0x80000000u;
-        }
-        text = file.readAll();
+    // Every value, and what the file holds beyond the values kept here (a
+    // newer editor's keys), rendered in memory exactly as the settings' INI
+    // format writes them: no scratch file anywhere, so a full or unwritable
+    // temporary folder changes nothing, and the only failure left is the
+    // save's own, with its file and reason.
+    QVariantMap values;
+    for (const QString& key : allKeys()) {
+        values.insert(key, value(key));
     }
+    writeValues(values);
+    const QByteArray text = zesIniText(values, iniCodec());
     // Put in place through the file API: a temporary file beside the
     // settings file, flushed and renamed over it (the file whole or as it
     // was, with the mode of the file it replaces; a file system that keeps
-    // no modes is no failure).
+    // no modes is no failure). A settings file kept as a link stays one:
+    // the file it names is saved.
     const QByteArray target = QFile::encodeName(QFileInfo(fileName()).absoluteFilePath());
     return fsw_saveFile(target.constData(), text.constData(), static_cast<std::uint32_t>(text.size()));
 }
@@ -239,10 +454,12 @@ HResult ZorvanEditorSetting::writeFile() const
 HResult ZorvanEditorSetting::save()
 {
     fsw_clearLastFailure();
-    if (hlib_failed(writeFile())) {
+    const HResult written = writeFile();
+    if (hlib_failed(written)) {
         m_lastSaveResult = 0x80000000u;
+        // The file and the system's reason (else the file API's own code).
         FSW_LOG_FAILURE("ZorvanEditorSetting::save", "cannot save", QFile::encodeName(fileName()).constData(),
-                        m_lastSaveResult);
+                        written);
         (void)reportWriteFailure();
         return m_lastSaveResult;
     }

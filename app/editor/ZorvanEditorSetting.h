@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QSize>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 
@@ -42,10 +43,12 @@ public:
     ~ZorvanEditorSetting() override;
 
     HResult load();
-    // Writes every value back: the file's text as the INI format writes it,
+    // Writes every value back: the file's text as the INI format writes it
+    // (rendered in memory: no scratch file, whatever the temporary folder),
     // put in place through the file API (a temporary file beside it, flushed
     // and renamed over it: the file is whole or as it was, and keeps the
-    // mode of the file it replaces). 0, or 0x80000000 when the file could
+    // mode of the file it replaces; a file kept as a link stays one, the
+    // file it names is written). 0, or 0x80000000 when the file could
     // not be written; then an error line names the file and the system's
     // reason (Log screen and terminal), the warning
     // "WMID_SETTINGS_WRITE_ERROR" is raised with the reason, and
@@ -93,8 +96,8 @@ private:
 
     QString failureReason() const;
     HResult reportWriteFailure() const;
-    // Every value into out, in the groups of the file.
-    void writeValues(QSettings& out) const;
+    // Every value into out ("Group/key"), in the groups of the file.
+    void writeValues(QVariantMap& out) const;
     // The file written as save describes; 0 or the failing step's code.
     HResult writeFile() const;
 

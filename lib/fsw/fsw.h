@@ -282,6 +282,11 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // arguments and for mode bits outside 0777. One FSW_STEP_CREATE step of the
 // fault injection; writes and flushes on the handle are steps as after
 // fsw_open.
+// While the handle stays open the file is locked (an exclusive flock, where
+// the file system keeps locks) as a temporary whose writer lives:
+// fsw_removeTemporaries of any process leaves it, and fsw_commitTemporary
+// renames it before it closes the handle. A caller that closes the handle
+// before it puts the file in place gives that up.
 [[nodiscard]] HResult fsw_createTemporary(fsw_handle* handle, std::string* path, const char* stem,
                                           const char* suffix, unsigned mode = FSW_TEMPORARY_FILE_MODE);
 // The same for a folder that gathers files before they are put in place:
@@ -293,11 +298,15 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // makes from a stem whose last component is stemName, and suffix.
 [[nodiscard]] bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suffix);
 // Deletes what fsw_createTemporary left with this stem and suffix (a process
-// that died before its rename): every file or link in the stem's folder
-// with such a name, whatever its permission bits (a copy's temporary may
-// have taken a read-only file's mode before its rename); folders are left
-// alone. FSW_OK, also when there was none or the folder does not exist;
-// else the first failure (the others are still tried).
+// that died before its rename, a caller that closed it): every file or link
+// in the stem's folder with such a name whose writer is gone, whatever its
+// permission bits (a copy's temporary may have taken a read-only file's mode
+// before its rename). A temporary that its writer (of this process or
+// another) still holds open is left, as are folders. Where the file system
+// keeps no locks, or the file cannot be opened to ask (its owner may not
+// read it), no writer can be told and it goes as a leftover. FSW_OK, also
+// when there was none or the folder does not exist; else the first failure
+// (the others are still tried).
 [[nodiscard]] HResult fsw_removeTemporaries(const char* stem, const char* suffix);
 
 // --- Modes of saved files ------------------------------------------------------
@@ -320,10 +329,16 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // refuses a change of mode with EPERM (on the user's own file), EOPNOTSUPP,
 // ENOTSUP or ENOSYS: there the saved file keeps the mode the file system
 // gives it (nothing is changed, so nothing is made wider than asked), the
-// save goes on, and one "[W]" log line says so for each folder.
+// save goes on, and one "[W]" log line says so for each file system (a
+// device; a mount of it elsewhere is the same one) in the session, naming
+// the folder where it was met first.
 //
 // Never for a file that is to stay private (a record of the program's own,
 // a file in a private staging folder that is not moved out of it).
+
+// Forgets which file systems the session was told keep no modes, so that
+// each is told again when met: for a test's tear-down. Any thread.
+void fsw_forgetNoModesFileSystems();
 
 // The process's umask, read without changing it where the system tells it
 // (Linux: /proc/self/status). Else the umask the process had at its start,
@@ -346,17 +361,22 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 [[nodiscard]] HResult fsw_giveTargetModeAt(const char* path, const char* target);
 // Gives the file or folder at path the permission bits mode (07777 at most,
 // else FSW_E_BAD_ARGUMENT); a link at path is refused (FSW_E_ACCESS_DENIED),
-// never followed. Where the file system keeps no modes (see above) the entry
-// keeps what it has: FSW_OK, one log line for its folder. For an entry the
-// program made (a copied folder taking its source's mode, a staged file
-// made private). Not a fault step.
+// never followed. The entry is opened without following a link (and without
+// reading it: a file its owner may not read gets its mode as well), looked
+// at and changed through that descriptor, never by path: an entry that
+// another program swaps for a link meanwhile never passes the change on to
+// what the link names. Where the file system keeps no modes (see above) the
+// entry keeps what it has: FSW_OK, one log line for its file system. For an
+// entry the program made (a copied folder taking its source's mode, a
+// staged file made private). Not a fault step.
 [[nodiscard]] HResult fsw_giveMode(const char* path, unsigned mode);
 // Puts a temporary file that is completely written in place of target:
-// fsw_giveTargetMode, flush (fsw_flush), close, rename over target
-// (fsw_move: a read-only target answers FSW_E_ACCESS_DENIED) and a flush of
-// target's folder (whose failure changes nothing of what stands there, and
-// is not answered). *handle is closed in every case; on failure the
-// temporary file is deleted and target is as it was.
+// fsw_giveTargetMode, flush (fsw_flush), rename over target (fsw_move: a
+// read-only target answers FSW_E_ACCESS_DENIED) while the handle still
+// holds the writer's lock, close, and a flush of target's folder (whose
+// failure changes nothing of what stands there, and is not answered).
+// *handle is closed in every case; on failure the temporary file is deleted
+// and target is as it was.
 [[nodiscard]] HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const char* target);
 
 // Saves size bytes as the file target the way every save does: a temporary
@@ -365,6 +385,12 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // (the mode of the file it replaces, flushed, renamed over it). The first
 // failing step's code (its failure is the thread's last, fsw_lastFailure);
 // then target is as it was and no temporary stays.
+// A symbolic link at target stays a link, as the desktop's own toolkits
+// save a linked file: the file it names (link after link, a relative one
+// read from its own folder; at most 40, else FSW_E_INVALID_NAME for ELOOP)
+// is saved in its place, from a temporary beside that file, keeping its
+// mode. A dangling link gets the file it names where that file's folder
+// exists (FSW_E_NOT_FOUND where it does not).
 [[nodiscard]] HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size);
 
 // --- Reading outside input -------------------------------------------------------

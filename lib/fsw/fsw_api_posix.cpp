@@ -1,6 +1,8 @@
 #include "fsw.h"
 
+#include "fsw_failure_p.h"
 #include "fsw_faultinject_p.h"
+#include "fsw_nomodes_p.h"
 #include "hlib_debug.h"
 
 #include <atomic>
@@ -10,13 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,282 +78,7 @@ inline HResult fswFaultHandleStep(unsigned, int)
 }
 #endif
 
-// --- File systems that keep no modes ------------------------------------------
-//
-// FAT and exFAT (through the kernel or FUSE), shares and object stores
-// refuse a change of mode or owner: EPERM (FUSE refusing chmod, the kernel's
-// vfat for a mode it cannot keep), EOPNOTSUPP or ENOTSUP (share and object
-// store mounts), ENOSYS (FUSE file systems without the call). There a file
-// keeps what the file system gives it, and the save goes on: nothing is
-// ever made wider than asked by it, for nothing is changed at all.
-
-bool fswIsNoModesError(int error)
-{
-#if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
-  if (error == ENOTSUP)
-    return true;
-#endif
-  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
-}
-
-// A mode change refused on a file of the caller's own (st_uid) with one of
-// the errors above: the file system keeps no modes. EPERM on a file of
-// another account is a refusal like any other.
-bool fswKeepsNoModes(int error, const struct stat& st)
-{
-  return fswIsNoModesError(error) && (error != EPERM || st.st_uid == ::geteuid());
-}
-
-// fchmod / fchown / chmod, or the refusal of the installed fault plan's file
-// system for path; 0 or the error number.
-int fswChangeModeFd(int fd, mode_t mode, const char* path)
-{
-  const int refused = fswFileSystemRefusal(FswFileSystemCall::ModeChange, path);
-  if (refused != 0)
-    return refused;
-  return ::fchmod(fd, mode) == 0 ? 0 : errno;
-}
-
-int fswChangeGroupFd(int fd, gid_t group, const char* path)
-{
-  const int refused = fswFileSystemRefusal(FswFileSystemCall::ModeChange, path);
-  if (refused != 0)
-    return refused;
-  return ::fchown(fd, static_cast<uid_t>(-1), group) == 0 ? 0 : errno;
-}
-
-int fswChangeModePath(const char* path, mode_t mode)
-{
-  const int refused = fswFileSystemRefusal(FswFileSystemCall::ModeChange, path);
-  if (refused != 0)
-    return refused;
-  return ::chmod(path, mode) == 0 ? 0 : errno;
-}
-
-// Folders already said to keep no modes: one log line for each, not one
-// for every file saved there (an extraction of a hundred files, a backup
-// written every few minutes). Bounded: a long run forgets and says it again.
-std::mutex g_fswNoModesLock;
-std::vector<std::string> g_fswNoModesFolders;
-constexpr std::size_t kFswNoModesFoldersKept = 64;
-
-// Logs once per folder that path's file system keeps no modes (who: the
-// fsw function, error: the refusal).
-void fswSayKeepsNoModes(const char* who, const char* path, int error)
-{
-  std::string folder;
-  try {
-    const char* slash = path ? std::strrchr(path, '/') : nullptr;
-    if (!slash)
-      folder = ".";
-    else if (slash == path)
-      folder = "/";
-    else
-      folder.assign(path, static_cast<std::size_t>(slash - path));
-    std::lock_guard<std::mutex> guard(g_fswNoModesLock);
-    for (const std::string& said : g_fswNoModesFolders)
-      if (said == folder)
-        return;
-    if (g_fswNoModesFolders.size() >= kFswNoModesFoldersKept)
-      g_fswNoModesFolders.clear();
-    g_fswNoModesFolders.push_back(folder);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  const std::string reason = fsw_errorText(error);
-  H_LOG("[W] %s - the file system of \"%s\" keeps no file modes (%s): files saved there keep the modes it gives\n",
-        who, folder.c_str(), reason.c_str());
-}
-
 constexpr int kFswOpenFlagMask = FSW_OPEN_READ | FSW_OPEN_WRITE | FSW_OPEN_EXISTING | FSW_OPEN_ALWAYS | FSW_CREATE_ALWAYS;
-
-// --- The calling thread's failed file step (fsw_lastFailure) ---------------
-//
-// Every public function that is a file step runs inside an FswStep. A
-// failing system call notes its error number (fswErrorOf, fswLastError) as a
-// cause of the step under way; when the outermost step fails it keeps, as
-// the thread's failure, its path and the cause that explains its result:
-// the last one noted whose code is the result, else the last one noted (a
-// step that answers another code than its system call, as a move that
-// answers "busy"), else the result's own error number (a refusal of fsw's
-// own or a fault plan's code). A step inside another (a commit's rename)
-// notes its error as a cause of the outer one.
-//
-// What explains an operation's failure is its first failed step that
-// changes files: what the operation does after it (deleting what it made,
-// looking whether a file is there) fails as a consequence. So a kept
-// failure of a changing step stays until the caller clears it; a failed
-// look (an open for reading, a read, a seek, a close) is kept only while no
-// step failed before it, and gives way to a changing step's failure.
-constexpr int kFswCauseSlots = 8;
-
-struct FswFailureTrack
-{
-  int depth = 0;
-  int causes[kFswCauseSlots] = {};
-  int causeCount = 0;  // noted since the outermost step began (may exceed the slots)
-  fsw_failure last;
-  bool lastChanges = false;  // last is a failure of a step that changes files
-};
-
-thread_local FswFailureTrack t_fswFailure;
-
-void fswNoteCause(int error)
-{
-  if (error == 0)
-    return;
-  FswFailureTrack& t = t_fswFailure;
-  t.causes[t.causeCount % kFswCauseSlots] = error;
-  ++t.causeCount;
-}
-
-HResult fswErrorOf(int error)
-{
-  fswNoteCause(error);
-  return fsw_mapError(error);
-}
-
-HResult fswLastError()
-{
-  return fswErrorOf(errno);
-}
-
-// The error number that stands for a result code of this layer where no
-// system call gave one.
-int fswErrorNumberOf(HResult r)
-{
-  switch (r) {
-  case FSW_E_NOT_FOUND:
-    return ENOENT;
-  case FSW_E_EXISTS:
-    return EEXIST;
-  case FSW_E_INVALID_HANDLE:
-    return EBADF;
-  case FSW_E_INVALID_NAME:
-    return EILSEQ;
-  case FSW_E_ACCESS_DENIED:
-    return EACCES;
-  case FSW_E_BUSY:
-    return EBUSY;
-  case FSW_E_NAME_TOO_LONG:
-    return ENAMETOOLONG;
-  case FSW_E_TOO_MANY_OPEN_FILES:
-    return EMFILE;
-  case FSW_E_BEYOND_32_BITS:
-    return EFBIG;
-  case FSW_E_DISK_FULL:
-    return ENOSPC;
-  case FSW_E_NOT_SAME_DEVICE:
-    return EXDEV;
-  case FSW_E_MEMORY_DAMAGED:
-    return EFAULT;
-  case FSW_E_OUT_OF_MEMORY:
-    return ENOMEM;
-  case FSW_E_BAD_ARGUMENT:
-    return EINVAL;
-  default:
-    return EIO;
-  }
-}
-
-// The path of an open descriptor, for a failure of a step on a handle;
-// "(handle N)" where the system does not tell it.
-std::string fswPathOfDescriptor(int fd)
-{
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char target[PATH_MAX];
-  const ssize_t n = ::readlink(link, target, sizeof target - 1);
-  if (n <= 0)
-    return "(handle " + std::to_string(fd) + ")";
-  return std::string(target, static_cast<std::size_t>(n));
-}
-
-class FswStep
-{
-public:
-  enum class Kind { Changes, Looks };
-  explicit FswStep(const char* name, Kind kind = Kind::Changes) : m_name(name), m_kind(kind)
-  {
-    FswFailureTrack& t = t_fswFailure;
-    if (t.depth++ == 0)
-      t.causeCount = 0;
-  }
-  ~FswStep() { --t_fswFailure.depth; }
-  FswStep(const FswStep&) = delete;
-  FswStep& operator=(const FswStep&) = delete;
-
-  // Answers r; a failure is kept as described above. Never throws: a path
-  // that cannot be copied is left out.
-  HResult done(HResult r, const char* path, const char* other = nullptr) const
-  {
-    if (!hlib_failed(r))
-      return r;
-    FswFailureTrack& t = t_fswFailure;
-    const int error = cause(r);
-    if (t.depth > 1) {
-      fswNoteCause(error);
-      return r;
-    }
-    if (t.last.error != 0 && (t.lastChanges || m_kind == Kind::Looks))
-      return r;
-    t.lastChanges = m_kind == Kind::Changes;
-    t.last.error = error;
-    t.last.step = m_name;
-    try {
-      t.last.path.assign(path ? path : "");
-      t.last.other.assign(other ? other : "");
-    } catch (const std::bad_alloc&) {
-      t.last.path.clear();
-      t.last.other.clear();
-    }
-    return r;
-  }
-
-  HResult doneOnHandle(HResult r, const fsw_handle* handle) const
-  {
-    if (!hlib_failed(r))
-      return r;
-    std::string path;
-    try {
-      if (handle && *handle >= 0 && *handle <= INT_MAX)
-        path = fswPathOfDescriptor(static_cast<int>(*handle));
-    } catch (const std::bad_alloc&) {
-      path.clear();
-    }
-    return done(r, path.c_str());
-  }
-
-private:
-  static int cause(HResult r)
-  {
-    const FswFailureTrack& t = t_fswFailure;
-    const int noted = t.causeCount < kFswCauseSlots ? t.causeCount : kFswCauseSlots;
-    for (int i = 1; i <= noted; ++i) {
-      const int error = t.causes[(t.causeCount - i) % kFswCauseSlots];
-      if (fsw_mapError(error) == r)
-        return error;
-    }
-    return noted > 0 ? t.causes[(t.causeCount - 1) % kFswCauseSlots] : fswErrorNumberOf(r);
-  }
-
-  const char* m_name;
-  Kind m_kind;
-};
-
-// What a mode change on the entry st (at path) answers: FSW_OK when it was
-// made (refused 0) or its file system keeps no modes (said once for the
-// folder; who: the fsw function), else the refusal's code.
-HResult fswModeChangeAnswer(int refused, const struct stat& st, const char* who, const char* path)
-{
-  if (refused == 0)
-    return FSW_OK;
-  if (fswKeepsNoModes(refused, st)) {
-    fswSayKeepsNoModes(who, path, refused);
-    return FSW_OK;
-  }
-  return fswErrorOf(refused);
-}
 
 bool fswModeIsReadOnly(mode_t mode)
 {
@@ -469,10 +196,80 @@ HResult fswTemporaryCandidate(const char* stem, const char* suffix, std::string*
   return FSW_OK;
 }
 
+// --- Temporaries and their writers ---------------------------------------------
+//
+// A temporary's writer holds an exclusive flock on it from the moment it is
+// made for as long as its descriptor stays open (a commit renames it before
+// it closes it), so a sweep of leftovers (fsw_removeTemporaries) tells the
+// temporary of a writer that is gone (no lock: it died, or closed it
+// without a rename) from one still being written, by this process or
+// another. A sweep removes a temporary only while it holds that lock
+// itself; a writer that finds its new file locked, or already removed when
+// it gets the lock, met a sweep that took the file for a leftover in the
+// moment between its making and its lock, and makes another. Where the file
+// system keeps no locks (flock answers ENOLCK, EOPNOTSUPP, ENOSYS or
+// EINVAL) a temporary goes without one, and a sweep removes it as a
+// leftover, as it cannot ask.
+
+// Takes the writer's lock on the new temporary open as fd. False when a
+// sweep took the file for a leftover before the lock was held here: the
+// caller closes it (the sweep removes it) and makes another.
+bool fswClaimTemporary(int fd)
+{
+  int locked;
+  do
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (locked != 0 && errno == EINTR);
+  if (locked != 0)
+    return errno != EWOULDBLOCK;  // locked: a sweep holds it
+  struct stat st;
+  return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
+}
+
+enum class FswTemporaryWriter { Alive, Gone, NotThere };
+
+// Whether the writer of the temporary at path is alive (it holds its lock)
+// or gone. Gone: *held receives a descriptor holding the lock, to be closed
+// once the temporary is removed (-1 where no lock could be asked: a link or
+// anything else than a regular file, an entry its owner may not read, a file
+// system without locks: a leftover as ever). NotThere: the name holds
+// nothing, or no longer the file that was locked (renamed into place).
+FswTemporaryWriter fswTemporaryWriter(const char* path, int* held)
+{
+  *held = -1;
+  int fd;
+  do
+    fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return errno == ENOENT ? FswTemporaryWriter::NotThere : FswTemporaryWriter::Gone;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return FswTemporaryWriter::Gone;
+  }
+  int locked;
+  do
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    const bool alive = errno == EWOULDBLOCK;
+    ::close(fd);
+    return alive ? FswTemporaryWriter::Alive : FswTemporaryWriter::Gone;
+  }
+  struct stat now;
+  if (::lstat(path, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+    ::close(fd);
+    return FswTemporaryWriter::NotThere;
+  }
+  *held = fd;
+  return FswTemporaryWriter::Gone;
+}
+
 // Creates the file of fsw_createTemporary with its permission bits mode
-// (less the umask) from the start (the fault step, when one is wanted, is
-// the caller's). *fdOut receives a descriptor open for reading and writing;
-// *path the name made.
+// (less the umask) from the start, its writer's lock held (the fault step,
+// when one is wanted, is the caller's). *fdOut receives a descriptor open
+// for reading and writing; *path the name made.
 HResult fswCreateTemporaryFd(const char* stem, const char* suffix, std::string* path, int* fdOut,
                              bool countStep, mode_t mode)
 {
@@ -491,8 +288,12 @@ HResult fswCreateTemporaryFd(const char* stem, const char* suffix, std::string* 
       fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
-      *fdOut = fd;
-      return FSW_OK;
+      if (fswClaimTemporary(fd)) {
+        *fdOut = fd;
+        return FSW_OK;
+      }
+      ::close(fd);
+      continue;
     }
     if (errno != EEXIST)
       return fswLastError();
@@ -759,35 +560,6 @@ HResult fsw_mapError(int errorNumber)
   default:
     return FSW_E_FAILURE;
   }
-}
-
-fsw_failure fsw_lastFailure()
-{
-  try {
-    return t_fswFailure.last;
-  } catch (const std::bad_alloc&) {
-    fsw_failure none;
-    none.error = t_fswFailure.last.error;
-    none.step = t_fswFailure.last.step;
-    return none;
-  }
-}
-
-void fsw_clearLastFailure()
-{
-  fsw_failure& last = t_fswFailure.last;
-  last.error = 0;
-  t_fswFailure.lastChanges = false;
-  last.step = "";
-  last.path.clear();
-  last.other.clear();
-}
-
-std::string fsw_errorText(int errorNumber)
-{
-  char buffer[256];
-  // The GNU strerror_r: answers the text, in buffer or a static one.
-  return ::strerror_r(errorNumber, buffer, sizeof buffer);
 }
 
 HResult fsw_checkPath(const char* path)
@@ -1660,9 +1432,16 @@ static HResult fswRemoveTemporariesStep(const char* stem, const char* suffix)
     struct stat st;
     if (!fswJoin(&path, folder.c_str(), name.c_str()) || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
       continue;
+    // Only a temporary whose writer is gone, removed while its lock is held
+    // here (see "Temporaries and their writers").
+    int held = -1;
+    if (fswTemporaryWriter(path.c_str(), &held) != FswTemporaryWriter::Gone)
+      continue;
     // Temporaries are the program's own: one that took a read-only file's
     // mode before a crash cut its copy short goes as well.
     r = fsw_deleteName(path.c_str());
+    if (held >= 0)
+      ::close(held);
     if (hlib_failed(r) && r != FSW_E_NOT_FOUND && first == FSW_OK)
       first = r;
   }
@@ -1878,28 +1657,29 @@ static HResult fswGiveModeStep(const char* path, unsigned mode)
   const HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
     return r;
-  struct stat st;
-  int refused = 0;
+  // The entry itself, opened without following a link and without reading
+  // it (O_PATH: a file its owner may not read, a folder, a pipe alike), is
+  // looked at and changed through that one descriptor: an entry swapped for
+  // a link in between changes nothing but the entry that was opened.
   int fd;
   do
-    fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  if (fd >= 0) {
-    if (::fstat(fd, &st) != 0) {
-      const HResult failed = fswLastError();
-      ::close(fd);
-      return failed;
-    }
-    refused = fswChangeModeFd(fd, static_cast<mode_t>(mode), path);
-    ::close(fd);
-  } else if (errno == ELOOP) {
-    return FSW_E_ACCESS_DENIED;  // a link
-  } else if (errno == EACCES && ::lstat(path, &st) == 0 && !S_ISLNK(st.st_mode)) {
-    // An entry its owner may not read: by path.
-    refused = fswChangeModePath(path, static_cast<mode_t>(mode));
-  } else {
+  if (fd < 0)
     return fswLastError();
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const HResult failed = fswLastError();
+    ::close(fd);
+    return failed;
   }
+  if (S_ISLNK(st.st_mode)) {
+    ::close(fd);
+    return FSW_E_ACCESS_DENIED;  // a link: never followed
+  }
+  fswFaultBeforeModeChange(path);
+  const int refused = fswChangeModeOfEntry(fd, st, static_cast<mode_t>(mode), path);
+  ::close(fd);
   return fswModeChangeAnswer(refused, st, "fsw_giveMode", path);
 }
 
@@ -1914,19 +1694,21 @@ static HResult fswCommitTemporaryStep(fsw_handle* handle, const char* temporary,
   HResult r = (!temporary || !target) ? FSW_E_BAD_ARGUMENT : fsw_giveTargetMode(handle, target);
   if (hlib_succeeded(r))
     r = fsw_flush(handle);
-  if (handle && *handle != FSW_NO_FILE) {
-    const HResult closed = fsw_close(handle);
-    *handle = FSW_NO_FILE;
-    if (hlib_succeeded(r))
-      r = closed;
-  }
+  // Renamed while still open: its writer's lock keeps a sweep of another
+  // save off it until it stands at target. Its data is flushed, so nothing
+  // is left for the close to fail on.
   if (hlib_succeeded(r))
     r = fsw_move(temporary, target);
-  if (hlib_failed(r)) {
-    if (temporary)
-      (void)fsw_deleteFile(temporary);
-    return r;
+  // The temporary may have taken a read-only target's mode: it is the
+  // caller's own file, removed whatever its mode.
+  if (hlib_failed(r) && temporary)
+    (void)fsw_deleteName(temporary);
+  if (handle && *handle != FSW_NO_FILE) {
+    (void)fsw_close(handle);
+    *handle = FSW_NO_FILE;
   }
+  if (hlib_failed(r))
+    return r;
   (void)fsw_flushDirOf(target);
   return FSW_OK;
 }
@@ -1937,20 +1719,80 @@ HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const cha
   return step.done(fswCommitTemporaryStep(handle, temporary, target), target, temporary);
 }
 
+namespace {
+
+// Links a save follows from its target at most, as the kernel follows in
+// one path (its MAXSYMLINKS): beyond, ELOOP.
+constexpr int kFswSaveLinkHops = 40;
+
+// The file a save of path writes (*real): path itself, or the file that a
+// link at path names, link after link (a relative link read from its own
+// folder). What the last link names need not exist: a save of a dangling
+// link makes that file, where its folder exists. ELOOP beyond
+// kFswSaveLinkHops links.
+HResult fswSavedFileOf(const char* path, std::string* real)
+{
+  try {
+    std::string at = path;
+    for (int hops = 0;; ++hops) {
+      struct stat st;
+      if (::lstat(at.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+          return fswLastError();
+        *real = at;  // a new file (a dangling link's)
+        return FSW_OK;
+      }
+      if (!S_ISLNK(st.st_mode)) {
+        *real = at;
+        return FSW_OK;
+      }
+      if (hops == kFswSaveLinkHops)
+        return fswErrorOf(ELOOP);
+      std::string to(PATH_MAX, '\0');
+      const ssize_t n = ::readlink(at.c_str(), &to[0], to.size());
+      if (n < 0)
+        return fswLastError();
+      if (n == 0 || n >= PATH_MAX)
+        return fswErrorOf(n == 0 ? ENOENT : ENAMETOOLONG);
+      to.resize(static_cast<std::size_t>(n));
+      const std::size_t slash = at.rfind('/');
+      if (to[0] != '/' && slash != std::string::npos)
+        to.insert(0, at, 0, slash + 1);
+      at.swap(to);
+    }
+  } catch (const std::bad_alloc&) {
+    return FSW_E_OUT_OF_MEMORY;
+  }
+}
+
+// The save's own checks and fswSavedFileOf, kept as a failure of the save
+// (a target that is not UTF-8 names EILSEQ).
+HResult fswSavedFile(const char* target, const void* bytes, std::uint32_t size, std::string* real)
+{
+  const FswStep step("fsw_saveFile");
+  if (!target || (!bytes && size > 0))
+    return step.done(FSW_E_BAD_ARGUMENT, target);
+  const HResult r = fsw_checkPath(target);
+  return step.done(hlib_failed(r) ? r : fswSavedFileOf(target, real), target);
+}
+
+}  // namespace
+
 HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size)
 {
-  if (!target || (!bytes && size > 0))
-    return FSW_E_BAD_ARGUMENT;
-  HResult r = fsw_checkPath(target);
+  // A file kept as a link (a settings file among dotfiles kept elsewhere)
+  // stays one: what the link names is saved, from a temporary beside it.
+  std::string real;
+  HResult r = fswSavedFile(target, bytes, size, &real);
   if (hlib_failed(r))
     return r;
   std::string folder;
   std::string stem;
   try {
-    if (!fswFolderOf(target, &folder))
+    if (!fswFolderOf(real.c_str(), &folder))
       return FSW_E_OUT_OF_MEMORY;
-    const char* slash = std::strrchr(target, '/');
-    stem = folder + "/." + (slash ? slash + 1 : target) + ".";
+    const std::size_t slash = real.rfind('/');
+    stem = folder + "/." + (slash == std::string::npos ? real : real.substr(slash + 1)) + ".";
   } catch (const std::bad_alloc&) {
     return FSW_E_OUT_OF_MEMORY;
   }
@@ -1967,7 +1809,7 @@ HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size)
     (void)fsw_deleteFile(temporary.c_str());
     return r;
   }
-  return fsw_commitTemporary(&file, temporary.c_str(), target);
+  return fsw_commitTemporary(&file, temporary.c_str(), real.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -3,12 +3,201 @@
 #include "dbgc_DataLogger.h"
 #include "dbgc_console.h"
 #include "fsw.h"
+#include "fsw_failure_p.h"
 #include "hlib_debug.h"
 #include "hlib_string.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+
+#include <unistd.h>
+
+// --- The calling thread's failed file step ------------------------------------
+//
+// What fsw_failure_p.h describes: the causes noted by the step under way and
+// the failure kept since the thread's last fsw_clearLastFailure.
+
+namespace {
+
+constexpr int kFswCauseSlots = 8;
+
+struct FswFailureTrack
+{
+  int depth = 0;
+  int causes[kFswCauseSlots] = {};
+  int causeCount = 0;  // noted since the outermost step began (may exceed the slots)
+  fsw_failure last;
+  bool lastChanges = false;  // last is a failure of a step that changes files
+};
+
+thread_local FswFailureTrack t_fswFailure;
+
+}  // namespace
+
+void fswNoteCause(int error)
+{
+  if (error == 0)
+    return;
+  FswFailureTrack& t = t_fswFailure;
+  t.causes[t.causeCount % kFswCauseSlots] = error;
+  ++t.causeCount;
+}
+
+HResult fswErrorOf(int error)
+{
+  fswNoteCause(error);
+  return fsw_mapError(error);
+}
+
+HResult fswLastError()
+{
+  return fswErrorOf(errno);
+}
+
+int fswErrorNumberOf(HResult r)
+{
+  switch (r) {
+  case FSW_E_NOT_FOUND:
+    return ENOENT;
+  case FSW_E_EXISTS:
+    return EEXIST;
+  case FSW_E_INVALID_HANDLE:
+    return EBADF;
+  case FSW_E_INVALID_NAME:
+    return EILSEQ;
+  case FSW_E_ACCESS_DENIED:
+    return EACCES;
+  case FSW_E_BUSY:
+    return EBUSY;
+  case FSW_E_NAME_TOO_LONG:
+    return ENAMETOOLONG;
+  case FSW_E_TOO_MANY_OPEN_FILES:
+    return EMFILE;
+  case FSW_E_BEYOND_32_BITS:
+    return EFBIG;
+  case FSW_E_DISK_FULL:
+    return ENOSPC;
+  case FSW_E_NOT_SAME_DEVICE:
+    return EXDEV;
+  case FSW_E_MEMORY_DAMAGED:
+    return EFAULT;
+  case FSW_E_OUT_OF_MEMORY:
+    return ENOMEM;
+  case FSW_E_BAD_ARGUMENT:
+    return EINVAL;
+  default:
+    return EIO;
+  }
+}
+
+std::string fswPathOfDescriptor(int fd)
+{
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(link, target, sizeof target - 1);
+  if (n <= 0)
+    return "(handle " + std::to_string(fd) + ")";
+  return std::string(target, static_cast<std::size_t>(n));
+}
+
+FswStep::FswStep(const char* name, Kind kind) : m_name(name), m_kind(kind)
+{
+  FswFailureTrack& t = t_fswFailure;
+  if (t.depth++ == 0)
+    t.causeCount = 0;
+}
+
+FswStep::~FswStep()
+{
+  --t_fswFailure.depth;
+}
+
+HResult FswStep::done(HResult r, const char* path, const char* other) const
+{
+  if (!hlib_failed(r))
+    return r;
+  FswFailureTrack& t = t_fswFailure;
+  const int error = cause(r);
+  if (t.depth > 1) {
+    fswNoteCause(error);
+    return r;
+  }
+  if (t.last.error != 0 && (t.lastChanges || m_kind == Kind::Looks))
+    return r;
+  t.lastChanges = m_kind == Kind::Changes;
+  t.last.error = error;
+  t.last.step = m_name;
+  try {
+    t.last.path.assign(path ? path : "");
+    t.last.other.assign(other ? other : "");
+  } catch (const std::bad_alloc&) {
+    t.last.path.clear();
+    t.last.other.clear();
+  }
+  return r;
+}
+
+HResult FswStep::doneOnHandle(HResult r, const fsw_handle* handle) const
+{
+  if (!hlib_failed(r))
+    return r;
+  std::string path;
+  try {
+    if (handle && *handle >= 0 && *handle <= INT_MAX)
+      path = fswPathOfDescriptor(static_cast<int>(*handle));
+  } catch (const std::bad_alloc&) {
+    path.clear();
+  }
+  return done(r, path.c_str());
+}
+
+int FswStep::cause(HResult r)
+{
+  const FswFailureTrack& t = t_fswFailure;
+  const int noted = t.causeCount < kFswCauseSlots ? t.causeCount : kFswCauseSlots;
+  for (int i = 1; i <= noted; ++i) {
+    const int error = t.causes[(t.causeCount - i) % kFswCauseSlots];
+    if (fsw_mapError(error) == r)
+      return error;
+  }
+  return noted > 0 ? t.causes[(t.causeCount - 1) % kFswCauseSlots] : fswErrorNumberOf(r);
+}
+
+fsw_failure fsw_lastFailure()
+{
+  try {
+    return t_fswFailure.last;
+  } catch (const std::bad_alloc&) {
+    fsw_failure none;
+    none.error = t_fswFailure.last.error;
+    none.step = t_fswFailure.last.step;
+    return none;
+  }
+}
+
+void fsw_clearLastFailure()
+{
+  fsw_failure& last = t_fswFailure.last;
+  last.error = 0;
+  t_fswFailure.lastChanges = false;
+  last.step = "";
+  last.path.clear();
+  last.other.clear();
+}
+
+std::string fsw_errorText(int errorNumber)
+{
+  char buffer[256];
+  // The GNU strerror_r: answers the text, in buffer or a static one.
+  return ::strerror_r(errorNumber, buffer, sizeof buffer);
+}
+
+// --- The log line of a failed operation -------------------------------------------
 
 namespace {
 

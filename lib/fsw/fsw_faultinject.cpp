@@ -177,6 +177,22 @@ int fswFileSystemRefusalSlow(fsw_faultPlan* plan, FswFileSystemCall call, const 
   }
 }
 
+void fswFaultBeforeModeChangeSlow(fsw_faultPlan* plan, const char* path)
+{
+  if (plan->beforeModeChange && fswFaultPathMatches(plan, path))
+    plan->beforeModeChange(plan->context, path);
+}
+
+std::string fswFileSystemStandInSlow(fsw_faultPlan* plan, const char* path)
+{
+  const fsw_faultPlan::FileSystemLike& like = plan->fileSystem;
+  if (like.modeChangeError == 0 && !like.noExclusiveRename && !like.noSecondNames)
+    return std::string();
+  if (plan->pathPrefix.empty())
+    return "/";
+  return fswFaultPathMatches(plan, path) ? plan->pathPrefix : std::string();
+}
+
 #else
 
 bool fsw_installFaultPlan(fsw_faultPlan*)

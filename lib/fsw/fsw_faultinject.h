@@ -73,6 +73,10 @@ struct fsw_faultPlan
   // the crash driver kills itself here). step is the step's number.
   void (*onStep)(void* context, std::uint32_t step, unsigned kind, const char* path) = nullptr;
   void* context = nullptr;
+  // Called for a path under the prefix by fsw_giveMode between its look at
+  // the entry and its change of the entry's mode (no numbered step): a test
+  // swaps another entry in at path there, as another program could.
+  void (*beforeModeChange)(void* context, const char* path) = nullptr;
   // When set, every counted step is written to log as "<n> <kind> <path>".
   bool record = false;
   // A stand-in for another file system mounted on this folder (absolute, no

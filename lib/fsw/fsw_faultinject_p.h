@@ -2,6 +2,8 @@
 
 #include "fsw_faultinject.h"
 
+#include <string>
+
 // The check every file-changing fsw function makes before it acts (internal
 // to fsw). FSW_OK when no plan is installed or the plan lets the step pass.
 
@@ -69,6 +71,32 @@ inline int fswFileSystemRefusal(FswFileSystemCall call, const char* path)
   FswFaultPlanUse use;
   return use.plan() ? fswFileSystemRefusalSlow(use.plan(), call, path) : 0;
 }
+
+// Calls the installed plan's beforeModeChange for path, when it has one.
+void fswFaultBeforeModeChangeSlow(fsw_faultPlan* plan, const char* path);
+
+inline void fswFaultBeforeModeChange(const char* path)
+{
+  if (!fswFaultPlanNow())
+    return;
+  FswFaultPlanUse use;
+  if (use.plan())
+    fswFaultBeforeModeChangeSlow(use.plan(), path);
+}
+
+// The folder on which the installed plan's stand-in file system lies when
+// path is on it (the plan's prefix; "/" for a plan that stands for every
+// path), else "": a file system of its own beside the device that really
+// holds the path.
+std::string fswFileSystemStandInSlow(fsw_faultPlan* plan, const char* path);
+
+inline std::string fswFileSystemStandIn(const char* path)
+{
+  if (!fswFaultPlanNow())
+    return std::string();
+  FswFaultPlanUse use;
+  return use.plan() ? fswFileSystemStandInSlow(use.plan(), path) : std::string();
+}
 #else
 inline fsw_faultPlan* fswFaultPlanNow()
 {
@@ -91,4 +119,9 @@ inline int fswFileSystemRefusal(FswFileSystemCall, const char*)
 {
   return 0;
 }
+inline std::string fswFileSystemStandIn(const char*)
+{
+  return std::string();
+}
+inline void fswFaultBeforeModeChange(const char*) {}
 #endif

@@ -15,8 +15,11 @@
 #include "../LibSceneManager/tests/libscene_test_support.h"
 #include "../LibSceneManager/tests/project_file_support.h"
 
+#include "dbgc_DataLogger.h"
+#include "fsw.h"
 #include "fsw_faultinject.h"
 #include "mmsf_FieldCollection.h"
+#include "zv_operation_log.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -57,6 +60,20 @@ bool eswmWrite(const QString& path, const QByteArray& bytes)
     (void)QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The debug log's lines that hold text (where the file layer's warnings go).
+int eswmDebugLinesWith(const std::string& text)
+{
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    int found = 0;
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_DEBUG); ++i) {
+        DBGC::LogRecord record;
+        if (logger.getRecord(DBGC::DBGC_RING_DEBUG, i, record) == 0 && record.text.find(text) != std::string::npos) {
+            ++found;
+        }
+    }
+    return found;
 }
 
 // What a cut or failed save leaves below root: temporaries, kept-aside
@@ -181,6 +198,35 @@ TEST_P(EditorSavesWithoutModes, AProjectExtractionOverAnExistingFile)
     EXPECT_EQ(eswmRead(other), QByteArray("keep me"));
     EXPECT_EQ(eswmLeftovers(target), QStringList());
     EXPECT_TRUE(QDir(records).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The log line that says the stick keeps no modes comes once for all the
+// saves on it, in whatever folders: the settings file, the exported log and
+// a copied tree of bank folders.
+TEST_P(EditorSavesWithoutModes, TheStickIsToldOnceForEverySaveOnIt)
+{
+    const ZvTest::OperationLog log;
+    ASSERT_EQ(log.result, 0u);
+    fsw_forgetNoModesFileSystems();
+    const QString source = folders.pcPath(QStringLiteral("Banks"));
+    for (int bank = 0; bank < 12; ++bank) {
+        ASSERT_TRUE(eswmWrite(QDir(source).filePath(QStringLiteral("Bank%1/Scene.qzs").arg(bank)), "scene"));
+    }
+    {
+        FswFaultScope scope(&plan);
+        for (const std::uint32_t scale : {1u, 2u}) {
+            ZORVAN::ZorvanEditorSetting settings(onStick(QString::fromLatin1(ZORVAN::ZorvanEditorSetting::kFileName)),
+                                                 stick);
+            settings.scaleIndex = scale;
+            EXPECT_EQ(settings.save(), 0u);
+        }
+        ASSERT_TRUE(QDir().mkpath(onStick(QStringLiteral("Logs"))));
+        EXPECT_EQ(ZORVAN::writeLogExportFile(onStick(QStringLiteral("Logs/QZ.log")), "line\r\n"), 0u);
+        EXPECT_TRUE(ZORVAN::ZorvanEditorFileUtility::copyPathRecursively(source, onStick(QStringLiteral("Banks"))));
+    }
+    EXPECT_EQ(eswmRead(onStick(QStringLiteral("Banks/Bank11/Scene.qzs"))), QByteArray("scene"));
+    EXPECT_EQ(eswmDebugLinesWith("keeps no file modes"), 1);
+    fsw_forgetNoModesFileSystems();
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, EditorSavesWithoutModes, ::testing::ValuesIn(kEswmRefusals),

@@ -1,7 +1,9 @@
 // The editor's settings file when it cannot be written: told as a warning
 // at start and at the save, the save answering the failure, the text for
 // the message shown after the window has gone, and an error line in the log
-// that names the file and the system's reason.
+// that names the file and the system's reason. The text a save writes (the
+// INI format's own, rendered without any scratch file, whatever the
+// temporary folder), and a settings file kept as a link.
 
 #include "ZorvanEditorSetting.h"
 
@@ -10,11 +12,19 @@
 
 #include "zv_operation_log.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRect>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -116,8 +126,8 @@ TEST(EditorSettingsWrite, ASaveReadsBackAndKeepsWhatItDoesNotKnow)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[Later]\nfeature=on\n[MainWindow]\nscale=1\n");
     }
-    // A folder's name the format must quote.
-    const QString shows = QDir(dir.path()).filePath(QStringLiteral("Tour, \"2024\"; =live"));
+    // A folder's name the format must quote, with a character beyond U+FFFF.
+    const QString shows = QDir(dir.path()).filePath(QStringLiteral("Tour, \"2024\"; =live \U0001F3B5"));
     ASSERT_TRUE(QDir().mkpath(shows));
     {
         ZORVAN::ZorvanEditorSetting settings(path, dir.path());
@@ -138,6 +148,237 @@ TEST(EditorSettingsWrite, ASaveReadsBackAndKeepsWhatItDoesNotKnow)
     EXPECT_EQ(again.value(QStringLiteral("Later/feature")).toString(), QStringLiteral("on"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZOVezari.ini")})
         << "nothing left beside it";
+}
+
+QByteArray eswRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the folder holds beside name (a temporary, a scratch file, a lock).
+QStringList eswBeside(const QString& folder, const QString& name)
+{
+    QStringList found = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    found.removeAll(name);
+    return found;
+}
+
+// Sets an environment variable for a scope and puts back what it was.
+class EswEnvironment {
+public:
+    EswEnvironment(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(m_name, value);
+    }
+    ~EswEnvironment()
+    {
+        if (m_had) {
+            qputenv(m_name, m_old);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+    EswEnvironment(const EswEnvironment&) = delete;
+    EswEnvironment& operator=(const EswEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The text a save writes is the one the settings' own INI writer writes for
+// the same keys and values set anew, byte for byte: every escaped form of
+// the format, sections and keys in its order, and what the file held beyond
+// the editor's values read back as it was.
+TEST(EditorSettingsWrite, ASaveWritesTheTextOfTheSettingsOwnFormat)
+{
+    EdTest::Session session;
+    ASSERT_EQ(session.result, 0u);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("ZOVezari.ini"));
+    QVariantMap later;
+    later.insert(QStringLiteral("topLevel"), QStringLiteral("a key of no group"));
+    later.insert(QStringLiteral("general/lower"), QStringLiteral("a group named like the default one"));
+    later.insert(QStringLiteral("Later/plain"), QStringLiteral("on"));
+    later.insert(QStringLiteral("Later/quoted"), QStringLiteral("Tour, \"2024\"; =live"));
+    later.insert(QStringLiteral("Later/spaces"), QStringLiteral("  padded "));
+    later.insert(QStringLiteral("Later/control"), QString::fromLatin1("a\tb\nc\x01" "f\x7f\\end\a\b\f\r\v"));
+    later.insert(QStringLiteral("Later/nul"), QString::fromLatin1("ab\0" "cd", 5));
+    later.insert(QStringLiteral("Later/at"), QStringLiteral("@home"));
+    later.insert(QStringLiteral("Later/unicode"), QStringLiteral("B\u00fchne \u65e5\u672c"));
+    later.insert(QStringLiteral("Later/list"), QStringList{QStringLiteral("a"), QStringLiteral("b, c"), QString()});
+    later.insert(QStringLiteral("Later/emptyList"), QStringList());
+    later.insert(QStringLiteral("Later/oneItem"), QStringList{QStringLiteral("solo")});
+    later.insert(QStringLiteral("Later/bytes"), QByteArray("\x00\x01\xff\x80" "abc", 7));
+    later.insert(QStringLiteral("Later/rect"), QRect(1, -2, 30, 40));
+    later.insert(QStringLiteral("Later/day"), QDate(2024, 5, 6));
+    later.insert(QStringLiteral("Later/number"), 2.5);
+    later.insert(QStringLiteral("Later/big"), qlonglong(1) << 40);
+    later.insert(QStringLiteral("Later/map"), QVariantMap{{QStringLiteral("x"), 1}});
+    later.insert(QStringLiteral("Later/Deep/er"), QStringLiteral("a key with slashes"));
+    later.insert(QStringLiteral("Odd Group %/key with space"), QStringLiteral("escaped names"));
+    later.insert(QStringLiteral("gr\u00fcn/\u65e5"), QStringLiteral("names beyond ASCII"));
+    later.insert(QStringLiteral("a-b/y"), 1);
+    later.insert(QStringLiteral("a/x"), 2);
+    // Each file is read under a name of its own: the settings keep what
+    // they wrote or read of a file for a later object over the same name,
+    // which would not read it afresh.
+    const QString written = QDir(dir.path()).filePath(QStringLiteral("written.ini"));
+    {
+        QSettings file(written, QSettings::IniFormat);
+        file.setIniCodec(QTextCodec::codecForLocale());
+        for (auto it = later.constBegin(); it != later.constEnd(); ++it) {
+            file.setValue(it.key(), it.value());
+        }
+        file.sync();
+        ASSERT_EQ(file.status(), QSettings::NoError);
+    }
+    ASSERT_TRUE(QFile::copy(written, path));
+    {
+        ZORVAN::ZorvanEditorSetting settings(path, dir.path());
+        settings.windowSize = QSize(945, 693);
+        settings.windowPos = QPoint(-20, 40);
+        settings.inputListGeometry = QByteArray("\x01\x00geometry", 10);
+        settings.projectFolder = dir.path();
+        ASSERT_EQ(settings.save(), 0u);
+    }
+    const QByteArray saved = eswRead(path);
+    const QString copy = QDir(dir.path()).filePath(QStringLiteral("saved.ini"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    // The settings' own writer, given what the saved file reads back as.
+    const QString again = QDir(dir.path()).filePath(QStringLiteral("again.ini"));
+    QSettings read(copy, QSettings::IniFormat);
+    read.setIniCodec(QTextCodec::codecForLocale());
+    {
+        QSettings rewritten(again, QSettings::IniFormat);
+        rewritten.setIniCodec(QTextCodec::codecForLocale());
+        for (const QString& key : read.allKeys()) {
+            rewritten.setValue(key, read.value(key));
+        }
+        rewritten.sync();
+        ASSERT_EQ(rewritten.status(), QSettings::NoError);
+    }
+    EXPECT_EQ(saved.toStdString(), eswRead(again).toStdString())
+        << "codec " << QTextCodec::codecForLocale()->name().toStdString();
+    // What the editor does not know reads back as it was written (a list of
+    // one item as that item, an empty list as no value, a group named like
+    // the default one under the default one's name: as the format always
+    // reads them).
+    for (auto it = later.constBegin(); it != later.constEnd(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QString key = it.key() == QStringLiteral("general/lower") ? QStringLiteral("General/lower") : it.key();
+        ASSERT_TRUE(read.contains(key));
+        // (The locale's codec may hold no Japanese.)
+        if (it.value().userType() == QMetaType::QStringList) {
+            EXPECT_EQ(read.value(key).toStringList(), it.value().toStringList());
+        } else if (key != QStringLiteral("Later/unicode") || QTextCodec::codecForLocale()->mibEnum() == 106) {
+            EXPECT_EQ(read.value(key), it.value());
+        }
+    }
+    EXPECT_EQ(read.value(QStringLiteral("MainWindow/size")).toSize(), QSize(945, 693));
+    EXPECT_EQ(read.value(QStringLiteral("InputList/geometry")).toByteArray(), QByteArray("\x01\x00geometry", 10));
+}
+
+// The save needs no temporary folder: with TMPDIR missing or naming a file
+// it still writes the file, and leaves nothing beside it.
+TEST(EditorSettingsWrite, ASaveNeedsNoTemporaryFolder)
+{
+    EdTest::Session session;
+    ASSERT_EQ(session.result, 0u);
+    dctest::Warnings warnings;
+    ASSERT_EQ(warnings.install(), 0u);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString blocker = QDir(dir.path()).filePath(QStringLiteral("a file"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString settingsFolder = QDir(dir.path()).filePath(QStringLiteral("settings"));
+    ASSERT_TRUE(QDir().mkpath(settingsFolder));
+    const QString path = QDir(settingsFolder).filePath(QStringLiteral("ZOVezari.ini"));
+    const struct {
+        const char* name;
+        QString temporaryFolder;
+    } cases[] = {
+        {"TMPDIR names no folder", QDir(dir.path()).filePath(QStringLiteral("missing"))},
+        {"TMPDIR names a file", blocker},
+    };
+    std::uint32_t scale = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scale = (scale + 1) % 3;
+        {
+            const EswEnvironment temporary("TMPDIR", QFile::encodeName(c.temporaryFolder));
+            ZORVAN::ZorvanEditorSetting settings(path, dir.path());
+            settings.scaleIndex = scale;
+            EXPECT_EQ(settings.save(), 0u);
+        }
+        EXPECT_EQ(ZORVAN::ZorvanEditorSetting(path, dir.path()).scaleIndex, scale);
+        EXPECT_EQ(eswBeside(settingsFolder, QStringLiteral("ZOVezari.ini")), QStringList());
+    }
+    EXPECT_EQ(warnings.count("WMID_SETTINGS_WRITE_ERROR"), 0u) << warnings.all();
+}
+
+// A settings file kept as a link (dotfiles kept in a folder of their own)
+// stays a link: the file it names gets the new values and keeps its mode,
+// and nothing is left beside either. A link whose file's folder is gone
+// fails with a line that names that folder and the system's reason.
+TEST(EditorSettingsWrite, ASettingsFileKeptAsALinkStaysALink)
+{
+    EdTest::Session session;
+    ASSERT_EQ(session.result, 0u);
+    dctest::Warnings warnings;
+    ASSERT_EQ(warnings.install(), 0u);
+    const ZvTest::OperationLog log;
+    ASSERT_EQ(log.result, 0u);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = QDir(dir.path()).filePath(QStringLiteral("data"));
+    const QString dotfiles = QDir(dir.path()).filePath(QStringLiteral("dotfiles"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    const QString path = QDir(data).filePath(QStringLiteral("ZOVezari.ini"));
+    const QString kept = QDir(dotfiles).filePath(QStringLiteral("ZOVezari.ini"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[MainWindow]\nscale=1\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("../dotfiles/ZOVezari.ini", QFile::encodeName(path).constData()), 0);
+    {
+        ZORVAN::ZorvanEditorSetting settings(path, dir.path());
+        EXPECT_EQ(settings.scaleIndex, 1u);
+        settings.scaleIndex = 2;
+        ASSERT_EQ(settings.save(), 0u);
+    }
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(ZORVAN::ZorvanEditorSetting(kept, dir.path()).scaleIndex, 2u);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+    EXPECT_EQ(eswBeside(data, QStringLiteral("ZOVezari.ini")), QStringList());
+    EXPECT_EQ(eswBeside(dotfiles, QStringLiteral("ZOVezari.ini")), QStringList());
+    EXPECT_EQ(warnings.count("WMID_SETTINGS_WRITE_ERROR"), 0u) << warnings.all();
+
+    // The folder of the file the link names is gone.
+    ASSERT_TRUE(QFile::remove(kept));
+    ASSERT_TRUE(QDir(dotfiles).removeRecursively());
+    ZORVAN::ZorvanEditorSetting settings(path, dir.path());
+    EXPECT_NE(settings.save(), 0u);
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    const std::vector<std::string> lines = log.linesWith("[E] ");
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string line = lines.front();
+    EXPECT_EQ(line.rfind("[E] ZorvanEditorSetting::save - cannot save \"" + path.toStdString() + "\": ", 0), 0u) << line;
+    EXPECT_NE(line.find(dir.path().toStdString() + "/data/../dotfiles/"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::strerror(ENOENT)), std::string::npos) << line;
+    EXPECT_EQ(line.find("0x80000000"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -98,6 +98,20 @@ TEST_F(FswFailureTest, TheLastFailedStepNamesItsFileAndTheSystemsReason)
   EXPECT_EQ(failure.other.rfind(path(".locked.qzf."), 0), 0u) << failure.other;
   EXPECT_STREQ(failure.step, "fsw_commitTemporary");
 
+  // A save refused before any file is touched names its own cause: a
+  // target that is no UTF-8 text, links in a loop.
+  fsw_clearLastFailure();
+  EXPECT_EQ(flfSave(path("bad\xff.qzf"), "new"), FSW_E_INVALID_NAME);
+  failure = fsw_lastFailure();
+  EXPECT_EQ(failure.error, EILSEQ);
+  EXPECT_STREQ(failure.step, "fsw_saveFile");
+  fsw_clearLastFailure();
+  ASSERT_EQ(::symlink("loop.qzf", path("loop.qzf").c_str()), 0);
+  EXPECT_EQ(flfSave(path("loop.qzf"), "new"), FSW_E_INVALID_NAME);
+  failure = fsw_lastFailure();
+  EXPECT_EQ(failure.error, ELOOP);
+  EXPECT_EQ(failure.path, path("loop.qzf"));
+
   fsw_clearLastFailure();
   EXPECT_EQ(fsw_lastFailure().error, 0);
   EXPECT_TRUE(fsw_lastFailure().path.empty());

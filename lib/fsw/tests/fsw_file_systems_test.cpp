@@ -103,11 +103,13 @@ protected:
     if (!fsw_faultInjectionAvailable())
       GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
     ASSERT_EQ(DBGC::DataLogger::instance().initialize(0, 50, 200), 0u);
+    fsw_forgetNoModesFileSystems();
     m_old = ::umask(022);
   }
   void TearDown() override
   {
     (void)fsw_installFaultPlan(nullptr);
+    fsw_forgetNoModesFileSystems();
     (void)::umask(m_old);
     (void)DBGC::DataLogger::instance().finalize();
   }
@@ -181,6 +183,60 @@ TEST_F(FswFileSystems, SavingWhereModesAreNotKeptGoesOnWithTheModesTheFileSystem
     ASSERT_EQ(fsfSave(elsewhere + "/new.qzf", "x"), FSW_OK);
     EXPECT_EQ(fsfMode(elsewhere + "/new.qzf"), mode_t(0644));
   }
+}
+
+// The warning comes once for each file system in the session, however many
+// folders on it are saved into (a stick's folders of banks, an extraction
+// of a project's tree); another file system is told on its own, and a
+// session told afresh (fsw_forgetNoModesFileSystems) hears it again.
+TEST_F(FswFileSystems, AFileSystemWithoutModesIsToldOncePerSession)
+{
+  const std::string stick = folder("stick");
+  const std::string share = folder("share");
+  fsw_faultPlan plan;
+  plan.pathPrefix = stick;
+  fsw_setNoModesFileSystem(&plan, EPERM);
+  {
+    FswFaultScope scope(&plan);
+    ASSERT_TRUE(scope.installed());
+    // Seventy folders, each met by every way a mode is given, twice.
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 70; ++i) {
+        SCOPED_TRACE(i);
+        const std::string bank = stick + "/Bank" + std::to_string(i);
+        const std::string scene = bank + "/Scene.qzs";
+        (void)::mkdir(bank.c_str(), 0777);
+        fsfWrite(scene, "scene", 0644);
+        ASSERT_EQ(fsw_giveMode(bank.c_str(), 0700), FSW_OK);
+        ASSERT_EQ(fsw_giveMode(scene.c_str(), 0600), FSW_OK);
+        ASSERT_EQ(fsw_setAttributes(FSW_ATTR_READONLY, scene.c_str()), FSW_OK);
+        ASSERT_EQ(fsw_giveTargetModeAt(scene.c_str(), (bank + "/Other.qzs").c_str()), FSW_OK);
+      }
+    }
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(fsfSave(stick + "/Bank" + std::to_string(i) + "/Saved.qzs", "saved"), FSW_OK);
+  }
+  EXPECT_EQ(fsfLogLinesWith("keeps no file modes"), 1);
+  EXPECT_EQ(fsfLogLinesWith("\"" + stick + "\" keeps no file modes"), 1) << "where it was met first";
+
+  fsw_faultPlan sharePlan;
+  sharePlan.pathPrefix = share;
+  fsw_setNoModesFileSystem(&sharePlan, EOPNOTSUPP);
+  {
+    FswFaultScope scope(&sharePlan);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(fsfSave(share + "/Show" + std::to_string(i) + ".qzf", "show"), FSW_OK);
+  }
+  EXPECT_EQ(fsfLogLinesWith("\"" + share + "\" keeps no file modes"), 1);
+  EXPECT_EQ(fsfLogLinesWith("keeps no file modes"), 2);
+
+  fsw_forgetNoModesFileSystems();
+  {
+    FswFaultScope scope(&plan);
+    ASSERT_EQ(fsfSave(stick + "/Bank5/Again.qzs", "again"), FSW_OK);
+  }
+  EXPECT_EQ(fsfLogLinesWith("\"" + stick + "/Bank5\" keeps no file modes"), 1);
+  EXPECT_EQ(fsfLogLinesWith("keeps no file modes"), 3);
 }
 
 // Where chmod works the fault plan's stand-in changes nothing: the modes a

@@ -1,9 +1,11 @@
 #include "fsw.h"
+#include "fsw_faultinject.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +18,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -364,6 +368,10 @@ TEST_F(FswTest, ReadOnlyFilesAreNeitherDeletedNorReplaced)
   EXPECT_EQ(fsw_copyFile(path("other").c_str(), locked.c_str()), FSW_E_ACCESS_DENIED);
   EXPECT_EQ(fsw_move(path("other").c_str(), locked.c_str()), FSW_E_ACCESS_DENIED);
   EXPECT_EQ(fsw_open(&h, locked.c_str(), FSW_OPEN_WRITE | FSW_OPEN_EXISTING), FSW_E_ACCESS_DENIED);
+  // A save's temporary has taken the read-only mode when its rename is
+  // refused: it goes all the same.
+  EXPECT_EQ(fsw_saveFile(locked.c_str(), "new", 3), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "locked", "other"}));
   EXPECT_EQ(readFile(locked), "keep");
   EXPECT_EQ(readFile(path("other")), "new");
   // It can still be read and copied elsewhere; the copy is read-only too.
@@ -660,6 +668,114 @@ TEST_F(FswTest, ATargetModeIsGivenByPathWithoutFollowingALink)
 
 }
 
+// What fsw_giveMode meets at its entry between its look and its change: the
+// entry moved aside and a link to victim in its place, as another program
+// could do in that moment.
+struct FswSwapForLink
+{
+  std::string path;
+  std::string victim;
+};
+
+void fswSwapForLink(void* context, const char* path)
+{
+  const FswSwapForLink* swap = static_cast<const FswSwapForLink*>(context);
+  if (swap->path == path && ::rename(path, (swap->path + ".aside").c_str()) == 0)
+    (void)::symlink(swap->victim.c_str(), path);
+}
+
+// The account that runs a body without privileges.
+constexpr uid_t kFswNobody = 65534;
+
+// Runs body as an account to which permission bits apply: where the tests
+// run as the super-user, in a child process that becomes kFswNobody (the
+// entries it works on must be that account's); else in this process.
+// Answers body's result; -1 when the child could not become kFswNobody.
+int fswAsUnprivileged(const std::function<int()>& body)
+{
+  if (::geteuid() != 0)
+    return body();
+  const pid_t child = ::fork();
+  if (child < 0)
+    return -1;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kFswNobody) != 0 || ::setuid(kFswNobody) != 0)
+      ::_exit(125);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 125)
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+// A mode is given to the entry fsw_giveMode opened, never through a link
+// that another program swaps in for it after its look: a file its owner
+// may read, one he may not (a mode of 0, so nothing can open it for
+// reading) and a folder. The entry moved aside gets the mode; what the link
+// names keeps its own.
+TEST_F(FswTest, AModeIsNeverGivenThroughALinkSwappedIn)
+{
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  const bool asNobody = ::geteuid() == 0;
+  const std::string shared = path("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  if (asNobody) {
+    ASSERT_EQ(::chmod(m_dir.path().toStdString().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(shared.c_str(), kFswNobody, kFswNobody), 0);
+  }
+  const struct {
+    const char* name;
+    bool folder;
+    mode_t before;
+    mode_t given;
+  } cases[] = {
+      {"a file its owner may read", false, 0600, 0640},
+      {"a file its owner may not read", false, 0000, 0600},
+      {"a folder", true, 0700, 0750},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = shared + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    const std::string entry = folder + "/entry";
+    const std::string victim = folder + "/victim";
+    if (c.folder) {
+      ASSERT_EQ(::mkdir(entry.c_str(), c.before), 0);
+      ASSERT_EQ(::mkdir(victim.c_str(), 0705), 0);
+    } else {
+      writeFile(entry, "made");
+      writeFile(victim, "the user's");
+    }
+    ASSERT_EQ(::chmod(victim.c_str(), c.folder ? 0705 : 0604), 0);
+    ASSERT_EQ(::chmod(entry.c_str(), c.before), 0);
+    if (asNobody)
+      for (const std::string& made : {folder, entry, victim})
+        ASSERT_EQ(::chown(made.c_str(), kFswNobody, kFswNobody), 0) << made;
+
+    FswSwapForLink swap{entry, victim};
+    fsw_faultPlan plan;
+    plan.kinds = 0;
+    plan.pathPrefix = folder;
+    plan.beforeModeChange = fswSwapForLink;
+    plan.context = &swap;
+    const int answered = fswAsUnprivileged([&] {
+      FswFaultScope scope(&plan);
+      return fsw_giveMode(entry.c_str(), c.given) == FSW_OK ? 0 : 1;
+    });
+    ASSERT_NE(answered, -1) << "no unprivileged account to run as";
+    EXPECT_EQ(answered, 0);
+    struct stat st;
+    ASSERT_EQ(::lstat(entry.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was swapped in";
+    ASSERT_EQ(::lstat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.folder ? mode_t(0705) : mode_t(0604)) << "what the link names keeps its mode";
+    ASSERT_EQ(::lstat((entry + ".aside").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.given) << "the entry opened got it";
+  }
+}
+
 // fsw_moveOver replaces a read-only file (its caller keeps it elsewhere)
 // but never a folder; fsw_link gives a file a second name, never over an
 // entry and never to a link.
@@ -820,6 +936,157 @@ TEST_F(FswTest, RemovingTemporariesTakesReadOnlyOnesToo)
   EXPECT_FALSE(exists(cut));
   EXPECT_EQ(readFile(path("Alpha.qzs")), "the user's");
   EXPECT_EQ(fsw_deleteFile(path("Alpha.qzs").c_str()), FSW_E_ACCESS_DENIED) << "the user's read-only file stays so";
+}
+
+// A settings file kept as a link (dotfiles kept in a folder of their own)
+// stays a link when saved: the file it names gets the new text and keeps
+// its mode, and the temporary is made beside that file, never beside the
+// link. A dangling link gets its file where that file's folder exists.
+TEST_F(FswTest, ASaveOfALinkWritesTheFileItNames)
+{
+  FswUmaskScope mask(022);
+  const std::string home = path("home");
+  const std::string dotfiles = path("dotfiles");
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dotfiles.c_str(), 0755), 0);
+  const std::string link = home + "/ZOVezari.ini";
+  enum class Kept { Written, Refused };
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // made in order: name, what it names
+    std::string file;      // the file the save is to write (made first with "old" unless missing)
+    bool fileStands;
+    mode_t fileMode;
+    Kept kept;
+    HResult result;
+    mode_t expected;
+  } cases[] = {
+      {"a link to another folder", {{link, dotfiles + "/ZOVezari.ini"}}, dotfiles + "/ZOVezari.ini", true, 0640,
+       Kept::Written, FSW_OK, 0640},
+      {"a relative link", {{link, "../dotfiles/ZOVezari.ini"}}, dotfiles + "/ZOVezari.ini", true, 0604,
+       Kept::Written, FSW_OK, 0604},
+      {"a chain of links",
+       {{link, "ZOVezari.first"}, {home + "/ZOVezari.first", dotfiles + "/ZOVezari.second"},
+        {dotfiles + "/ZOVezari.second", "ZOVezari.ini"}},
+       dotfiles + "/ZOVezari.ini", true, 0600, Kept::Written, FSW_OK, 0600},
+      {"a dangling link into an existing folder", {{link, dotfiles + "/ZOVezari.ini"}}, dotfiles + "/ZOVezari.ini",
+       false, 0, Kept::Written, FSW_OK, 0644},
+      {"a dangling link into a missing folder", {{link, dotfiles + "/gone/ZOVezari.ini"}},
+       dotfiles + "/gone/ZOVezari.ini", false, 0, Kept::Refused, FSW_E_NOT_FOUND, 0},
+      {"a link to a read-only file", {{link, dotfiles + "/ZOVezari.ini"}}, dotfiles + "/ZOVezari.ini", true, 0444,
+       Kept::Refused, FSW_E_ACCESS_DENIED, 0444},
+      {"links in a loop", {{link, "ZOVezari.loop"}, {home + "/ZOVezari.loop", "ZOVezari.ini"}}, "", false, 0,
+       Kept::Refused, FSW_E_INVALID_NAME, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& folder : {home, dotfiles})
+      for (const std::string& name : list(folder))
+        if (name != "." && name != "..")
+          ASSERT_EQ(::unlink((folder + "/" + name).c_str()), 0) << name;
+    for (const auto& made : c.links)
+      ASSERT_EQ(::symlink(made.second.c_str(), made.first.c_str()), 0) << made.first;
+    if (c.fileStands) {
+      writeFile(c.file, "old");
+      ASSERT_EQ(::chmod(c.file.c_str(), c.fileMode), 0);
+    }
+    fsw_clearLastFailure();
+    EXPECT_EQ(fsw_saveFile(link.c_str(), "new", 3), c.result);
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    if (c.kept == Kept::Written) {
+      EXPECT_EQ(readFile(c.file), "new");
+      ASSERT_EQ(::lstat(c.file.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+    } else if (c.fileStands) {
+      EXPECT_EQ(readFile(c.file), "old");
+    } else if (!c.file.empty()) {
+      EXPECT_FALSE(exists(c.file));
+    }
+    if (c.result == FSW_E_INVALID_NAME)
+      EXPECT_EQ(fsw_lastFailure().error, ELOOP);
+    // Nothing left beside the link or the file.
+    for (const std::string& folder : {home, dotfiles})
+      for (const std::string& name : list(folder))
+        EXPECT_TRUE(name == "." || name == ".." || name.rfind("ZOVezari.", 0) == 0) << folder << "/" << name;
+  }
+}
+
+// A temporary whose writer still has it open is another save under way (of
+// this process or another): a sweep of leftovers leaves it, and its commit
+// still puts it in place. What a writer closed or never locked (one that
+// died, or a file of an older version) goes.
+TEST_F(FswTest, RemovingTemporariesLeavesThoseWhoseWriterLives)
+{
+  const std::string target = path("ZOVezari.ini");
+  const std::string stem = path(".ZOVezari.ini.");
+  writeFile(target, "old");
+  fsw_handle live = FSW_NO_FILE;
+  std::string liveName;
+  ASSERT_EQ(fsw_createTemporary(&live, &liveName, stem.c_str(), ".tmp"), FSW_OK);
+  std::uint32_t count = 0;
+  ASSERT_EQ(fsw_write("first", &count, 5, &live), FSW_OK);
+  fsw_handle closed = FSW_NO_FILE;
+  std::string closedName;
+  ASSERT_EQ(fsw_createTemporary(&closed, &closedName, stem.c_str(), ".tmp"), FSW_OK);
+  ASSERT_EQ(fsw_close(&closed), FSW_OK);
+  const std::string older = stem + "AbCdEf012345.tmp";
+  writeFile(older, "of an older version");
+
+  ASSERT_EQ(fsw_removeTemporaries(stem.c_str(), ".tmp"), FSW_OK);
+  EXPECT_TRUE(exists(liveName));
+  EXPECT_FALSE(exists(closedName));
+  EXPECT_FALSE(exists(older));
+
+  // Another save of the same file meanwhile sweeps the same way.
+  ASSERT_EQ(fsw_saveFile(target.c_str(), "second", 6), FSW_OK);
+  EXPECT_EQ(readFile(target), "second");
+  ASSERT_TRUE(exists(liveName));
+  ASSERT_EQ(fsw_commitTemporary(&live, liveName.c_str(), target.c_str()), FSW_OK);
+  EXPECT_EQ(readFile(target), "first");
+  EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "ZOVezari.ini"}));
+}
+
+// Two processes that save the same file over and over (two editors sharing
+// a settings file, say) never sweep away each other's temporary: every save
+// of both succeeds, and the file ends whole, as one of them wrote it.
+TEST_F(FswTest, TwoProcessesSavingOneFileNeverFail)
+{
+  const std::string target = path("ZOVezari.ini");
+  constexpr int kSaves = 200;
+  const auto saveOverAndOver = [&target](char who) {
+    int failed = 0;
+    const std::string text = std::string(4096, who) + "\n";
+    for (int i = 0; i < kSaves; ++i)
+      if (fsw_saveFile(target.c_str(), text.data(), static_cast<std::uint32_t>(text.size())) != FSW_OK)
+        ++failed;
+    return failed;
+  };
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(go[1]);
+    char byte = 0;
+    // Both start together: the child waits for the parent's word.
+    const bool told = ::read(go[0], &byte, 1) == 1;
+    ::_exit(told ? std::min(saveOverAndOver('c'), 100) : 101);
+  }
+  ::close(go[0]);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  ::close(go[1]);
+  const int parentFailed = saveOverAndOver('p');
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves of the other process";
+  EXPECT_EQ(parentFailed, 0);
+  const std::string text = readFile(target);
+  EXPECT_TRUE(text == std::string(4096, 'c') + "\n" || text == std::string(4096, 'p') + "\n");
+  EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "ZOVezari.ini"}));
 }
 
 TEST_F(FswTest, MoveRenamesAndReplaces)
