@@ -1,7 +1,11 @@
 #pragma once
 
+#include "fcache_UnsettledRecord.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // Taking up the project extractions a crash cut short, from their records
 // (see mmsf_ExtractionRecord.h): by the one recovery at the start
@@ -30,6 +34,11 @@ struct RecoveryOutcome {
     QStringList held;
     // A record could not be read at all: it may hold any folder.
     bool unreadable = false;
+    // ... of those, one whose run still goes.
+    bool liveUnreadable = false;
+    // The records that could not be settled (those in failed), with what
+    // they kept, for the start to set aside.
+    std::vector<FILECACHE::UnsettledRecord> unsettled;
 };
 
 // Which records a look takes up.
