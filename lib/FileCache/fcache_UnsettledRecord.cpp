@@ -276,12 +276,18 @@ std::string fcusNote(const UnsettledRecord& record, const std::string& stamp, co
                      const FcusPlan& plan)
 {
     const std::string home = fsw_folderOf(fsw_folderOf(folder));
+    const std::string root = fcusShown(home, record.root.empty() ? home : record.root);
     std::string text = "The " + record.operation + " recorded on " + stamp +
                        " was cut short by a crash, and the editor's start could neither finish it nor take it "
                        "back.\nEverything it kept is here: nothing of it was deleted.\n\n";
-    text += "kept/     the files as they were before the change";
-    text += record.root.empty() ? std::string() : ", under their paths below " + fcusShown(home, record.root);
-    text += "\nnew/      new files of the change that were not yet in place\n";
+    text += "kept/     the files as they were before the change, under their paths below " +
+            (root == "." ? std::string("the folder that holds Recovery") : root) + "\n";
+    const bool unplaced = std::any_of(plan.moves.begin(), plan.moves.end(), [&folder](const FcusMove& move) {
+        return move.to.compare(0, folder.size() + 5, folder + "/new/") == 0;
+    });
+    if (unplaced) {
+        text += "new/      new files of the change that were not yet in place\n";
+    }
     text += fsw_leafOf(record.record) + "   the change's own record\n\n";
     if (record.unreadable) {
         text += "The record could not be read: every file kept aside in the editor's folders came along, "
@@ -411,11 +417,14 @@ bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& re
             plan.moves.push_back({from, folder + "/" + fcusFree(&taken, to)});
         }
     };
+    // (files of a change whose folder is not known: by their path below
+    // the folder that holds the recovery folder, the user data folder)
+    const std::string root = record.root.empty() ? fsw_folderOf(recoveryFolder) : record.root;
     for (const std::string& kept : record.kept) {
-        add(kept, "kept/" + fcusPlaceOf(record.root, kept));
+        add(kept, "kept/" + fcusPlaceOf(root, kept));
     }
     for (const std::string& unplaced : record.unplaced) {
-        add(unplaced, "new/" + fcusPlaceOf(record.root, unplaced));
+        add(unplaced, "new/" + fcusPlaceOf(root, unplaced));
     }
     for (const std::string& own : record.folders) {
         if (fcusIsFolder(own)) {

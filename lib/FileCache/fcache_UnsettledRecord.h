@@ -37,7 +37,8 @@ struct UnsettledRecord {
     // The record file.
     std::string record;
     // The folder the change worked below: kept and new files go under their
-    // path below it ("" or a file outside it: under their name alone).
+    // path below it ("": below the folder that holds the recovery folder; a
+    // file outside it: under its name alone).
     std::string root;
     // The record cannot be read: it may have kept files anywhere.
     bool unreadable = false;

@@ -557,7 +557,7 @@ TEST_F(StartRecoveryTest, AChangeTheStartCannotSettleIsSetAsideWithEveryFileItKe
              ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
              ASSERT_TRUE(srWrite(records + "/AbCdEfGhIjKl.unpack", "zorvan-archive-unpack 1\nnonsense\n"));
          },
-         {{"AbCdEfGhIjKl.unpack", "zorvan-archive-unpack 1\nnonsense\n"}, {"kept/Lib One.qzp", "the user's Lib One"}},
+         {{"AbCdEfGhIjKl.unpack", "zorvan-archive-unpack 1\nnonsense\n"}, {"kept/Library/BankA/Lib One.qzp", "the user's Lib One"}},
          {{"Library/BankA/Lib One.qzp", "the project's Lib One"}}},
         {"a project load whose undo fails every time", "project load", load,
          [&] {
