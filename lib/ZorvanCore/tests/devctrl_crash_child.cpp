@@ -267,8 +267,9 @@ void crashPutUnsettledRecord(const std::string& operation, const CrashSetup& set
 {
     std::string record;
     if (operation == "library-store") {
-        const std::string item = setup.user("/Library/BankA/Lost.qzp");
-        const std::string kept = setup.user("/Library/BankA/Lost.qzp.0123456789abcdef.replaced");
+        // (in the bank the store does not write to: the store is the plain one)
+        const std::string item = setup.user("/Library/BankB/Lost.qzp");
+        const std::string kept = setup.user("/Library/BankB/Lost.qzp.0123456789abcdef.replaced");
         dctest::writeFile(item, "the project's Lost");
         dctest::writeFile(kept, "the user's Lost");
         record = setup.user(std::string("/") + MMSFUNC::ProjectFolders::kLibraryStoreRecordName);
