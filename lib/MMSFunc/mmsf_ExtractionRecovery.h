@@ -66,6 +66,10 @@ enum class RecoveryScope {
 // it so says so once (newlyAway, and a mark beside the record); the run is
 // taken up when its folder is there again.
 //
+// A record that could not be settled (refused, or a step that failed) stays
+// as it is here, and is named in `unsettled` with what it kept: the start
+// sets it aside (mmsf_StartRecovery.h).
+//
 // A record is refused (logged, and nothing is done for it; it stays)
 // unless it is a whole record in a regular file of this user and every
 // path it names lies where a run puts it (Record::isSound), the private
