@@ -15,6 +15,7 @@
 #include "ThreadRepository.h"
 #include "ZorvanProductInfo.h"
 #include "ZorvanResources.h"
+#include "dbgc_DataLogger.h"
 #include "dbgc_console.h"
 #include "fcache_RunRecord.h"
 #include "hlib_heap.h"
@@ -80,6 +81,34 @@ private:
     DBGC::TerminalEcho m_echo;
 };
 
+// The debug output is on from the start's recovery to the end of the run:
+// what the start tells (a change it set aside, a folder away) reaches the
+// terminal before the debug console thread, which otherwise switches the
+// output on, exists. The previous state comes back at the end.
+class ZemStartOutput {
+public:
+    ZemStartOutput() : m_wasOn(dbgc_isEnabled()) { dbgc_setEnabled(true); }
+    ~ZemStartOutput() { dbgc_setEnabled(m_wasOn); }
+    ZemStartOutput(const ZemStartOutput&) = delete;
+    ZemStartOutput& operator=(const ZemStartOutput&) = delete;
+
+private:
+    bool m_wasOn;
+};
+
+// What the start tells of the changes it set aside.
+QString zemSetAsideMessage(const QStringList& folders)
+{
+    QStringList shown;
+    for (const QString& folder : folders) {
+        shown << QDir::toNativeSeparators(folder);
+    }
+    return QStringLiteral("A change of your files that a crash cut short could not be finished or taken back. It "
+                          "is set aside, with every file it kept (nothing is deleted), in:\n%1\nIts \"Read me.txt\" "
+                          "says where each file came from. You can go on working.")
+        .arg(shown.join(QLatin1Char('\n')));
+}
+
 // What the start tells once of the runs whose folder is away.
 QString zemAwayMessage(const QStringList& destinations)
 {
@@ -136,13 +165,19 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         if (!options.homeFolder.isEmpty()) {
             product.setStoragePath(options.homeFolder.toStdString());
         }
+        const ZemStartOutput output;
         // Every operation on the user's files that a crash cut short (a
         // bank swap, a project load, an extraction, an unpack) is finished or
         // taken back, in one place and order, before anything else opens the
-        // data folder or a user's folder; then what a crash left in the
-        // editor's own bank and library folders goes, except where a record
-        // that stays may hold it.
+        // data folder or a user's folder; one it cannot settle is set aside
+        // with every file it kept; then what a crash left in the editor's
+        // own bank and library folders goes, except where a record that
+        // stays may hold it.
         const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStartForQZ();
+        if (!recovery.setAside.isEmpty()) {
+            ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
+                                                  zemSetAsideMessage(recovery.setAside));
+        }
         if (!recovery.failed.isEmpty()) {
             ZorvanEditorSeams::instance().message(
                 nullptr, QCoreApplication::applicationName(),
@@ -180,6 +215,13 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
             const int port = options.debugConsolePort >= 0 ? options.debugConsolePort
                                                            : DBGC::DebugConsoleThread::kDefaultPort;
             auto system = std::make_unique<ZorvanClientSystemThread>(port);
+            // The operation log runs now (with the debug console): what the
+            // start set aside is on the Log screen as on the terminal.
+            for (const QString& line : recovery.told) {
+                (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
+                                                       "mmsf_StartRecovery.cpp", 0, "%s\n",
+                                                       line.toUtf8().constData());
+            }
             (void)system->initialize("System", 0, 0, 20000, 20000, 100, 100,
                                      TMS::AbstractMessage::getEmptyParameterMap());
             (void)gui->attachModel(system.get(), system.get());

@@ -38,10 +38,14 @@ struct EditorRunOptions {
 // (or hands the file argument to the editor that runs), finishes or takes
 // back every operation on the user's files that a crash cut short (the one
 // recovery of the start, MMSFUNC::recoverAtStartForQZ, before the settings,
-// the lists, the device control or the manager open anything), asks for the
-// model,
-// runs the GUI system and the "System" thread until the main window closes
-// and tears everything down in reverse. Returns 0 on every path.
+// the lists, the device control or the manager open anything; one it cannot
+// settle is set aside with every file it kept into the data root's
+// "Recovery" folder, told in a message, on the terminal and, once the
+// debug console runs, on the Log screen), asks for the model, runs the GUI
+// system and the "System" thread until the main window closes and tears
+// everything down in reverse. The debug output is on from the recovery on,
+// so that the start's warnings and errors reach the terminal. Returns 0 on
+// every path.
 int runEditor(int argc, char** argv, const EditorRunOptions& options = EditorRunOptions());
 
 }  // namespace ZORVAN

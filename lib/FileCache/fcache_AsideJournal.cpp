@@ -1,6 +1,7 @@
 #include "fcache_AsideJournal.h"
 
 #include "fsw.h"
+#include "fsw_path.h"
 #include "hlib_hex.h"
 
 #include <sys/stat.h>
@@ -16,21 +17,6 @@ namespace {
 
 constexpr std::size_t kAsideDigits = 16;
 constexpr const char kAsideSuffix[] = ".replaced";
-
-std::string fcajFolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string fcajLeafOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string fcajJoin(const std::string& folder, const std::string& name)
 {
@@ -178,8 +164,8 @@ namespace {
 // folder. Empty when no aside name can be made.
 std::string fcajAsidePathOf(const std::string& target)
 {
-    const std::string name = makeAsideName(fcajLeafOf(target));
-    return name.empty() ? std::string() : fcajJoin(fcajFolderOf(target), name);
+    const std::string name = makeAsideName(fsw_leafOf(target));
+    return name.empty() ? std::string() : fcajJoin(fsw_folderOf(target), name);
 }
 
 }  // namespace
@@ -470,7 +456,7 @@ bool AsideJournal::run(const RunOptions& options)
             return false;
         }
         m_made.push_back(folder);
-        touched.push_back(fcajFolderOf(folder));
+        touched.push_back(fsw_folderOf(folder));
     }
     for (File& file : m_files) {
         // What stands at target is still what the plan found there.
@@ -485,7 +471,7 @@ bool AsideJournal::run(const RunOptions& options)
             undo();
             return false;
         }
-        touched.push_back(fcajFolderOf(file.target));
+        touched.push_back(fsw_folderOf(file.target));
     }
     // Copied files' data, then every folder whose entries changed.
     for (const File& file : m_files) {
@@ -508,7 +494,7 @@ bool AsideJournal::run(const RunOptions& options)
 void AsideJournal::undoFile(File& file, bool* whole, std::vector<std::string>* touched)
 {
     const std::string& target = file.target;
-    const std::string folder = fcajFolderOf(target);
+    const std::string folder = fsw_folderOf(target);
     if ((!file.placed && !file.keptDone) || !mayAct(folder)) {
         *whole = *whole && !file.placed && !file.keptDone;
         return;
@@ -566,10 +552,10 @@ void AsideJournal::undo()
         undoFile(*it, &whole, &touched);
     }
     for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
-        if (!mayAct(fcajFolderOf(*it)) || hlib_failed(fsw_removeEmptyDir(it->c_str()))) {
+        if (!mayAct(fsw_folderOf(*it)) || hlib_failed(fsw_removeEmptyDir(it->c_str()))) {
             whole = false;
         }
-        touched.push_back(fcajFolderOf(*it));
+        touched.push_back(fsw_folderOf(*it));
     }
     m_made.clear();
     fcajFlushFolders(touched);
@@ -581,9 +567,9 @@ bool AsideJournal::finish()
     bool whole = true;
     std::vector<std::string> touched;
     for (File& file : m_files) {
-        if (file.keptDone && mayAct(fcajFolderOf(file.target))) {
+        if (file.keptDone && mayAct(fsw_folderOf(file.target))) {
             if (hlib_succeeded(fsw_deleteName(file.kept.c_str()))) {
-                touched.push_back(fcajFolderOf(file.target));
+                touched.push_back(fsw_folderOf(file.target));
             } else {
                 whole = false;  // it stays beside its successor
             }
@@ -730,7 +716,7 @@ bool AsideJournal::rollBack(const Recovery& how) const
     std::vector<std::string> touched;
     for (auto it = m_files.rbegin(); it != m_files.rend(); ++it) {
         const File& file = *it;
-        const std::string folder = fcajFolderOf(file.target);
+        const std::string folder = fsw_folderOf(file.target);
         if (!may(folder)) {
             // A folder that is gone holds nothing of the change; one reached
             // otherwise than the change reached it is not acted in.
@@ -790,7 +776,7 @@ bool AsideJournal::rollBack(const Recovery& how) const
         }
         const HResult r = fsw_removeEmptyDir(it->c_str());
         if (hlib_succeeded(r)) {
-            touched.push_back(fcajFolderOf(*it));
+            touched.push_back(fsw_folderOf(*it));
         }
     }
     fcajFlushFolders(touched);
@@ -808,7 +794,7 @@ bool AsideJournal::rollForward(const Recovery& how) const
     bool whole = true;
     std::vector<std::string> touched;
     for (const File& file : m_files) {
-        const std::string folder = fcajFolderOf(file.target);
+        const std::string folder = fsw_folderOf(file.target);
         if (!file.replaces) {
             continue;
         }
@@ -863,11 +849,11 @@ AsideLeftover resolveAsideLeftover(const std::string& path)
 {
     std::string leaf;
     struct stat st {};
-    if (!isAsideName(fcajLeafOf(path), &leaf) || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (!isAsideName(fsw_leafOf(path), &leaf) || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != ::geteuid()) {
         return AsideLeftover::NotOne;
     }
-    const std::string original = fcajJoin(fcajFolderOf(path), leaf);
+    const std::string original = fcajJoin(fsw_folderOf(path), leaf);
     struct stat now {};
     if (::lstat(original.c_str(), &now) != 0) {
         if (hlib_succeeded(fsw_moveNoReplace(path.c_str(), original.c_str()))) {

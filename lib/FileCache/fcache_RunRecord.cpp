@@ -3,6 +3,9 @@
 #include "fsw.h"
 #include "fsw_lock.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -109,6 +112,80 @@ void removeStaleRunWritings(const std::string& folder)
             (void)fsw_removeTemporaries(runWritingStem(folder, id).c_str(), kRunWritingSuffix);
         }
     }
+}
+
+bool isPrivateFolder(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+bool tellAwayOnce(const std::string& folder, const std::string& id)
+{
+    const std::string told = folder + "/" + id + kRunAwaySuffix;
+    struct stat st {};
+    if (::lstat(told.c_str(), &st) == 0) {
+        return false;
+    }
+    fsw_handle handle = FSW_NO_FILE;
+    if (hlib_succeeded(fsw_open(&handle, told.c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS))) {
+        (void)fsw_close(&handle);
+        (void)fsw_flushDirOf(told.c_str());
+    }
+    return true;
+}
+
+void forgetAwayTold(const std::string& folder, const std::string& id)
+{
+    const std::string told = folder + "/" + id + kRunAwaySuffix;
+    struct stat st {};
+    if (::lstat(told.c_str(), &st) == 0) {
+        (void)fsw_deleteFile(told.c_str());
+    }
+}
+
+void removeLeftoverLock(const std::string& path)
+{
+    fsw_lock* lock = nullptr;
+    if (hlib_succeeded(fsw_lockFile(&lock, path.c_str(), false))) {
+        fsw_unlockFile(lock, true);
+    }
+}
+
+RunTaken takeUpRun(const std::string& folder, const std::string& id, const std::string& recordPath,
+                   const RunTakeUpSteps& steps, bool tellAway)
+{
+    // A run that still goes holds its lock: it is never taken up. (The lock
+    // file goes with the lock whatever comes of the record.)
+    struct Held {
+        RunLock lock;
+        ~Held() { lock.release(true); }
+    } held;
+    const bool live = held.lock.take(runLockPath(folder, id)) == RunLock::Outcome::Busy;
+    struct stat st {};
+    if (!live && ::lstat(recordPath.c_str(), &st) != 0) {
+        return RunTaken::Gone;
+    }
+    const bool read = steps.read();
+    if (read && steps.concerns && !steps.concerns()) {
+        return RunTaken::NotThisLook;
+    }
+    if (live) {
+        return read ? RunTaken::Live : RunTaken::LiveUnread;
+    }
+    if (!read) {
+        return RunTaken::Unreadable;
+    }
+    if (!steps.folderIsThere()) {
+        return tellAway && tellAwayOnce(folder, id) ? RunTaken::NewlyAway : RunTaken::Away;
+    }
+    if (!steps.settle()) {
+        return RunTaken::Failed;
+    }
+    forgetAwayTold(folder, id);
+    (void)fsw_flushDir(folder.c_str());
+    return RunTaken::Settled;
 }
 
 RunLock::Outcome RunLock::take(const std::string& path)

@@ -2,6 +2,7 @@
 
 #include "fcache_AsideJournal.h"
 #include "fcache_ExtractTarget.h"
+#include "fsw_path.h"
 #include "hlib_debug.h"
 
 #include <sys/stat.h>
@@ -15,15 +16,6 @@ namespace {
 
 constexpr const char kFcurHeading[] = "zorvan-archive-unpack 1";
 constexpr std::size_t kFcurMaxSize = 64u << 20;
-
-std::string fcurFolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 bool fcurIsFolder(const std::string& path)
 {
@@ -43,7 +35,7 @@ std::string fcurAnchorOf(const std::string& path)
 {
     std::string at = path;
     while (!at.empty() && at != "/" && at != "." && !fcurIsFolder(at)) {
-        at = fcurFolderOf(at);
+        at = fsw_folderOf(at);
     }
     return at;
 }
@@ -73,12 +65,11 @@ bool UnpackRecord::begin(const std::string& folder, const std::string& destinati
     }
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 &&
-        (hlib_failed(fsw_makeDirTree(fcurFolderOf(folder).c_str())) ||
+        (hlib_failed(fsw_makeDirTree(fsw_folderOf(folder).c_str())) ||
          hlib_failed(fsw_makeDir(folder.c_str(), FSW_TEMPORARY_DIR_MODE)))) {
         return false;
     }
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 077) != 0) {
+    if (!isPrivateFolder(folder)) {
         H_LOG("[E] AbstractArchiveFile::extract - [%s] is no private folder\n", folder.c_str());
         return false;
     }
@@ -183,12 +174,17 @@ bool fcurRead(const std::string& path, FcurRead* read)
     }
     const HResult r = fsw_readUpTo(&handle, kFcurMaxSize, &text);
     (void)fsw_close(&handle);
-    if (hlib_failed(r) || text.size() > kFcurMaxSize || text.find('\0') != std::string::npos) {
+    if (hlib_failed(r) || text.size() > kFcurMaxSize) {
         return false;
     }
-    // A last line without its end was never acted on.
+    // A last line without its end was never acted on: whatever it holds
+    // (the zero bytes a power loss leaves at the end of a file whose size
+    // reached the disk before its data) goes before the record is read.
     const std::size_t end = text.rfind('\n');
     text.erase(end == std::string::npos ? 0 : end + 1);
+    if (text.find('\0') != std::string::npos) {
+        return false;
+    }
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t next = text.find('\n', at);
@@ -199,7 +195,7 @@ bool fcurRead(const std::string& path, FcurRead* read)
         lines[2].compare(0, 7, "anchor ") != 0 || lines[3].compare(0, 5, "mark ") != 0 ||
         !decodeRecordPath(lines[1].substr(12), &read->destination) || read->destination.empty() ||
         !decodeRecordPath(lines[2].substr(7), &read->anchor) || read->anchor.empty() ||
-        !decodeRecordPath(lines[3].substr(5), &read->mark) || fcurFolderOf(read->mark) != read->anchor) {
+        !decodeRecordPath(lines[3].substr(5), &read->mark) || fsw_folderOf(read->mark) != read->anchor) {
         return false;
     }
     for (std::size_t i = 4; i < lines.size(); ++i) {
@@ -255,85 +251,29 @@ bool fcurMayAct(const FcurRead& read, const std::string& folder)
     return true;
 }
 
-// Marks that a look told of the run's folder being away.
-bool fcurTellOnce(const std::string& told)
+// Takes back (or finishes) the unpack read, and removes what is left of
+// it: its mark, then the record. True when nothing of it stays.
+bool fcurSettle(const std::string& path, const FcurRead& read, bool marked)
 {
-    if (fcurExists(told)) {
-        return false;
-    }
-    fsw_handle handle = FSW_NO_FILE;
-    if (hlib_succeeded(fsw_open(&handle, told.c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS))) {
-        (void)fsw_close(&handle);
-        (void)fsw_flushDirOf(told.c_str());
-    }
-    return true;
-}
-
-void fcurTakeUp(const std::string& folder, const std::string& id, UnpackRecovery* out)
-{
-    const std::string path = folder + "/" + id + kUnpackRecordSuffix;
-    const std::string told = folder + "/" + id + ".away";
-    // (The lock file goes with the lock whatever comes of the record: no
-    // unpack holds it, and a later look makes it again.)
-    struct Lock {
-        RunLock lock;
-        ~Lock() { lock.release(true); }
-    } held;
-    FcurRead read;
-    if (held.lock.take(runLockPath(folder, id)) == RunLock::Outcome::Busy) {
-        if (fcurRead(path, &read)) {
-            out->live.push_back(read.destination);
-            out->held.push_back(read.destination);
-        } else {
-            out->unreadable = true;
-        }
-        return;
-    }
-    if (!fcurExists(path)) {
-        return;  // (its unpack ended meanwhile)
-    }
-    const bool readable = fcurRead(path, &read);
-    if (!readable) {
-        H_LOG("[E] AbstractArchiveFile - the unpack record [%s] cannot be read; nothing is done for it\n",
-              path.c_str());
-        out->whole = false;
-        out->failed.emplace_back();
-        out->unreadable = true;
-        return;
-    }
-    const auto stays = [&](std::vector<std::string>* list) {
-        out->whole = false;
-        list->push_back(read.destination);
-        out->held.push_back(read.destination);
-    };
-    // Is its folder there? Once it changed anything, by its mark; before,
-    // or when only the mark was left, by the folder that stood.
-    struct stat st {};
-    const bool marked = ::lstat(read.mark.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    const bool there = read.changed && !read.closing ? marked : fcurIsFolder(read.anchor);
-    if (!there) {
-        H_LOG("[W] AbstractArchiveFile - an unpack into [%s] that was cut short waits for its folder, which is not "
-              "there\n",
-              read.destination.c_str());
-        if (fcurTellOnce(told)) {
-            out->newlyAway.push_back(read.destination);
-        }
-        stays(&out->away);
-        return;
-    }
     bool whole = true;
     if (read.changed && !read.closing) {
         AsideJournal::Recovery how;
         how.mayAct = [&read](const std::string& at) { return fcurMayAct(read, at); };
         for (const std::string& target : read.entries) {
-            if (fcurMayAct(read, fcurFolderOf(target))) {
+            if (fcurMayAct(read, fsw_folderOf(target))) {
                 whole = hlib_succeeded(fsw_removeTemporaries((target + ".").c_str(), ExtractTarget::kTemporarySuffix)) &&
                         whole;
             }
         }
         whole = (read.complete ? read.journal.rollForward(how) : read.journal.rollBack(how)) && whole;
-        H_LOG("[W] AbstractArchiveFile - an unpack into [%s] that was cut short %s\n", read.destination.c_str(),
-              whole ? (read.complete ? "is finished" : "is taken back") : "could not be made whole");
+        if (whole) {
+            H_LOG("[W] AbstractArchiveFile - an unpack into [%s] that was cut short %s\n", read.destination.c_str(),
+                  read.complete ? "is finished" : "is taken back");
+        } else {
+            // (what comes of it the start tells in one line)
+            H_LOG("AbstractArchiveFile - an unpack into [%s] that was cut short could not be made whole\n",
+                  read.destination.c_str());
+        }
     }
     if (whole && !read.closing) {
         // Settled: the record says so before the mark goes.
@@ -348,17 +288,78 @@ void fcurTakeUp(const std::string& folder, const std::string& id, UnpackRecovery
         whole = hlib_succeeded(fsw_deleteFile(read.mark.c_str()));
         (void)fsw_flushDirOf(read.mark.c_str());
     }
-    if (whole) {
-        whole = hlib_succeeded(fsw_deleteFile(path.c_str()));
-    }
-    if (!whole) {
-        stays(&out->failed);
+    return whole && hlib_succeeded(fsw_deleteFile(path.c_str()));
+}
+
+void fcurTakeUp(const std::string& folder, const std::string& id, UnpackRecovery* out)
+{
+    const std::string path = folder + "/" + id + kUnpackRecordSuffix;
+    FcurRead read;
+    bool marked = false;
+    RunTakeUpSteps steps;
+    steps.read = [&] { return fcurRead(path, &read); };
+    steps.folderIsThere = [&] {
+        // Once it changed anything, by its mark; before, or when only the
+        // mark was left, by the folder that stood.
+        struct stat st {};
+        marked = ::lstat(read.mark.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        return read.changed && !read.closing ? marked : fcurIsFolder(read.anchor);
+    };
+    steps.settle = [&] { return fcurSettle(path, read, marked); };
+    const auto stays = [&](std::vector<std::string>* list) {
+        out->whole = false;
+        list->push_back(read.destination);
+        out->held.push_back(read.destination);
+    };
+    UnsettledRecord unsettled;
+    unsettled.operation = "archive unpack";
+    unsettled.record = path;
+    switch (takeUpRun(folder, id, path, steps, true)) {
+    case RunTaken::Gone:
+    case RunTaken::NotThisLook:
+    case RunTaken::Settled:
         return;
+    case RunTaken::Live:
+        out->live.push_back(read.destination);
+        out->held.push_back(read.destination);
+        return;
+    case RunTaken::LiveUnread:
+        out->unreadable = true;
+        out->liveUnreadable = true;
+        return;
+    case RunTaken::Unreadable:
+        H_LOG("AbstractArchiveFile - the unpack record [%s] cannot be read; nothing is done for it\n", path.c_str());
+        out->whole = false;
+        out->failed.emplace_back();
+        out->unreadable = true;
+        unsettled.unreadable = true;
+        out->unsettled.push_back(unsettled);
+        return;
+    case RunTaken::NewlyAway:
+        out->newlyAway.push_back(read.destination);
+        [[fallthrough]];
+    case RunTaken::Away:
+        H_LOG("[W] AbstractArchiveFile - an unpack into [%s] that was cut short waits for its folder, which is not "
+              "there\n",
+              read.destination.c_str());
+        stays(&out->away);
+        return;
+    case RunTaken::Failed:
+        break;
     }
-    if (fcurExists(told)) {
-        (void)fsw_deleteFile(told.c_str());
+    stays(&out->failed);
+    unsettled.root = read.destination;
+    unsettled.shown = read.destination;
+    unsettled.held = {read.destination};
+    for (const AsideJournal::File& file : read.journal.files()) {
+        if (file.replaces && !file.kept.empty() && fcurMayAct(read, fsw_folderOf(file.kept))) {
+            unsettled.kept.push_back(file.kept);
+        }
     }
-    (void)fsw_flushDir(folder.c_str());
+    if (marked) {
+        unsettled.marks.push_back(read.mark);
+    }
+    out->unsettled.push_back(unsettled);
 }
 
 }  // namespace
@@ -371,8 +372,7 @@ UnpackRecovery takeUpUnpackRecords(const std::string& folder)
     if (folder.empty() || ::lstat(folder.c_str(), &st) != 0) {
         return out;
     }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
-        hlib_failed(fsw_openDir(&dir, folder.c_str()))) {
+    if (!isPrivateFolder(folder) || hlib_failed(fsw_openDir(&dir, folder.c_str()))) {
         H_LOG("[E] AbstractArchiveFile - [%s] is no private folder; its records are not read\n", folder.c_str());
         out.whole = false;
         out.failed.emplace_back();

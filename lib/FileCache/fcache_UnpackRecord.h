@@ -2,6 +2,7 @@
 
 #include "fsw.h"
 #include "fcache_RunRecord.h"
+#include "fcache_UnsettledRecord.h"
 
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ struct UnpackRecovery {
     std::vector<std::string> live;       // its lock is held: the unpack still goes
     std::vector<std::string> held;       // every destination of a record that stays
     bool unreadable = false;             // a record could not be read: it may hold any folder
+    bool liveUnreadable = false;         // ... of those, one whose unpack still goes
+    // The records that could not be settled (those in failed), with what
+    // they kept, for the start to set aside.
+    std::vector<UnsettledRecord> unsettled;
 };
 
 // Takes up every unpack record in folder whose lock is not held: an unpack
@@ -77,7 +82,9 @@ struct UnpackRecovery {
 // that finds it so tells, newlyAway). Only what the record names is
 // touched: a new file only when it holds what the unpack wrote there, a
 // kept file by its aside name, in folders reached from the destination
-// without a link.
+// without a link. A record's last line without its line end (a power loss
+// may fill the end of the file with zero bytes) was never acted on and is
+// left out before the record is read.
 [[nodiscard]] UnpackRecovery takeUpUnpackRecords(const std::string& folder);
 
 }  // namespace FILECACHE

@@ -151,11 +151,7 @@ bool hasNoLinksBelow(const QString& destination, const QString& folder)
     }
 }
 
-bool isPrivateFolder(const QString& path)
-{
-    struct stat st {};
-    return lstatOf(path, &st) && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
+bool isPrivateFolder(const QString& path) { return FILECACHE::isPrivateFolder(nameOf(path).toStdString()); }
 
 bool isMountRoot(const QString& folder)
 {
@@ -435,7 +431,7 @@ bool RecordFile::open()
         return false;
     }
     if (!isPrivateFolder(m_folder)) {
-        H_LOG("[E] ZorvanEditorProjectFile::extractFiles - [%s] is no private folder\n", nameOf(m_folder).constData());
+        H_LOG("[E] Extraction::RecordFile::open - [%s] is no private folder\n", nameOf(m_folder).constData());
         return false;
     }
     // The run's id, and its lock before its first record: a recovery never

@@ -40,7 +40,7 @@ QStringList plainPartsBelow(const QString& path, const QString& folder, int maxP
 // link (its canonical path).
 bool hasNoLinksBelow(const QString& destination, const QString& folder);
 // Whether path is one of this user's private folders (a real folder, not a
-// link, mode 0700 or narrower).
+// link, mode 0700 or narrower): FILECACHE::isPrivateFolder.
 bool isPrivateFolder(const QString& path);
 // Whether folder is the root of a mounted file system (it lies on another
 // than its parent, or is the root of all).

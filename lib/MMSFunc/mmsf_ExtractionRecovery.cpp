@@ -5,6 +5,7 @@
 #include "fcache_RunRecord.h"
 #include "fcache_UnpackRecord.h"
 #include "fsw.h"
+#include "fsw_path.h"
 #include "hlib_debug.h"
 
 #include <QDir>
@@ -25,17 +26,6 @@ bool mxvExists(const QString& path)
 {
     struct stat st {};
     return lstatOf(path, &st);
-}
-
-// Marks that the start told the user about the run's folder being away
-// (an empty file; a failure only means the next start tells again).
-void mxvMarkTold(const QString& mark)
-{
-    fsw_handle handle = FSW_NO_FILE;
-    if (hlib_succeeded(fsw_open(&handle, nameOf(mark).constData(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS))) {
-        (void)fsw_close(&handle);
-        (void)fsw_flushDirOf(nameOf(mark).constData());
-    }
 }
 
 // One record of the folder: its path, its run's id, how far it came.
@@ -63,12 +53,12 @@ bool mxvClose(MxvRecord& found)
 }
 
 // Removes what is left of a settled run: its private folder, its mark, the
-// record (and the mark that the start told of it). False when anything
-// stays.
-bool mxvRemoveRun(MxvRecord& found, const Record& record, bool stagingThere, const QString& toldMark)
+// record. False when anything stays.
+bool mxvRemoveRun(MxvRecord& found, const Record& record, bool stagingThere)
 {
     if (stagingThere && hlib_failed(fsw_removeOwnTree(nameOf(record.staging).constData()))) {
-        H_LOG("[W] ZorvanEditorProjectFile - the private folder stays as [%s]\n", nameOf(record.staging).constData());
+        H_LOG("Extraction::takeUpRecords - the private folder stays as [%s]\n",
+              nameOf(record.staging).constData());
         return false;
     }
     if (stagingThere) {
@@ -92,87 +82,19 @@ bool mxvRemoveRun(MxvRecord& found, const Record& record, bool stagingThere, con
     if (hlib_failed(fsw_deleteFile(nameOf(found.path).constData()))) {
         return false;
     }
-    if (mxvExists(toldMark)) {
-        (void)fsw_deleteFile(nameOf(toldMark).constData());
-    }
     (void)fsw_flushDirOf(nameOf(found.path).constData());
     return true;
 }
 
-// Takes up the run of one record.
-void mxvTakeUp(MxvRecord found, RecoveryScope scope, const QString& destination, RecoveryOutcome* outcome)
+// Takes the run of a sound record back (or finishes it) in its folder,
+// which is there, and removes what is left of it. False when anything
+// stays (*stagingThere: whether its private folder is still there).
+bool mxvSettle(MxvRecord& found, Record& record, bool* stagingThere)
 {
-    const QString folder = QFileInfo(found.path).absolutePath();
-    const QString toldMark = QDir(folder).filePath(found.id + QString::fromLatin1(kAwaySuffix));
     const bool complete = found.stage == MxvRecord::Stage::Complete;
-    // A run that still goes holds its lock: it is never taken up. (The lock
-    // file goes with the lock whatever comes of the record: no run holds
-    // it, and a later look makes it again.)
-    struct Lock {
-        FILECACHE::RunLock lock;
-        ~Lock() { lock.release(true); }
-    } held;
-    const bool live =
-        held.lock.take(FILECACHE::runLockPath(nameOf(folder).toStdString(), nameOf(found.id).toStdString())) ==
-        FILECACHE::RunLock::Outcome::Busy;
-    if (!live && !mxvExists(found.path)) {
-        return;  // (its run ended meanwhile)
-    }
-    Record record;
-    const char* why = "";
-    const bool read = readRecord(found.path, &record, &why) && (!complete || record.installing);
-    if (read && scope == RecoveryScope::Into && record.destination != destination) {
-        return;
-    }
-    if (live) {
-        if (read) {
-            outcome->live << record.destination;
-            outcome->held << record.destination;
-        } else {
-            outcome->unreadable = outcome->unreadable || scope == RecoveryScope::All;
-        }
-        return;
-    }
-    if (!read) {
-        if (scope != RecoveryScope::All) {
-            return;  // (no run of this look's: the start logs it)
-        }
-        H_LOG("[E] ZorvanEditorProjectFile - the extraction record [%s] is refused (%s); nothing is done for it\n",
-              nameOf(found.path).constData(), complete && *why == '\0' ? "complete before installing" : why);
-        outcome->whole = false;
-        outcome->failed << QString();
-        outcome->unreadable = true;
-        return;
-    }
-    const auto stays = [&](QStringList* list) {
-        outcome->whole = false;
-        *list << record.destination;
-        outcome->held << record.destination;
-    };
-    // Is the run's folder there? From version 4 a run that had begun to
-    // change its folder knows it by its mark; otherwise (nothing below the
-    // destination changed yet, or a record of an earlier version) by the
-    // folder that stood before it began.
-    const bool byMark = record.version >= 4 && record.installing && found.stage != MxvRecord::Stage::Closing;
-    const bool there = byMark ? record.markIsThere()
-                              : ((!record.installing && record.version < 3) || record.folderBeforeIsThere());
-    if (!there) {
-        if (scope == RecoveryScope::All) {
-            H_LOG("[W] ZorvanEditorProjectFile - an extraction into [%s] that was cut short waits for its folder, "
-                  "which is not there\n",
-                  nameOf(record.destination).constData());
-        }
-        if (scope == RecoveryScope::All && !mxvExists(toldMark)) {
-            // (only the start tells the user)
-            mxvMarkTold(toldMark);
-            outcome->newlyAway << record.destination;
-        }
-        stays(&outcome->away);
-        return;
-    }
     struct stat st {};
-    bool stagingThere = lstatOf(record.staging, &st);
-    if (stagingThere && !isPrivateFolder(record.staging)) {
+    *stagingThere = lstatOf(record.staging, &st);
+    if (*stagingThere && !isPrivateFolder(record.staging)) {
         // An earlier version made the private folder and narrowed it after:
         // stopped in between, it is an empty folder of this user.
         const bool neverUsed = !record.installing && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
@@ -181,44 +103,153 @@ void mxvTakeUp(MxvRecord found, RecoveryScope scope, const QString& destination,
                                    .isEmpty() &&
                                hlib_succeeded(fsw_removeEmptyDir(nameOf(record.staging).constData()));
         if (!neverUsed) {
-            H_LOG("[E] ZorvanEditorProjectFile - the extraction record [%s] is refused ([%s] is no private folder "
+            H_LOG("Extraction::takeUpRecords - the extraction record [%s] is refused ([%s] is no private folder "
                   "of the run); nothing is done for it\n",
                   nameOf(found.path).constData(), nameOf(record.staging).constData());
-            stays(&outcome->failed);
-            return;
+            return false;
         }
-        H_LOG("[W] ZorvanEditorProjectFile - the private folder [%s] that a cut run never used goes\n",
+        H_LOG("[W] Extraction::takeUpRecords - the private folder [%s] that a cut run never used goes\n",
               nameOf(record.staging).constData());
-        stagingThere = false;
+        *stagingThere = false;
     }
     bool whole = true;
     if (record.installing && found.stage != MxvRecord::Stage::Closing) {
         const QString& runDestination = record.destination;
         FILECACHE::AsideJournal::Recovery how;
-        how.stagedTrusted = stagingThere;
+        how.stagedTrusted = *stagingThere;
         how.mayAct = [&runDestination](const std::string& bytes) {
             const QString inside = mxvText(bytes);
             if (hasNoLinksBelow(runDestination, inside)) {
                 return true;
             }
             if (mxvExists(inside)) {
-                H_LOG("[E] ZorvanEditorProjectFile - [%s] is no folder of the extraction's\n", bytes.c_str());
+                H_LOG("Extraction::takeUpRecords - [%s] is no folder of the extraction's\n", bytes.c_str());
             }
             return false;
         };
-        if (!stagingThere) {
+        if (!*stagingThere) {
             // Places in a private folder that is gone hold nothing.
             for (FILECACHE::AsideJournal::File& file : record.journal.recordedFiles()) {
                 file.legacyKept.clear();
             }
         }
         whole = complete ? record.journal.rollForward(how) : record.journal.rollBack(how);
-        H_LOG("[W] ZorvanEditorProjectFile - an extraction into [%s] that was cut short %s\n",
-              nameOf(record.destination).constData(),
-              whole ? (complete ? "is finished" : "is taken back") : "could not be made whole");
+        if (whole) {
+            H_LOG("[W] Extraction::takeUpRecords - an extraction into [%s] that was cut short %s\n",
+                  nameOf(record.destination).constData(), complete ? "is finished" : "is taken back");
+        } else {
+            // (what comes of it the start tells in one line)
+            H_LOG("Extraction::takeUpRecords - an extraction into [%s] that was cut short could not be made whole\n",
+                  nameOf(record.destination).constData());
+        }
     }
-    if (!whole || !mxvRemoveRun(found, record, stagingThere, toldMark)) {
+    return whole && mxvRemoveRun(found, record, *stagingThere);
+}
+
+// What a run that could not be settled kept, for the start to set aside:
+// its kept files (in folders reached from its destination without a link),
+// its private folder, its mark.
+FILECACHE::UnsettledRecord mxvUnsettled(const MxvRecord& found, const Record& record, bool stagingThere)
+{
+    FILECACHE::UnsettledRecord unsettled;
+    unsettled.operation = "project extraction";
+    unsettled.record = nameOf(found.path).toStdString();
+    unsettled.root = nameOf(record.destination).toStdString();
+    unsettled.shown = unsettled.root;
+    unsettled.held = {unsettled.root};
+    for (const FILECACHE::AsideJournal::File& file : record.journal.files()) {
+        if (file.replaces && !file.kept.empty() &&
+            hasNoLinksBelow(record.destination, mxvText(fsw_folderOf(file.kept)))) {
+            unsettled.kept.push_back(file.kept);
+        }
+        if (stagingThere && !file.legacyKept.empty()) {
+            unsettled.kept.push_back(file.legacyKept);
+        }
+    }
+    if (stagingThere && isPrivateFolder(record.staging)) {
+        unsettled.folders.push_back(nameOf(record.staging).toStdString());
+    }
+    if (record.markIsThere()) {
+        unsettled.marks.push_back(nameOf(record.mark).toStdString());
+    }
+    return unsettled;
+}
+
+// Takes up the run of one record.
+void mxvTakeUp(MxvRecord found, RecoveryScope scope, const QString& destination, RecoveryOutcome* outcome)
+{
+    const QString folder = QFileInfo(found.path).absolutePath();
+    const bool complete = found.stage == MxvRecord::Stage::Complete;
+    Record record;
+    const char* why = "";
+    bool stagingThere = false;
+    FILECACHE::RunTakeUpSteps steps;
+    steps.read = [&] { return readRecord(found.path, &record, &why) && (!complete || record.installing); };
+    steps.concerns = [&] { return scope != RecoveryScope::Into || record.destination == destination; };
+    steps.folderIsThere = [&] {
+        // From version 4 a run that had begun to change its folder knows it
+        // by its mark; otherwise (nothing below the destination changed
+        // yet, or a record of an earlier version) by the folder that stood
+        // before it began.
+        const bool byMark =
+            record.version >= 4 && record.installing && found.stage != MxvRecord::Stage::Closing;
+        return byMark ? record.markIsThere()
+                      : ((!record.installing && record.version < 3) || record.folderBeforeIsThere());
+    };
+    steps.settle = [&] { return mxvSettle(found, record, &stagingThere); };
+    const auto stays = [&](QStringList* list) {
+        outcome->whole = false;
+        *list << record.destination;
+        outcome->held << record.destination;
+    };
+    const FILECACHE::RunTaken taken = FILECACHE::takeUpRun(
+        nameOf(folder).toStdString(), nameOf(found.id).toStdString(), nameOf(found.path).toStdString(), steps,
+        scope == RecoveryScope::All);
+    switch (taken) {
+    case FILECACHE::RunTaken::Gone:
+    case FILECACHE::RunTaken::NotThisLook:
+    case FILECACHE::RunTaken::Settled:
+        return;
+    case FILECACHE::RunTaken::Live:
+        outcome->live << record.destination;
+        outcome->held << record.destination;
+        return;
+    case FILECACHE::RunTaken::LiveUnread:
+        if (scope == RecoveryScope::All) {
+            outcome->unreadable = true;
+            outcome->liveUnreadable = true;
+        }
+        return;
+    case FILECACHE::RunTaken::Unreadable: {
+        if (scope != RecoveryScope::All) {
+            return;  // (no run of this look's: the start logs it)
+        }
+        H_LOG("Extraction::takeUpRecords - the extraction record [%s] is refused (%s); nothing is done for it\n",
+              nameOf(found.path).constData(), complete && *why == '\0' ? "complete before installing" : why);
+        outcome->whole = false;
+        outcome->failed << QString();
+        outcome->unreadable = true;
+        FILECACHE::UnsettledRecord unsettled;
+        unsettled.operation = "project extraction";
+        unsettled.record = nameOf(found.path).toStdString();
+        unsettled.unreadable = true;
+        outcome->unsettled.push_back(unsettled);
+        return;
+    }
+    case FILECACHE::RunTaken::NewlyAway:
+        outcome->newlyAway << record.destination;
+        [[fallthrough]];
+    case FILECACHE::RunTaken::Away:
+        if (scope == RecoveryScope::All) {
+            H_LOG("[W] Extraction::takeUpRecords - an extraction into [%s] that was cut short waits for its folder, "
+                  "which is not there\n",
+                  nameOf(record.destination).constData());
+        }
+        stays(&outcome->away);
+        return;
+    case FILECACHE::RunTaken::Failed:
         stays(&outcome->failed);
+        outcome->unsettled.push_back(mxvUnsettled(found, record, stagingThere));
         return;
     }
 }
@@ -236,7 +267,7 @@ RecoveryOutcome takeUpRecords(const QString& folder, RecoveryScope scope, const 
         return outcome;
     }
     if (!isPrivateFolder(folder)) {
-        H_LOG("[E] ZorvanEditorProjectFile - [%s] is no private folder; its records are not read\n",
+        H_LOG("[E] Extraction::takeUpRecords - [%s] is no private folder; its records are not read\n",
               nameOf(folder).constData());
         outcome.whole = false;
         outcome.failed << QString();

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "fcache_UnsettledRecord.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // Taking up the project extractions a crash cut short, from their records
 // (see mmsf_ExtractionRecord.h): by the one recovery at the start
@@ -30,6 +34,11 @@ struct RecoveryOutcome {
     QStringList held;
     // A record could not be read at all: it may hold any folder.
     bool unreadable = false;
+    // ... of those, one whose run still goes.
+    bool liveUnreadable = false;
+    // The records that could not be settled (those in failed), with what
+    // they kept, for the start to set aside.
+    std::vector<FILECACHE::UnsettledRecord> unsettled;
 };
 
 // Which records a look takes up.
@@ -56,6 +65,10 @@ enum class RecoveryScope {
 // is none now (a mount point without its drive). The first look that finds
 // it so says so once (newlyAway, and a mark beside the record); the run is
 // taken up when its folder is there again.
+//
+// A record that could not be settled (refused, or a step that failed) stays
+// as it is here, and is named in `unsettled` with what it kept: the start
+// sets it aside (mmsf_StartRecovery.h).
 //
 // A record is refused (logged, and nothing is done for it; it stays)
 // unless it is a whole record in a regular file of this user and every

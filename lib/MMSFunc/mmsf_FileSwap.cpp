@@ -1,8 +1,13 @@
 #include "mmsf_FileSwap.h"
 
+#include "mmsf_result.h"
+
 #include "fcache_AsideJournal.h"
+#include "fcache_RunRecord.h"
 #include "fsw.h"
 #include "fsw_lock.h"
+#include "fsw_path.h"
+#include "hlib_debug.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -143,8 +148,10 @@ std::vector<std::string> fileSwapLines(const std::string& text)
 // An unmarked or marked record of an earlier version: "P"/"R", "1" when
 // the target had a file, a blank, the target; the old file waits as
 // "<target>.swap".
-std::uint32_t fileSwapRecoverEarlier(const std::string& journalPath, const std::vector<std::string>& lines, bool done)
+FileSwap::Recovery fileSwapRecoverEarlier(const std::string& journalPath, const std::vector<std::string>& lines,
+                                          bool done)
 {
+    FileSwap::Recovery out;
     bool clean = true;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         const std::string& line = *it;
@@ -174,8 +181,26 @@ std::uint32_t fileSwapRecoverEarlier(const std::string& journalPath, const std::
     }
     if (clean) {
         (void)fsw_deleteFile(journalPath.c_str());
+    } else {
+        for (const std::string& line : lines) {
+            if (line.size() < 4 || (line[0] != 'P' && line[0] != 'R') || line[2] != ' ') {
+                continue;
+            }
+            const std::string target = line.substr(3);
+            const std::string folder = fsw_folderOf(target);
+            if (std::find(out.held.begin(), out.held.end(), folder) == out.held.end()) {
+                out.held.push_back(folder);
+            }
+            if (fileSwapExists(target + FileSwap::kAsideSuffix)) {
+                out.kept.push_back(target + FileSwap::kAsideSuffix);
+            }
+            if (fileSwapExists(target + FileSwap::kPartSuffix)) {
+                out.unplaced.push_back(target + FileSwap::kPartSuffix);
+            }
+        }
     }
-    return (done ? FileSwap::kFinished : FileSwap::kUndone) | (clean ? FileSwap::kNothing : FileSwap::kIncomplete);
+    out.found = (done ? FileSwap::kFinished : FileSwap::kUndone) | (clean ? FileSwap::kNothing : FileSwap::kIncomplete);
+    return out;
 }
 
 }  // namespace
@@ -213,11 +238,11 @@ namespace {
 class FileSwapLock {
 public:
     ~FileSwapLock() { fsw_unlockFile(m_lock, true); }
-    // True when there is no record, or the record's lock is now held.
-    bool take(const std::string& journalPath)
+    // FSW_OK when there is no record, or the record's lock is now held;
+    // FSW_E_BUSY when another commit holds it; else why it cannot be taken.
+    HResult take(const std::string& journalPath)
     {
-        return journalPath.empty() ||
-               hlib_succeeded(fsw_lockFile(&m_lock, FileSwap::lockPathOf(journalPath).c_str(), true));
+        return journalPath.empty() ? FSW_OK : fsw_lockFile(&m_lock, FileSwap::lockPathOf(journalPath).c_str(), true);
     }
 
 private:
@@ -235,15 +260,27 @@ HResult FileSwap::commit()
         }
     }
     FileSwapLock lock;
-    if (!lock.take(m_journal)) {
-        return 0x80000000u;  // another commit of this record runs
+    const HResult locked = lock.take(m_journal);
+    if (locked == FSW_E_BUSY) {
+        H_LOG("[E] FileSwap::commit - another change of the files of [%s] runs (its lock is held): nothing is "
+              "changed\n",
+              m_journal.c_str());
+        return MMSF_E_SWAP_BUSY;
+    }
+    if (hlib_failed(locked)) {
+        H_LOG("[E] FileSwap::commit - the lock of [%s] cannot be taken (error 0x%08x): nothing is changed\n",
+              m_journal.c_str(), static_cast<unsigned>(locked));
+        return MMSF_E_SWAP_LOCK;
     }
     if (!m_journal.empty()) {
         int attributes = 0;
         if (hlib_succeeded(fsw_getAttributes(&attributes, m_journal.c_str()))) {
             // A record the start could not settle: its kept files would be
-            // lost under this commit's record.
-            return 0x80000000u;
+            // lost under this commit's record. (The start sets it aside.)
+            H_LOG("[E] FileSwap::commit - the record [%s] of an earlier change that the start did not settle "
+                  "stands: nothing is changed\n",
+                  m_journal.c_str());
+            return MMSF_E_SWAP_UNSETTLED;
         }
     }
     // One entry per target: a put replaces (and so removes) what stands
@@ -262,13 +299,17 @@ HResult FileSwap::commit()
         // What each new file holds: the record knows it by that.
         FILECACHE::ContentId content;
         if (!e.source.empty() && !FILECACHE::contentIdOf(e.source, &content)) {
-            return 0x80000000u;
+            H_LOG("[E] FileSwap::commit - [%s] cannot be read whole: nothing is changed\n", e.source.c_str());
+            return MMSF_E_SWAP_SOURCE;
         }
         const HResult r = !e.source.empty() ? journal.addFileStagedLater(e.target, e.target + kPartSuffix, content)
                           : fileSwapExists(e.target) ? journal.addRemoval(e.target)
                                                      : HResult(0);
         if (hlib_failed(r)) {
-            return 0x80000000u;
+            H_LOG("[E] FileSwap::commit - [%s] cannot be replaced (a folder stands there, or no aside name can be "
+                  "made): nothing is changed\n",
+                  e.target.c_str());
+            return MMSF_E_SWAP_TARGET;
         }
     }
     std::string lines;
@@ -335,33 +376,26 @@ HResult FileSwap::commit()
     return 0;
 }
 
-std::uint32_t FileSwap::recover(const std::string& journalPath, std::vector<std::string>* held, bool* unreadable)
+FileSwap::Recovery FileSwap::recoverRecord(const std::string& journalPath)
 {
-    if (held != nullptr) {
-        held->clear();
-    }
-    if (unreadable != nullptr) {
-        *unreadable = false;
-    }
+    Recovery out;
     if (journalPath.empty()) {
-        return kNothing;
+        return out;
     }
     int attributes = 0;
     if (hlib_failed(fsw_getAttributes(&attributes, journalPath.c_str()))) {
         mmsfRemoveStagedRecords(journalPath);
         // The lock of a commit that died before its record was written.
-        fsw_lock* lone = nullptr;
-        if (hlib_succeeded(fsw_lockFile(&lone, lockPathOf(journalPath).c_str(), false))) {
-            fsw_unlockFile(lone, true);
-        }
-        return kNothing;
+        FILECACHE::removeLeftoverLock(lockPathOf(journalPath));
+        return out;
     }
     // A commit that still runs holds the record's lock (one that died holds
     // nothing; a record of an earlier version has no lock file).
     fsw_lock* lock = nullptr;
     const HResult locked = fsw_lockFile(&lock, lockPathOf(journalPath).c_str(), false);
     if (locked == FSW_E_BUSY) {
-        return kLive;
+        out.found = kLive;
+        return out;
     }
     struct Unlock {
         fsw_lock*& lock;
@@ -374,9 +408,9 @@ std::uint32_t FileSwap::recover(const std::string& journalPath, std::vector<std:
     const bool done = text.compare(0, 4, "DONE") == 0;
     if (text.compare(0, 7, kFileSwapDone) != 0 && text.compare(0, 7, kFileSwapNotDone) != 0 &&
         (text.compare(0, 5, "SWAP\n") == 0 || text.compare(0, 5, "DONE\n") == 0)) {
-        const std::uint32_t found = fileSwapRecoverEarlier(journalPath, lines, text.compare(0, 5, "DONE\n") == 0);
-        unlock.remove = (found & kIncomplete) == 0;
-        return found;
+        out = fileSwapRecoverEarlier(journalPath, lines, text.compare(0, 5, "DONE\n") == 0);
+        unlock.remove = (out.found & kIncomplete) == 0;
+        return out;
     }
     FILECACHE::AsideJournal journal;
     bool whole = (text.compare(0, 7, kFileSwapDone) == 0 || text.compare(0, 7, kFileSwapNotDone) == 0) &&
@@ -388,10 +422,10 @@ std::uint32_t FileSwap::recover(const std::string& journalPath, std::vector<std:
         // A record that does not read was never acted on as it stands (each
         // version is written whole, then renamed into place): it stays, and
         // it may name any folder.
-        if (unreadable != nullptr) {
-            *unreadable = true;
-        }
-        return kIncomplete;
+        out.unreadable = true;
+        out.found = kIncomplete;
+        journal.forget();
+        return out;
     }
     const FILECACHE::AsideJournal::Recovery how;
     bool clean = done ? journal.rollForward(how) : journal.rollBack(how);
@@ -404,18 +438,24 @@ std::uint32_t FileSwap::recover(const std::string& journalPath, std::vector<std:
         clean = hlib_succeeded(fsw_deleteFile(journalPath.c_str()));
         (void)fsw_flushDirOf(journalPath.c_str());
     }
-    if (!clean && held != nullptr) {
+    if (!clean) {
         for (const FILECACHE::AsideJournal::File& f : journal.files()) {
-            const std::size_t slash = f.target.rfind('/');
-            const std::string folder = slash == std::string::npos ? std::string(".") : f.target.substr(0, slash);
-            if (std::find(held->begin(), held->end(), folder) == held->end()) {
-                held->push_back(folder);
+            const std::string folder = fsw_folderOf(f.target);
+            if (std::find(out.held.begin(), out.held.end(), folder) == out.held.end()) {
+                out.held.push_back(folder);
+            }
+            if (f.replaces && !f.kept.empty() && fileSwapExists(f.kept)) {
+                out.kept.push_back(f.kept);
+            }
+            if (!f.staged.empty() && fileSwapExists(f.staged)) {
+                out.unplaced.push_back(f.staged);
             }
         }
     }
     unlock.remove = clean;
     journal.forget();
-    return (done ? kFinished : kUndone) | (clean ? kNothing : kIncomplete);
+    out.found = (done ? kFinished : kUndone) | (clean ? kNothing : kIncomplete);
+    return out;
 }
 
 }  // namespace MMSFUNC

@@ -24,13 +24,14 @@
 // record ("<record>.lock", fsw_lockFile), and a commit refuses to begin
 // while a record of an earlier commit stands at its path (one the start
 // could not settle): it would overwrite what that record knows of the files
-// it kept aside. `recover` reads the record at the next start, after a
-// process died or a roll-back could not finish: an unmarked record is undone
-// (old files back, new ones gone), a marked one finished (old files
-// deleted); then the copies and the record go. A record whose lock is held
-// (its commit still runs) is left alone. Records of earlier versions
-// (targets only, the old files waiting as "<target>.swap") are recovered
-// the same way.
+// it kept aside (the start sets such a record aside with its files, see
+// mmsf_StartRecovery.h, and commits work again). `recover` reads the record
+// at the next start, after a process died or a roll-back could not finish:
+// an unmarked record is undone (old files back, new ones gone), a marked one
+// finished (old files deleted); then the copies and the record go. A record
+// whose lock is held (its commit still runs) is left alone. Records of
+// earlier versions (targets only, the old files waiting as
+// "<target>.swap") are recovered the same way.
 namespace MMSFUNC {
 
 // Writes a small record file durably: temporary file, flush, rename, folder
@@ -64,10 +65,13 @@ public:
     [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
     [[nodiscard]] std::size_t size() const { return m_entries.size(); }
 
-    // 0; 0x80000001 a source is missing (nothing changed); 0x80000000 a file
-    // step failed (everything put back as far as the disk allows), or the
-    // record is locked by another commit or a record of an earlier commit
-    // stands (nothing changed).
+    // 0; 0x80000001 a source is missing; 0x80000000 a file step failed
+    // (everything put back as far as the disk allows). Refused before any
+    // change, each with its log line (mmsf_result.h): MMSF_E_SWAP_BUSY
+    // another commit of this record runs, MMSF_E_SWAP_UNSETTLED a record of
+    // an earlier commit stands, MMSF_E_SWAP_SOURCE a source cannot be read
+    // whole, MMSF_E_SWAP_LOCK the record's lock cannot be taken,
+    // MMSF_E_SWAP_TARGET a folder stands at a target.
     [[nodiscard]] HResult commit();
 
     // What recover found.
@@ -78,12 +82,22 @@ public:
         kIncomplete = 0x04,  // a step failed, or the record is unreadable: it stays for the next start
         kLive = 0x08,        // its commit still runs (the record's lock is held): left alone
     };
-    // Finishes or undoes an interrupted commit from its intent record. When
-    // the record stays, *held (when given) receives the folders its entries
-    // name (none when it cannot be read) and *unreadable whether it could
-    // not be read: it may then hold any folder.
-    static std::uint32_t recover(const std::string& journalPath, std::vector<std::string>* held = nullptr,
-                                 bool* unreadable = nullptr);
+    // What recoverRecord found, and what stays of a record it could not
+    // settle (kIncomplete): the folders its entries name (none when it
+    // cannot be read: it may then hold any folder), the files it kept aside
+    // that stand (aside names; "<target>.swap" of earlier versions) and the
+    // new files not yet in place (the copies beside their targets).
+    struct Recovery {
+        std::uint32_t found = kNothing;
+        bool unreadable = false;
+        std::vector<std::string> held;
+        std::vector<std::string> kept;
+        std::vector<std::string> unplaced;
+    };
+    // Finishes or undoes an interrupted commit from its intent record.
+    static Recovery recoverRecord(const std::string& journalPath);
+    // recoverRecord(journalPath).found.
+    static std::uint32_t recover(const std::string& journalPath) { return recoverRecord(journalPath).found; }
     // The lock file beside a record.
     [[nodiscard]] static std::string lockPathOf(const std::string& journalPath) { return journalPath + ".lock"; }
 

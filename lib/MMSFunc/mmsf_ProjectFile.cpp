@@ -4,6 +4,7 @@
 #include "mmsf_FileSwap.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDFFileBlock.h"
+#include "fsw_lock.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
@@ -409,6 +410,20 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
         obs->onError(0, path.c_str(), kProjAccess);
         return kProjCannotLoad;
     }
+    // The load's lock, from before its staging folder until its record is
+    // gone: a start meanwhile (of another editor) leaves the load alone.
+    struct LoadLock {
+        fsw_lock* lock = nullptr;
+        ~LoadLock() { fsw_unlockFile(lock, true); }
+    } loadLock;
+    const HResult locked = fsw_lockFile(&loadLock.lock, loadLockPath(root).c_str(), true);
+    if (hlib_failed(locked)) {
+        if (locked == FSW_E_BUSY) {
+            H_LOG("[E] ProjectFile::extract - another project load into [%s] runs\n", root.c_str());
+        }
+        obs->onError(0, path.c_str(), kProjAccess);
+        return kProjFail;
+    }
     const std::string staging =
         root + "/.projectStaging-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     std::map<std::string, std::string> stagedFolders;  // key -> staging folder
@@ -715,53 +730,118 @@ std::uint32_t ProjectFile::recoverAtStart(const std::string& projectFolder)
     return MMSFUNC::recoverAtStart(folders).found;
 }
 
-std::uint32_t ProjectFile::takeUpLoadRecord(const std::string& dataRoot)
+std::string ProjectFile::loadLockPath(const std::string& dataRoot)
 {
+    return dataRoot + "/" + kLoadRecordName + ".lock";
+}
+
+namespace {
+
+// The staging folder of a load that a path of its record lies in
+// ("<root>/.projectStaging-<id>/..."); empty for a path outside them.
+std::string projectStagingOf(const std::string& root, const std::string& path)
+{
+    const std::string head = root + "/.projectStaging-";
+    if (path.compare(0, head.size(), head) != 0) {
+        return std::string();
+    }
+    const std::size_t slash = path.find('/', head.size());
+    return slash == std::string::npos ? path : path.substr(0, slash);
+}
+
+// The staging folders of loads in root.
+std::vector<std::string> projectStagingFolders(const std::string& root)
+{
+    std::vector<std::string> folders;
+    const QDir data(QString::fromStdString(root));
+    for (const QString& name : data.entryList(QStringList() << ".projectStaging-*", QDir::Dirs | QDir::Hidden)) {
+        folders.push_back(root + "/" + name.toStdString());
+    }
+    return folders;
+}
+
+}  // namespace
+
+ProjectFile::LoadTakeUp ProjectFile::takeUpLoadRecord(const std::string& dataRoot)
+{
+    LoadTakeUp out;
     const std::string record = dataRoot + "/" + kLoadRecordName;
+    // A load that still runs holds its lock: its record (or its staging
+    // folder, before it has one) is its own.
+    fsw_lock* lock = nullptr;
+    if (fsw_lockFile(&lock, loadLockPath(dataRoot).c_str(), false) == FSW_E_BUSY) {
+        out.live = true;
+        return out;
+    }
+    struct Unlock {
+        fsw_lock*& lock;
+        ~Unlock() { fsw_unlockFile(lock, true); }
+    } unlock{lock};
+    mmsfRemoveStagedRecords(record);
+    if (!projectPathExists(record)) {
+        return out;
+    }
     const std::string text = mmsfReadRecord(record);
-    std::uint32_t found = kRecoveredNothing;
-    bool clean = true;
-    if (!text.empty() && text.compare(0, 5, "DONE\n") != 0) {
+    // "SWAP" or "DONE", then one move a line ("<from>\t<to>"), every line
+    // whole: anything else (a record a power loss filled with zero bytes)
+    // cannot be read, and nothing is done for it.
+    const bool done = text.compare(0, 5, "DONE\n") == 0;
+    bool readable = (done || text.compare(0, 5, "SWAP\n") == 0) && text.back() == '\n' &&
+                    text.find('\0') == std::string::npos;
+    std::vector<ProjectMove> moves;
+    for (std::size_t start = 5; readable && start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        const std::size_t tab = line.find('\t');
+        readable = tab != std::string::npos && tab != 0 && tab + 1 < line.size();
+        if (readable) {
+            moves.push_back({line.substr(0, tab), line.substr(tab + 1)});
+        }
+        start = end + 1;
+    }
+    bool clean = readable;
+    if (readable && !done) {
         // Undo an interrupted swap: every move whose target stands and whose
         // source is free goes back, last first.
-        std::vector<ProjectMove> moves;
-        std::size_t start = text.find('\n');
-        while (start != std::string::npos && start + 1 < text.size()) {
-            const std::size_t end = text.find('\n', start + 1);
-            const std::string line = text.substr(start + 1, (end == std::string::npos ? text.size() : end) - start - 1);
-            const std::size_t tab = line.find('\t');
-            if (tab != std::string::npos) {
-                moves.push_back({line.substr(0, tab), line.substr(tab + 1)});
-            }
-            start = end;
-        }
         for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
             if (projectPathExists(m->to) && !projectPathExists(m->from)) {
                 clean = hlib_succeeded(fsw_move(m->to.c_str(), m->from.c_str())) && clean;
             }
         }
-        found |= kLoadUndone;
-    } else if (!text.empty()) {
-        found |= kLoadFinished;
     }
-    mmsfRemoveStagedRecords(record);
     if (!clean) {
-        // The staging folder still holds files the record names.
-        return kRecoveryIncomplete;
+        // The staging folder still holds files the record names: it stays
+        // with the record (an unreadable record may hold any of them).
+        out.stays = true;
+        out.unreadable = !readable;
+        if (readable) {
+            for (const ProjectMove& m : moves) {
+                for (const std::string& named : {projectStagingOf(dataRoot, m.from), projectStagingOf(dataRoot, m.to)}) {
+                    if (!named.empty() &&
+                        std::find(out.staging.begin(), out.staging.end(), named) == out.staging.end()) {
+                        out.staging.push_back(named);
+                    }
+                }
+            }
+        } else {
+            out.staging = projectStagingFolders(dataRoot);
+        }
+        return out;
     }
-    if (projectPathExists(record)) {
-        (void)fsw_deleteFile(record.c_str());
-    }
-    return found;
+    out.found = done ? kLoadFinished : kLoadUndone;
+    (void)fsw_deleteFile(record.c_str());
+    return out;
 }
 
 std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder)
 {
     std::uint32_t found = kRecoveredNothing;
-    // Stale staging folders of loads that never finished.
-    const QDir data(QString::fromStdString(dataRoot));
-    for (const QString& name : data.entryList(QStringList() << ".projectStaging-*", QDir::Dirs | QDir::Hidden)) {
-        removeProjectTree(dataRoot + "/" + name.toStdString());
+    // Stale staging folders of loads that never finished: never while a
+    // load holds its lock (the folder may be its own).
+    if (!fsw_isFileLocked(loadLockPath(dataRoot).c_str())) {
+        for (const std::string& staging : projectStagingFolders(dataRoot)) {
+            removeProjectTree(staging);
+        }
     }
     // Temporary files of saves that never finished.
     if (!projectFolder.empty()) {

@@ -193,18 +193,30 @@ public:
     // start's recovery itself, once, before anything opens; this call serves
     // the tests of the operations. Answers what it found (Recovered bits).
     static std::uint32_t recoverAtStart(const std::string& projectFolder);
+    // What the start's take-up of a load's record came to.
+    struct LoadTakeUp {
+        std::uint32_t found = kRecoveredNothing;  // kLoadUndone or kLoadFinished when settled
+        bool live = false;        // the load still runs (its lock is held): left alone
+        bool stays = false;       // it could not be undone completely: it stays
+        bool unreadable = false;  // ... and it cannot be read (it may hold any staging folder)
+        std::vector<std::string> staging;  // the staging folders of a record that stays
+    };
     // The start's parts of the project's own records: the folder swap of a
     // load that was interrupted (from its intent record in dataRoot) undone,
-    // or its leftovers removed when it was complete: kLoadUndone,
-    // kLoadFinished, or kRecoveryIncomplete when the record stays.
-    static std::uint32_t takeUpLoadRecord(const std::string& dataRoot);
-    // Removes stale staging folders of loads in dataRoot, the temporary
-    // files of unfinished saves in projectFolder (kSaveDiscarded when there
-    // were some) and those of container saves and file copies in the data
-    // folders. Only once no record that stays names those folders.
+    // or its leftovers removed when it was complete. A load whose lock is
+    // held (it runs, in this process or another) is left alone.
+    static LoadTakeUp takeUpLoadRecord(const std::string& dataRoot);
+    // Removes stale staging folders of loads in dataRoot (none while a load
+    // holds its lock), the temporary files of unfinished saves in
+    // projectFolder (kSaveDiscarded when there were some) and those of
+    // container saves and file copies in the data folders. Only once no
+    // record that stays names those folders.
     static std::uint32_t removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder);
-    // The intent record of a load's folder swap, in the data folder.
+    // The intent record of a load's folder swap, in the data folder. A load
+    // holds the lock beside it (loadLockPath) from before its staging
+    // folder is made until its record is gone.
     static constexpr const char* kLoadRecordName = "ProjectLoad.journal";
+    [[nodiscard]] static std::string loadLockPath(const std::string& dataRoot);
     // The intent record of a selective load's file swap, in the data folder.
     static constexpr const char* kSelectiveRecordName = "SelectiveLoad.journal";
     // The intent record of a save that replaces a project of another name

@@ -6,16 +6,21 @@
 #include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
 
+#include "dbgc_DataLogger.h"
+#include "dbgc_console.h"
 #include "fcache_AsideJournal.h"
 #include "fcache_RunRecord.h"
 #include "fcache_UnpackRecord.h"
+#include "fcache_UnsettledRecord.h"
 #include "fsw.h"
+#include "fsw_path.h"
 #include "hlib_debug.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <atomic>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -40,32 +45,89 @@ bool msrHeld(const std::string& folder, const QStringList& held)
     return false;
 }
 
-// Takes up one bank swap record; adds what it settled to found.
-void msrTakeUpSwap(const std::string& record, std::uint32_t undone, std::uint32_t finished, StartRecovery* out)
+// A name in a told line: its control characters escaped ("\x1b"), so that
+// no name can write on the user's terminal.
+std::string msrShown(const std::string& name)
 {
-    std::vector<std::string> held;
-    bool unreadable = false;
-    const std::uint32_t r = FileSwap::recover(record, &held, &unreadable);
-    if ((r & (FileSwap::kIncomplete | FileSwap::kLive)) == 0) {
-        out->found |= (r & FileSwap::kUndone) != 0 ? undone : 0u;
-        out->found |= (r & FileSwap::kFinished) != 0 ? finished : 0u;
+    static const char kHex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown.push_back(kHex[byte >> 4]);
+            shown.push_back(kHex[byte & 15]);
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
+// The line that tells where a record that could not be settled was set
+// aside (a long folder gives up its beginning: the log keeps 255
+// characters).
+std::string msrSetAsideLine(const std::string& operation, const std::string& folder)
+{
+    const std::string head = "[E] MMSFUNC::recoverAtStart - the " + operation +
+                             " that a crash cut short could not be finished or taken back: it is set aside, with "
+                             "every file it kept, in \"";
+    std::string shown = msrShown(folder);
+    const std::size_t room = DBGC::DBGC_LOG_TEXT_MAX > head.size() + 5 ? DBGC::DBGC_LOG_TEXT_MAX - head.size() - 2 : 3;
+    if (shown.size() > room) {
+        shown = "..." + shown.substr(shown.size() - (room - 3));
+    }
+    return head + shown + "\"\n";
+}
+
+// Tells text (an error line) on the operation log, which the Log screen
+// shows, and on the debug output, whose terminal shows errors: the line as
+// H_LOG prints one, the location first.
+void msrTell(int sourceLine, const std::string& text)
+{
+    static const char kFile[] = "mmsf_StartRecovery.cpp";
+    (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR, kFile, sourceLine, "%s",
+                                           text.c_str());
+    if (hlib_failed(dbgc_lockOutput())) {
         return;
     }
-    if ((r & FileSwap::kLive) != 0) {
+    dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
+    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", kFile, sourceLine);
+    dbgc_setLineKind(DBGC::LineKind::kWarning);
+    (void)dbgc_printfUnlocked("%s", text.c_str());
+    dbgc_setLineKind(DBGC::LineKind::kFromText);
+    (void)dbgc_unlockOutput();
+}
+
+// Takes up one bank swap record; adds what it settled to found, a record
+// that stays to unsettled.
+void msrTakeUpSwap(const std::string& record, const char* operation, std::uint32_t undone, std::uint32_t finished,
+                   StartRecovery* out, std::vector<FILECACHE::UnsettledRecord>* unsettled)
+{
+    const FileSwap::Recovery r = FileSwap::recoverRecord(record);
+    if ((r.found & (FileSwap::kIncomplete | FileSwap::kLive)) == 0) {
+        out->found |= (r.found & FileSwap::kUndone) != 0 ? undone : 0u;
+        out->found |= (r.found & FileSwap::kFinished) != 0 ? finished : 0u;
+        return;
+    }
+    if ((r.found & FileSwap::kLive) != 0) {
         // Another process's commit still goes: it may act in the data folders.
         H_LOG("[W] MMSFUNC::recoverAtStart - [%s] is held by a commit that still runs\n", record.c_str());
-        out->held << msrText(record.substr(0, record.rfind('/')));
+        out->held << msrText(fsw_folderOf(record));
         return;
     }
-    H_LOG("[E] MMSFUNC::recoverAtStart - the interrupted change of [%s] %s; its kept files stay\n", record.c_str(),
-          unreadable ? "cannot be read" : "could not be made whole");
-    out->found |= ProjectFile::kRecoveryIncomplete;
-    out->whole = false;
-    out->failed << msrText(record);
-    out->unreadable = out->unreadable || unreadable;
-    for (const std::string& folder : held) {
-        out->held << msrText(folder);
-    }
+    H_LOG("MMSFUNC::recoverAtStart - the interrupted change of [%s] %s\n", record.c_str(),
+          r.unreadable ? "cannot be read" : "could not be made whole");
+    FILECACHE::UnsettledRecord u;
+    u.operation = operation;
+    u.record = record;
+    u.root = fsw_folderOf(record);
+    u.unreadable = r.unreadable;
+    u.kept = r.kept;
+    u.unplaced = r.unplaced;
+    u.shown = record;
+    u.held = r.held;
+    unsettled->push_back(u);
 }
 
 // Removes the lock files of runs whose records went (a run that died
@@ -86,13 +148,67 @@ void msrRemoveLoneLocks(const std::string& folder)
                 recorded = true;
             }
         }
-        if (recorded) {
-            continue;
+        if (!recorded) {
+            FILECACHE::removeLeftoverLock(FILECACHE::runLockPath(folder, id));
         }
-        FILECACHE::RunLock lock;
-        if (lock.take(FILECACHE::runLockPath(folder, id)) == FILECACHE::RunLock::Outcome::Taken) {
-            lock.release(true);
+    }
+}
+
+// The folders whose aside names a record that cannot be read may have
+// kept: the editor's own, the data folders, the project folder.
+std::vector<std::string> msrKeepingFolders(const StartFolders& folders)
+{
+    std::vector<std::string> all = folders.editorFolders;
+    if (!folders.dataRoot.empty()) {
+        all.push_back(folders.dataRoot + "/Current");
+        all.push_back(folders.dataRoot + "/CurrentList");
+    }
+    if (!folders.projectFolder.empty()) {
+        all.push_back(folders.projectFolder);
+    }
+    return all;
+}
+
+// Sets aside the records that could not be settled (where a recovery
+// folder is given); those that stay are added to out.
+void msrSetAside(const StartFolders& folders, std::vector<FILECACHE::UnsettledRecord>* unsettled,
+                 StartRecovery* out)
+{
+    std::set<std::string> claimed;
+    for (FILECACHE::UnsettledRecord& u : *unsettled) {
+        if (!folders.recoveryFolder.empty()) {
+            if (u.unreadable) {
+                // It may have kept any aside name: every one outside the
+                // folders of runs that go (or wait) goes with it.
+                for (const std::string& folder : msrKeepingFolders(folders)) {
+                    if (msrHeld(folder, out->held)) {
+                        continue;
+                    }
+                    for (const std::string& kept : FILECACHE::asideNamesIn(folder)) {
+                        if (claimed.insert(kept).second) {
+                            u.kept.push_back(kept);
+                        }
+                    }
+                }
+            }
+            std::string where;
+            if (FILECACHE::setRecordAside(folders.recoveryFolder, u, &where)) {
+                const std::string line = msrSetAsideLine(u.operation, where);
+                msrTell(__LINE__, line);
+                out->setAside << msrText(where);
+                out->told << QString::fromUtf8(line.c_str(), static_cast<int>(line.size() - 1));
+                continue;
+            }
         }
+        H_LOG("[E] MMSFUNC::recoverAtStart - the %s that a crash cut short could not be finished or taken back: "
+              "[%s] and the files it kept stay\n",
+              u.operation.c_str(), msrShown(u.record).c_str());
+        out->whole = false;
+        out->failed << msrText(u.shown);
+        for (const std::string& folder : u.held) {
+            out->held << msrText(folder);
+        }
+        out->unreadable = out->unreadable || u.unreadable;
     }
 }
 
@@ -144,25 +260,45 @@ StartRecovery recoverAtStart(const StartFolders& folders)
 {
     StartRecovery out;
     const std::string& root = folders.dataRoot;
+    std::vector<FILECACHE::UnsettledRecord> unsettled;
+    // 0. Set-asides a crash cut short.
+    if (!folders.recoveryFolder.empty()) {
+        std::vector<std::string> done;
+        FILECACHE::finishPendingSetAsides(folders.recoveryFolder, &done);
+        for (const std::string& where : done) {
+            const std::string line = msrSetAsideLine("change", where);
+            msrTell(__LINE__, line);
+            out.setAside << msrText(where);
+            out.told << QString::fromUtf8(line.c_str(), static_cast<int>(line.size() - 1));
+        }
+    }
     // 1. Bank swaps.
     if (!root.empty()) {
-        msrTakeUpSwap(root + "/" + ProjectFolders::kLibraryStoreRecordName, 0u, 0u, &out);
-        msrTakeUpSwap(root + "/" + ProjectFile::kSaveRecordName, ProjectFile::kSaveDiscarded,
-                      ProjectFile::kSaveFinished, &out);
-        msrTakeUpSwap(root + "/" + ProjectFile::kSelectiveRecordName, ProjectFile::kSelectiveUndone,
-                      ProjectFile::kSelectiveFinished, &out);
+        msrTakeUpSwap(root + "/" + ProjectFolders::kLibraryStoreRecordName, "library store", 0u, 0u, &out,
+                      &unsettled);
+        msrTakeUpSwap(root + "/" + ProjectFile::kSaveRecordName, "project save", ProjectFile::kSaveDiscarded,
+                      ProjectFile::kSaveFinished, &out, &unsettled);
+        msrTakeUpSwap(root + "/" + ProjectFile::kSelectiveRecordName, "selective load",
+                      ProjectFile::kSelectiveUndone, ProjectFile::kSelectiveFinished, &out, &unsettled);
     }
     // 2. A project load's folder swap.
-    bool loadStays = false;
     if (!root.empty()) {
-        const std::uint32_t load = ProjectFile::takeUpLoadRecord(root);
-        loadStays = (load & ProjectFile::kRecoveryIncomplete) != 0;
-        out.found |= load;
-        if (loadStays) {
-            H_LOG("[E] MMSFUNC::recoverAtStart - an interrupted project load could not be undone completely\n");
-            out.whole = false;
-            out.failed << msrText(root + "/" + ProjectFile::kLoadRecordName);
+        const ProjectFile::LoadTakeUp load = ProjectFile::takeUpLoadRecord(root);
+        out.found |= load.found;
+        if (load.live) {
+            H_LOG("[W] MMSFUNC::recoverAtStart - a project load into [%s] still runs\n", root.c_str());
             out.held << msrText(root);
+        } else if (load.stays) {
+            H_LOG("MMSFUNC::recoverAtStart - an interrupted project load could not be undone completely\n");
+            FILECACHE::UnsettledRecord u;
+            u.operation = "project load";
+            u.record = root + "/" + ProjectFile::kLoadRecordName;
+            u.root = root;
+            u.unreadable = load.unreadable;
+            u.folders = load.staging;
+            u.shown = u.record;
+            u.held = {root};
+            unsettled.push_back(u);
         }
     }
     // 3. Runs into a user's folders.
@@ -170,39 +306,55 @@ StartRecovery recoverAtStart(const StartFolders& folders)
         // The record folder is there from the start on (a private folder):
         // a run's first record does not add it to the user's data.
         struct stat st {};
-        const std::string parent = folders.recordFolder.substr(0, folders.recordFolder.rfind('/'));
-        if (::lstat(folders.recordFolder.c_str(), &st) != 0 && ::stat(parent.c_str(), &st) == 0 &&
-            S_ISDIR(st.st_mode)) {
+        if (::lstat(folders.recordFolder.c_str(), &st) != 0 &&
+            ::stat(fsw_folderOf(folders.recordFolder).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             (void)fsw_makeDir(folders.recordFolder.c_str(), FSW_TEMPORARY_DIR_MODE);
         }
         FILECACHE::setRunRecordFolder(folders.recordFolder);
         const Extraction::RecoveryOutcome extractions =
             Extraction::takeUpRecords(msrText(folders.recordFolder), Extraction::RecoveryScope::All, QString());
-        out.whole = out.whole && extractions.whole;
-        out.failed << extractions.failed;
         out.away << extractions.away;
         out.newlyAway << extractions.newlyAway;
-        out.held << extractions.held;
-        out.unreadable = out.unreadable || extractions.unreadable;
-        const FILECACHE::UnpackRecovery unpacks = FILECACHE::takeUpUnpackRecords(folders.recordFolder);
-        out.whole = out.whole && unpacks.whole;
-        for (const std::string& d : unpacks.failed) {
-            out.failed << msrText(d);
+        out.held << extractions.live << extractions.away;
+        out.unreadable = out.unreadable || extractions.liveUnreadable;
+        unsettled.insert(unsettled.end(), extractions.unsettled.begin(), extractions.unsettled.end());
+        if (extractions.unsettled.empty() && !extractions.failed.isEmpty()) {
+            // (the record folder itself could not be read)
+            out.failed << extractions.failed;
+            out.unreadable = true;
         }
+        const FILECACHE::UnpackRecovery unpacks = FILECACHE::takeUpUnpackRecords(folders.recordFolder);
         for (const std::string& d : unpacks.away) {
             out.away << msrText(d);
         }
         for (const std::string& d : unpacks.newlyAway) {
             out.newlyAway << msrText(d);
         }
-        for (const std::string& d : unpacks.held) {
+        for (const std::string& d : unpacks.live) {
             out.held << msrText(d);
         }
-        out.unreadable = out.unreadable || unpacks.unreadable;
+        for (const std::string& d : unpacks.away) {
+            out.held << msrText(d);
+        }
+        out.unreadable = out.unreadable || unpacks.liveUnreadable;
+        unsettled.insert(unsettled.end(), unpacks.unsettled.begin(), unpacks.unsettled.end());
+        if (unpacks.unsettled.empty() && !unpacks.failed.empty()) {
+            out.failed << QString();
+            out.unreadable = true;
+        }
+    }
+    if (!out.away.isEmpty()) {
+        out.whole = false;
+    }
+    // 3b. What could not be settled is set aside (or stays).
+    msrSetAside(folders, &unsettled, &out);
+    const bool loadStays = !root.empty() && out.failed.contains(msrText(root + "/" + ProjectFile::kLoadRecordName));
+    if (!folders.recordFolder.empty()) {
         // 4. Locks of runs whose records went.
         msrRemoveLoneLocks(folders.recordFolder);
     }
-    if (!out.whole) {
+    if (!out.whole || !out.failed.isEmpty()) {
+        out.whole = false;
         out.found |= ProjectFile::kRecoveryIncomplete;
     }
     // 5. Stale files, unless a record that stays may hold the data folders.

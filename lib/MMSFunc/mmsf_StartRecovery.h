@@ -16,6 +16,7 @@
 // very function; nothing else takes up these records later.
 //
 // The order:
+// 0. set-asides (below) that a crash cut short are completed;
 // 1. the bank swaps of the data root's records (a library store carrying
 //    the memory, "LibraryStore.journal"; a save that replaces a project of
 //    another name, "ProjectSave.journal"; a selective load,
@@ -34,8 +35,18 @@
 //    record stays that cannot be read (it may name any folder).
 //
 // A record whose run still goes (its lock is held: another process) is left
-// alone. What stays is reported for the start's messages; what was settled,
-// in ProjectFile::Recovered bits, also for the device control's warning
+// alone. A record that cannot be settled (after steps 1 to 3: a step that
+// fails every time, a kept file gone, a file of the change edited since, a
+// record that cannot be read) is set aside into the recovery folder with
+// every file it kept (FILECACHE::setRecordAside: nothing is deleted), so
+// that the operation works again at once; one line names that folder, on
+// the terminal and in the operation log (the Log screen). A record that
+// cannot be read may have kept any file: every aside name in the editor's
+// folders, the data folders and the project folder (outside folders a run
+// that goes holds) goes along with it. Where no recovery folder is given,
+// or the set-aside fails, the record stays as it is. What stays is
+// reported for the start's messages; what was settled, in
+// ProjectFile::Recovered bits, also for the device control's warning
 // (takeStartRecoveryFindings).
 namespace MMSFUNC {
 
@@ -53,6 +64,9 @@ struct StartFolders {
     std::string projectFolder;
     // The editor's own bank and library folders, swept last.
     std::vector<std::string> editorFolders;
+    // Where records that cannot be settled are set aside (made when its
+    // parent stands); empty: they stay where they are.
+    std::string recoveryFolder;
 };
 
 struct StartRecovery {
@@ -73,6 +87,12 @@ struct StartRecovery {
     QStringList held;
     // A record that stays cannot be read: no kept file was touched.
     bool unreadable = false;
+    // The folders records that could not be settled were set aside in
+    // (with their kept files), and the line that told each (as the
+    // terminal showed it; the start writes it to the operation log once
+    // the Log screen's log runs).
+    QStringList setAside;
+    QStringList told;
 };
 
 // The start's recovery (see above). Logs what it did.

@@ -18,4 +18,12 @@ constexpr HResult MMSF_E_WRONGTYPE = 0x80000009u;     // container of another ty
 constexpr HResult MMSF_E_NOITEM = 0x8000000au;        // scene item gone
 constexpr HResult MMSF_E_PERMISSION = 0x8000000eu;    // user level forbids the write
 
+// The refusals of a swap of several files as one (FileSwap::commit): each
+// changes nothing and is logged with its reason.
+constexpr HResult MMSF_E_SWAP_BUSY = 0x80000020u;      // another commit of the same record runs (its lock is held)
+constexpr HResult MMSF_E_SWAP_UNSETTLED = 0x80000021u; // a record of an earlier commit stands (not yet settled)
+constexpr HResult MMSF_E_SWAP_SOURCE = 0x80000022u;    // a source cannot be read whole (what it holds is unknown)
+constexpr HResult MMSF_E_SWAP_LOCK = 0x80000023u;      // the record's lock cannot be taken (its folder refuses it)
+constexpr HResult MMSF_E_SWAP_TARGET = 0x80000024u;    // a target cannot be replaced (a folder stands there)
+
 }  // namespace MMSFUNC

@@ -14,6 +14,16 @@
 // a late taker: fsw_lockFile checks, once it holds the lock, that the name
 // still leads to the file it locked, and tries again otherwise.
 //
+// A file system that keeps no locks (a network share without a lock
+// service: flock answers ENOLCK; some FUSE and share mounts answer
+// EOPNOTSUPP or ENOSYS) is no error: there every run goes on without its
+// lock, as it would where only one program ever works. The lock answers
+// FSW_OK and holds nothing, the file it would have locked is removed again
+// (no lock file is left there), and the log says so once per file system
+// for the session ("[W] fsw_lockFile - the file system of ... keeps no
+// locks ..."). What a run then loses is the guard against a second program
+// taking up its record while it runs.
+//
 // Taking and releasing a lock are no steps of the fault injection (they
 // change no user state). Paths as in fsw.h. Any thread; one lock object by
 // one thread at a time.
@@ -21,7 +31,8 @@ struct fsw_lock;
 
 // Locks the file at path, which is made (mode 0600, less the umask, never
 // through a link) when create is set and nothing stands there. *lock
-// receives the lock (nullptr on failure). FSW_OK; FSW_E_BUSY when another
+// receives the lock (nullptr on failure; a lock that holds nothing on a
+// file system without locks, see above). FSW_OK; FSW_E_BUSY when another
 // holder has it locked; FSW_E_NOT_FOUND when nothing stands at path and
 // create is not set; FSW_E_ACCESS_DENIED for a link or anything but a
 // regular file; FSW_E_BAD_ARGUMENT for null arguments; else the mapped
@@ -31,6 +42,16 @@ struct fsw_lock;
 // file's name is deleted first, while the lock is still held.
 void fsw_unlockFile(fsw_lock* lock, bool remove);
 // Whether another holder has the file at path locked (false when nothing
-// stands there or it can be locked now; the test takes and releases the
-// lock at once).
+// stands there, it can be locked now or its file system keeps no locks; the
+// test takes and releases the lock at once).
 [[nodiscard]] bool fsw_isFileLocked(const char* path);
+// Whether lock holds nothing because its file system keeps no locks.
+[[nodiscard]] bool fsw_isLockless(const fsw_lock* lock);
+
+// A stand-in for a file system without locks (tests): while set, every lock
+// taken on a path that begins with pathPrefix meets error (ENOLCK,
+// EOPNOTSUPP or ENOSYS) from flock, as such a file system answers, and the
+// file systems told of so far are forgotten (the next lockless one is told
+// again). A null or empty prefix ends it. Answers false (and changes
+// nothing) when fault injection is compiled out (ZV_FAULT_INJECTION).
+bool fsw_setLockRefusal(const char* pathPrefix, int error);

@@ -2,7 +2,11 @@
 // anything else opens: a library store's bank swap is taken back before the
 // start dialog shows (the lists, the device control and the manager come
 // after it), the banks' kept files are not swept away under it, and a cut
-// extraction whose folder is away is told once and waits.
+// extraction whose folder is away is told once and waits. A change it
+// cannot settle is set aside with every file it kept, told in a message,
+// in one line on the terminal and on the Log screen, and the operation
+// works again; an unpack record whose end a power loss zeroed is read; a
+// project load of another editor that still runs is left to it.
 
 #include "ZorvanEditorMain.h"
 #include "ZorvanEditorSeams.h"
@@ -10,20 +14,28 @@
 
 #include "editor_scene_support.h"
 
+#include "ZorvanLibraryListFacade.h"
+#include "dbgc_DataLogger.h"
 #include "fcache_AsideJournal.h"
 #include "fcache_ContentId.h"
+#include "fcache_UnpackRecord.h"
+#include "fsw_lock.h"
 #include "mmsf_ExtractionRecord.h"
+#include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +120,249 @@ TEST(EditorStartRecovery, RunEditorTakesUpWhatACrashCutBeforeTheStartDialog)
             EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(stick))) << messages.first().toStdString();
         }
     }
+}
+
+// The lines of the operation log (the Log screen) that hold needle.
+std::vector<std::string> esrOperationLines(const std::string& needle)
+{
+    std::vector<std::string> lines;
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
+        DBGC::LogRecord record;
+        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
+            record.text.find(needle) != std::string::npos) {
+            lines.push_back(record.text);
+        }
+    }
+    return lines;
+}
+
+// The terminal's lines (standard output and standard error) that hold needle.
+std::vector<std::string> esrTerminalLines(const std::string& text, const std::string& needle)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(start, end - start);
+        if (line.find(needle) != std::string::npos) {
+            lines.push_back(line);
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A library store that a crash cut after it put the project's item over the
+// user's one, its record then cut in its last line (a power loss): the
+// start can neither finish it nor take it back. It sets the record and the
+// user's item aside into "Recovery/<time> library store" of the data root,
+// says so in a message, in one line on the terminal and, once the editor
+// runs, on the Log screen; a library store in the running editor then
+// works. Before, every start said only that something stays, the terminal
+// showed nothing (the debug output was off until the debug console ran),
+// and every later library store failed.
+TEST(EditorStartRecovery, AChangeTheStartCannotSettleIsSetAsideToldAndTheStoreWorksAgain)
+{
+    EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
+    const QString data = options.dataRoot;
+    const QString bank = QDir(data).filePath(QStringLiteral("Library/BankA"));
+    const QString item = QDir(bank).filePath(QStringLiteral("Lib One.qzp"));
+    const QString kept = QDir(bank).filePath(
+        QFile::decodeName(QByteArray::fromStdString(FILECACHE::makeAsideName("Lib One.qzp"))));
+    const QString record = QDir(data).filePath(QString::fromLatin1(MMSFUNC::ProjectFolders::kLibraryStoreRecordName));
+    ASSERT_TRUE(esrWrite(item, "the project's Lib One"));
+    ASSERT_TRUE(esrWrite(kept, "the user's Lib One"));
+    const QByteArray cut = QByteArray::fromStdString("SWAP 2\nfile " + esrField(item + ".part") + " " +
+                                                     esrField(item) + " 0 0 1 0 0 - " + esrField(kept) + " -\nen");
+    ASSERT_TRUE(esrWrite(record, cut));
+
+    QStringList messages;
+    ZORVAN::ZorvanEditorSeams::instance().message = [&messages](QWidget*, const QString&, const QString& text) {
+        messages << text;
+    };
+    std::vector<std::string> logScreen;
+    bool ran = false;
+    HResult stored = 0x80000000u;
+    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                          ZORVAN::ZorvanClientSystemThread& system) {
+        EditorScene::offline(0);
+        logScreen = esrOperationLines("set aside");
+        EditorScene::whenStarted(gui, system, [&](bool ready) {
+            ran = ready;
+            if (ready) {
+                ZORVAN::ZorvanLibraryList* list = ZORVAN::ZorvanLibraryListFacade().getLibraryList(0);
+                MMSFUNC::ListItemHandle made;
+                stored = list != nullptr ? list->storeChannelItem(&made, nullptr, "CH", 1, "Stored", nullptr,
+                                                                  nullptr, nullptr, 0)
+                                         : 0x80000000u;
+            }
+            if (gui.mainWindow() != nullptr) {
+                (void)gui.mainWindow()->close();
+            }
+            QTimer::singleShot(0, [] { QApplication::quit(); });
+        });
+    };
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    (void)EditorScene::runAs("editor_start_recovery", options);
+    const std::string terminal =
+        ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ran) << "the editor did not reach its working screens";
+
+    // Set aside: the record and the user's item, by its own name.
+    const QDir recovery(QDir(data).filePath(QStringLiteral("Recovery")));
+    const QStringList folders = recovery.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1) << terminal;
+    EXPECT_TRUE(folders.first().endsWith(QStringLiteral(" library store"))) << folders.first().toStdString();
+    const QDir aside(recovery.filePath(folders.first()));
+    EXPECT_EQ(esrRead(aside.filePath(QStringLiteral("LibraryStore.journal"))), cut);
+    EXPECT_EQ(esrRead(aside.filePath(QStringLiteral("kept/Library/BankA/Lib One.qzp"))),
+              QByteArray("the user's Lib One"));
+    EXPECT_TRUE(QFileInfo::exists(aside.filePath(QStringLiteral("Read me.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    // Told: a message naming the folder, one line on the terminal, the same
+    // line on the Log screen.
+    const std::string where = aside.path().toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(aside.path()))) << messages.first().toStdString();
+    const std::string line = "[E] MMSFUNC::recoverAtStart - the library store that a crash cut short could not be "
+                             "finished or taken back: it is set aside, with every file it kept, in \"" +
+                             where + "\"";
+    EXPECT_EQ(esrTerminalLines(terminal, "set aside"), std::vector<std::string>{line}) << terminal;
+    ASSERT_EQ(logScreen.size(), 1u);
+    EXPECT_EQ(logScreen.front(), line + "\n");
+    // The store works again.
+    EXPECT_EQ(stored, 0u);
+    EXPECT_FALSE(QFileInfo::exists(record));
+}
+
+// An archive unpack cut after it put the archive's file over the user's,
+// its record's end then filled with zero bytes by a power loss: the
+// editor's start reads the record and takes the unpack back before the
+// start dialog, without a message. It refused the record whole at every
+// start, told "could not be finished", and left the kept file.
+TEST(EditorStartRecovery, AnUnpackRecordWhoseEndAPowerLossZeroedIsTakenBack)
+{
+    EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
+    const QString records = QDir(options.dataRoot).filePath(QStringLiteral(".extractions"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    ASSERT_EQ(::chmod(QFile::encodeName(records).constData(), 0700), 0);
+    const QString destination = QDir(options.homeFolder).filePath(QStringLiteral("Unpacked"));
+    const QString user = QDir(destination).filePath(QStringLiteral("top.txt"));
+    const QString kept = QDir(destination).filePath(
+        QFile::decodeName(QByteArray::fromStdString(FILECACHE::makeAsideName("top.txt"))));
+    ASSERT_TRUE(esrWrite(user, "the user's top"));
+    {
+        FILECACHE::UnpackRecord cut;
+        ASSERT_TRUE(cut.begin(QFile::encodeName(records).toStdString(), QFile::encodeName(destination).toStdString()));
+        ASSERT_TRUE(cut.append("entry " + esrField(user)));
+        ASSERT_TRUE(QFile::rename(user, kept));
+        ASSERT_TRUE(cut.append("file " + esrField(user + ".part") + " " + esrField(user) + " 0 0 1 0 0 - " +
+                               esrField(kept) + " -"));
+        ASSERT_TRUE(esrWrite(user, "the archive's top"));
+    }
+    const QStringList names = QDir(records).entryList({QStringLiteral("*.unpack")}, QDir::Files);
+    ASSERT_EQ(names.size(), 1);
+    {
+        QFile f(QDir(records).filePath(names.first()));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_EQ(f.write(QByteArray(700, '\0')), 700);
+    }
+    QStringList messages;
+    ZORVAN::ZorvanEditorSeams::instance().message = [&messages](QWidget*, const QString&, const QString& text) {
+        messages << text;
+    };
+    bool looked = false;
+    options.runStartDialog = [&](ZORVAN::ZorvanEditorSelectMixerTypeDlg&) {
+        looked = true;
+        EXPECT_EQ(esrRead(user), QByteArray("the user's top"));
+        EXPECT_FALSE(QFileInfo::exists(kept));
+        EXPECT_TRUE(QDir(records).entryList({QStringLiteral("*.unpack")}, QDir::Files).isEmpty());
+        return false;
+    };
+    (void)EditorScene::runAs("editor_start_recovery", options);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A project load of another editor that still runs (its lock held; that
+// editor ran without the instance lock) has put its record down and moved
+// a live scene into its staging folder: this editor's start leaves the
+// record, the staging folder and the banks as they are. Once the other
+// editor is gone, the next start undoes the load. The start undid the live
+// load and deleted its staging folder under it.
+TEST(EditorStartRecovery, AProjectLoadOfAnotherEditorThatStillRunsIsLeftToIt)
+{
+    EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
+    const QString data = options.dataRoot;
+    const QString scene = QDir(data).filePath(QStringLiteral("SceneList/BankA/A01.qzs"));
+    const QString staging = QDir(data).filePath(QStringLiteral(".projectStaging-0123"));
+    const QString stepped = QDir(staging).filePath(QStringLiteral("old0/A01.qzs"));
+    const QString record = QDir(data).filePath(QString::fromLatin1(MMSFUNC::ProjectFile::kLoadRecordName));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(scene).path()));
+    ASSERT_TRUE(esrWrite(QDir(staging).filePath(QStringLiteral("new0/A01.qzs")), "the project's A01"));
+    ASSERT_TRUE(esrWrite(stepped, "the user's A01"));
+    ASSERT_TRUE(esrWrite(record, ("SWAP\n" + scene + "\t" + stepped + "\n").toUtf8()));
+    fsw_lock* running = nullptr;
+    ASSERT_EQ(fsw_lockFile(&running, MMSFUNC::ProjectFile::loadLockPath(QFile::encodeName(data).toStdString()).c_str(),
+                           true),
+              FSW_OK);
+    const auto tree = [&] {
+        QStringList entries;
+        QDirIterator it(data, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            // (what the load acts on; the start may make folders of its own)
+            const QString path = it.next();
+            const QString relative = QDir(data).relativeFilePath(path);
+            if (relative.startsWith(QStringLiteral(".projectStaging")) || relative.startsWith(QStringLiteral("ProjectLoad")) ||
+                relative.startsWith(QStringLiteral("SceneList"))) {
+                entries << relative + " " + QString::fromLatin1(esrRead(path).toHex());
+            }
+        }
+        entries.sort();
+        return entries;
+    };
+    QStringList before;
+    QStringList during;
+    QStringList messages;
+    ZORVAN::ZorvanEditorSeams::instance().message = [&messages](QWidget*, const QString&, const QString& text) {
+        messages << text;
+    };
+    options.runStartDialog = [&](ZORVAN::ZorvanEditorSelectMixerTypeDlg&) {
+        during = tree();
+        return false;
+    };
+    before = tree();
+    (void)EditorScene::runAs("editor_start_recovery", options);
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(esrRead(stepped), QByteArray("the user's A01"));
+    EXPECT_TRUE(QFileInfo::exists(record));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+
+    fsw_unlockFile(running, false);  // (the other editor ends)
+    ZORVAN::ZorvanEditorSeams::instance().message = [&messages](QWidget*, const QString&, const QString& text) {
+        messages << text;
+    };
+    bool looked = false;
+    options.runStartDialog = [&](ZORVAN::ZorvanEditorSelectMixerTypeDlg&) {
+        looked = true;
+        EXPECT_EQ(esrRead(scene), QByteArray("the user's A01"));
+        EXPECT_FALSE(QFileInfo::exists(record));
+        EXPECT_FALSE(QFileInfo::exists(staging));
+        return false;
+    };
+    (void)EditorScene::runAs("editor_start_recovery", options);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

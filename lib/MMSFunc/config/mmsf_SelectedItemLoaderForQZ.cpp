@@ -4,6 +4,7 @@
 
 #include "fcache_MBDFFileBlock.h"
 #include "fsw.h"
+#include "fsw_path.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
 #include "mmsf_FieldCollection.h"
@@ -808,14 +809,7 @@ std::string SelectedItemLoaderForQZ::journalPath() const
     if (current == m_folders.end()) {
         return std::string();
     }
-    const std::size_t slash = current->second.rfind('/');
-    const std::string root = slash == std::string::npos ? std::string(".") : current->second.substr(0, slash);
-    return root + "/" + kJournalName;
-}
-
-void SelectedItemLoaderForQZ::recover()
-{
-    (void)FileSwap::recover(journalPath());
+    return fsw_folderOf(current->second) + "/" + kJournalName;
 }
 
 HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE::FileAccessor* accessor,

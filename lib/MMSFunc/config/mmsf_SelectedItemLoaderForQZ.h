@@ -71,9 +71,8 @@ public:
     [[nodiscard]] std::uint32_t getEstimate(int bank) const { return bank == 0 ? m_estimate[0] : m_estimate[1]; }
     [[nodiscard]] std::uint32_t getLiveTotal(int bank) const { return bank == 0 ? m_liveTotal[0] : m_liveTotal[1]; }
 
-    // Finishes or undoes a commit that was interrupted (start-up; the intent
-    // record lies beside the live folders).
-    void recover();
+    // The intent record of the load's commit, beside the live folders: the
+    // start's one recovery (mmsf_StartRecovery.h) takes it up.
     static constexpr const char* kJournalName = ProjectFile::kSelectiveRecordName;
 
 private:

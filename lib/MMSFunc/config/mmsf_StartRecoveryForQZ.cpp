@@ -11,6 +11,7 @@ StartFolders startFoldersForQZ()
     folders.dataRoot = product.getDataDirectory(ZORVAN::ZorvanProductInfo::kDirRoot, false);
     if (!folders.dataRoot.empty()) {
         folders.recordFolder = folders.dataRoot + "/.extractions";
+        folders.recoveryFolder = folders.dataRoot + "/" + kRecoveryFolderName;
     }
     folders.projectFolder = product.getStoragePath();
     for (const std::uint32_t kind : {ZORVAN::ZorvanProductInfo::kDirSceneList, ZORVAN::ZorvanProductInfo::kDirLibrary}) {

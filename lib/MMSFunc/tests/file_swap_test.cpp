@@ -3,10 +3,14 @@
 // of put-aside files; the new files take the modes of those they replace;
 // records written by earlier versions are still taken up.
 #include "mmsf_FileSwap.h"
+#include "mmsf_result.h"
+#include "mmsf_test_support.h"
 
+#include "dbgc_DataLogger.h"
 #include "fcache_AsideJournal.h"
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "fsw_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +21,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -186,6 +193,102 @@ TEST_F(FileSwapTest, RecordsOfTheEarlierVersionAreStillTakenUp)
         EXPECT_FALSE(QFile::exists(QString::fromStdString(a1 + ".swap")));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(a1 + ".part")));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The debug log's lines of FileSwap::commit since the logger began.
+std::vector<std::string> fsCommitLines()
+{
+    std::vector<std::string> lines;
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_DEBUG); ++i) {
+        DBGC::LogRecord record;
+        if (logger.getRecord(DBGC::DBGC_RING_DEBUG, i, record) == 0 &&
+            record.text.find("FileSwap::commit") != std::string::npos) {
+            lines.push_back(record.text);
+        }
+    }
+    return lines;
+}
+
+// Each refusal of a commit before any change answers its own code and
+// writes its own line naming what refused it, and the bank stays as it
+// was: another commit of the record runs, a record of an earlier commit
+// stands, a source cannot be read whole, the record's lock cannot be taken,
+// a folder stands at a target. Each was a bare 0x80000000 without a word.
+TEST_F(FileSwapTest, EachRefusalHasItsOwnCodeAndLine)
+{
+    const struct {
+        const char* name;
+        HResult code;
+        const char* says;
+    } cases[] = {
+        {"another commit runs", MMSFUNC::MMSF_E_SWAP_BUSY, "runs (its lock is held)"},
+        {"an earlier record stands", MMSFUNC::MMSF_E_SWAP_UNSETTLED, "that the start did not settle stands"},
+        {"a source that is no file", MMSFUNC::MMSF_E_SWAP_SOURCE, "cannot be read whole"},
+        {"a lock that cannot be made", MMSFUNC::MMSF_E_SWAP_LOCK, "cannot be taken"},
+        {"a folder at a target", MMSFUNC::MMSF_E_SWAP_TARGET, "cannot be replaced"},
+    };
+    std::vector<HResult> codes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        const MmsfTest::LogCapture log;
+        ASSERT_EQ(log.result, 0u);
+        fsw_lock* other = nullptr;
+        const std::string code(c.name);
+        if (code == "another commit runs") {
+            ASSERT_EQ(fsw_lockFile(&other, FileSwap::lockPathOf(journal).c_str(), true), FSW_OK);
+        } else if (code == "an earlier record stands") {
+            ASSERT_TRUE(fsWrite(journal, "SWAP 2\nfile garbage\n"));
+        } else if (code == "a source that is no file") {
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(sources + "/A1.copy")));
+            ASSERT_EQ(::mkfifo((sources + "/A1.copy").c_str(), 0600), 0);
+        } else if (code == "a lock that cannot be made") {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(FileSwap::lockPathOf(journal))));
+        } else {
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(bank + "/A1.qzp")));
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(bank + "/A1.qzp")));
+        }
+        const auto before = fsState(bank);
+        const HResult r = swap();
+        fsw_unlockFile(other, true);
+        EXPECT_EQ(r, c.code);
+        codes.push_back(r);
+        EXPECT_EQ(fsState(bank), before);
+        const std::vector<std::string> lines = fsCommitLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("[E] FileSwap::commit - ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+        QDir(QString::fromStdString(FileSwap::lockPathOf(journal))).removeRecursively();
+        QFile::remove(QString::fromStdString(FileSwap::lockPathOf(journal)));
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(std::unique(codes.begin(), codes.end()), codes.end());
+}
+
+// On a file system without locks (flock answering ENOLCK: a share without
+// a lock service) a commit goes on without its lock and leaves no lock
+// file; it failed before any change, leaving the lock file each time.
+TEST_F(FileSwapTest, AFileSystemWithoutLocksCommitsAndLeavesNoLockFile)
+{
+    if (!fsw_setLockRefusal(dir.path().toStdString().c_str(), ENOLCK)) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    struct End {
+        ~End() { (void)fsw_setLockRefusal(nullptr, 0); }
+    } end;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        prepare();
+        EXPECT_EQ(swap(), 0u);
+        EXPECT_EQ(fsState(bank).at("A1.qzp"), "new A1 " + std::to_string(0640));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(FileSwap::lockPathOf(journal))));
     }
 }
 

@@ -11,8 +11,10 @@
 #include "fcache_AsideJournal.h"
 #include "fcache_RunRecord.h"
 #include "fcache_UnpackRecord.h"
+#include "fcache_UnsettledRecord.h"
 #include "fsw.h"
 #include "fsw_lock.h"
+#include "fsw_path.h"
 #include "mmsf_ExtractionRecord.h"
 #include "mmsf_FileSwap.h"
 #include "mmsf_ProjectFile.h"
@@ -25,10 +27,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -123,6 +128,13 @@ protected:
         return folders;
     }
     std::string bank(const char* sub) const { return data + "/Library/BankA/" + sub; }
+    // The start as the editor's: records it cannot settle are set aside.
+    MMSFUNC::StartFolders editorStart() const
+    {
+        MMSFUNC::StartFolders folders = startFolders();
+        folders.recoveryFolder = data + "/Recovery";
+        return folders;
+    }
 
     QTemporaryDir dir;
     std::string top;
@@ -451,6 +463,326 @@ TEST_F(StartRecoveryTest, AnUnpackKilledAtEveryStepIsAllOldOrAllNewAfterTheStart
         EXPECT_GT(out.steps, 10u);
         EXPECT_GT(out.before, 0u);
         EXPECT_GT(out.after, 0u);
+    }
+}
+
+// The record line of a swap that put a new file at item, keeping the one
+// it replaced as kept (content: what the new file holds, "-" unknown).
+std::string srSwapLine(const std::string& item, const std::string& kept, const std::string& content = "-")
+{
+    return "file " + FILECACHE::encodeRecordPath(item + FileSwap::kPartSuffix) + " " +
+           FILECACHE::encodeRecordPath(item) + " 0 0 1 0 0 - " + FILECACHE::encodeRecordPath(kept) + " " + content;
+}
+
+// Gives a record the time it had when its change began (the set-aside
+// folder is named after it).
+void srStampRecord(const std::string& path)
+{
+    const struct timeval times[2] = {{1767225600, 0}, {1767225600, 0}};
+    ASSERT_EQ(::utimes(path.c_str(), times), 0);
+}
+
+// Every file below folder, by its path below it.
+faultsweep::Tree srFiles(const std::string& folder)
+{
+    faultsweep::Tree files = faultsweep::readTree(folder);
+    for (auto it = files.begin(); it != files.end();) {
+        it = it->second == "<dir>" ? files.erase(it) : std::next(it);
+    }
+    return files;
+}
+
+// A change the start can neither finish nor take back - a library store
+// whose record a crash cut in its last line or a power loss filled with
+// zero bytes, one whose kept item went with banks emptied since, one whose
+// new item the user edited since, an unpack whose record cannot be read,
+// a project load whose undo fails every time - is set aside into a folder
+// of the recovery folder named after its time and operation: its record and
+// every file it kept (under its path below the data folder, by its own
+// name), told in one line; the operation works again at once. Today's start
+// left such a record in place at every start, and every later library
+// store was refused.
+TEST_F(StartRecoveryTest, AChangeTheStartCannotSettleIsSetAsideWithEveryFileItKept)
+{
+    const std::string item = bank("Lib One.qzp");
+    const std::string kept = bank(FILECACHE::makeAsideName("Lib One.qzp").c_str());
+    const std::string store = data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName;
+    const std::string load = data + "/" + MMSFUNC::ProjectFile::kLoadRecordName;
+    const std::string staging = data + "/.projectStaging-0123";
+    // What the store put in place: the record knows it by its content.
+    FILECACHE::ContentId content;
+    ASSERT_TRUE(srWrite(top + "/put.qzp", "the project's Lib One"));
+    ASSERT_TRUE(FILECACHE::contentIdOf(top + "/put.qzp", &content));
+    const std::string edited = "SWAP 2\n" + srSwapLine(item, kept, content.toText()) + "\nend\n";
+    const struct Case {
+        const char* name;
+        const char* operation;
+        std::string record;
+        std::function<void()> lay;
+        faultsweep::Tree setAside;  // the files set aside, but the note
+        faultsweep::Tree stays;     // files of the user's folders that stay as they are
+    } cases[] = {
+        {"a library store whose record's last line was cut", "library store", store,
+         [&] {
+             ASSERT_TRUE(srWrite(item, "the project's Lib One"));
+             ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+             ASSERT_TRUE(srWrite(store, "SWAP 2\n" + srSwapLine(item, kept) + "\nen"));
+         },
+         {{"LibraryStore.journal", "SWAP 2\n" + srSwapLine(item, kept) + "\nen"},
+          {"kept/Library/BankA/Lib One.qzp", "the user's Lib One"}},
+         {{"Library/BankA/Lib One.qzp", "the project's Lib One"}}},
+        {"a library store whose record a power loss filled with zero bytes", "library store", store,
+         [&] {
+             ASSERT_TRUE(srWrite(item, "the project's Lib One"));
+             ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+             ASSERT_TRUE(srWrite(store, std::string(96, '\0')));
+         },
+         {{"LibraryStore.journal", std::string(96, '\0')}, {"kept/Library/BankA/Lib One.qzp", "the user's Lib One"}},
+         {{"Library/BankA/Lib One.qzp", "the project's Lib One"}}},
+        {"a library store whose kept item went with the banks emptied", "library store", store,
+         [&] { ASSERT_TRUE(srWrite(store, "SWAP 2\n" + srSwapLine(item, kept) + "\nend\n")); },
+         {{"LibraryStore.journal", "SWAP 2\n" + srSwapLine(item, kept) + "\nend\n"}},
+         {}},
+        {"a library store whose new item the user edited since", "library store", store,
+         [&] {
+             ASSERT_TRUE(srWrite(item, "edited since"));
+             ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+             ASSERT_TRUE(srWrite(store, edited));
+         },
+         {{"LibraryStore.journal", edited}, {"kept/Library/BankA/Lib One.qzp", "the user's Lib One"}},
+         {{"Library/BankA/Lib One.qzp", "edited since"}}},
+        {"an unpack whose record cannot be read", "archive unpack", records + "/AbCdEfGhIjKl.unpack",
+         [&] {
+             ASSERT_TRUE(srWrite(item, "the project's Lib One"));
+             ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+             ASSERT_TRUE(srWrite(records + "/AbCdEfGhIjKl.unpack", "zorvan-archive-unpack 1\nnonsense\n"));
+         },
+         {{"AbCdEfGhIjKl.unpack", "zorvan-archive-unpack 1\nnonsense\n"}, {"kept/Library/BankA/Lib One.qzp", "the user's Lib One"}},
+         {{"Library/BankA/Lib One.qzp", "the project's Lib One"}}},
+        {"a project load whose undo fails every time", "project load", load,
+         [&] {
+             ASSERT_TRUE(srWrite(staging + "/old0/A02.qzs", "the user's A02"));
+             ASSERT_TRUE(srWrite(load, "SWAP\n" + data + "/Gone/A02.qzs\t" + staging + "/old0/A02.qzs\n"));
+         },
+         {{"ProjectLoad.journal", "SWAP\n" + data + "/Gone/A02.qzs\t" + staging + "/old0/A02.qzs\n"},
+          {".projectStaging-0123/old0/A02.qzs", "the user's A02"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        srPrepareBanks(data, sources);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(item)));
+        c.lay();
+        srStampRecord(c.record);
+        const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStart(editorStart());
+        EXPECT_TRUE(recovery.whole) << recovery.failed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(recovery.failed.isEmpty());
+        EXPECT_FALSE(srExists(c.record));
+        ASSERT_EQ(recovery.setAside.size(), 1);
+        const std::string folder = recovery.setAside.first().toStdString();
+        EXPECT_EQ(QFileInfo(QString::fromStdString(folder)).fileName().toStdString(),
+                  QDateTime::fromSecsSinceEpoch(1767225600).toString(QStringLiteral("yyyy-MM-dd hh.mm.ss ")).toStdString() +
+                      c.operation);
+        EXPECT_EQ(fsw_folderOf(folder), data + "/Recovery");
+        ASSERT_EQ(recovery.told.size(), 1);
+        EXPECT_EQ(recovery.told.first().toStdString(),
+                  std::string("[E] MMSFUNC::recoverAtStart - the ") + c.operation +
+                      " that a crash cut short could not be finished or taken back: it is set aside, with every "
+                      "file it kept, in \"" + folder + "\"");
+        faultsweep::Tree setAside = srFiles(folder);
+        EXPECT_EQ(setAside.erase("Read me.txt"), 1u);
+        EXPECT_EQ(setAside, c.setAside);
+        for (const auto& file : c.stays) {
+            EXPECT_EQ(srRead(data + "/" + file.first), file.second) << file.first;
+        }
+        for (const std::string& folderOfBank : startFolders().editorFolders) {
+            EXPECT_TRUE(FILECACHE::asideNamesIn(folderOfBank).empty()) << folderOfBank;
+        }
+        // Nothing stays for a later start, and the operation works again.
+        const faultsweep::Tree now = faultsweep::readTree(data);
+        const MMSFUNC::StartRecovery again = MMSFUNC::recoverAtStart(editorStart());
+        EXPECT_TRUE(again.whole);
+        EXPECT_TRUE(again.setAside.isEmpty());
+        EXPECT_EQ(faultsweep::readTree(data), now);
+        FileSwap swap(store);
+        swap.put(item, sources + "/Lib One.qzp");
+        EXPECT_EQ(swap.commit(), 0u);
+        EXPECT_EQ(srRead(item), "the project's Lib One, other bytes");
+    }
+}
+
+// The start killed at every step of setting a change aside (and of the
+// recovery before it), then started again: the change is set aside whole,
+// once, with every file it kept - never half in place, never twice.
+TEST_F(StartRecoveryTest, ASetAsideKilledAtEveryStepIsCompletedByTheNextStart)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    const std::string item = bank("Lib One.qzp");
+    const std::string store = data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName;
+    crashsweep::Operation op;
+    op.name = "set-aside";
+    op.roots = {data};
+    op.prefix = data;
+    op.prepare = [&] {
+        srPrepareBanks(data, sources);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        const std::string kept = bank("Lib One.qzp.0123456789abcdef.replaced");
+        const std::string other = data + "/Current/CurrentBackupFile.bup.fedcba9876543210.replaced";
+        ASSERT_TRUE(srWrite(item, "the project's Lib One"));
+        ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+        ASSERT_TRUE(srWrite(other, "memory before"));
+        ASSERT_TRUE(srWrite(store, "SWAP 2\n" + srSwapLine(item, kept) + "\n" +
+                                       srSwapLine(data + "/Current/CurrentBackupFile.bup", other) + "\nen"));
+        srStampRecord(store);
+    };
+    op.run = [&] { return MMSFUNC::recoverAtStart(editorStart()).setAside.size() == 1 ? 0u : 0x80000000u; };
+    op.restart = [&] { (void)MMSFUNC::recoverAtStart(editorStart()); };
+    const crashsweep::Outcome out = crashsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report();
+    EXPECT_GT(out.steps, 8u);
+    EXPECT_EQ(out.after, out.steps);
+}
+
+// An unpack record whose end a power loss filled with zero bytes (the
+// file's size reached the disk before its last data): the unfinished tail
+// is left out and the rest read, so the start takes the unpack back. It was
+// refused whole, at every start, and the kept files stayed.
+TEST_F(StartRecoveryTest, AnUnpackRecordWhoseEndIsZeroBytesIsRead)
+{
+    const std::string destination = top + "/drive/out";
+    const std::string user = destination + "/top.txt";
+    const std::string kept = destination + "/" + FILECACHE::makeAsideName("top.txt");
+    const struct {
+        const char* name;
+        std::string tail;  // after the record's last whole line
+    } cases[] = {
+        {"zero bytes after a whole line", std::string(512, '\0')},
+        {"zero bytes over half a line", "entry %2Ftm" + std::string(300, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        srRemoveTree(top + "/drive");
+        srRemoveTree(data);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        ASSERT_TRUE(srWrite(user, "the user's top"));
+        std::string path;
+        {
+            FILECACHE::UnpackRecord record;
+            ASSERT_TRUE(record.begin(records, destination));
+            ASSERT_TRUE(record.append("entry " + FILECACHE::encodeRecordPath(user)));
+            ASSERT_EQ(::rename(user.c_str(), kept.c_str()), 0);
+            ASSERT_TRUE(record.append(srSwapLine(user, kept)));
+            ASSERT_TRUE(srWrite(user, "the archive's top"));
+            const QStringList names = QDir(QString::fromStdString(records)).entryList({"*.unpack"}, QDir::Files);
+            ASSERT_EQ(names.size(), 1);
+            path = records + "/" + names.first().toStdString();
+        }  // (the process dies: the record stays)
+        {
+            QFile f(QString::fromStdString(path));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            ASSERT_EQ(f.write(c.tail.data(), static_cast<qint64>(c.tail.size())), static_cast<qint64>(c.tail.size()));
+        }
+        const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStart(editorStart());
+        EXPECT_TRUE(recovery.whole) << recovery.failed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(recovery.setAside.isEmpty());
+        EXPECT_EQ(srRead(user), "the user's top");
+        EXPECT_FALSE(srExists(kept));
+        EXPECT_FALSE(srExists(path));
+    }
+}
+
+// A file system without locks (flock answering ENOLCK, a share without a
+// lock service): a library store, an unpack and an extraction's record each
+// run without their lock, and no lock file is left; the start after them
+// finds nothing to do. Each failed before its first change, leaving its
+// lock file.
+TEST_F(StartRecoveryTest, RunsOnAFileSystemWithoutLocksGoOnAndLeaveNoLockFile)
+{
+    if (!fsw_setLockRefusal(top.c_str(), ENOLCK)) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    struct End {
+        ~End() { (void)fsw_setLockRefusal(nullptr, 0); }
+    } end;
+    srPrepareBanks(data, sources);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+    ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+    const std::string store = data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName;
+    FileSwap swap(store);
+    swap.put(bank("Lib One.qzp"), sources + "/Lib One.qzp");
+    EXPECT_EQ(swap.commit(), 0u);
+    EXPECT_EQ(srRead(bank("Lib One.qzp")), "the project's Lib One, other bytes");
+    {
+        FILECACHE::UnpackRecord unpack;
+        ASSERT_TRUE(unpack.begin(records, top + "/drive/out"));
+        EXPECT_TRUE(unpack.close());
+    }
+    {
+        MMSFUNC::Extraction::setRecordFolder(QString::fromStdString(records));
+        MMSFUNC::Extraction::RecordFile extraction;
+        ASSERT_TRUE(extraction.open());
+        MMSFUNC::Extraction::Record record;
+        record.destination = QString::fromStdString(top + "/out");
+        record.anchor = QString::fromStdString(top);
+        record.staging = QString::fromStdString(top + "/.out.extract-AbCdEfGhIjKl");
+        record.mark = MMSFUNC::Extraction::markPathOf(record.anchor, record.staging);
+        ASSERT_TRUE(extraction.write(record));
+        EXPECT_TRUE(extraction.remove());
+    }
+    const QStringList locks = QDir(QString::fromStdString(data))
+                                  .entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden) +
+                              QDir(QString::fromStdString(records))
+                                  .entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(locks.isEmpty()) << locks.join(QLatin1Char(' ')).toStdString();
+    const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStart(editorStart());
+    EXPECT_TRUE(recovery.whole);
+    EXPECT_TRUE(QDir(QString::fromStdString(records))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+}
+
+// A project load that still runs holds its lock (here: this process, as a
+// second editor's start meets the first editor's load): the start leaves
+// its record, its staging folder and the data folders alone - also before
+// the load has written its record. Once the load is gone, the next start
+// takes the record up and the stale staging folder goes. Today's start
+// undid the live load and deleted its staging folder.
+TEST_F(StartRecoveryTest, AProjectLoadThatStillRunsIsLeftToItself)
+{
+    const std::string record = data + "/" + MMSFUNC::ProjectFile::kLoadRecordName;
+    const std::string staging = data + "/.projectStaging-0123";
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "its record written" : "before its record");
+        srPrepareBanks(data, sources);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        ASSERT_TRUE(srWrite(staging + "/new0/A01.qzs", "scene of the project"));
+        if (recorded) {
+            // The swap half done: the live scene stepped aside into staging.
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(staging + "/old0")));
+            ASSERT_EQ(::rename((data + "/SceneList/BankA/A01.qzs").c_str(), (staging + "/old0/A01.qzs").c_str()), 0);
+            ASSERT_TRUE(srWrite(record, "SWAP\n" + data + "/SceneList/BankA/A01.qzs\t" + staging + "/old0/A01.qzs\n"));
+        }
+        fsw_lock* running = nullptr;
+        ASSERT_EQ(fsw_lockFile(&running, MMSFUNC::ProjectFile::loadLockPath(data).c_str(), true), FSW_OK);
+        const faultsweep::Tree before = faultsweep::readTree(data);
+        const MMSFUNC::StartRecovery live = MMSFUNC::recoverAtStart(editorStart());
+        EXPECT_EQ(faultsweep::readTree(data), before);
+        EXPECT_TRUE(live.setAside.isEmpty());
+        EXPECT_TRUE(live.held.contains(QString::fromStdString(data)));
+        fsw_unlockFile(running, false);  // (the load's process ends)
+        const MMSFUNC::StartRecovery after = MMSFUNC::recoverAtStart(editorStart());
+        EXPECT_TRUE(after.whole);
+        EXPECT_FALSE(srExists(staging));
+        EXPECT_FALSE(srExists(record));
+        EXPECT_FALSE(srExists(MMSFUNC::ProjectFile::loadLockPath(data)));
+        EXPECT_EQ(srRead(data + "/SceneList/BankA/A01.qzs"), "scene before");
     }
 }
 

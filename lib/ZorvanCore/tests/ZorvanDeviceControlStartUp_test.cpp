@@ -392,9 +392,9 @@ std::string suRead(const std::string& path)
 
 // A selective load's change (its record of an earlier version) that cannot
 // be taken back: where the user's kept item belongs, a folder stands now.
-// The start keeps the record and every entry as they are, and the core does
-// not say that an interrupted load was undone - neither at this start nor
-// at the next.
+// The start sets the record aside with the user's kept item (the folder
+// stays where it is), and the core does not say that an interrupted load
+// was undone - neither at this start nor at the next.
 TEST(StartUpWithAChangeThatStays, TellsNothingUndone)
 {
     TMS::TMSInitializer os;
@@ -417,17 +417,23 @@ TEST(StartUpWithAChangeThatStays, TellsNothingUndone)
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
         const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStartForQZ();
-        EXPECT_FALSE(recovery.whole);
-        EXPECT_EQ(recovery.failed, QStringList{QString::fromStdString(record)});
+        EXPECT_TRUE(recovery.failed.isEmpty());
+        EXPECT_EQ(recovery.setAside.size(), start == 0 ? 1 : 0);
         CoreRun core;
         ASSERT_EQ(0u, core.start());
         EXPECT_EQ(0u, core.dc().getStartupFindings() & ZorvanDeviceControlThread::kFoundRecovery);
         EXPECT_EQ(0u, core.warnings->count("WMID_INTERRUPTED_OP_RECOVERED")) << core.warnings->all();
         ASSERT_EQ(0u, core.stop());
-        EXPECT_TRUE(dctest::fileExists(record));
-        EXPECT_EQ(suRead(kept), "the user's Lib One");
+        EXPECT_FALSE(dctest::fileExists(record));
+        EXPECT_FALSE(dctest::fileExists(kept));
         EXPECT_TRUE(QFileInfo(QString::fromStdString(item)).isDir());
     }
+    const QStringList aside =
+        QDir(QString::fromStdString(setup.user("/Recovery"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(aside.size(), 1);
+    const std::string folder = setup.user("/Recovery/") + aside.first().toStdString();
+    EXPECT_EQ(suRead(folder + "/kept/Library/BankA/Lib One.qzp"), "the user's Lib One");
+    EXPECT_TRUE(dctest::fileExists(folder + "/" + MMSFUNC::ProjectFile::kSelectiveRecordName));
 }
 
 // A data folder that takes no writes (no permission, a full disk): the start

@@ -20,7 +20,11 @@
 // console's "unpack" over files of the user's); project-save-strays and
 // project-load-strays are project-save and project-load with entries in the
 // banks that no project can hold (names that are not plain, a subfolder, a
-// file of another kind).
+// file of another kind); library-store-unsettled and archive-unpack-unsettled
+// are library-store and archive-unpack over a record an earlier crash left
+// that no start can settle (a library store's cut in its last line, with
+// the user's item it kept; an unpack's that cannot be read): the start that
+// sets it aside runs inside the operation, so its steps are kill points too.
 //
 // Only <folder>/work is the user's state: the data folder ("user") and the
 // project folder ("storage"). The settings file and the system data are
@@ -46,6 +50,8 @@
 #include "mmsf_Clock.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
+#include "fcache_AsideJournal.h"
+#include "mmsf_ProjectFolders.h"
 #include "mmsf_StartRecoveryForQZ.h"
 
 #include <QCryptographicHash>
@@ -53,6 +59,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,15 +244,48 @@ void crashPutStrayEntries(const CrashSetup& setup)
     dctest::writeFile(setup.user("/SceneList/BankA/notes.txt"), "of another kind");
 }
 
-// The operation an operation with stray entries runs.
+// The operation an operation with stray entries or an unsettled record runs.
 std::string crashPlainOperation(const std::string& operation)
 {
-    const std::string suffix = "-strays";
-    if (operation.size() > suffix.size() &&
-        operation.compare(operation.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        return operation.substr(0, operation.size() - suffix.size());
+    for (const std::string suffix : {"-strays", "-unsettled"}) {
+        if (operation.size() > suffix.size() &&
+            operation.compare(operation.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return operation.substr(0, operation.size() - suffix.size());
+        }
     }
     return operation;
+}
+
+bool crashIsUnsettled(const std::string& operation)
+{
+    return operation.size() > 10 && operation.compare(operation.size() - 10, 10, "-unsettled") == 0;
+}
+
+// A record an earlier crash left that no start can settle, with the user's
+// file it kept (its time fixed: the set-aside folder is named after it).
+void crashPutUnsettledRecord(const std::string& operation, const CrashSetup& setup)
+{
+    std::string record;
+    if (operation == "library-store") {
+        // (in the bank the store does not write to: the store is the plain one)
+        const std::string item = setup.user("/Library/BankB/Lost.qzp");
+        const std::string kept = setup.user("/Library/BankB/Lost.qzp.0123456789abcdef.replaced");
+        dctest::writeFile(item, "the project's Lost");
+        dctest::writeFile(kept, "the user's Lost");
+        record = setup.user(std::string("/") + MMSFUNC::ProjectFolders::kLibraryStoreRecordName);
+        dctest::writeFile(record, "SWAP 2\nfile " + FILECACHE::encodeRecordPath(item + ".part") + " " +
+                                      FILECACHE::encodeRecordPath(item) + " 0 0 1 0 0 - " +
+                                      FILECACHE::encodeRecordPath(kept) + " -\nen");
+    } else {
+        const std::string records = setup.user("/.extractions");
+        (void)QDir().mkpath(QString::fromStdString(records));
+        (void)::chmod(records.c_str(), 0700);
+        dctest::writeFile(setup.user("/Library/BankB/Lost.qzp.fedcba9876543210.replaced"), "the user's Lost");
+        record = records + "/AbCdEfGhIjKl.unpack";
+        dctest::writeFile(record, "zorvan-archive-unpack 1\nnot a record\n");
+    }
+    const struct timeval times[2] = {{kCrashTime, 0}, {kCrashTime, 0}};
+    (void)::utimes(record.c_str(), times);
 }
 
 bool crashPrepareOperation(const std::string& operation, const CrashSetup& setup, dctest::CoreRun& core,
@@ -303,11 +344,19 @@ bool crashPrepareOperation(const std::string& operation, const CrashSetup& setup
 bool crashPrepare(const std::string& named, const CrashSetup& setup, dctest::CoreRun& core, CrashProgress& progress)
 {
     const std::string operation = crashPlainOperation(named);
-    if (operation != named && operation != "project-save" && operation != "project-load") {
+    if (crashIsUnsettled(named) ? operation != "library-store" && operation != "archive-unpack"
+                                : operation != named && operation != "project-save" && operation != "project-load") {
         return false;
     }
     if (!crashPrepareOperation(operation, setup, core, progress)) {
         return false;
+    }
+    if (crashIsUnsettled(named)) {
+        if (!crashRoundTrip(core)) {
+            return false;
+        }
+        crashPutUnsettledRecord(operation, setup);
+        return true;
     }
     if (operation != named) {
         crashPutStrayEntries(setup);
@@ -486,9 +535,26 @@ int crashMain(int argc, char** argv)
     CrashProgress progress;
     ZORVAN::setProgressReceiver(&progress);
     (void)fsw_setUniqueIdSeed(kCrashPrepareSeed);
+    // An operation over an unsettled record counts the start's set-aside
+    // as its own: the kill points begin before the start.
+    fsw_faultPlan plan;
+    plan.pathPrefix = setup.work;
+    const bool startInPlan = crashIsUnsettled(operation) && (mode == "run" || mode == "count");
+    const auto begin = std::chrono::steady_clock::now();
+    if (startInPlan) {
+        if (how == "step") {
+            g_crashKillStep.store(static_cast<std::uint32_t>(number));
+            plan.onStep = &crashKillAtStep;
+        }
+        (void)fsw_installFaultPlan(&plan);
+        if (how == "after") {
+            crashWatchdog(number);
+        }
+    }
     // The editor's start: its one recovery before anything opens (the
     // state a crash left is taken up here, not by the core), then the core.
     (void)MMSFUNC::recoverAtStartForQZ();
+    (void)fsw_installFaultPlan(nullptr);
     dctest::CoreRun core;
     if (hlib_failed(core.start())) {
         std::fprintf(stderr, "the core did not start\n");
@@ -509,25 +575,23 @@ int crashMain(int argc, char** argv)
         std::printf("state %s\n", crashHash(QByteArray::fromStdString(all)).c_str());
     } else if (mode == "run" || mode == "count") {
         ok = crashBefore(operation, core);
-        fsw_faultPlan plan;
-        plan.pathPrefix = setup.work;
         if (how == "step") {
             g_crashKillStep.store(static_cast<std::uint32_t>(number));
             plan.onStep = &crashKillAtStep;
         }
-        const auto begin = std::chrono::steady_clock::now();
+        const auto started = startInPlan ? begin : std::chrono::steady_clock::now();
         if (ok) {
             (void)fsw_setUniqueIdSeed(kCrashRunSeed);
             MMSFUNC::mmsfSetFixedNow(kCrashTime + 60);
             (void)fsw_installFaultPlan(&plan);
-            if (how == "after") {
+            if (how == "after" && !startInPlan) {
                 crashWatchdog(number);
             }
             ok = crashOperation(operation, setup, core, progress);
             (void)fsw_installFaultPlan(nullptr);
         }
         const auto micros =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
         if (mode == "count") {
             std::printf("steps %u\nmicros %lld\n", plan.steps.load(), static_cast<long long>(micros));
         }

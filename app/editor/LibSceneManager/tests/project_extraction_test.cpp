@@ -19,7 +19,10 @@
 
 #include "ZorvanEditorMain.h"
 #include "ZorvanEditorSeams.h"
+#include "fcache_AsideJournal.h"
+#include "fcache_ContentId.h"
 #include "fsw_faultinject.h"
+#include "mmsf_ExtractionRecord.h"
 #include "mmsf_StartRecovery.h"
 #include "zv_operation_log.h"
 
@@ -1370,6 +1373,78 @@ TEST_F(ProjectExtraction, AnUnnarrowedPrivateFolderOfAnEarlierVersionNoLongerBlo
                                          pxtRecordText(paths)));
     EXPECT_FALSE(pxtStart(records).whole);
     EXPECT_TRUE(QFileInfo::exists(QDir(staging).filePath(QStringLiteral("planted"))));
+}
+
+// A cut run whose new scene the user edited before the restart: the start
+// can neither take it back (the edited file is no longer the run's) nor
+// finish it. The editor's start sets its record aside, with the user's old
+// scene (by its own name, under its path below the destination) and the
+// run's private folder, into the data root's recovery folder; its mark
+// goes; the edited scene stays. The next extraction into that folder then
+// works. It failed with "Error Occurred!!" after every start.
+TEST_F(ProjectExtraction, ACutRunTheStartCannotSettleIsSetAsideAndTheNextRunWorks)
+{
+    const QString path = project(QStringLiteral("Show.qzf"),
+                                 {scene("Scene:A", QStringLiteral("1.qzs"), QStringLiteral("One"))});
+    const QString base = QFileInfo(folders.root()).canonicalFilePath();
+    const QString target = QDir(base).filePath(QStringLiteral("out"));
+    const QString one = QDir(target).filePath(QStringLiteral("Scene/BankA/One.qzs"));
+    const QString kept = QDir(target).filePath(
+        QStringLiteral("Scene/BankA/") +
+        QFile::decodeName(QByteArray::fromStdString(FILECACHE::makeAsideName("One.qzs"))));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(one).path()));
+    ASSERT_TRUE(LibSceneTest::writeBytes(one, "what the run put in place"));
+    FILECACHE::ContentId content;
+    ASSERT_TRUE(FILECACHE::contentIdOf(QFile::encodeName(one).toStdString(), &content));
+    ASSERT_TRUE(LibSceneTest::writeBytes(one, "edited by the user since"));
+    ASSERT_TRUE(LibSceneTest::writeBytes(kept, "the user's One"));
+    MMSFUNC::Extraction::Record cut;
+    cut.installing = true;
+    cut.destination = target;
+    cut.anchor = target;
+    cut.staging = QDir(base).filePath(QStringLiteral(".out.extract-AbCdEfGhIjKl"));
+    cut.mark = MMSFUNC::Extraction::markPathOf(cut.anchor, cut.staging);
+    const QString staged = QDir(cut.staging).filePath(QStringLiteral("files/Scene/BankA/One.qzs"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(staged).path()));
+    ASSERT_TRUE(LibSceneTest::writeBytes(staged, "what the run put in place"));
+    ASSERT_EQ(::chmod(QFile::encodeName(cut.staging).constData(), 0700), 0);
+    ASSERT_TRUE(LibSceneTest::writeBytes(cut.mark, ""));
+    ASSERT_EQ(cut.journal.readLine("file " + FILECACHE::encodeRecordPath(QFile::encodeName(staged).toStdString()) +
+                                   " " + FILECACHE::encodeRecordPath(QFile::encodeName(one).toStdString()) +
+                                   " 0 0 1 0 0 - " +
+                                   FILECACHE::encodeRecordPath(QFile::encodeName(kept).toStdString()) + " " +
+                                   content.toText()),
+              FILECACHE::AsideJournal::Line::Taken);
+    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(records).filePath(QStringLiteral("AbCdEfGhIjKl.extract")), cut.toText()));
+
+    // As before, a start that keeps no recovery folder leaves it, and a run
+    // into the folder is refused.
+    EXPECT_FALSE(pxtStart(records).whole);
+    answer = 0;  // Yes, overwrite
+    EXPECT_EQ(runDialog(path, target).progress, QStringLiteral("Error Occurred!!"));
+
+    MMSFUNC::StartFolders start;
+    start.recordFolder = QFile::encodeName(records).toStdString();
+    start.recoveryFolder = QFile::encodeName(dest(QStringLiteral("data/Recovery"))).toStdString();
+    const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStart(start);
+    EXPECT_TRUE(recovery.whole) << recovery.failed.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(recovery.setAside.size(), 1);
+    const QDir aside(recovery.setAside.first());
+    EXPECT_TRUE(aside.dirName().endsWith(QStringLiteral(" project extraction"))) << aside.dirName().toStdString();
+    EXPECT_EQ(LibSceneTest::readBytes(aside.filePath(QStringLiteral("kept/Scene/BankA/One.qzs"))),
+              QByteArray("the user's One"));
+    EXPECT_EQ(LibSceneTest::readBytes(aside.filePath(QStringLiteral(".out.extract-AbCdEfGhIjKl/files/Scene/BankA/One.qzs"))),
+              QByteArray("what the run put in place"));
+    EXPECT_TRUE(QFileInfo::exists(aside.filePath(QStringLiteral("AbCdEfGhIjKl.extract"))));
+    EXPECT_EQ(LibSceneTest::readBytes(one), QByteArray("edited by the user since"));
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFileInfo::exists(cut.mark));
+    EXPECT_FALSE(QFileInfo::exists(cut.staging));
+    EXPECT_TRUE(recordNames().isEmpty()) << recordNames().join(QLatin1Char(' ')).toStdString();
+
+    const Run run = runDialog(path, target);
+    EXPECT_EQ(run.result, 0u) << run.progress.toStdString();
+    EXPECT_EQ(titleOf(one), QStringLiteral("One"));
 }
 
 // --- A folder away at the restart -------------------------------------------------

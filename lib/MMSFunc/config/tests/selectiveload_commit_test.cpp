@@ -514,7 +514,16 @@ TEST_F(SelectiveCommitTest, FaultSweepOverTheCommit)
                name.find(".fsw-copy-") != std::string::npos ||
                name.find(SelectedItemLoaderForQZ::kJournalName) != std::string::npos;
     };
-    op.reopen = [&] { loader.recover(); };
+    op.reopen = [&] {
+        // The start's one recovery takes up a commit that could not be put
+        // back whole.
+        MMSFUNC::StartFolders folders;
+        folders.dataRoot = op.root;
+        for (const char* key : {"Scene:A", "Scene:B", "Library:A", "Library:B"}) {
+            folders.editorFolders.push_back(this->folders[key]);
+        }
+        (void)MMSFUNC::recoverAtStart(folders);
+    };
     const faultsweep::Outcome out = faultsweep::sweep(op);
     EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
     EXPECT_GT(out.steps, 8u);
