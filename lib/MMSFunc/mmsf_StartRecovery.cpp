@@ -7,7 +7,6 @@
 #include "mmsf_ProjectFolders.h"
 
 #include "dbgc_DataLogger.h"
-#include "dbgc_console.h"
 #include "fcache_AsideJournal.h"
 #include "fcache_RunRecord.h"
 #include "fcache_UnpackRecord.h"
@@ -15,6 +14,7 @@
 #include "fsw.h"
 #include "fsw_path.h"
 #include "hlib_debug.h"
+#include "hlib_string.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,25 +45,6 @@ bool msrHeld(const std::string& folder, const QStringList& held)
     return false;
 }
 
-// A name in a told line: its control characters escaped ("\x1b"), so that
-// no name can write on the user's terminal.
-std::string msrShown(const std::string& name)
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::string shown;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            shown += "\\x";
-            shown.push_back(kHex[byte >> 4]);
-            shown.push_back(kHex[byte & 15]);
-        } else {
-            shown.push_back(c);
-        }
-    }
-    return shown;
-}
-
 // The line that tells where a record that could not be settled was set
 // aside (a long folder gives up its beginning: the log keeps 255
 // characters).
@@ -72,12 +53,8 @@ std::string msrSetAsideLine(const std::string& operation, const std::string& fol
     const std::string head = "[E] MMSFUNC::recoverAtStart - the " + operation +
                              " that a crash cut short could not be finished or taken back: it is set aside, with "
                              "every file it kept, in \"";
-    std::string shown = msrShown(folder);
     const std::size_t room = DBGC::DBGC_LOG_TEXT_MAX > head.size() + 5 ? DBGC::DBGC_LOG_TEXT_MAX - head.size() - 2 : 3;
-    if (shown.size() > room) {
-        shown = "..." + shown.substr(shown.size() - (room - 3));
-    }
-    return head + shown + "\"\n";
+    return head + hlib_escapedShortened(folder.data(), folder.size(), room, 0) + "\"\n";
 }
 
 // Tells text (an error line) on the operation log, which the Log screen
@@ -85,18 +62,7 @@ std::string msrSetAsideLine(const std::string& operation, const std::string& fol
 // H_LOG prints one, the location first.
 void msrTell(int sourceLine, const std::string& text)
 {
-    static const char kFile[] = "mmsf_StartRecovery.cpp";
-    (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR, kFile, sourceLine, "%s",
-                                           text.c_str());
-    if (hlib_failed(dbgc_lockOutput())) {
-        return;
-    }
-    dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
-    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", kFile, sourceLine);
-    dbgc_setLineKind(DBGC::LineKind::kWarning);
-    (void)dbgc_printfUnlocked("%s", text.c_str());
-    dbgc_setLineKind(DBGC::LineKind::kFromText);
-    (void)dbgc_unlockOutput();
+    (void)hlib_logLineAt("mmsf_StartRecovery.cpp", sourceLine, DBGC::DBGC_RING_OPERATION, text.c_str(), nullptr);
 }
 
 // Takes up one bank swap record; adds what it settled to found, a record
@@ -202,7 +168,7 @@ void msrSetAside(const StartFolders& folders, std::vector<FILECACHE::UnsettledRe
         }
         H_LOG("[E] MMSFUNC::recoverAtStart - the %s that a crash cut short could not be finished or taken back: "
               "[%s] and the files it kept stay\n",
-              u.operation.c_str(), msrShown(u.record).c_str());
+              u.operation.c_str(), u.record.c_str());
         out->whole = false;
         out->failed << msrText(u.shown);
         for (const std::string& folder : u.held) {
