@@ -74,6 +74,13 @@ TEST_F(EditorBuildAhead, EveryListedScreenIsBuiltHiddenAndOpensLikeAnother)
     const EditorBuildAheadPictures tree;
     ASSERT_EQ(tree.result, H_OK);
     UIWidgets::GUIResourceCache& pictures = UIWidgets::GUIResourceCache::instance();
+    // The cache is process-wide: what earlier tests painted or decoded
+    // ahead (and the budget they used) is forgotten, as at a start. The
+    // budget of the images laid out ahead is wide here: which pictures it
+    // takes first depends on how the builds and the decoding thread
+    // interleave (the budget's own rules are the cache's tests').
+    pictures.clear();
+    pictures.setDecodedAheadImageBytes(64 * 1024 * 1024);
     gui->setPicturesToDecodeAhead(ZORVAN::editorPicturesToDecodeAhead());
     gui->setViewsToBuildAhead(ZORVAN::editorViewsToBuildAhead());
     EXPECT_FALSE(gui->isBuildingAhead());  // not before the memory is ready
@@ -115,6 +122,7 @@ TEST_F(EditorBuildAhead, EveryListedScreenIsBuiltHiddenAndOpensLikeAnother)
             EXPECT_EQ(after.laidOutByPaint, before.laidOutByPaint);
         }
     }
+    pictures.clear();
 }
 
 }  // namespace
