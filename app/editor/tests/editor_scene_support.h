@@ -143,6 +143,16 @@ inline void whenStarted(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystem
     poll->start(100);
 }
 
+// Closes the main window and ends the event loop (a window the run left
+// open ends it too): the end of a run that started the editor for a test.
+inline void closeAndQuit(ZORVAN::ZorvanClientGUI& gui)
+{
+    if (gui.mainWindow() != nullptr) {
+        (void)gui.mainWindow()->close();
+    }
+    QTimer::singleShot(0, [] { QApplication::quit(); });
+}
+
 // Grabs w into path; false when nothing was drawn or the file was not saved.
 inline bool grab(QWidget* w, const QString& path)
 {

@@ -201,10 +201,7 @@ TEST(EditorStartRecovery, AChangeTheStartCannotSettleIsSetAsideToldAndTheStoreWo
                                                                   nullptr, nullptr, 0)
                                          : 0x80000000u;
             }
-            if (gui.mainWindow() != nullptr) {
-                (void)gui.mainWindow()->close();
-            }
-            QTimer::singleShot(0, [] { QApplication::quit(); });
+            EditorScene::closeAndQuit(gui);
         });
     };
     ::testing::internal::CaptureStdout();

@@ -53,6 +53,17 @@
 
 namespace {
 
+// Runs the editor as a user starts it with options, its standard output and
+// standard error captured into out and err.
+void etoRun(const ZORVAN::EditorRunOptions& options, std::string* out, std::string* err)
+{
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    (void)EditorScene::runAs("editor_terminal_output", options);
+    *out = ::testing::internal::GetCapturedStdout();
+    *err = ::testing::internal::GetCapturedStderr();
+}
+
 // Everything the debug output sends to its channels during the session.
 class EtoChannel : public DBGC::IOutputChannel {
 public:
@@ -248,17 +259,12 @@ TEST(EditorTerminalOutput, AStartAChannelViewASaveAndALoadShowNothingOnTheTermin
                 attached = dbgc_removeOutputChannel(&channel) != 0u;
                 detached = !attached;
             }
-            if (gui.mainWindow() != nullptr) {
-                (void)gui.mainWindow()->close();
-            }
-            QTimer::singleShot(0, [] { QApplication::quit(); });
+            EditorScene::closeAndQuit(gui);
         });
     };
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    (void)EditorScene::runAs("editor_terminal_output", options);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::string out;
+    std::string err;
+    etoRun(options, &out, &err);
     ASSERT_TRUE(ran) << "the editor ended before it started";
     EXPECT_TRUE(QFileInfo::exists(project));
 
@@ -308,17 +314,12 @@ TEST(EditorTerminalOutput, AConnectWithoutAnInterfaceShowsOneWarningWithoutASour
                 etoConnectByDirectIP(gui, &told);
                 failed = !told.isEmpty();
             }
-            if (gui.mainWindow() != nullptr) {
-                (void)gui.mainWindow()->close();
-            }
-            QTimer::singleShot(0, [] { QApplication::quit(); });
+            EditorScene::closeAndQuit(gui);
         });
     };
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    (void)EditorScene::runAs("editor_terminal_output", options);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::string out;
+    std::string err;
+    etoRun(options, &out, &err);
     ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(0);
     ASSERT_TRUE(ran) << "the editor ended before it started";
@@ -398,17 +399,12 @@ TEST(EditorTerminalOutput, AFailedSaveIntoAFolderNamedToDriveTheTerminalShowsIts
                     }
                 }
             }
-            if (gui.mainWindow() != nullptr) {
-                (void)gui.mainWindow()->close();
-            }
-            QTimer::singleShot(0, [] { QApplication::quit(); });
+            EditorScene::closeAndQuit(gui);
         });
     };
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    (void)EditorScene::runAs("editor_terminal_output", options);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::string out;
+    std::string err;
+    etoRun(options, &out, &err);
     ZORVAN::ZorvanEditorSeams::reset();
     ASSERT_TRUE(ran) << "the editor ended before it started";
     EXPECT_NE(saved & 0x80000000u, 0u) << "the save did not fail";
