@@ -724,7 +724,9 @@ void View_ToolBar::paintScene(UIWidgets::PAWidget& widget, QPaintEvent&, bool& r
             (void)UIWidgets::drawText(painter, titleRect, lines.first(), kSceneTitleFont, colour,
                                       Qt::AlignLeft | Qt::AlignVCenter);
         } else if (!lines.isEmpty()) {
-            const QRect twoLines(titleRect.topLeft(), QSize(kSceneTitleLineWidth, titleRect.height()));
+            // Two pixels up, as the key's word "SCENE": the second line's
+            // letters end clear of the selected tab's bar along the bottom.
+            const QRect twoLines(titleRect.topLeft() - QPoint(0, 2), QSize(kSceneTitleLineWidth, titleRect.height()));
             (void)UIWidgets::drawText(painter, twoLines, lines.join(QLatin1Char('\n')), kSceneTitleFont, colour,
                                       Qt::AlignLeft | Qt::AlignTop, kZtbSceneTitleLineSpacing);
         }
