@@ -674,13 +674,11 @@ void paintSlider(QPainter& p, const State& s, int w, int h)
     }
     if (s.path.endsWith(QLatin1String("/editor/chstrip/slider/chstrip_slider_bg"))) {
         // The editor strip fader's ground: laid out over the whole fader as
-        // a nine-patch, under the groove the fader draws itself (and alone
-        // in an empty place of the strip row), so it holds no groove of its
-        // own, only an even ground with a soft edge.
+        // a nine-patch (corners of 25 pixels, a flat middle beyond the
+        // fader's 50 x 82), under the groove the fader draws itself and
+        // alone in an empty place of the strip row, so it holds no groove
+        // and no edge of its own: one even ground from side to side.
         p.fillRect(QRectF(0, 0, w, h), QColor(0x1b, 0x1d, 0x21));
-        p.setPen(QPen(QColor(0x2a, 0x2d, 0x33), 1));
-        p.drawLine(QPointF(0.5, 0), QPointF(0.5, h));
-        p.drawLine(QPointF(w - 0.5, 0), QPointF(w - 0.5, h));
         return;
     }
     const qreal groove = std::max<qreal>(3.0, std::min<qreal>(8.0, (vertical ? w : h) / 4.0));

@@ -15,6 +15,7 @@
 
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
+#include "gui_PALineEdit.h"
 #include "hlib_debug.h"
 
 #include <QApplication>
@@ -251,6 +252,21 @@ View_EditorPopupConnect::View_EditorPopupConnect(UIWidgets::ViewInfo* info, QWid
     (void)m_ipEntry->setSelection(0, 0);
     (void)connect(m_ipEntry, &Widget_LineEditIPAddress::textChanged, this,
                   &View_EditorPopupConnect::textIPAddressChanged);
+    // A press on an empty box, wherever it lands, puts the typing into the
+    // address's first part: typed from the middle, an address would start
+    // in its second part and never be whole. The press comes after the
+    // clicked part took the focus and before it places its cursor.
+    (void)connect(m_ipEntry, &Widget_LineEditIPAddress::pressed, this, [this](Widget_LineEditIPAddress* box) {
+        if (box == nullptr || box->octet(0) == nullptr) {
+            return;
+        }
+        for (int i = 0; i < Widget_LineEditIPAddress::kOctetCount; ++i) {
+            if (box->octet(i) != nullptr && !box->octet(i)->text().isEmpty()) {
+                return;
+            }
+        }
+        (void)box->octet(0)->focusEditor();
+    });
     m_ipEntry->hide();
 }
 

@@ -12,7 +12,11 @@
 //   scene-notice  the Scene tab, then the notice a scene recall raises
 //                 ("SCENE #A01 Recalled") over the scene screen's keys;
 //   load-notice   the notice a finished load raises ("Loading Finished")
-//                 over the overview.
+//                 over the overview;
+//   scene-words   scene A02 stored with a title of 16 characters and a long
+//                 comment, the scene in force and selected, then the Scene
+//                 tab: the title on the scene key's two lines and the
+//                 comment in the comment box, both broken between words.
 // Usage: editor_first_screens_scene <what> qz6|qz4|qz2|qzrack <output.png>.
 
 #include "editor_scene_support.h"
@@ -21,12 +25,15 @@
 #include "ZorvanApplication.h"
 
 #include "Main/View_ToolBar.h"
+#include "Service/SceneItemCacheList.h"
+#include "Service/View_ServiceScene.h"
 #include "Widget_AbstractModuleThumb.h"
 #include "Setting/SettingMenuLooks.h"
 #include "Setting/View_SettingMenu.h"
 #include "ZorvanChInfo.h"
 #include "faderbank_DCAChList.h"
 #include "gui_PAButton.h"
+#include "gui_PALabel.h"
 #include "gui_View.h"
 #include "wmsg_WarningManager.h"
 
@@ -232,6 +239,30 @@ bool firstDraw(ZORVAN::ZorvanClientGUI& gui, const QString& what, const QString&
         return firstSay("recall notice", !hlib_failed(WMSG::showWarningWithArg("WMID_RECALLED_SCENE", &scene))) &&
                firstGrabNotice(gui, output);
     }
+    if (what == QLatin1String("scene-words")) {
+        const bool stored =
+            !hlib_failed(ZORVAN::SceneItemCacheList::store(ZORVAN::SceneItemCacheList::BankA, "A01", "Doors open",
+                                                           "house music")) &&
+            !hlib_failed(ZORVAN::SceneItemCacheList::store(ZORVAN::SceneItemCacheList::BankA, "A02",
+                                                           "Soundcheck Rack1", "long reverb tails on the toms X"));
+        if (!firstSay("scenes stored", stored)) {
+            return false;
+        }
+        for (const char* address : {"/Setup/Scene:0/LastScene:0", "/ConsoleSetup/Scene:0/SelectedScene:0"}) {
+            (void)gui.writeParameter(address, HVariant("A02", 4));
+        }
+        firstDeliver(gui);
+        if (!firstSay("scene screen", firstPressTab(gui, 1) && firstShows(gui, "LayerService", "View_ServiceScene"))) {
+            return false;
+        }
+        auto* scenes = qobject_cast<ZORVAN::View_ServiceScene*>(gui.currentViewOfLayer(QStringLiteral("LayerService")));
+        auto* bar = qobject_cast<ZORVAN::View_ToolBar*>(gui.currentViewOfLayer(QStringLiteral("LayerToolBar")));
+        EditorScene::settle(300);
+        const bool shown = scenes != nullptr && scenes->commentLabel() != nullptr &&
+                           scenes->commentLabel()->text().contains(QLatin1Char('\n')) && bar != nullptr &&
+                           bar->sceneTitle() == QLatin1String("Soundcheck Rack1");
+        return firstSay("title and comment", shown) && firstSay("grab", firstGrab(gui, output));
+    }
     if (what == QLatin1String("load-notice")) {
         return firstSay("load notice", !hlib_failed(WMSG::showWarning("WMID_FILE_LOAD_FINISH"))) &&
                firstGrabNotice(gui, output);
@@ -251,8 +282,8 @@ int main(int argc, char** argv)
     }
     if (model == nullptr) {
         std::fprintf(stderr,
-                     "usage: %s group-bank|dca-member|input-page|omni-out|scene-notice|load-notice qz6|qz4|qz2|qzrack "
-                     "<output.png>\n",
+                     "usage: %s group-bank|dca-member|input-page|omni-out|scene-notice|load-notice|scene-words "
+                     "qz6|qz4|qz2|qzrack <output.png>\n",
                      argv[0]);
         return 2;
     }

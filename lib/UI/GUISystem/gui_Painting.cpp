@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
 
 namespace UIWidgets {
 
@@ -283,6 +285,39 @@ bool textFits(const QString& text, std::int32_t fontId, int maxWidth)
 {
     const QFontMetrics metrics(GUIResourceCache::instance().font(fontId));
     return metrics.horizontalAdvance(text) <= maxWidth;
+}
+
+QStringList wrapTextAtWords(const QString& text, const QFont& font, int maxWidth)
+{
+    if (text.isEmpty() || maxWidth <= 0) {
+        return text.isEmpty() ? QStringList() : QStringList{text};
+    }
+    // The text's own line breaks stay breaks; the layout breaks a line at a
+    // word boundary and inside a word only where the word alone is wider
+    // than the line, so nothing is hidden.
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(maxWidth);
+        QString part = laid.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && (part.endsWith(QLatin1Char(' ')) || part.endsWith(QChar::LineSeparator))) {
+            part.chop(1);
+        }
+        lines << part;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList wrapTextAtWords(const QString& text, std::int32_t fontId, int maxWidth)
+{
+    return wrapTextAtWords(text, GUIResourceCache::instance().font(fontId), maxWidth);
 }
 
 QSize pixmapSize(const QString& path)

@@ -52,6 +52,14 @@ HResult drawText(QPainter& painter, const QRect& rect, const QString& text, std:
                  int flags, int lineSpacing = -1, QRect* bounding = nullptr);
 QString elideText(const QString& text, std::int32_t fontId, int maxWidth, const QString& suffix);
 bool textFits(const QString& text, std::int32_t fontId, int maxWidth);
+// The lines of a text shown in font within maxWidth pixels, broken between
+// words (after blanks, hyphens and the like) and inside a word only where
+// the word alone is wider than a line; the text's own line feeds end lines
+// too. Blanks at the end of a line are dropped; every character but those
+// blanks and the line feeds stays, in order. An empty text gives no line, a
+// width of 0 or less the text as one line.
+QStringList wrapTextAtWords(const QString& text, const QFont& font, int maxWidth);
+QStringList wrapTextAtWords(const QString& text, std::int32_t fontId, int maxWidth);
 QSize pixmapSize(const QString& path);
 
 // The margins that drawNinePatch uses for a rectangle of the given length:

@@ -40,6 +40,10 @@ namespace {
     }
 
 const UIWidgets::ButtonStateProperty kZtbScene = ZTB_TAB(1);
+// The scene key's title stands this far right of the number's left edge; on
+// two lines it is 20 pixels apart.
+constexpr int kZtbSceneTitleLeft = 78;
+constexpr int kZtbSceneTitleLineSpacing = 20;
 const UIWidgets::ButtonStateProperty kZtbMeter = ZTB_TAB(2);
 const UIWidgets::ButtonStateProperty kZtbRecorder = ZTB_TAB(4);
 const UIWidgets::ButtonStateProperty kZtbMonitor = ZTB_TAB(5);
@@ -659,6 +663,26 @@ void View_ToolBar::paintIgnore(UIWidgets::PAWidget& widget, QPaintEvent&, bool& 
     }
 }
 
+QStringList View_ToolBar::sceneTitleLines(const QString& title)
+{
+    if (title.isEmpty()) {
+        return {};
+    }
+    const int narrow = kSceneTitleLineWidth;
+    if (UIWidgets::textFits(title, kSceneTitleFont, narrow)) {
+        return {title};
+    }
+    QStringList lines = UIWidgets::wrapTextAtWords(title, kSceneTitleFont, narrow);
+    if (lines.size() <= 2) {
+        return lines;
+    }
+    // Broken between its words the title would take more lines than the key
+    // shows: the first line is filled and the rest goes on the second, so
+    // that no letter is hidden.
+    const QString first = UIWidgets::elideText(title, kSceneTitleFont, narrow, QString());
+    return {first, title.mid(first.size())};
+}
+
 void View_ToolBar::paintScene(UIWidgets::PAWidget& widget, QPaintEvent&, bool& returnConsumed)
 {
     returnConsumed = true;
@@ -694,17 +718,17 @@ void View_ToolBar::paintScene(UIWidgets::PAWidget& widget, QPaintEvent&, bool& r
     }
     HVariant title;
     if (!hlib_failed(list->getValue(handle, "Info/Title", &title))) {
-        const QRect titleRect = base.adjusted(78, 0, 0, 0);
-        const QRect narrow = titleRect.adjusted(0, 0, -25, 0);
-        const QString text = ztbText(title);
-        const QString elided = UIWidgets::elideText(text, 12, narrow.width(), QString());
-        if (elided == text) {
-            (void)UIWidgets::drawText(painter, titleRect, text, 12, colour, Qt::AlignLeft | Qt::AlignVCenter);
-        } else {
-            QString twoLines = text;
-            twoLines.insert(elided.size(), QLatin1Char('\n'));
-            (void)UIWidgets::drawText(painter, narrow, twoLines, 12, colour,
-                                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, 20);
+        const QRect titleRect = base.adjusted(kZtbSceneTitleLeft, 0, 0, 0);
+        const QStringList lines = sceneTitleLines(ztbText(title));
+        if (lines.size() == 1) {
+            (void)UIWidgets::drawText(painter, titleRect, lines.first(), kSceneTitleFont, colour,
+                                      Qt::AlignLeft | Qt::AlignVCenter);
+        } else if (!lines.isEmpty()) {
+            // Two pixels up, as the key's word "SCENE": the second line's
+            // letters end clear of the selected tab's bar along the bottom.
+            const QRect twoLines(titleRect.topLeft() - QPoint(0, 2), QSize(kSceneTitleLineWidth, titleRect.height()));
+            (void)UIWidgets::drawText(painter, twoLines, lines.join(QLatin1Char('\n')), kSceneTitleFont, colour,
+                                      Qt::AlignLeft | Qt::AlignTop, kZtbSceneTitleLineSpacing);
         }
     }
     HVariant protect;

@@ -7,6 +7,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <array>
@@ -93,6 +94,16 @@ public:
     bool isSceneBlinking() const;
     // The scene's title shown beside the number (empty when none).
     QString sceneTitle() const;
+    // The lines the scene key shows of a title, in font kSceneTitleFont: one
+    // when the title fits its two-line width, else two of at most that width
+    // broken between words; a word wider than a line, or a title whose words
+    // would need a third line, fills the first line and goes on in the
+    // second. None for an empty title.
+    static QStringList sceneTitleLines(const QString& title);
+    static constexpr int kSceneTitleFont = 12;
+    // The key's 244 pixels less the number's 10 and 78 before the title and
+    // the lock and edit marks' 25 beside it.
+    static constexpr int kSceneTitleLineWidth = 131;
     int meterId(MeterGroup group) const { return m_meterIds[static_cast<std::size_t>(group)]; }
     const QVector<int>& barPositions(MeterGroup group) const { return m_barX[static_cast<std::size_t>(group)]; }
     // The pixel height of a bar for a meter level (the last step for levels

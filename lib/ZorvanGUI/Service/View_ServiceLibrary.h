@@ -24,8 +24,6 @@ class PAButton;
 class PALabel;
 }  // namespace UIWidgets
 
-class QFont;
-
 namespace ZORVAN {
 
 class Widget_ChNamePlate;
@@ -136,10 +134,6 @@ public:
     // a number within the parameter's range (maximum excluded), else the
     // parameter's value.
     static ZorvanChInfo resolveSelectedChannel(ModelFramework::IModelData* parameter, const QVariantMap& args);
-    // A comment as the information label shows it: broken into lines of at
-    // most width pixels in font between words, inside a word only where the
-    // word alone is wider than a line; the lines joined by "\n".
-    static QString informationLines(const QString& comment, const QFont& font, int width);
     // Which stored types a channel kind lists for a module; false when the
     // combination lists none.
     static bool typeFilterFor(std::int32_t kind, std::int32_t module, LibraryItemCacheList::TypeFilter* filter,

@@ -13,10 +13,7 @@
 #include "gui_PALabel.h"
 #include "gui_Painting.h"
 
-#include <QFont>
 #include <QPainter>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 
@@ -204,38 +201,12 @@ int View_ServiceLibrary::rowDistance(int position) const
     return (inView ? position : position - kSllTwoRows) - o;
 }
 
-QString View_ServiceLibrary::informationLines(const QString& comment, const QFont& font, int width)
-{
-    if (comment.isEmpty() || width <= 0) {
-        return comment;
-    }
-    QString text = comment;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font);
-    QTextOption wrap;
-    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(wrap);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        QString part = text.mid(line.textStart(), line.textLength());
-        while (!part.isEmpty() && (part.endsWith(QLatin1Char(' ')) || part.endsWith(QChar::LineSeparator))) {
-            part.chop(1);
-        }
-        lines << part;
-    }
-    layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
-}
-
 void View_ServiceLibrary::setInformation(const QString& text)
 {
     if (auto* info = qobject_cast<UIWidgets::PALabel*>(widgetByTag(kTagInformation))) {
         // The label wraps anywhere: it gets the comment already broken
         // between words, each line within its width.
-        const QFont font = UIWidgets::GUIResourceCache::instance().font(info->fontId());
-        (void)info->setText(informationLines(text, font, info->width()));
+        (void)info->setText(UIWidgets::wrapTextAtWords(text, info->fontId(), info->width()).join(QLatin1Char('\n')));
     }
 }
 

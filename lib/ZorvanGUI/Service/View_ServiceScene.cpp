@@ -427,7 +427,10 @@ HResult View_ServiceScene::setCommentText(const QString& text)
     if (m_commentLabel == nullptr) {
         return 0x80000000u;
     }
-    return m_commentLabel->setText(text);
+    // The label breaks anywhere: it gets the comment already broken between
+    // words, each line within its width, as the library screen shows one.
+    return m_commentLabel->setText(
+        UIWidgets::wrapTextAtWords(text, m_commentLabel->fontId(), m_commentLabel->width()).join(QLatin1Char('\n')));
 }
 
 HResult View_ServiceScene::showRow(std::int32_t relativeOffset, const QByteArray& label, double progress)

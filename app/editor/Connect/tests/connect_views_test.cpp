@@ -717,6 +717,48 @@ TEST_F(ConnectViews, DirectAddressModeNeedsFourOctetsAndTabsToThePassword)
     ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
 }
 
+// A click anywhere in a cleared box, here in the middle of its second and
+// third parts, starts the typing in its first part: the address typed is
+// the address entered, and Connect takes it.
+TEST_F(ConnectViews, TypingIntoAClearedBoxStartsAtItsFirstPartWhereverTheClickLands)
+{
+    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ASSERT_NE(popup, nullptr);
+    UIWidgets::PAButton* direct = popup->directIPButton();
+    ASSERT_EQ(direct->setState(1, true), 0u);
+    popup->releasedDirectIPButton(direct);
+    ZORVAN::Widget_LineEditIPAddress* ip = popup->ipEntry();
+    ASSERT_TRUE(ip->isVisible());
+    for (const int clicked : {1, 2, 3}) {
+        SCOPED_TRACE(clicked);
+        // CLEAR pressed, then the focus taken elsewhere, as a user may.
+        ASSERT_NE(ip->clearButton(), nullptr);
+        QTest::mouseClick(ip->clearButton(), Qt::LeftButton, Qt::NoModifier, ip->clearButton()->rect().center());
+        ASSERT_EQ(ip->text(), QStringLiteral("0.0.0.0"));
+        ASSERT_FALSE(ip->isComplete());
+        EXPECT_FALSE(popup->connectButton()->isEnabled());
+        if (clicked == 3) {
+            popup->passwordEntry()->lineEdit()->focusEditor();
+            ASSERT_FALSE(ZORVAN::hasFocusWithin(ip));
+        }
+        QLineEdit* middle = ip->octet(clicked)->editor();
+        QTest::mouseClick(middle, Qt::LeftButton, Qt::NoModifier, middle->rect().center());
+        ASSERT_TRUE(ip->octet(0)->editor()->hasFocus());
+        for (const QChar c : QStringLiteral("192.0.2.99")) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, c.toLatin1());
+        }
+        EXPECT_EQ(ip->text(), QStringLiteral("192.0.2.99"));
+        EXPECT_TRUE(popup->connectButton()->isEnabled());
+    }
+    // A box that holds an address keeps the click where it lands.
+    QLineEdit* third = ip->octet(2)->editor();
+    QTest::mouseClick(third, Qt::LeftButton, Qt::NoModifier, third->rect().center());
+    EXPECT_TRUE(third->hasFocus());
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
+}
+
 // The pre-filled address is typed over as a whole; a connect that nobody
 // answers ends after the link's time-out with one failure message, drops
 // the attempt, and the state 0 that follows adds no second message.

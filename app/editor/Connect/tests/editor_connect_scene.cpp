@@ -8,7 +8,10 @@
 // each row, and no dialog is saved. With "full-selected" first (scene
 // "editor-connect-full-selected") the console that takes no more
 // connections is the selected row, its mark the selected row's picture, and
-// no dialog is saved. With "refused" first (scene
+// no dialog is saved. With "direct-ip" first (scene
+// "editor-connect-direct-ip") the pop-up in Direct IP, its box cleared with
+// CLEAR, clicked in its middle and 192.0.2.99 typed as a user types it: the
+// address stands whole in the box and Connect is lit. With "refused" first (scene
 // "editor-connect-refused") the pop-up connects by Direct IP to 127.0.0.1,
 // where nothing takes the connection, and the picture is the message the
 // user gets, over the pop-up. With "refused-panel" first (scene
@@ -35,9 +38,12 @@
 #include "Keyboard/Widget_LineEditIPAddress.h"
 #include "ZorvanEditorSetting.h"
 #include "gui_PAButton.h"
+#include "gui_PALineEdit.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 
@@ -62,6 +68,7 @@ bool g_ecsFullSelected = false;
 bool g_ecsRefused = false;
 bool g_ecsRefusedPanel = false;
 bool g_ecsPortHeld = false;
+bool g_ecsDirectIP = false;
 
 // The message a refused connection shows, as the user sees it: the box
 // (the pop-up's own warning box, shown without waiting) drawn over the
@@ -93,6 +100,33 @@ void ecsShowWarning(const QString& title, const QString& text)
 }
 
 // A loopback port where nothing listens: bound, noted and closed again.
+// A click as the application gives it to a widget that takes the focus on
+// a click: the focus first, then the press and the release.
+void ecsUserClick(QWidget* w, const QPoint& at)
+{
+    if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+        w->setFocus(Qt::MouseFocusReason);
+    }
+    EditorScene::click(w, at);
+}
+
+// The address typed key by key into the widget of window that has the
+// focus, as a user types it.
+void ecsType(QWidget* window, const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* focus = window->focusWidget();
+        if (focus == nullptr) {
+            return;
+        }
+        const int key = c == QLatin1Char('.') ? Qt::Key_Period : Qt::Key_0 + c.digitValue();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(focus, &release);
+    }
+}
+
 unsigned short ecsClosedPort()
 {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -145,6 +179,7 @@ int main(int argc, char** argv)
     g_ecsRefusedPanel = argc > 2 && std::strcmp(argv[1], "refused-panel") == 0;
     g_ecsRefused = (argc > 2 && std::strcmp(argv[1], "refused") == 0) || g_ecsRefusedPanel;
     g_ecsPortHeld = argc > 2 && std::strcmp(argv[1], "portheld") == 0;
+    g_ecsDirectIP = argc > 2 && std::strcmp(argv[1], "direct-ip") == 0;
     g_ecsOutput = output;
     const QString about = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-about.png"));
     const QString legal = QFileInfo(output).dir().filePath(QStringLiteral("editor-connect-legal.png"));
@@ -226,6 +261,43 @@ int main(int argc, char** argv)
                     QTimer::singleShot(0, gui.mainWindow(), [&] { (void)gui.mainWindow()->close(); });
                 });
                 popup->releaseButton(popup->connectButton());
+                return;
+            }
+            if (phase == 1 && g_ecsDirectIP) {
+                (void)gui.openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), true);
+                phase = 4;
+                return;
+            }
+            if (phase == 4) {
+                auto* popup =
+                    qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui.currentViewOfLayer("LayerEditorPopup"));
+                if (popup == nullptr && waited < 60000) {
+                    return;
+                }
+                poll->stop();
+                ZORVAN::ZorvanClientWindow* w = gui.mainWindow();
+                w->move(0, 0);
+                ZORVAN::Widget_LineEditIPAddress* box = popup != nullptr ? popup->ipEntry() : nullptr;
+                if (box != nullptr) {
+                    UIWidgets::PAButton* direct = popup->directIPButton();
+                    (void)direct->setState(1, true);
+                    popup->releasedDirectIPButton(direct);
+                    EditorScene::settle(200);
+                    ecsUserClick(box->clearButton(), box->clearButton()->rect().center());
+                    // The middle of the box: its second part's right end.
+                    QWidget* middle = box->octet(1)->editor();
+                    ecsUserClick(middle, QPoint(middle->width() - 4, middle->height() / 2));
+                    ecsType(box->window(), QStringLiteral("192.0.2.99"));
+                    EditorScene::settle(300);
+                }
+                const bool typed = box != nullptr && box->text() == QLatin1String("192.0.2.99") &&
+                                   popup->connectButton()->isEnabled();
+                std::fprintf(stderr, "editor-connect-direct-ip: the box reads %s, Connect %s\n",
+                             box != nullptr ? qPrintable(box->text()) : "(none)",
+                             popup != nullptr && popup->connectButton()->isEnabled() ? "lit" : "grey");
+                result = EditorScene::grab(w->canvas(), output) && typed ? 0 : 1;
+                (void)gui.closeView(QStringLiteral("LayerEditorPopup"), QString(), false);
+                (void)w->close();
                 return;
             }
             if (phase == 1 && g_ecsPortHeld) {

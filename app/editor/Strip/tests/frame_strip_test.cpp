@@ -255,6 +255,49 @@ TEST_F(FrameStrip, StripWithoutChannelHasNoPlateNoOverlayAndRefusesFocus)
     EXPECT_TRUE(consumed);
 }
 
+// The fader's ground lies even across the whole fader: an empty place shows
+// one ground from edge to edge, a channel's fader the same ground wherever
+// its groove, bar, meters, name and knob leave it bare, at any height.
+TEST_F(FrameStrip, TheFadersGroundIsEvenAcrossThePlace)
+{
+    ZORVAN::Widget_EditorChStrip* empty = strip(ZorvanChInfo(ZorvanChInfo::kNone, -1));
+    ZORVAN::Widget_EditorChStrip* dca = strip(ZorvanChInfo(ZorvanChInfo::kDCA, 1));
+    ASSERT_EQ(empty->refreshStrip(), 0u);
+    ASSERT_EQ(dca->refreshStrip(), 0u);
+    const auto groundOf = [](QWidget* fader) {
+        QImage drawn(fader->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::magenta);
+        fader->render(&drawn);
+        return drawn;
+    };
+    for (const int height : {82, 140}) {
+        SCOPED_TRACE(height);
+        empty->fader()->resize(empty->fader()->width(), height);
+        const QImage ground = groundOf(empty->fader());
+        const QRgb colour = ground.pixel(ground.width() / 2, ground.height() / 2);
+        EXPECT_NE(qAlpha(colour), 0);
+        EXPECT_NE(colour, QColor(Qt::black).rgb()) << "the ground is to be seen on the strip row's black";
+        int uneven = 0;
+        for (int y = 0; y < ground.height(); ++y) {
+            for (int x = 0; x < ground.width(); ++x) {
+                uneven += ground.pixel(x, y) != colour ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(uneven, 0) << "pixels of the empty place's fader area off its one ground";
+        // A DCA fader (no meter shown) over the same ground: its left and
+        // right columns, clear of the knob's travel and the name, are bare.
+        dca->fader()->resize(dca->fader()->width(), height);
+        const QImage fader = groundOf(dca->fader());
+        for (const int x : {0, 1, fader.width() - 1}) {
+            int off = 0;
+            for (int y = 0; y < fader.height(); ++y) {
+                off += fader.pixel(x, y) != colour ? 1 : 0;
+            }
+            EXPECT_EQ(off, 0) << "column " << x;
+        }
+    }
+}
+
 TEST_F(FrameStrip, SendsOnFaderMacrosAddressTheSendToTheTarget)
 {
     ZORVAN::Widget_EditorChStrip* input = strip(ZorvanChInfo(ZorvanChInfo::kInput, 5));

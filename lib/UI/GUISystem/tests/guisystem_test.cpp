@@ -1077,4 +1077,46 @@ TEST_F(PaintingTest, FontsRegisterOnceAndTextElides)
     EXPECT_EQ(elideText(QStringLiteral("X"), 9101, 0, QStringLiteral("...")), QStringLiteral("..."));
 }
 
+// Lines broken between words: each fits the width, no word that fits a line
+// is cut, a word wider than a line is cut (never hidden), the text's own
+// line feeds end lines, and the words come back in order.
+TEST_F(PaintingTest, WrappedTextBreaksBetweenWordsAndCutsOnlyAWordWiderThanALine)
+{
+    const QFont font(QStringLiteral("DejaVu Sans"), 12);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("long reverb ta"));
+    struct Row {
+        const char* text;
+        bool wordWiderThanALine;
+    };
+    const Row rows[] = {
+        {"long reverb tails on the toms", false},
+        {"vocal mic swapped to spares", false},
+        {"one\ntwo three", false},
+        {"a Supercalifragilisticexpialidocious word", true},
+        {"short", false},
+    };
+    for (const Row& row : rows) {
+        const QString text = QString::fromUtf8(row.text);
+        SCOPED_TRACE(row.text);
+        const QStringList lines = wrapTextAtWords(text, font, width);
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        }
+        QString words = text;
+        words.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (row.wordWiderThanALine) {
+            EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')).toStdString(),
+                      QString(words).remove(QLatin1Char(' ')).toStdString());
+            EXPECT_GT(lines.size(), 2);
+        } else {
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(), words.toStdString()) << "a word broken across lines";
+        }
+    }
+    EXPECT_EQ(wrapTextAtWords(QStringLiteral("one\ntwo three"), font, width).first(), QStringLiteral("one"));
+    EXPECT_TRUE(wrapTextAtWords(QString(), font, width).isEmpty());
+    EXPECT_EQ(wrapTextAtWords(QStringLiteral("a b"), font, 0), QStringList{QStringLiteral("a b")});
+}
+
 }  // namespace

@@ -14,9 +14,11 @@
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
 #include "gui_PAButton.h"
+#include "gui_ResourceCache.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 namespace {
@@ -138,6 +140,42 @@ TEST_F(ToolBar, SceneNumberAndBlink)
     EXPECT_EQ(readText(kSelectedScene), QStringLiteral("A05"));
     EXPECT_EQ(bar->sceneNumberText(), QStringLiteral("A05"));
     EXPECT_FALSE(bar->isSceneBlinking());
+}
+
+// A title of the scene key's full 16 characters too wide for one line takes
+// two, broken between its words: no word that fits a line is cut, each
+// line fits beside the lock and edit marks, and a single word wider than a
+// line still shows whole over the two.
+TEST_F(ToolBar, SceneTitleBreaksBetweenWordsOnTheKey)
+{
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(View_ToolBar::kSceneTitleFont));
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("Soundcheck Rack1")), View_ToolBar::kSceneTitleLineWidth);
+    const char* const titles[] = {"Soundcheck Rack1", "SoundcheckRack o", "Walk-in music B2", "Band change Main",
+                                  "Encore two songs", "Supercalifragili", "Chorus"};
+    for (const char* t : titles) {
+        const QString title = QString::fromUtf8(t);
+        SCOPED_TRACE(t);
+        const QStringList lines = View_ToolBar::sceneTitleLines(title);
+        ASSERT_FALSE(lines.isEmpty());
+        ASSERT_LE(lines.size(), 2);
+        bool wordWiderThanALine = false;
+        for (const QString& word : title.split(QLatin1Char(' '))) {
+            wordWiderThanALine =
+                wordWiderThanALine || metrics.horizontalAdvance(word) > View_ToolBar::kSceneTitleLineWidth;
+        }
+        if (wordWiderThanALine) {
+            EXPECT_EQ(lines.join(QString()).toStdString(), t);
+        } else {
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(), t) << "a word broken across the lines";
+        }
+        if (lines.size() == 2) {
+            for (const QString& line : lines) {
+                EXPECT_LE(metrics.horizontalAdvance(line), View_ToolBar::kSceneTitleLineWidth) << line.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(View_ToolBar::sceneTitleLines(QStringLiteral("Chorus")), QStringList{QStringLiteral("Chorus")});
+    EXPECT_TRUE(View_ToolBar::sceneTitleLines(QString()).isEmpty());
 }
 
 TEST_F(ToolBar, MeterBridgeBarsAndIds)

@@ -24,10 +24,12 @@
 
 #include "gui_PAButton.h"
 #include "gui_PALabel.h"
+#include "gui_ResourceCache.h"
 #include "mmsf_UserLevelImplForQZ.h"
 #include "zorvangui_scenes_overlaps.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -249,6 +251,44 @@ TEST_F(SceneScreen, RowsShowTheStoredScenesOfTheBank)
     select("A43");
     deliver();
     EXPECT_TRUE(v->commentLabel()->text().isEmpty());
+}
+
+// A selected scene's comment shows on lines broken between words, each
+// within the label: read line by line it gives back the comment's words; a
+// word wider than a line alone is broken inside, so nothing is hidden.
+TEST_F(SceneScreen, TheCommentShowsInWholeWords)
+{
+    struct Row {
+        const char* number;
+        const char* comment;
+    };
+    const Row rows[] = {{"A20", "long reverb tails on the toms X"},
+                        {"A21", "vocal mic swapped to spares"},
+                        {"A22", "Supercalifragilisticexpialidoc"}};
+    for (const Row& row : rows) {
+        store(row.number, "Notes", row.comment, 0, 0);
+    }
+    View_ServiceScene* v = openScreen();
+    ASSERT_NE(v, nullptr);
+    UIWidgets::PALabel* label = v->commentLabel();
+    ASSERT_NE(label, nullptr);
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(label->fontId()));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.comment);
+        select(row.number);
+        deliver();
+        const QString comment = QString::fromUtf8(row.comment);
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        ASSERT_GT(lines.size(), 1) << "the comment is wider than its label";
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), label->width()) << line.toStdString();
+        }
+        if (!comment.contains(QLatin1Char(' '))) {
+            EXPECT_EQ(lines.join(QString()).toStdString(), row.comment);
+        } else {
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(), row.comment) << "a word broken across lines";
+        }
+    }
 }
 
 TEST_F(SceneScreen, BankArgumentsOpenTheirBank)
