@@ -10,6 +10,8 @@
 #include "ZorvanProductInfo.h"
 #include "ThreadRepository.h"
 #include "comctrl_DiagCommands.h"
+#include "dbgc_DataLogger.h"
+#include "dbgc_console.h"
 #include "fsw.h"
 #include "hlib_variant.h"
 #include "mmsf_FileSwap.h"
@@ -48,6 +50,26 @@ HResult zdmSendIfRunning(const char* name, const TMS::AbstractMessage& message)
         return 0;
     }
     return message.sendWithWaitingTo(thread);
+}
+
+// Why a scene could not be recalled, beside the "Cannot Recall!" warning:
+// an error line of the operation log (the Log screen shows it) and of the
+// debug console, as a failed save is told.
+void zdmLogRecallRefused(const std::string& number, const std::string& reason, int line)
+{
+    const std::string text = "[E] ZorvanDeviceControlThread::commandScene - cannot recall SCENE #" + number + ": " +
+                             (reason.empty() ? std::string("the scene cannot be read") : reason) + "\n";
+    (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
+                                           "ZorvanDeviceControlCommands.cpp", line, "%s", text.c_str());
+    if (hlib_failed(dbgc_lockOutput())) {
+        return;
+    }
+    dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
+    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", "ZorvanDeviceControlCommands.cpp", line);
+    dbgc_setLineKind(DBGC::LineKind::kWarning);
+    (void)dbgc_printfUnlocked("%s", text.c_str());
+    dbgc_setLineKind(DBGC::LineKind::kFromText);
+    (void)dbgc_unlockOutput();
 }
 
 HResult zdmSendCommand(const char* thread, const char* command)
@@ -435,7 +457,13 @@ HResult ZorvanDeviceControlThread::commandScene(const TMS::AbstractMessage& mess
         if (status == "Do") {
             (void)setRecallStatus(1);
             if (hlib_failed(list->recall(handle, factor, 0, 0))) {
+                // The scene in force stays (the header keeps it: only a
+                // recall that happened names its scene); the user learns why.
+                std::string number;
+                list->getItemName(number, handle);
                 (void)WMSG::showWarning("WMID_CANNOT_RECALL");
+                zdmLogRecallRefused(number.empty() ? handle.getName() : number, list->getLastRecallFailure(),
+                                    __LINE__);
             }
             (void)setRecallStatus(0);
         } else if (status == "Start") {

@@ -129,9 +129,15 @@ HResult ZorvanSceneList::store(const char* itemName, const char* title, const ch
     const HResult stored =
         ExclusiveSceneList::store(itemName, title, comment, owner, storeSource, source, option1, option2);
     if (hlib_failed(stored)) {
+        // The line names the scene file the store wrote (its temporary, a
+        // name beside it, counts as that file), or the bank folder when the
+        // store failed before it chose a name.
         std::string folder;
         getPath(folder);
-        FSW_LOG_FAILURE("ZorvanSceneList::store", "cannot store a scene in", folder.c_str(), stored);
+        const std::string& file = getLastStoreFileName();
+        const std::string what = std::string("cannot store SCENE #") + (itemName != nullptr ? itemName : "") + " as";
+        FSW_LOG_FAILURE("ZorvanSceneList::store", file.empty() ? "cannot store a scene in" : what.c_str(),
+                        (file.empty() ? folder : folder + "/" + file).c_str(), stored);
     }
     return stored;
 }
