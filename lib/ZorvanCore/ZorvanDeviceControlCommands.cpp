@@ -52,22 +52,25 @@ HResult zdmSendIfRunning(const char* name, const TMS::AbstractMessage& message)
     return message.sendWithWaitingTo(thread);
 }
 
-// Why a scene could not be recalled, beside the "Cannot Recall!" warning:
-// an error line of the operation log (the Log screen shows it) and of the
-// debug console, as a failed save is told.
+// Why a scene could not be recalled, beside the "Cannot Recall!" warning.
+// The operation log (the Log screen's row, which elides its end) gets what
+// failed and why first; the debug console's error line, which the editor's
+// terminal shows, names the place as a failed save does. The line feed stays
+// outside the text, which may hold a name from outside.
 void zdmLogRecallRefused(const std::string& number, const std::string& reason, int line)
 {
-    const std::string text = "[E] ZorvanDeviceControlThread::commandScene - cannot recall SCENE #" + number + ": " +
-                             (reason.empty() ? std::string("the scene cannot be read") : reason) + "\n";
+    const std::string what =
+        "SCENE #" + number + ": " + (reason.empty() ? std::string("the scene cannot be read") : reason);
     (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
-                                           "ZorvanDeviceControlCommands.cpp", line, "%s", text.c_str());
+                                           "ZorvanDeviceControlCommands.cpp", line, "Cannot recall %s\n",
+                                           what.c_str());
     if (hlib_failed(dbgc_lockOutput())) {
         return;
     }
     dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
     (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", "ZorvanDeviceControlCommands.cpp", line);
     dbgc_setLineKind(DBGC::LineKind::kWarning);
-    (void)dbgc_printfUnlocked("%s", text.c_str());
+    (void)dbgc_printfUnlocked("[E] ZorvanDeviceControlThread::commandScene - cannot recall %s\n", what.c_str());
     dbgc_setLineKind(DBGC::LineKind::kFromText);
     (void)dbgc_unlockOutput();
 }

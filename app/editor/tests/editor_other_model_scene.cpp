@@ -6,8 +6,9 @@
 //                       ("SCENE #A02 Recalled") and the header naming A02;
 //   recall-refused      on the QZ6, A01 is in force and A03 holds a scene
 //                       whose file was damaged; RECALL of A03: "Cannot
-//                       Recall!", A01 stays the scene in force (the header
-//                       shows A03 blinking: selected, not recalled);
+//                       Recall!", A01 stays the scene in force (marked in
+//                       the list; the header shows A03 blinking, drawn
+//                       dimmed: selected, not recalled);
 //   recall-refused-log  the same, then the Log screen with the line that
 //                       says why;
 //   start-notice        a QZ2 session, then the QZ-RACK started after it:
@@ -34,6 +35,7 @@
 #include "mmsf_MemoryLayout.h"
 
 #include <QMessageBox>
+#include <QTimeLine>
 #include <QTimer>
 
 #include <cstdio>
@@ -145,9 +147,25 @@ bool omRecall(ZORVAN::ZorvanClientGUI& gui, const char* number)
     return true;
 }
 
+// Waits (up to one blink) until the header's number of a selected scene
+// that is not the one in force stands dimmed, so that the picture shows it
+// as selected rather than recalled.
+bool omBlinkDimmed(ZORVAN::ZorvanClientGUI& gui)
+{
+    auto* bar = qobject_cast<ZORVAN::View_ToolBar*>(gui.currentViewOfLayer(QStringLiteral("LayerToolBar")));
+    QTimeLine* blink = nullptr;
+    for (QTimeLine* line : bar != nullptr ? bar->findChildren<QTimeLine*>() : QList<QTimeLine*>()) {
+        if (line->duration() == ZORVAN::View_ToolBar::kBlinkMs) {
+            blink = line;
+        }
+    }
+    return blink != nullptr && bar->isSceneBlinking() &&
+           EditorScene::settleUntil([blink] { return blink->currentValue() > 0.9; }, 2 * ZORVAN::View_ToolBar::kBlinkMs);
+}
+
 // Waits until the notice strip stands fully in with text (it slides in
 // over 0.3 s and stays three seconds), then grabs.
-bool omGrabNotice(ZORVAN::ZorvanClientGUI& gui, const char* text, const QString& output)
+bool omGrabNotice(ZORVAN::ZorvanClientGUI& gui, const char* text, const QString& output, bool dimmed = false)
 {
     const bool in = EditorScene::settleUntil(
         [&] {
@@ -158,7 +176,8 @@ bool omGrabNotice(ZORVAN::ZorvanClientGUI& gui, const char* text, const QString&
         },
         10000);
     EditorScene::settle(100);
-    return omSay("notice in", in) && EditorScene::grab(gui.mainWindow(), output);
+    return omSay("notice in", in) && (!dimmed || omSay("header dimmed", omBlinkDimmed(gui))) &&
+           EditorScene::grab(gui.mainWindow(), output);
 }
 
 // Runs a session of model (the start dialog's button) in home; step runs
@@ -242,7 +261,7 @@ int omRecallRefused(const QString& output, bool log)
             return false;
         }
         if (!log) {
-            return omGrabNotice(gui, "Cannot Recall!", output);
+            return omGrabNotice(gui, "Cannot Recall!", output, true);
         }
         EditorScene::settle(3500);
         auto* menu = qobject_cast<ZORVAN::View_SettingMenu*>(
@@ -257,7 +276,7 @@ int omRecallRefused(const QString& output, bool log)
         EditorScene::click(button, button->rect().center());
         EditorScene::settle(800);
         return omSay("Log screen", omShows(gui, "LayerService", "View_SettingLog")) &&
-               EditorScene::grab(gui.mainWindow(), output);
+               omSay("header dimmed", omBlinkDimmed(gui)) && EditorScene::grab(gui.mainWindow(), output);
     });
 }
 

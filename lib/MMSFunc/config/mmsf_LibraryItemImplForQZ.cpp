@@ -80,22 +80,22 @@ struct LiiReadResult {
     std::vector<std::string> missing;
 };
 
-// Why an item cannot be recalled, beside the "Cannot Recall!" warning: an
-// error line of the operation log (the Log screen shows it) and of the
-// debug console.
+// Why an item cannot be recalled, beside the "Cannot Recall!" warning. The
+// operation log (the Log screen's row, which elides its end) gets what
+// failed and why first; the debug console's error line names the place. The
+// line feed stays outside the text, which holds the item's title.
 void liiLogRefused(const std::string& title, const std::string& reason, int line)
 {
-    const std::string text =
-        "[E] LibraryItemImplForQZ::recallItem - cannot recall \"" + title + "\": " + reason + "\n";
+    const std::string what = "\"" + title + "\": " + reason;
     (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
-                                           "mmsf_LibraryItemImplForQZ.cpp", line, "%s", text.c_str());
+                                           "mmsf_LibraryItemImplForQZ.cpp", line, "Cannot recall %s\n", what.c_str());
     if (hlib_failed(dbgc_lockOutput())) {
         return;
     }
     dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
     (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", "mmsf_LibraryItemImplForQZ.cpp", line);
     dbgc_setLineKind(DBGC::LineKind::kWarning);
-    (void)dbgc_printfUnlocked("%s", text.c_str());
+    (void)dbgc_printfUnlocked("[E] LibraryItemImplForQZ::recallItem - cannot recall %s\n", what.c_str());
     dbgc_setLineKind(DBGC::LineKind::kFromText);
     (void)dbgc_unlockOutput();
 }

@@ -187,11 +187,11 @@ TEST(ZorvanDeviceControlSceneRecall, ASceneTheRecallCannotTakeIsRefusedAndNeverT
     EXPECT_EQ(-42, dsrFaderOf(3));
     EXPECT_EQ(recalls, dctest::readValue(17, "Scene/RecallCount").toInt());
     EXPECT_EQ(0, dctest::readValue(17, "Scene/RecallStatus").toInt());
-    const std::vector<std::string> lines = log.linesWith("cannot recall");
+    // The reason beside "Cannot Recall!", what failed and why first (the Log
+    // screen's row elides its end).
+    const std::vector<std::string> lines = log.linesWith("recall SCENE");
     ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ("[E] ZorvanDeviceControlThread::commandScene - cannot recall SCENE #A03: its Mixing memory does not "
-              "fit the QZ6's\n",
-              lines[0]);
+    EXPECT_EQ("Cannot recall SCENE #A03: its Mixing memory does not fit the QZ6's\n", lines[0]);
     EXPECT_TRUE(log.linesWith("Recalled").empty());
 }
 
