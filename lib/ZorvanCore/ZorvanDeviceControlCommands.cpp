@@ -10,8 +10,6 @@
 #include "ZorvanProductInfo.h"
 #include "ThreadRepository.h"
 #include "comctrl_DiagCommands.h"
-#include "dbgc_DataLogger.h"
-#include "dbgc_console.h"
 #include "fsw.h"
 #include "hlib_variant.h"
 #include "mmsf_FileSwap.h"
@@ -50,29 +48,6 @@ HResult zdmSendIfRunning(const char* name, const TMS::AbstractMessage& message)
         return 0;
     }
     return message.sendWithWaitingTo(thread);
-}
-
-// Why a scene could not be recalled, beside the "Cannot Recall!" warning.
-// The operation log (the Log screen's row, which elides its end) gets what
-// failed and why first; the debug console's error line, which the editor's
-// terminal shows, names the place as a failed save does. The line feed stays
-// outside the text, which may hold a name from outside.
-void zdmLogRecallRefused(const std::string& number, const std::string& reason, int line)
-{
-    const std::string what =
-        "SCENE #" + number + ": " + (reason.empty() ? std::string("the scene cannot be read") : reason);
-    (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
-                                           "ZorvanDeviceControlCommands.cpp", line, "Cannot recall %s\n",
-                                           what.c_str());
-    if (hlib_failed(dbgc_lockOutput())) {
-        return;
-    }
-    dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
-    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", "ZorvanDeviceControlCommands.cpp", line);
-    dbgc_setLineKind(DBGC::LineKind::kWarning);
-    (void)dbgc_printfUnlocked("[E] ZorvanDeviceControlThread::commandScene - cannot recall %s\n", what.c_str());
-    dbgc_setLineKind(DBGC::LineKind::kFromText);
-    (void)dbgc_unlockOutput();
 }
 
 HResult zdmSendCommand(const char* thread, const char* command)
@@ -461,12 +436,9 @@ HResult ZorvanDeviceControlThread::commandScene(const TMS::AbstractMessage& mess
             (void)setRecallStatus(1);
             if (hlib_failed(list->recall(handle, factor, 0, 0))) {
                 // The scene in force stays (the header keeps it: only a
-                // recall that happened names its scene); the user learns why.
-                std::string number;
-                list->getItemName(number, handle);
+                // recall that happened names its scene); the list's recall
+                // logged why.
                 (void)WMSG::showWarning("WMID_CANNOT_RECALL");
-                zdmLogRecallRefused(number.empty() ? handle.getName() : number, list->getLastRecallFailure(),
-                                    __LINE__);
             }
             (void)setRecallStatus(0);
         } else if (status == "Start") {
