@@ -676,11 +676,20 @@ QString ZorvanClientWindow::memoryOriginNotice(std::int32_t lastModel, std::int3
 {
     const QString last = ZorvanEditorSetting::modelTextFromCode(lastModel);
     const QString now = ZorvanEditorSetting::modelTextFromCode(model);
-    if (!fromOtherLayout || last.isEmpty() || now.isEmpty() || lastModel == model) {
+    if (last.isEmpty() || now.isEmpty() || lastModel == model) {
         return QString();
     }
+    // The scenes stay in their files as they were stored: each is fitted
+    // when it is recalled, never at the start.
+    if (fromOtherLayout) {
+        return tr("The memory was taken from the last session, which ran a %1: the models share the editor's "
+                  "memory, so its names and settings were fitted to the %2 by parameter name. A scene stored on "
+                  "another model is fitted in the same way when it is recalled.")
+            .arg(last, now);
+    }
     return tr("The memory was taken from the last session, which ran a %1: the models share the editor's "
-              "memory, so its names, scenes and settings were fitted to the %2.")
+              "memory, and the %2 lays it out as the %1 does, so its names and settings were taken as they "
+              "were. A scene stored on another model is fitted by parameter name when it is recalled.")
         .arg(last, now);
 }
 
@@ -694,8 +703,13 @@ void ZorvanClientWindow::tellMemoryOrigin()
     // are final once the memory is ready); the settings still hold the
     // model of the last session until they are saved.
     const auto* control = dynamic_cast<const ZorvanDeviceControlThread*>(TMS::findThread("DeviceControl"));
-    const bool converted =
-        control != nullptr && (control->getStartupFindings() & ZorvanDeviceControlThread::kFoundLayoutConverted) != 0;
+    const std::uint32_t findings = control != nullptr ? control->getStartupFindings() : 0;
+    // A memory that did not come from the last session's backup (none, or
+    // one that was refused and told) has no origin to tell.
+    if ((findings & ZorvanDeviceControlThread::kFoundMemoryRestored) == 0) {
+        return;
+    }
+    const bool converted = (findings & ZorvanDeviceControlThread::kFoundLayoutConverted) != 0;
     const QString text =
         memoryOriginNotice(ZorvanEditorSetting::instance().modelCode,
                            static_cast<std::int32_t>(ZorvanProductInfo::getInstance().getModel(0)), converted);

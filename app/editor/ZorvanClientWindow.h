@@ -121,12 +121,15 @@ public:
     // What the user is told when the memory of this session came from the
     // last session of another model (lastModel, the settings' model code of
     // the last session; model, the one running; fromOtherLayout, a backup of
-    // another memory layout was read by parameter name): the models share
-    // the editor's memory. Empty when there is nothing to tell.
+    // another memory layout was read by parameter name, that is fitted): the
+    // models share the editor's memory. It says what was fitted and what was
+    // taken as it stood, and that a scene stored on another model is fitted
+    // when it is recalled. Empty when the models are the same or either is
+    // unknown.
     static QString memoryOriginNotice(std::int32_t lastModel, std::int32_t model, bool fromOtherLayout);
-    // Once per window, when the memory is ready: tells the user
-    // memoryOriginNotice in an information box of its own (the notice
-    // seam), posted to the event loop.
+    // Once per window, when the memory is ready and was read from the last
+    // session's backup: tells the user memoryOriginNotice in an information
+    // box of its own (the notice seam), posted to the event loop.
     void tellMemoryOrigin();
     // Posts text (when not empty) to the event loop, to be shown in the
     // information box (the notice seam) with keepModelNamesWhole.

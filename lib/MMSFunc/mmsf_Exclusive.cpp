@@ -487,8 +487,11 @@ HResult ExclusiveSceneList::recall(const ListItemHandle& handle, std::int32_t so
     if (m_lock == nullptr) {
         return kWrapNotInit;
     }
-    if (!run(false, [&] { return SceneList::isValid(handle); })) {
-        return kNoItem;
+    // A scene the recall cannot take is refused before the recall is
+    // announced.
+    const HResult ready = run(kNoItem, [&] { return SceneList::prepareRecall(handle); });
+    if (hlib_failed(ready)) {
+        return ready;
     }
     if (m_outer != nullptr) {
         (void)m_outer->onSceneAction(this, handle, kActionBeforeRecall, source);

@@ -318,6 +318,11 @@ HResult LibraryItem::open(const char* fileName, bool keepContents)
     MMSF_LIBRARYITEM_FORWARD(load(fileName, keepContents));
 }
 
+HResult LibraryItem::checkRecall(std::string* reason) const
+{
+    MMSF_LIBRARYITEM_FORWARD(checkRecall(reason));
+}
+
 std::string LibraryItem::getPath() const
 {
     return m_impl != nullptr ? m_impl->getFileName() : std::string();

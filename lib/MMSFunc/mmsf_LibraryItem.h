@@ -66,6 +66,15 @@ public:
     [[nodiscard]] virtual bool hasAllData() const = 0;
     [[nodiscard]] virtual HResult reload() = 0;
     [[nodiscard]] virtual HResult releaseData() = 0;
+    // Whether the item as read can be recalled on this console: an item
+    // stored on another model is, unless it holds a channel this model has
+    // not (then 0x80000000 and, in *reason when not null, why in words for
+    // the user). 0 by default.
+    [[nodiscard]] virtual HResult checkRecall(std::string* reason) const
+    {
+        (void)reason;
+        return 0;
+    }
 };
 
 using LibraryItemImplMaker = ILibraryItemImpl* (*)();
@@ -148,6 +157,8 @@ public:
     [[nodiscard]] HResult recall(const char* kind, std::uint32_t index, const char* module, RecallSafe* protection,
                                  std::uint8_t source);
     [[nodiscard]] HResult open(const char* fileName, bool keepContents);
+    // ILibraryItemImpl::checkRecall; 0x80000000 without implementation.
+    [[nodiscard]] HResult checkRecall(std::string* reason) const;
     [[nodiscard]] std::string getPath() const;
     [[nodiscard]] HResult getTimeStamp(fsw_dateTime* out, bool local) const;
     [[nodiscard]] HResult getValue(const char* path, const std::uint32_t* indices, std::uint32_t count, HVariant* out,

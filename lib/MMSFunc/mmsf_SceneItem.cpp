@@ -98,6 +98,11 @@ HResult SceneItem::recall(RecallSafe* recallSafe, Isolate* isolate, const DataHa
     MMSF_SCENEITEM_FORWARD(recall(recallSafe, isolate, expectedId, source));
 }
 
+HResult SceneItem::checkRecall(std::string* reason)
+{
+    MMSF_SCENEITEM_FORWARD(checkRecall(reason));
+}
+
 HResult SceneItem::open(const char* itemName, const char* fileName, bool keepData)
 {
     MMSF_SCENEITEM_FORWARD(open(itemName, fileName, keepData));

@@ -38,6 +38,14 @@ public:
     // 6 when expectedId is given and differs from the file's id.
     [[nodiscard]] virtual HResult recall(RecallSafe* recallSafe, Isolate* isolate, const DataHash* expectedId,
                                          std::int32_t source) = 0;
+    // Readies a recall without touching the live memory: reads the item's
+    // file when it holds no images and checks that every image can be taken
+    // into its live field - as it stands when it has the field's layout, else
+    // by parameter name (a scene stored on another model, or under other
+    // definitions). 0, or 0x80000000 with the reason, in words for the user,
+    // in *reason (may be null). recall runs the same check first and imports
+    // nothing when it fails.
+    [[nodiscard]] virtual HResult checkRecall(std::string* reason) = 0;
     [[nodiscard]] virtual HResult open(const char* itemName, const char* fileName, bool keepData) = 0;
     [[nodiscard]] virtual HResult captureLiveData(std::vector<FieldData>& out) = 0;
     [[nodiscard]] virtual HResult applyData(std::vector<FieldData>& data, Isolate* filterSource,
@@ -92,6 +100,7 @@ public:
                                 const char* owner, std::int32_t source);
     [[nodiscard]] HResult recall(RecallSafe* recallSafe, Isolate* isolate, const DataHash* expectedId,
                                  std::int32_t source);
+    [[nodiscard]] HResult checkRecall(std::string* reason);
     [[nodiscard]] HResult open(const char* itemName, const char* fileName, bool keepData);
     [[nodiscard]] HResult captureLiveData(std::vector<FieldData>& out);
     [[nodiscard]] HResult applyData(std::vector<FieldData>& data, Isolate* filterSource, std::int32_t source,

@@ -525,6 +525,7 @@ HResult SceneList::store(const char* itemName, const char* title, const char* co
     if (!isReady()) {
         return kSceneListNotAllowed;
     }
+    m_lastStoreFile.clear();
     const ListItemHandle existing = handleOfName(itemName);
     if (!existing.isValid() && getItemCount() >= m_capacity) {
         return kSceneListNotAllowed;
@@ -533,6 +534,7 @@ HResult SceneList::store(const char* itemName, const char* title, const char* co
     if (hlib_failed(makeNewFileName(&fileName))) {
         return kSceneListFail;
     }
+    m_lastStoreFile = fileName;
     (void)onLibraryAction(fileName.c_str(), kActionBeforeStore, source);
     // The new scene is written first; the scene it replaces is retired only
     // once the new file exists.
@@ -566,12 +568,34 @@ HResult SceneList::store(const char* itemName, const char* title, const char* co
     return 0;
 }
 
-HResult SceneList::recall(const ListItemHandle& handle, std::int32_t source, std::int32_t, std::int32_t)
+HResult SceneList::prepareRecall(const ListItemHandle& handle)
 {
+    m_lastRecallResult = 0;
+    m_lastRecallFailure.clear();
     SceneItem* item = getItem(handle);
     if (item == nullptr) {
+        m_lastRecallResult = kSceneListNoItem;
+        m_lastRecallFailure = "the scene is gone";
         return kSceneListNoItem;
     }
+    const HResult r = item->checkRecall(&m_lastRecallFailure);
+    if (hlib_failed(r)) {
+        m_lastRecallResult = r;
+        return r;
+    }
+    m_lastRecallFailure.clear();
+    return 0;
+}
+
+HResult SceneList::recall(const ListItemHandle& handle, std::int32_t source, std::int32_t, std::int32_t)
+{
+    // A scene the recall cannot take is refused before the recall starts:
+    // nothing is told of a recall that does not happen.
+    const HResult ready = prepareRecall(handle);
+    if (hlib_failed(ready)) {
+        return ready;
+    }
+    SceneItem* item = getItem(handle);
     const std::string fileName = item->getFileName();
     (void)onLibraryAction(fileName.c_str(), kActionBeforeRecall, source);
     std::vector<FieldData> before;
@@ -584,9 +608,42 @@ HResult SceneList::recall(const ListItemHandle& handle, std::int32_t source, std
         }
         m_lastRecalled = handle;
         m_lastRecallOrStore = 1;
+    } else {
+        // A recall that failed part-way gives the memory back as it was.
+        if (captured) {
+            (void)item->applyData(before, nullptr, source, false, false);
+        }
+        m_lastRecallResult = r;
+        m_lastRecallFailure = "its memory could not be taken";
     }
     (void)onLibraryAction(fileName.c_str(), kActionAfterRecall, source);
     return r;
+}
+
+HResult SceneList::checkSceneFile(const std::string& path, std::string* reason) const
+{
+    std::string why;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::unique_ptr<SceneItem> item(new (std::nothrow) SceneItem());
+    HResult r = kSceneListFail;
+    if (m_fields == nullptr || item == nullptr || hlib_failed(item->create(m_fields, folder.c_str()))) {
+        why = "the scene list is not open";
+    } else {
+        r = item->open("", name.c_str(), true);
+        if (r == 0x80000009u) {
+            why = "it is no scene of these consoles";
+        } else if (hlib_failed(r)) {
+            why = "it cannot be read as a scene";
+        } else {
+            r = item->checkRecall(&why);
+        }
+    }
+    if (hlib_failed(r) && reason != nullptr) {
+        *reason = why;
+    }
+    return hlib_failed(r) ? kSceneListFail : 0;
 }
 
 HResult SceneList::resetFilters(std::int32_t source)

@@ -208,6 +208,27 @@ public:
 
     // The number of items (non-empty entries).
     [[nodiscard]] std::uint32_t getItemCount() const;
+
+    // Readies the recall of handle's scene (SceneItem::checkRecall) without
+    // any notification: 0, 0x8000000a for no item, or the item's failure.
+    // recall runs it first; the lock-taking subclass runs it before it
+    // announces a recall, so that a scene the recall cannot take is refused
+    // before anything says a recall began.
+    [[nodiscard]] HResult prepareRecall(const ListItemHandle& handle);
+    // The result of the last recall or prepareRecall (0 when it went
+    // through) and, for a refused or failed one, why, in words for the user
+    // ("its file ... cannot be read"). A recall that failed part-way puts the
+    // memory back as it was before it.
+    [[nodiscard]] HResult getLastRecallResult() const { return m_lastRecallResult; }
+    [[nodiscard]] const std::string& getLastRecallFailure() const { return m_lastRecallFailure; }
+    // Whether the scene file at path (anywhere) opens as a scene and could be
+    // recalled into this list's memory (by parameter name when it was
+    // written on another model); 0, or 0x80000000 with the reason. Touches
+    // neither the list nor the memory; any thread.
+    [[nodiscard]] HResult checkSceneFile(const std::string& path, std::string* reason) const;
+    // The file name the last store wrote (or tried to write); empty when it
+    // failed before it chose one.
+    [[nodiscard]] const std::string& getLastStoreFileName() const { return m_lastStoreFile; }
     // Scene files taken back into the slots when the list opened with slots
     // that were not restored (0 otherwise).
     [[nodiscard]] std::uint32_t getTakenBackCount() const { return m_takenBack; }
@@ -277,6 +298,9 @@ private:
     bool m_editing = false;
     std::uint32_t m_takenBack = 0;
     RecallUndoCacheForQZ m_undoCache;
+    HResult m_lastRecallResult = 0;
+    std::string m_lastRecallFailure;
+    std::string m_lastStoreFile;
 };
 
 }  // namespace MMSFUNC

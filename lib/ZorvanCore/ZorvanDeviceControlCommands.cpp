@@ -435,6 +435,9 @@ HResult ZorvanDeviceControlThread::commandScene(const TMS::AbstractMessage& mess
         if (status == "Do") {
             (void)setRecallStatus(1);
             if (hlib_failed(list->recall(handle, factor, 0, 0))) {
+                // The scene in force stays (the header keeps it: only a
+                // recall that happened names its scene); the list's recall
+                // logged why.
                 (void)WMSG::showWarning("WMID_CANNOT_RECALL");
             }
             (void)setRecallStatus(0);

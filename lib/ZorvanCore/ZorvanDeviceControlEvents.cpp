@@ -441,6 +441,13 @@ HResult ZorvanDeviceControlThread::onSceneAction(MMSFUNC::ISceneList* list, cons
         }
         break;
     case 2: {
+        // The end of a recall that failed (the list put the memory back):
+        // its scene is not named, nor told as recalled.
+        const ZorvanSceneList* ended = scenes.getSceneList(bank);
+        if (ended != nullptr && hlib_failed(ended->getLastRecallResult())) {
+            (void)setRecallStatus(0);
+            break;
+        }
         onRecallFinished(factor);
         const std::string previous = readLastScene(nullptr);
         if (!isEditorSynchronized()) {

@@ -673,6 +673,11 @@ HResult ZorvanDeviceControlThread::startUp()
             findings |= kFoundLayoutConverted;
         }
     }
+    const ZorvanBackupFunc::Restored memoryRestore = m_backups[kBackupCurrent].lastRestore();
+    if (memoryRestore == ZorvanBackupFunc::Restored::kFromCurrent ||
+        memoryRestore == ZorvanBackupFunc::Restored::kFromOld) {
+        findings |= kFoundMemoryRestored;
+    }
     // The scene lists' slots come from the list backup: when it was not
     // restored, the lists must not take their files for garbage.
     const ZorvanBackupFunc::Restored listRestore = m_backups[kBackupList].lastRestore();

@@ -129,13 +129,15 @@ public:
     HResult raiseEvent(std::uint32_t event);
 
     // What the last start-up found (any thread, once "MMSState" is 1). Each
-    // finding was also raised once as a warning for the user.
+    // finding but kFoundMemoryRestored was also raised once as a warning for
+    // the user.
     enum StartupFinding : std::uint32_t {
         kFoundRecovery = 0x01,          // an interrupted project load or save was finished or undone
         kFoundDataFolderUnwritable = 0x02,  // the data folder refused a write (getStartupResult says why)
         kFoundFilesTakenBack = 0x04,    // the scene-list backup was lost: scene files were listed again
         kFoundLayoutConverted = 0x08,   // a backup of another memory layout was read by parameter name
         kFoundLayoutRefused = 0x10,     // a backup whose layout was unreadable was not applied
+        kFoundMemoryRestored = 0x20,    // the memory is the last session's, read from its backup
     };
     [[nodiscard]] std::uint32_t getStartupFindings() const { return m_startupFindings.load(); }
     // 0, or the failure of the start-up's write check of the data folder (an

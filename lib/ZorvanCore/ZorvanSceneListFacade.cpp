@@ -6,6 +6,8 @@
 #include "AbstractThread.h"
 #include "ThreadMessage.h"
 #include "ThreadRepository.h"
+#include "dbgc_DataLogger.h"
+#include "dbgc_console.h"
 #include "fsw.h"
 #include "fsw_failure.h"
 #include "mmsf_FieldCollection.h"
@@ -36,6 +38,28 @@ struct ZslState {
     std::unique_ptr<MMSFUNC::FieldCollectionForQZ> fields;
     std::atomic<bool> recallRunning{false};
 };
+
+// Why a scene could not be recalled, beside the "Cannot Recall!" warning of
+// the caller. The operation log (the Log screen's row, which elides its end)
+// gets what failed and why first; the debug console's error line, which the
+// editor's terminal shows, names the place as a failed save does. The line
+// feed stays outside the text, which may hold a name from outside.
+void zslLogRecallRefused(const std::string& number, const std::string& reason, int line)
+{
+    const std::string what =
+        "SCENE #" + number + ": " + (reason.empty() ? std::string("the scene cannot be read") : reason);
+    (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
+                                           "ZorvanSceneListFacade.cpp", line, "Cannot recall %s\n", what.c_str());
+    if (hlib_failed(dbgc_lockOutput())) {
+        return;
+    }
+    dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
+    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", "ZorvanSceneListFacade.cpp", line);
+    dbgc_setLineKind(DBGC::LineKind::kWarning);
+    (void)dbgc_printfUnlocked("[E] ZorvanSceneList::recall - cannot recall %s\n", what.c_str());
+    dbgc_setLineKind(DBGC::LineKind::kFromText);
+    (void)dbgc_unlockOutput();
+}
 
 ZslState& zslState()
 {
@@ -129,9 +153,15 @@ HResult ZorvanSceneList::store(const char* itemName, const char* title, const ch
     const HResult stored =
         ExclusiveSceneList::store(itemName, title, comment, owner, storeSource, source, option1, option2);
     if (hlib_failed(stored)) {
+        // The line names the scene file the store wrote (its temporary, a
+        // name beside it, counts as that file), or the bank folder when the
+        // store failed before it chose a name.
         std::string folder;
         getPath(folder);
-        FSW_LOG_FAILURE("ZorvanSceneList::store", "cannot store a scene in", folder.c_str(), stored);
+        const std::string& file = getLastStoreFileName();
+        const std::string what = std::string("cannot store SCENE #") + (itemName != nullptr ? itemName : "") + " as";
+        FSW_LOG_FAILURE("ZorvanSceneList::store", file.empty() ? "cannot store a scene in" : what.c_str(),
+                        (file.empty() ? folder : folder + "/" + file).c_str(), stored);
     }
     return stored;
 }
@@ -174,6 +204,14 @@ HResult ZorvanSceneList::recall(const MMSFUNC::ListItemHandle& handle, std::int3
         state.recallRunning.store(true);
         const HResult r = ExclusiveSceneList::recall(handle, source, option1, option2);
         state.recallRunning.store(false);
+        // A scene the recall refused (or that failed part-way): every caller
+        // (the scene screen's RECALL, a user-defined key, the debug console)
+        // raises "Cannot Recall!"; the reason is told here, once.
+        if (hlib_failed(r) && hlib_failed(getLastRecallResult())) {
+            std::string number;
+            getItemName(number, handle);
+            zslLogRecallRefused(number.empty() ? handle.getName() : number, getLastRecallFailure(), __LINE__);
+        }
         return r;
     }
     TMS::AbstractMessage message;

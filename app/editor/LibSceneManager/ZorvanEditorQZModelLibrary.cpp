@@ -1,17 +1,22 @@
 #include "ZorvanEditorQZModelLibrary.h"
 
 #include "ZorvanEditorAbstractFileModel.h"
+#include "ZorvanEditorSeams.h"
 
 #include "DragDrop/ZorvanEditorDragDrop.h"
 
 #include "fsw.h"
+#include "mmsf_FieldCollection.h"
+#include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstring>
 
@@ -25,6 +30,22 @@ QString zqmlText(const HVariant& value)
 {
     const char* text = value.toString();
     return text != nullptr ? QString::fromUtf8(text) : QString();
+}
+
+// Why the console could not recall the item file at path; empty when it
+// could, or when the file does not open as an item (the store decides then).
+QString zqmlRecallRefusal(const QFileInfo& file)
+{
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    const QByteArray name = QFile::encodeName(file.fileName());
+    MMSFUNC::FieldCollectionForQZ fields;
+    MMSFUNC::LibraryItem item;
+    std::string why;
+    if (hlib_failed(item.create(&fields, folder.constData())) || hlib_failed(item.open(name.constData(), true)) ||
+        !hlib_failed(item.checkRecall(&why))) {
+        return QString();
+    }
+    return QString::fromStdString(why);
 }
 
 const char* const kZqmlTemplates[9] = {nullptr,     "WWTITLEWW",   nullptr,     "WWCATEGORYWW", "WWICONWW",
@@ -362,12 +383,35 @@ HResult ZorvanEditorQZModelLibrary::importFiles(const QList<FileManagerDragItem>
             continue;
         }
         QString target;
-        (void)ZorvanEditorDragDrop::storeLibraryFileInBank(static_cast<std::uint32_t>(m_bank), info.absoluteFilePath(),
-                                                           move ? 2 : 1, target, &count);
+        const QString refusal = zqmlRecallRefusal(info);
+        if (!refusal.isEmpty()) {
+            tellRefused(info.fileName(), refusal);
+        } else {
+            (void)ZorvanEditorDragDrop::storeLibraryFileInBank(static_cast<std::uint32_t>(m_bank),
+                                                               info.absoluteFilePath(), move ? 2 : 1, target, &count);
+        }
         importedPaths.append(target);
     }
     (void)rescan();
     return 0;
+}
+
+void ZorvanEditorQZModelLibrary::tellRefused(const QString& name, const QString& reason)
+{
+    m_refused << QStringLiteral("The library item \"%1\" was not stored: %2.").arg(name, reason);
+    if (m_refused.size() == 1) {
+        // After the drop: never a dialog inside a drag.
+        QTimer::singleShot(0, this, &ZorvanEditorQZModelLibrary::showRefused);
+    }
+}
+
+void ZorvanEditorQZModelLibrary::showRefused()
+{
+    const QString text = m_refused.join(QLatin1Char('\n'));
+    m_refused.clear();
+    if (!text.isEmpty()) {
+        ZorvanEditorSeams::instance().message(nullptr, QApplication::applicationName(), text);
+    }
 }
 
 HResult ZorvanEditorQZModelLibrary::copyFile(const QString& source, const QString& target)

@@ -89,7 +89,10 @@ public:
     // (ZorvanEditorDragDrop::storeLibraryFileInBank, moving when move is
     // set), appending each target (empty when the store failed) to
     // importedPaths; other items are skipped; the list rescans afterwards.
-    // 0.
+    // An item the console could not recall (one holding a channel this
+    // model has not, MMSFUNC::LibraryItem::checkRecall) is not stored: the
+    // user is told why, once for all the items of the drop (a message box
+    // posted to the event loop); an item of another model is stored. 0.
     HResult importFiles(const QList<FileManagerDragItem>& items, bool move, QStringList& importedPaths);
     // A plain file copy through lib/fsw; 0 or 0x80000000.
     static HResult copyFile(const QString& source, const QString& target);
@@ -108,6 +111,9 @@ private:
     // Reads the row's item again after a write (from its file when the
     // write failed).
     void rereadRow(int row, bool failed);
+    // Notes a refused item for the message showRefused posts.
+    void tellRefused(const QString& name, const QString& reason);
+    void showRefused();
     // The row's title as text. Sorting asks for it many times per row: the
     // text made from the row's title is kept by row, with the bytes it was
     // made from, and made again when the row's title holds other bytes.
@@ -119,6 +125,7 @@ private:
     };
 
     int m_bank = 0;
+    QStringList m_refused;
     LibraryItemCacheListForManager m_rows;
     mutable std::vector<TitleText> m_titleTexts;
 };

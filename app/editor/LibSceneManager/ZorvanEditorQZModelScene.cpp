@@ -2,14 +2,18 @@
 
 #include "ZorvanEditorAbstractFileModel.h"
 #include "ZorvanEditorFileManagerMimeData.h"
+#include "ZorvanEditorSeams.h"
 
 #include "mmsf_SceneList.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace ZORVAN {
 
@@ -295,7 +299,33 @@ HResult ZorvanEditorQZModelScene::importSceneFile(int row, const QString& source
     if (!match.hasMatch()) {
         return 0x80000000u;
     }
+    // The bank takes only what its recall can take: a scene it would list
+    // and then refuse to recall is refused now, and the user learns why.
+    const auto* list = dynamic_cast<const MMSFUNC::SceneList*>(SceneItemCacheList::listOfBank(m_bank));
+    std::string why;
+    if (list != nullptr && hlib_failed(list->checkSceneFile(QFile::encodeName(sourcePath).toStdString(), &why))) {
+        tellRefused(number, QString::fromStdString(why));
+        return 0x80000000u;
+    }
     return m_rows.importScene(match.captured(2).toInt(), sourcePath);
+}
+
+void ZorvanEditorQZModelScene::tellRefused(const QString& number, const QString& reason)
+{
+    m_refused << QStringLiteral("The scene dropped on %1 was not stored: %2.").arg(number, reason);
+    if (m_refused.size() == 1) {
+        // After the drop or paste: never a dialog inside a drag.
+        QTimer::singleShot(0, this, &ZorvanEditorQZModelScene::showRefused);
+    }
+}
+
+void ZorvanEditorQZModelScene::showRefused()
+{
+    const QString text = m_refused.join(QLatin1Char('\n'));
+    m_refused.clear();
+    if (!text.isEmpty()) {
+        ZorvanEditorSeams::instance().message(nullptr, QApplication::applicationName(), text);
+    }
 }
 
 HResult ZorvanEditorQZModelScene::toggleProtect(const QModelIndex& index)

@@ -76,7 +76,12 @@ public:
     HResult rescan();
     // Stores the file as the scene of the row's number
     // (SceneItemCacheListForManager::importScene); 0x80000000 for a row
-    // outside or whose number text is not a bank letter and two digits.
+    // outside or whose number text is not a bank letter and two digits. A
+    // file the bank's recall could not take (no scene of these consoles, a
+    // damaged one; MMSFUNC::SceneList::checkSceneFile) is refused with
+    // 0x80000000 and the user is told why, once for all the scenes refused
+    // by one drop or paste (a message box posted to the event loop). A scene
+    // stored on another model is taken: its recall fits it by parameter name.
     HResult importSceneFile(int row, const QString& sourcePath);
     // Protects a stored scene, unprotects a protected one, leaves an empty
     // number alone; 0x80000000 for a row outside, else 0.
@@ -91,8 +96,12 @@ public:
 private:
     // Reads the row's title and comment from its scene again.
     void rereadTexts(int row, bool failed);
+    // Notes a refused scene for the message showRefused posts.
+    void tellRefused(const QString& number, const QString& reason);
+    void showRefused();
 
     int m_bank = 0;
+    QStringList m_refused;
     SceneItemCacheListForManager m_rows;
 };
 

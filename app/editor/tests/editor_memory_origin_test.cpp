@@ -1,7 +1,9 @@
 // The models share the editor's memory: a model started in a home whose
 // last session ran another model opens with that session's memory, fitted
-// by parameter name. The user is told so once, when the memory is ready;
-// a start of the same model again, or a first start, tells nothing.
+// by parameter name where the layouts differ. The user is told so once, when
+// the memory is ready, whenever the model differs from the last session's -
+// saying what was fitted and what was taken as it was; a start of the same
+// model again, or a first start, tells nothing.
 
 #include "ZorvanApplication.h"
 #include "ZorvanClientGUI.h"
@@ -90,8 +92,30 @@ TEST(EditorMemoryOrigin, AModelStartedAfterAnotherIsToldWhoseMemoryItOpens)
     EXPECT_TRUE(emoNotices(emoRun(home, 3, &model)).isEmpty());
 }
 
-// Only a memory of another model read from its backup is news.
-TEST(EditorMemoryOrigin, TheNoticeNamesBothModelsOnlyWhenTheyDiffer)
+// Two models of the same memory layout (the QZ2 and the QZ-RACK): nothing
+// needed fitting, and the start tells so all the same.
+TEST(EditorMemoryOrigin, AModelOfTheSameLayoutIsToldTooAndNothingIsSaidToBeFitted)
+{
+    EditorScene::SceneHome home;
+    std::string model;
+    EXPECT_TRUE(emoNotices(emoRun(home, 3, &model)).isEmpty());
+    ASSERT_EQ(model, "QZ2");
+    const QStringList notices = emoNotices(emoRun(home, 4, &model));
+    ASSERT_EQ(model, "QZ-RACK");
+    ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('\n')).toStdString();
+    // As shown: the name "QZ-RACK" is kept whole on its line.
+    EXPECT_EQ(notices.first(), ZORVAN::ZorvanClientWindow::keepModelNamesWhole(
+                                   ZORVAN::ZorvanClientWindow::memoryOriginNotice(3, 4, false)))
+        << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("ran a QZ2")));
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("taken as they were")));
+    EXPECT_FALSE(notices.first().contains(QStringLiteral("were fitted"))) << notices.first().toStdString();
+}
+
+// Whenever the models differ, the notice names both and says what was done:
+// fitted by parameter name (the layouts differed) or taken as it was; the
+// scenes are never said to be fitted at the start.
+TEST(EditorMemoryOrigin, TheNoticeNamesBothModelsWhenTheyDifferAndSaysOnlyWhatWasFitted)
 {
     using Window = ZORVAN::ZorvanClientWindow;
     const struct {
@@ -100,17 +124,27 @@ TEST(EditorMemoryOrigin, TheNoticeNamesBothModelsOnlyWhenTheyDiffer)
         bool converted;
         bool told;
     } rows[] = {
-        {1, 3, true, true},  {4, 2, true, true},   {3, 3, true, false},
-        {0, 3, true, false}, {1, 3, false, false}, {1, 9, true, false},
+        {1, 3, true, true},  {4, 2, true, true},  {3, 3, true, false}, {0, 3, true, false},
+        {3, 4, false, true}, {4, 3, false, true}, {1, 9, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.last) + " to " + std::to_string(row.now));
         const QString text = Window::memoryOriginNotice(row.last, row.now, row.converted);
         EXPECT_EQ(!text.isEmpty(), row.told) << text.toStdString();
+        if (row.told) {
+            EXPECT_EQ(text.contains(QStringLiteral("fitted to the")), row.converted) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("scenes and settings were"))) << text.toStdString();
+        }
     }
     EXPECT_EQ(Window::memoryOriginNotice(4, 2, true),
               QStringLiteral("The memory was taken from the last session, which ran a QZ-RACK: the models share the "
-                             "editor's memory, so its names, scenes and settings were fitted to the QZ4."));
+                             "editor's memory, so its names and settings were fitted to the QZ4 by parameter name. "
+                             "A scene stored on another model is fitted in the same way when it is recalled."));
+    EXPECT_EQ(Window::memoryOriginNotice(3, 4, false),
+              QStringLiteral("The memory was taken from the last session, which ran a QZ2: the models share the "
+                             "editor's memory, and the QZ-RACK lays it out as the QZ2 does, so its names and "
+                             "settings were taken as they were. A scene stored on another model is fitted by "
+                             "parameter name when it is recalled."));
 }
 
 }  // namespace

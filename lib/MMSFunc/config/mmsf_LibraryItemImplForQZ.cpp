@@ -2,6 +2,8 @@
 
 #include "mmsf_Clock.h"
 #include "ZorvanProductInfo.h"
+#include "dbgc_DataLogger.h"
+#include "dbgc_console.h"
 #include "fcache_MBDF.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
@@ -75,7 +77,28 @@ std::size_t liiKindRow(const char* shortName)
 struct LiiReadResult {
     std::vector<ChLibraryContentsImplForQZ::Entry> entries;
     std::vector<std::uint8_t> info;
+    std::vector<std::string> missing;
 };
+
+// Why an item cannot be recalled, beside the "Cannot Recall!" warning. The
+// operation log (the Log screen's row, which elides its end) gets what
+// failed and why first; the debug console's error line names the place. The
+// line feed stays outside the text, which holds the item's title.
+void liiLogRefused(const std::string& title, const std::string& reason, int line)
+{
+    const std::string what = "\"" + title + "\": " + reason;
+    (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
+                                           "mmsf_LibraryItemImplForQZ.cpp", line, "Cannot recall %s\n", what.c_str());
+    if (hlib_failed(dbgc_lockOutput())) {
+        return;
+    }
+    dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
+    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", "mmsf_LibraryItemImplForQZ.cpp", line);
+    dbgc_setLineKind(DBGC::LineKind::kWarning);
+    (void)dbgc_printfUnlocked("[E] LibraryItemImplForQZ::recallItem - cannot recall %s\n", what.c_str());
+    dbgc_setLineKind(DBGC::LineKind::kFromText);
+    (void)dbgc_unlockOutput();
+}
 
 ILibraryItemImpl* liiMakeItem()
 {
@@ -163,6 +186,7 @@ HResult LibraryItemImplForQZ::readFile(const std::string& name)
         return kDamaged;
     }
     LiiReadResult read;
+    std::vector<KeptBlock> kept;
     bool failed = false;
     ChLibraryContentsImplForQZ::Entry current;
     for (auto it = container.begin(); it != container.end(); ++it) {
@@ -195,6 +219,17 @@ HResult LibraryItemImplForQZ::readFile(const std::string& name)
                 failed = true;
             } else {
                 channel = ChannelId(static_cast<std::uint32_t>(row->kindId), index);
+                if (!channel.isValid()) {
+                    // A channel of another model that this one has not: kept
+                    // as read, never recalled.
+                    const std::string name = std::string(row->shortName) + " " + std::to_string(index + 1);
+                    if (read.missing.empty() || read.missing.back() != name) {
+                        read.missing.push_back(name);
+                    }
+                    kept.push_back(KeptBlock{subName, std::vector<std::uint8_t>(header, header + 8),
+                                             std::vector<std::uint8_t>(block->getBody(), block->getBody() + size)});
+                    continue;
+                }
             }
         }
         if (channel != current.channel) {
@@ -244,6 +279,8 @@ HResult LibraryItemImplForQZ::readFile(const std::string& name)
         }
     }
     m_contents.entries() = std::move(read.entries);
+    m_missing = std::move(read.missing);
+    m_kept = std::move(kept);
     return 0;
 }
 
@@ -312,6 +349,18 @@ HResult LibraryItemImplForQZ::writeFile(const std::string& name)
             }
         }
     }
+    // The channels this model has not go back as they were read.
+    for (const KeptBlock& keptBlock : m_kept) {
+        MBDFMMSFieldBlock block;
+        if (hlib_failed(block.initFromData(keptBlock.subName.c_str(), keptBlock.body.data(),
+                                           static_cast<std::uint32_t>(keptBlock.body.size()))) ||
+            hlib_failed(block.setHeaderData(keptBlock.header.data(),
+                                            static_cast<std::uint32_t>(keptBlock.header.size()))) ||
+            hlib_failed(container.addBlock<MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block))) {
+            H_LOG("[E] LibraryItemImplForQZ::writeFile - cannot add [%s] block!\n", keptBlock.subName.c_str());
+            failed = true;
+        }
+    }
     // An incomplete container is never saved: the file on disk stays whole.
     if (failed) {
         return kFail;
@@ -342,10 +391,17 @@ HResult LibraryItemImplForQZ::store(const char* kind, std::uint32_t index, const
     }
     // What a failed store puts back.
     std::vector<ChLibraryContentsImplForQZ::Entry> previousEntries = m_contents.entries();
+    std::vector<std::string> previousMissing = m_missing;
+    std::vector<KeptBlock> previousKept = m_kept;
     FieldData previousInfo;
     (void)previousInfo.captureWhole(m_info, kLiiInfoRoot);
+    // The new capture is the item's whole contents.
+    m_missing.clear();
+    m_kept.clear();
     auto restore = [&]() {
         m_contents.entries() = std::move(previousEntries);
+        m_missing = std::move(previousMissing);
+        m_kept = std::move(previousKept);
         if (previousInfo.hasData()) {
             (void)previousInfo.applyWhole(m_info, kLiiInfoRoot, nullptr, 0, false, false, false);
         }
@@ -456,14 +512,20 @@ HResult LibraryItemImplForQZ::recallItem(const char* kind, std::uint32_t index, 
     MMS::Field* mixing = fields->getField(ChLibraryContentsImplForQZ::kFieldMixing);
     const std::string title = infoText("Info/Title");
     const bool all = module != nullptr && std::strcmp(module, "ALL") == 0;
-    if (all && row != nullptr) {
-        (void)liiWrite(mixing, nullptr, std::string(row->name) + "/Library/LastRecallPreset/Title", index,
-                       HVariant(title.c_str(), 25), source);
-    }
     if (row == nullptr) {
         return kFail;
     }
+    std::string why;
+    if (hlib_failed(checkRecall(&why))) {
+        liiLogRefused(title, why, __LINE__);
+        return kFail;
+    }
     const HResult r = m_contents.recall(title.c_str(), kind, index, module, protection, source);
+    // The channel's last preset names only a recall that happened.
+    if (hlib_succeeded(r) && all) {
+        (void)liiWrite(mixing, nullptr, std::string(row->name) + "/Library/LastRecallPreset/Title", index,
+                       HVariant(title.c_str(), 25), source);
+    }
     if (hlib_succeeded(r) && all) {
         HVariant filterName;
         if (liiRead(fields->getField(3), nullptr, "Library/QZ/Filter/Name", 0, &filterName) &&
@@ -638,6 +700,23 @@ bool LibraryItemImplForQZ::hasAllData() const
 HResult LibraryItemImplForQZ::reload()
 {
     return readFile(m_fileName);
+}
+
+HResult LibraryItemImplForQZ::checkRecall(std::string* reason) const
+{
+    if (m_missing.empty()) {
+        return 0;
+    }
+    if (reason != nullptr) {
+        std::string channels;
+        for (const std::string& name : m_missing) {
+            channels += (channels.empty() ? "" : ", ") + name;
+        }
+        const char* model = ZORVAN::ZorvanProductInfo::getInstance().getModelName(0);
+        *reason = "it holds " + channels + ", which the " + (model != nullptr && model[0] != '\0' ? model : "console") +
+                  " has not";
+    }
+    return kFail;
 }
 
 HResult LibraryItemImplForQZ::releaseData()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class HVariant;
 
@@ -24,6 +25,13 @@ class Field;
 // Files are written to a temporary file and renamed, and only when every
 // block could be built, so a failure never replaces a good file. Opening
 // another file never deletes the previous one.
+//
+// An item stored on another model is read as any other: a channel element
+// is laid out alike on every model. A channel the running model has not
+// (input channels 33 to 40 of a QZ6 item on a QZ2 or QZ-RACK) cannot be
+// recalled: the item says so (checkRecall, and recallItem refuses it with
+// a line in the operation log), and its blocks are kept as they were read
+// and written back whole when the item is saved.
 //
 // The library lists reach it through the LibraryItem front once
 // installLibraryRulesForQZ installed its maker.
@@ -86,6 +94,7 @@ public:
     [[nodiscard]] bool hasAllData() const override;
     [[nodiscard]] HResult reload() override;
     [[nodiscard]] HResult releaseData() override;
+    [[nodiscard]] HResult checkRecall(std::string* reason) const override;
 
     [[nodiscard]] const ChLibraryContentsImplForQZ& getContents() const { return m_contents; }
 
@@ -97,7 +106,18 @@ private:
     [[nodiscard]] bool isProtected() const;
     [[nodiscard]] std::string infoText(const char* path) const;
 
+    // A block of a channel the running model has not, as read.
+    struct KeptBlock {
+        std::string subName;
+        std::vector<std::uint8_t> header;
+        std::vector<std::uint8_t> body;
+    };
+
     ChLibraryContentsImplForQZ m_contents;
+    // The channels of the file the running model has not ("CH 36"), and
+    // their blocks.
+    std::vector<std::string> m_missing;
+    std::vector<KeptBlock> m_kept;
     std::string m_folder;
     std::string m_fileName;
     MMS::Field* m_info = nullptr;

@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <new>
 
 namespace MMSFUNC {
@@ -70,8 +71,59 @@ struct SceneFileParts {
     FieldData info;
     std::vector<FieldData> images;
     std::vector<std::vector<std::uint8_t>> filters;
+    std::vector<std::string> layouts;
     DataHash id;
 };
+
+// The layout text (MemoryLayout::toText) a field runs with now; empty when
+// it cannot be described.
+std::string sceneItemLayoutOf(MMS::Field* field)
+{
+    MemoryLayout layout;
+    if (field == nullptr || hlib_failed(layout.describe(field, nullptr))) {
+        return std::string();
+    }
+    return layout.toText();
+}
+
+// The layout text of the scene information field, made from the SceneInfo
+// definition of the descriptor folder in use (read once per folder: every
+// item opens its file's information, and a list opens all its scenes).
+std::string sceneItemInfoLayout(MMS::Field* info)
+{
+    static std::mutex lock;
+    static std::string folder;
+    static std::string text;
+    const std::string now = FieldFactory::getDescriptorFolder();
+    const std::lock_guard<std::mutex> guard(lock);
+    if (text.empty() || folder != now) {
+        text = sceneItemLayoutOf(info);
+        folder = now;
+    }
+    return text;
+}
+
+// Adds the layout block of sub-name (its text as MemoryLayout writes it) to a
+// container being written.
+bool sceneItemAddLayout(FILECACHE::MBDF& container, const char* subName, const std::string& text)
+{
+    MBDFMMSLayoutBlock block;
+    block.setKind(kLayoutBlockKind);
+    block.setSubName(subName);
+    return !text.empty() && !hlib_failed(block.setBody(text.data(), static_cast<std::uint32_t>(text.size()))) &&
+           !hlib_failed(container.addBlock<MBDFMMSLayoutBlock>(FILECACHE::MBDF::npos, block));
+}
+
+bool sceneItemParse(MemoryLayout* layout, const std::string& text)
+{
+    return !hlib_failed(layout->parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+const char* sceneItemModelName()
+{
+    const char* name = ZORVAN::ZorvanProductInfo::getInstance().getModelName(0);
+    return name != nullptr && name[0] != '\0' ? name : "console";
+}
 
 }  // namespace
 
@@ -113,6 +165,7 @@ SceneItemImplForQZ::SceneItemImplForQZ()
 {
     (void)registerFieldBlockFactory();
     (void)registerFilterBlockFactory();
+    (void)registerLayoutBlockFactory();
     m_info = sceneInfoFactory.createField("Root", nullptr, false);
 }
 
@@ -141,6 +194,10 @@ HResult SceneItemImplForQZ::initialize(const FieldCollection* fields, const char
     m_baseDirectory = baseDirectory != nullptr ? baseDirectory : "";
     m_images.clear();
     m_images.resize(fields->getCount());
+    m_layouts.assign(m_images.size(), std::string());
+    m_fitted.assign(m_images.size(), FieldData());
+    m_checked = false;
+    m_byName = false;
     m_fileName.clear();
     m_itemName.clear();
     if (m_info != nullptr) {
@@ -182,16 +239,23 @@ HResult SceneItemImplForQZ::store(const char* fileName, const char* itemName, co
     FieldData infoBefore;
     const bool infoSaved = !hlib_failed(infoBefore.captureWhole(m_info, nullptr));
     const std::vector<FieldData> imagesBefore = m_images;
+    const std::vector<std::string> layoutsBefore = m_layouts;
     HResult result = 0;
     for (std::uint32_t i = 0; i < m_images.size(); ++i) {
         if (isSceneField(i)) {
-            if (hlib_failed(m_images[i].captureWhole(m_fields->getField(i), nullptr))) {
+            // The image and the layout it is written with.
+            m_layouts[i] = sceneItemLayoutOf(m_fields->getField(i));
+            if (hlib_failed(m_images[i].captureWhole(m_fields->getField(i), nullptr)) || m_layouts[i].empty()) {
                 result = kSceneFail;
             }
         } else {
             (void)m_images[i].clear();
+            m_layouts[i].clear();
         }
     }
+    m_fitted.assign(m_images.size(), FieldData());
+    m_checked = false;
+    m_byName = false;
     MMS::Field* liveInfo = m_fields->getField(kSceneInfoRow);
     if (liveInfo != nullptr) {
         if (hlib_failed(liveInfo->copyRootToField(nullptr, m_info, nullptr, 0, 0))) {
@@ -241,6 +305,7 @@ HResult SceneItemImplForQZ::store(const char* fileName, const char* itemName, co
             (void)deleteFile(target);
         }
         m_images = imagesBefore;
+        m_layouts = layoutsBefore;
         if (infoSaved) {
             (void)infoBefore.applyWhole(m_info, nullptr, nullptr, 0, false, false, true);
         }
@@ -312,6 +377,23 @@ HResult SceneItemImplForQZ::writeFile(const std::string& fileName)
                 H_LOG("[E] SceneItemImplForQZ::writeFile - cannot add [%s] filter block!\n", shortName);
                 result = kSceneFail;
             }
+        }
+    }
+    // The layout of every image, behind them all: the information's as it
+    // runs, each scene field's as its image was written (a scene of another
+    // model keeps its own; an image of unknown layout goes without).
+    if (!sceneItemAddLayout(container, infoName, sceneItemInfoLayout(m_info))) {
+        H_LOG("[E] SceneItemImplForQZ::writeFile - cannot add [%s] layout block!\n", infoName);
+        result = kSceneFail;
+    }
+    for (std::uint32_t i = 0; i < m_images.size(); ++i) {
+        if (!isSceneField(i) || m_layouts[i].empty()) {
+            continue;
+        }
+        const char* shortName = m_fields->getFieldInfo(i)->shortName;
+        if (!sceneItemAddLayout(container, shortName, m_layouts[i])) {
+            H_LOG("[E] SceneItemImplForQZ::writeFile - cannot add [%s] layout block!\n", shortName);
+            result = kSceneFail;
         }
     }
     // A scene without all its blocks is never written: the file on disk (if
@@ -389,8 +471,10 @@ HResult SceneItemImplForQZ::readFile(const std::string& fileName)
     SceneFileParts parts;
     parts.images.resize(m_images.size());
     parts.filters.resize(m_images.size());
+    parts.layouts.resize(m_images.size());
     const FieldInfo* infoRow = m_fields->getFieldInfo(kSceneInfoRow);
     const std::string infoName = infoRow->shortName != nullptr ? infoRow->shortName : "Scene";
+    std::string infoLayout;
     for (auto it = container.begin(); it != container.end(); ++it) {
         const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
         if (block == nullptr) {
@@ -398,6 +482,26 @@ HResult SceneItemImplForQZ::readFile(const std::string& fileName)
         }
         const std::string kind = block->getKind();
         const std::string sub = block->getSubName();
+        if (isLayoutBlock(*block)) {
+            // Kept as written: a scene field's layout is read when a recall
+            // needs it (checkRecall), the information's below when it is not
+            // the one in use.
+            std::string* layout = sub == infoName ? &infoLayout : nullptr;
+            for (std::uint32_t i = 0; layout == nullptr && i < m_images.size(); ++i) {
+                const char* shortName = m_fields->getFieldInfo(i)->shortName;
+                if (isSceneField(i) && shortName != nullptr && sub == shortName) {
+                    layout = &parts.layouts[i];
+                }
+            }
+            std::uint32_t size = 0;
+            if (layout != nullptr) {
+                if (!sceneItemBlockBody(*block, &size)) {
+                    return kSceneFail;
+                }
+                layout->assign(reinterpret_cast<const char*>(block->getBody()), size);
+            }
+            continue;
+        }
         const bool fieldBlock = kind == kFieldBlockKind;
         const bool filterBlock = kind == kFilterBlockKind;
         if (!fieldBlock && !filterBlock) {
@@ -430,6 +534,27 @@ HResult SceneItemImplForQZ::readFile(const std::string& fileName)
             }
         }
     }
+    // Information written under other definitions: its layout must
+    // describe it, and its values are fitted to the ranges of the item's own
+    // field before it is read by name; a layout that cannot be read refuses
+    // the file.
+    const std::string currentInfo = infoLayout.empty() ? std::string() : sceneItemInfoLayout(m_info);
+    if (!infoLayout.empty() && infoLayout != currentInfo) {
+        MemoryLayout written;
+        MemoryLayout current;
+        if (!parts.hasInfo || !sceneItemParse(&written, infoLayout) ||
+            !written.describesImage(parts.info.getData(), parts.info.getSize())) {
+            return kSceneFail;
+        }
+        if (sceneItemParse(&current, currentInfo)) {
+            std::vector<std::uint8_t> bytes(parts.info.getData(), parts.info.getData() + parts.info.getSize());
+            (void)fitImageToLayout(bytes.data(), static_cast<std::uint32_t>(bytes.size()), written, current);
+            if (hlib_failed(parts.info.setDataWhole(m_info, nullptr, bytes.data(),
+                                                    static_cast<std::uint32_t>(bytes.size())))) {
+                return kSceneFail;
+            }
+        }
+    }
     if (parts.hasInfo) {
         // Proven on a scratch field before the item's own takes it.
         MMS::Field* scratch = sceneInfoFactory.createField("Root", nullptr, false);
@@ -447,9 +572,15 @@ HResult SceneItemImplForQZ::readFile(const std::string& fileName)
         result = kSceneFail;
     }
     m_images.swap(parts.images);
+    m_layouts.swap(parts.layouts);
+    m_fitted.assign(m_images.size(), FieldData());
+    m_checked = false;
+    m_byName = false;
     (void)m_focus.clear();
     for (std::uint32_t i = 0; i < parts.filters.size(); ++i) {
-        if (!parts.filters[i].empty()) {
+        // A stored selection is one of the live layout (the masks are built
+        // again from the focus settings below in any case).
+        if (!parts.filters[i].empty() && fitsLiveField(i, m_images[i])) {
             (void)m_focus.select(i, parts.filters[i].data(), static_cast<std::uint32_t>(parts.filters[i].size()));
         }
     }
@@ -516,11 +647,9 @@ HResult SceneItemImplForQZ::recall(RecallSafe* recallSafe, Isolate*, const DataH
     if (expectedId != nullptr && !expectedId->matches(m_fileId)) {
         return kSceneIdDiffers;
     }
-    // Nothing is imported unless every image fits its live field.
-    for (std::uint32_t i = 0; i < m_images.size(); ++i) {
-        if (isSceneField(i) && !fitsLiveField(i, m_images[i])) {
-            return kSceneFail;
-        }
+    // Nothing is imported unless every image can be taken.
+    if (hlib_failed(checkRecall(nullptr))) {
+        return kSceneFail;
     }
     const bool focusActive = m_focus.isActive();
     const bool safeActive = recallSafe != nullptr && recallSafe->isActive();
@@ -537,8 +666,10 @@ HResult SceneItemImplForQZ::recall(RecallSafe* recallSafe, Isolate*, const DataH
             result |= builder.add(recallSafe->getFilter(i));
         }
         const AbstractFilter* filter = builder.getFilter();
-        if (hlib_failed(m_images[i].applyWhole(m_fields->getField(i), nullptr, filter,
-                                               static_cast<std::uint8_t>(source), false, false, true))) {
+        // An image of another layout goes in as checkRecall fitted it.
+        FieldData& image = i < m_fitted.size() && m_fitted[i].hasData() ? m_fitted[i] : m_images[i];
+        if (hlib_failed(image.applyWhole(m_fields->getField(i), nullptr, filter, static_cast<std::uint8_t>(source),
+                                         false, false, true))) {
             result = kSceneFail;
         }
     }
@@ -551,6 +682,107 @@ HResult SceneItemImplForQZ::recall(RecallSafe* recallSafe, Isolate*, const DataH
     (void)repairStereoRelation("Mix/Signal");
     (void)repairStereoRelation("Matrix/Signal");
     return hlib_failed(result) ? kSceneFail : 0;
+}
+
+HResult SceneItemImplForQZ::checkRecall(std::string* reason)
+{
+    std::string why;
+    HResult result = 0;
+    if (m_fields == nullptr) {
+        return kSceneBadArgument;
+    }
+    if (m_checked) {
+        return 0;
+    }
+    if (!hasData()) {
+        const HResult read = reload();
+        if (read == kSceneWrongType) {
+            why = "its file \"" + m_fileName + "\" is no scene of these consoles";
+            result = kSceneFail;
+        } else if (hlib_failed(read)) {
+            why = "its file \"" + m_fileName + "\" cannot be read";
+            result = kSceneFail;
+        }
+    }
+    std::vector<FieldData> fitted(m_images.size());
+    bool byName = false;
+    for (std::uint32_t i = 0; !hlib_failed(result) && i < m_images.size(); ++i) {
+        if (!isSceneField(i)) {
+            continue;
+        }
+        if (!m_images[i].hasData()) {
+            why = std::string("its file holds no ") + m_fields->getFieldInfo(i)->name + " memory";
+            result = kSceneFail;
+            break;
+        }
+        // Taken as it stands when written with the live layout (or of the
+        // live size, by a build that wrote no layout).
+        const std::string current = m_layouts[i].empty() ? std::string() : sceneItemLayoutOf(m_fields->getField(i));
+        if (fitsLiveField(i, m_images[i]) && m_layouts[i] == current) {
+            continue;
+        }
+        result = fitToLiveField(i, &fitted[i], &why);
+        byName = true;
+    }
+    if (hlib_failed(result)) {
+        if (reason != nullptr) {
+            *reason = why;
+        }
+        return kSceneFail;
+    }
+    m_fitted.swap(fitted);
+    m_byName = byName;
+    m_checked = true;
+    return 0;
+}
+
+HResult SceneItemImplForQZ::fitToLiveField(std::uint32_t index, FieldData* out, std::string* reason) const
+{
+    MMS::Field* live = m_fields->getField(index);
+    const FieldData& image = m_images[index];
+    const std::string what = std::string("its ") + m_fields->getFieldInfo(index)->name + " memory";
+    if (live == nullptr || !image.hasData()) {
+        *reason = what + " has no place on the " + sceneItemModelName();
+        return kSceneFail;
+    }
+    // The values the live ranges do not hold are fitted first, as a project
+    // of another layout is read; the import then takes every parameter by
+    // its name.
+    std::vector<std::uint8_t> bytes(image.getData(), image.getData() + image.getSize());
+    const std::uint32_t size = image.getSize();
+    if (!m_layouts[index].empty()) {
+        // A layout that cannot be read, or that does not describe the image,
+        // leaves no safe way to read it.
+        MemoryLayout written;
+        MemoryLayout current;
+        if (!sceneItemParse(&written, m_layouts[index]) || !written.describesImage(bytes.data(), size)) {
+            *reason = what + " is stored with a layout that cannot be read";
+            return kSceneFail;
+        }
+        if (sceneItemParse(&current, sceneItemLayoutOf(live)) && current != written) {
+            (void)fitImageToLayout(bytes.data(), size, written, current);
+        }
+    }
+    FieldData fitted;
+    char rootName[MMS::NAME_SIZE + 1] = {};
+    bool taken = !hlib_failed(fitted.setDataWhole(live, nullptr, bytes.data(), size)) &&
+                 !hlib_failed(live->getRootName(rootName, 0));
+    // Proven on a copy of the live field: the live one is only ever given an
+    // image it takes whole.
+    if (taken) {
+        FieldFactory factory(live);
+        MMS::Field* copy = factory.createField(rootName, nullptr, false);
+        taken = copy != nullptr && !hlib_failed(fitted.applyWhole(copy, nullptr, nullptr, 0, false, false, true));
+        if (copy != nullptr) {
+            (void)factory.releaseField(&copy);
+        }
+    }
+    if (!taken) {
+        *reason = what + " does not fit the " + sceneItemModelName() + "'s";
+        return kSceneFail;
+    }
+    *out = fitted;
+    return 0;
 }
 
 HResult SceneItemImplForQZ::repairStereoRelation(const char* collectionPath)
@@ -936,6 +1168,10 @@ HResult SceneItemImplForQZ::releaseData()
             (void)m_images[i].clear();
         }
     }
+    // The layouts stay: they describe the images of the item's file.
+    m_fitted.assign(m_images.size(), FieldData());
+    m_checked = false;
+    m_byName = false;
     return 0;
 }
 

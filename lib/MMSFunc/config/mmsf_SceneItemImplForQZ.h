@@ -2,6 +2,7 @@
 
 #include "mmsf_Filter.h"
 #include "mmsf_FieldData.h"
+#include "mmsf_MemoryLayout.h"
 #include "mmsf_SceneItem.h"
 
 #include <cstdint>
@@ -17,8 +18,16 @@ class Field;
 // "Scene": the "Scene" information block, one "#MMS FIELD" block per scene
 // field and, with an active focus, one "#MMS FILTER" block per scene field).
 // Files are written to a temporary file and renamed; a file that cannot be
-// read completely changes nothing of the item; a recall imports nothing
-// unless every stored image fits the live fields.
+// read completely changes nothing of the item.
+//
+// Every image goes with a "#MMS LAYOUT" block of its sub-name (the layout it
+// was written with, mmsf_MemoryLayout.h; readers without it skip it). An
+// image whose layout block cannot be read, or does not describe it, is never
+// recalled (its information is never read). A scene stored on another model (other channel counts) or under
+// other definitions is recalled by parameter name, as a project of another
+// model loads: its values are fitted to the live ranges first, a channel the
+// scene lacks keeps its settings and one the console lacks is left out.
+// A recall imports nothing unless every image can be taken (checkRecall).
 namespace MMSFUNC {
 
 class FieldCollection;
@@ -53,6 +62,7 @@ public:
                                 const char* owner, std::int32_t source) override;
     [[nodiscard]] HResult recall(RecallSafe* recallSafe, Isolate* isolate, const DataHash* expectedId,
                                  std::int32_t source) override;
+    [[nodiscard]] HResult checkRecall(std::string* reason) override;
     [[nodiscard]] HResult open(const char* itemName, const char* fileName, bool keepData) override;
     [[nodiscard]] HResult captureLiveData(std::vector<FieldData>& out) override;
     [[nodiscard]] HResult applyData(std::vector<FieldData>& data, Isolate* filterSource, std::int32_t source,
@@ -86,6 +96,9 @@ public:
 
     // The focus filters of the scene (tests and the list's views).
     [[nodiscard]] FocusRecall& focusRecall() { return m_focus; }
+    // True after a successful checkRecall (or recall) that takes an image by
+    // parameter name: the scene was written with another layout.
+    [[nodiscard]] bool recallsByName() const { return m_byName; }
 
 private:
     [[nodiscard]] HResult writeFile(const std::string& fileName);
@@ -95,6 +108,10 @@ private:
     [[nodiscard]] HResult repairStereoRelation(const char* collectionPath);
     [[nodiscard]] bool isSceneField(std::uint32_t index) const;
     [[nodiscard]] bool fitsLiveField(std::uint32_t index, const FieldData& image) const;
+    // The image of row index made ready for an import by name into its live
+    // field (fitted to the live ranges, proven on a copy of the field); 0 or
+    // 0x80000000 with the reason.
+    [[nodiscard]] HResult fitToLiveField(std::uint32_t index, FieldData* out, std::string* reason) const;
     [[nodiscard]] std::string pathOf(const std::string& name) const { return sceneJoinPath(m_baseDirectory, name); }
     [[nodiscard]] HResult resetInfo();
     [[nodiscard]] HResult writeInfo(const char* path, const HVariant& value, std::int32_t source);
@@ -105,6 +122,15 @@ private:
     MMS::Field* m_info = nullptr;
     std::string m_itemName;
     std::vector<FieldData> m_images;
+    // Per row: the layout text the item's image (held, or in its file) was
+    // written with, as the file holds it; empty when unknown (a file of an
+    // earlier build). Read (parsed) only for a recall by name.
+    std::vector<std::string> m_layouts;
+    // Per row: the image fitted for a recall by name (empty: the image is
+    // taken as it stands); made by checkRecall, dropped with the images.
+    std::vector<FieldData> m_fitted;
+    bool m_checked = false;
+    bool m_byName = false;
     FocusRecall m_focus;
     DataHash m_fileId;
     bool m_modified = false;

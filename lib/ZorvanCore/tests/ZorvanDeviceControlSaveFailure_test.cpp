@@ -94,8 +94,9 @@ TEST(ZorvanDeviceControlSaveFailure, AFailedProjectSaveNamesTheFileAndTheSystems
     EXPECT_EQ(1u, dctest::logLines(core.dc(), "save project file failed!"));
 }
 
-// A scene store that the disk refuses names the bank folder and the reason.
-TEST(ZorvanDeviceControlSaveFailure, AFailedSceneStoreNamesTheFolderAndTheSystemsReason)
+// A scene store that the disk refuses names the scene and the scene file it
+// was to write (not the temporary the store writes first), and the reason.
+TEST(ZorvanDeviceControlSaveFailure, AFailedSceneStoreNamesTheSceneFileAndTheSystemsReason)
 {
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "built without fault injection";
@@ -124,11 +125,15 @@ TEST(ZorvanDeviceControlSaveFailure, AFailedSceneStoreNamesTheFolderAndTheSystem
     }
     EXPECT_GT(plan.failures.load(), 0u);
 
-    const std::vector<std::string> lines = log.linesWith("cannot store a scene");
+    const std::vector<std::string> lines = log.linesWith("cannot store");
     ASSERT_EQ(1u, lines.size());
-    const std::string head = "[E] ZorvanSceneList::store - cannot store a scene in \"" + folder + "\": ";
+    // "<head><32 hex digits>.qzs": <reason>" and nothing else: no second path.
+    const std::string head = "[E] ZorvanSceneList::store - cannot store SCENE #A01 as \"" + folder + "/";
+    const std::string tail = std::string(".qzs\": ") + std::strerror(ENOSPC) + "\n";
+    ASSERT_EQ(head.size() + 32 + tail.size(), lines[0].size()) << lines[0];
     EXPECT_EQ(0u, lines[0].rfind(head, 0)) << lines[0];
-    EXPECT_NE(std::string::npos, lines[0].find(std::strerror(ENOSPC))) << lines[0];
+    EXPECT_EQ(tail, lines[0].substr(head.size() + 32)) << lines[0];
+    EXPECT_EQ(std::string::npos, lines[0].substr(head.size(), 32).find_first_not_of("0123456789ABCDEF")) << lines[0];
 }
 
 }  // namespace
