@@ -26,6 +26,27 @@ inline std::vector<std::string> operationLogLinesWith(const std::string& part)
     return found;
 }
 
+// What the Log screen shows of the operation log's records whose shown text
+// holds part, oldest first: a record's text for the user where it has one
+// (a failure's line leads there with what failed, the file and the reason),
+// else its whole text.
+inline std::vector<std::string> operationLogShownWith(const std::string& part)
+{
+    std::vector<std::string> found;
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
+        DBGC::LogRecord record;
+        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) != 0) {
+            continue;
+        }
+        const std::string& shown = record.userText.empty() ? record.text : record.userText;
+        if (shown.find(part) != std::string::npos) {
+            found.push_back(shown);
+        }
+    }
+    return found;
+}
+
 class OperationLog {
 public:
     OperationLog() : result(DBGC::DataLogger::instance().initialize(0, 300, 1000)) {}
@@ -34,6 +55,7 @@ public:
     OperationLog& operator=(const OperationLog&) = delete;
 
     std::vector<std::string> linesWith(const std::string& part) const { return operationLogLinesWith(part); }
+    std::vector<std::string> shownWith(const std::string& part) const { return operationLogShownWith(part); }
 
     // 0 when the log could be set up.
     const HResult result;

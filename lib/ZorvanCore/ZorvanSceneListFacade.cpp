@@ -7,9 +7,10 @@
 #include "ThreadMessage.h"
 #include "ThreadRepository.h"
 #include "dbgc_DataLogger.h"
-#include "dbgc_console.h"
 #include "fsw.h"
 #include "fsw_failure.h"
+#include "hlib_debug.h"
+#include "hlib_string.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_RecursiveMutex.h"
 #include "wmsg_WarningManager.h"
@@ -48,17 +49,13 @@ void zslLogRecallRefused(const std::string& number, const std::string& reason, i
 {
     const std::string what =
         "SCENE #" + number + ": " + (reason.empty() ? std::string("the scene cannot be read") : reason);
-    (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
-                                           "ZorvanSceneListFacade.cpp", line, "Cannot recall %s\n", what.c_str());
-    if (hlib_failed(dbgc_lockOutput())) {
-        return;
-    }
-    dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
-    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", "ZorvanSceneListFacade.cpp", line);
-    dbgc_setLineKind(DBGC::LineKind::kWarning);
-    (void)dbgc_printfUnlocked("[E] ZorvanSceneList::recall - cannot recall %s\n", what.c_str());
-    dbgc_setLineKind(DBGC::LineKind::kFromText);
-    (void)dbgc_unlockOutput();
+    // Names in it came from outside (a file, a title): escaped, as every
+    // name in a log line is.
+    const std::string shown = hlib_escapedShortened(what.data(), what.size(), hlib_escapedSize(what.size()), 0);
+    const std::string text = "[E] ZorvanSceneList::recall - cannot recall " + shown + "\n";
+    const std::string userText = "Cannot recall " + shown;
+    (void)hlib_logLineAt("ZorvanSceneListFacade.cpp", line, DBGC::DBGC_RING_OPERATION, text.c_str(),
+                         userText.c_str());
 }
 
 ZslState& zslState()

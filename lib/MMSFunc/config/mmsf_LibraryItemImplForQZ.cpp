@@ -3,9 +3,9 @@
 #include "mmsf_Clock.h"
 #include "ZorvanProductInfo.h"
 #include "dbgc_DataLogger.h"
-#include "dbgc_console.h"
 #include "fcache_MBDF.h"
 #include "hlib_debug.h"
+#include "hlib_string.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
 #include "mmsf_FieldBlocks.h"
@@ -87,17 +87,13 @@ struct LiiReadResult {
 void liiLogRefused(const std::string& title, const std::string& reason, int line)
 {
     const std::string what = "\"" + title + "\": " + reason;
-    (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
-                                           "mmsf_LibraryItemImplForQZ.cpp", line, "Cannot recall %s\n", what.c_str());
-    if (hlib_failed(dbgc_lockOutput())) {
-        return;
-    }
-    dbgc_setLineKind(DBGC::LineKind::kSourceLocation);
-    (void)dbgc_printfUnlocked("%-23s\t[%5d]:\t", "mmsf_LibraryItemImplForQZ.cpp", line);
-    dbgc_setLineKind(DBGC::LineKind::kWarning);
-    (void)dbgc_printfUnlocked("[E] LibraryItemImplForQZ::recallItem - cannot recall %s\n", what.c_str());
-    dbgc_setLineKind(DBGC::LineKind::kFromText);
-    (void)dbgc_unlockOutput();
+    // Names in it came from outside (a file, a title): escaped, as every
+    // name in a log line is.
+    const std::string shown = hlib_escapedShortened(what.data(), what.size(), hlib_escapedSize(what.size()), 0);
+    const std::string text = "[E] LibraryItemImplForQZ::recallItem - cannot recall " + shown + "\n";
+    const std::string userText = "Cannot recall " + shown;
+    (void)hlib_logLineAt("mmsf_LibraryItemImplForQZ.cpp", line, DBGC::DBGC_RING_OPERATION, text.c_str(),
+                         userText.c_str());
 }
 
 ILibraryItemImpl* liiMakeItem()

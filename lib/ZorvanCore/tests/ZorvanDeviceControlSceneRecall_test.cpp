@@ -188,10 +188,14 @@ TEST(ZorvanDeviceControlSceneRecall, ASceneTheRecallCannotTakeIsRefusedAndNeverT
     EXPECT_EQ(recalls, dctest::readValue(17, "Scene/RecallCount").toInt());
     EXPECT_EQ(0, dctest::readValue(17, "Scene/RecallStatus").toInt());
     // The reason beside "Cannot Recall!", what failed and why first (the Log
-    // screen's row elides its end).
-    const std::vector<std::string> lines = log.linesWith("recall SCENE");
-    ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ("Cannot recall SCENE #A03: its Mixing memory does not fit the QZ6's\n", lines[0]);
+    // screen's row elides its end); the whole line, with its place, in the
+    // exported log.
+    const std::vector<std::string> shown = log.shownWith("recall SCENE");
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("Cannot recall SCENE #A03: its Mixing memory does not fit the QZ6's", shown[0]);
+    EXPECT_EQ(std::vector<std::string>{"[E] ZorvanSceneList::recall - cannot recall SCENE #A03: its Mixing memory does "
+                                       "not fit the QZ6's\n"},
+              log.linesWith("recall SCENE"));
     EXPECT_TRUE(log.linesWith("Recalled").empty());
 }
 

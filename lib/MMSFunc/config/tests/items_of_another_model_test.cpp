@@ -378,8 +378,8 @@ TEST_F(ItemOfAnotherModel, ALibraryItemOfAChannelTheModelHasNotIsRefusedAndKeptW
         EXPECT_EQ(0x80000000u, item.recallItem("CH", 0, "ALL", nullptr, 0));
         EXPECT_EQ(mixing, rack->image(0));
         // The Log screen's line leads with what failed and why.
-        EXPECT_EQ(std::vector<std::string>{"Cannot recall \"Kick\": it holds CH 36, which the QZ-RACK has not\n"},
-                  log.linesWith("Cannot recall"));
+        EXPECT_EQ(std::vector<std::string>{"Cannot recall \"Kick\": it holds CH 36, which the QZ-RACK has not"},
+                  log.shownWith("Cannot recall"));
         // A new title saved on the QZ-RACK keeps the channel.
         ASSERT_EQ(0u, item.setInfoText("Info/Title", nullptr, 0, "Kick (rack)", 0));
         ASSERT_EQ(0u, item.save());
