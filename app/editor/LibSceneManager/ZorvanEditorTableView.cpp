@@ -1040,6 +1040,11 @@ QRect ZorvanEditorTableHeaderView::drawnPart(const QPixmap& picture)
         }
     }
     const QRect part = right < 0 ? picture.rect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    // A picture loaded anew (dropped from Qt's picture cache meanwhile) comes
+    // under a new key: the book stays small.
+    if (parts.size() >= 64) {
+        parts.clear();
+    }
     parts.insert(picture.cacheKey(), part);
     return part;
 }
