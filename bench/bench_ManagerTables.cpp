@@ -12,8 +12,7 @@
 //   - fitting the columns of a screenful of the console library table to
 //     their contents with nothing measured yet (as when the window opens),
 //     against Qt's own sizing of the same columns to the same rows in a
-//     plain table; beside it, the fit after the rows were read again (the
-//     texts measured once already).
+//     plain table.
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
@@ -326,8 +325,7 @@ BENCHMARK(BM_PaintScreenfulOfConsoleLibraryTable)->Unit(benchmark::kMillisecond)
 // The manager's fitting of the console library table's columns (the
 // table as the Library page sets it up, at the pane's width when the window
 // opens), from nothing measured; against a plain table over the same rows
-// sized by Qt to the contents of its rows in view and its headers. refit_ms:
-// the fit after the rows were read again, their texts known.
+// sized by Qt to the contents of its rows in view and its headers.
 void BM_FitColumnsOfAScreenfulOfTheConsoleLibraryTable(benchmark::State& state)
 {
     (void)bmtApp();
@@ -389,18 +387,11 @@ void BM_FitColumnsOfAScreenfulOfTheConsoleLibraryTable(benchmark::State& state)
             state.SkipWithError("the titles do not show whole");
         } else {
             const double floorMs = benchFloorMs([&] { plain.resizeColumnsToContents(); }, 10);
-            const double refitMs = benchFloorMs(
-                [&] {
-                    sort.invalidate();
-                    QApplication::processEvents();
-                },
-                10);
             const auto t0 = BenchClock::now();
             for (auto _ : state) {
                 fit();
             }
             benchReport(state, t0, floorMs);
-            state.counters["refit_ms"] = refitMs;
             state.counters["rows"] = sort.rowCount();
         }
     }
