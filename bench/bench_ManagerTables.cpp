@@ -8,7 +8,11 @@
 //     the dialog lets the event loop run);
 //   - painting a screenful of the console library table with the manager's
 //     delegates (pictures loaded once), against the same table painted by
-//     Qt's own delegate.
+//     Qt's own delegate;
+//   - fitting the columns of a screenful of the console library table to
+//     their contents with nothing measured yet (as when the window opens),
+//     against Qt's own sizing of the same columns to the same rows in a
+//     plain table.
 // Each first checks that the call it times works, then prints the product's
 // time, the floor's and their ratio.
 
@@ -31,6 +35,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
 
@@ -235,6 +240,25 @@ void BM_ExtractProjectOf200ScenesAnd400Items(benchmark::State& state)
 }
 BENCHMARK(BM_ExtractProjectOf200ScenesAnd400Items)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The console library opened on a bank A of 30 of the project's library
+// items (copied once); false when it could not be opened. The caller closes
+// it (ZORVAN::closeLibraryLists).
+bool bmtOpenConsoleBankA(const BmtWorld& world)
+{
+    const std::string library = world.root + "/console/Library";
+    (void)fsw_makeDirTree((library + "/BankA").c_str());
+    (void)fsw_makeDirTree((library + "/BankB").c_str());
+    const QDir bankA(QString::fromStdString(library + "/BankA"));
+    const QDir items(QString::fromStdString(MMSFUNC::ProjectFolders::makeFolderMap().at("Library:A")));
+    int copied = static_cast<int>(bankA.entryList({QStringLiteral("*.qzp")}, QDir::Files).size());
+    for (const QString& name : items.entryList({QStringLiteral("*.qzp")}, QDir::Files)) {
+        if (copied < 30 && QFile::copy(items.filePath(name), bankA.filePath(name))) {
+            ++copied;
+        }
+    }
+    return !hlib_failed(ZORVAN::openLibraryLists(library.c_str(), nullptr));
+}
+
 void BM_PaintScreenfulOfConsoleLibraryTable(benchmark::State& state)
 {
     (void)bmtApp();
@@ -244,17 +268,7 @@ void BM_PaintScreenfulOfConsoleLibraryTable(benchmark::State& state)
         return;
     }
     // Bank A of a console library of the project's library items.
-    const std::string library = world->root + "/console/Library";
-    (void)fsw_makeDirTree((library + "/BankA").c_str());
-    (void)fsw_makeDirTree((library + "/BankB").c_str());
-    const QDir items(QString::fromStdString(MMSFUNC::ProjectFolders::makeFolderMap().at("Library:A")));
-    int copied = 0;
-    for (const QString& name : items.entryList({QStringLiteral("*.qzp")}, QDir::Files)) {
-        if (copied < 30 && QFile::copy(items.filePath(name), QString::fromStdString(library + "/BankA/") + name)) {
-            ++copied;
-        }
-    }
-    if (hlib_failed(ZORVAN::openLibraryLists(library.c_str(), nullptr))) {
+    if (!bmtOpenConsoleBankA(*world)) {
         state.SkipWithError("no console library");
         return;
     }
@@ -307,6 +321,83 @@ void BM_PaintScreenfulOfConsoleLibraryTable(benchmark::State& state)
     (void)ZORVAN::closeLibraryLists();
 }
 BENCHMARK(BM_PaintScreenfulOfConsoleLibraryTable)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The manager's fitting of the console library table's columns (the
+// table as the Library page sets it up, at the pane's width when the window
+// opens), from nothing measured; against a plain table over the same rows
+// sized by Qt to the contents of its rows in view and its headers.
+void BM_FitColumnsOfAScreenfulOfTheConsoleLibraryTable(benchmark::State& state)
+{
+    (void)bmtApp();
+    BmtWorld* world = BmtWorld::get();
+    if (world == nullptr) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    if (!bmtOpenConsoleBankA(*world)) {
+        state.SkipWithError("no console library");
+        return;
+    }
+    {
+        using Lib = ZORVAN::ZorvanEditorQZModelLibrary;
+        QObject page;
+        ZORVAN::ZorvanEditorSortFilterModelQZLib sort(&page);
+        (void)sort.selectBank(0);
+        ZORVAN::ZorvanEditorTableViewQZ product;
+        product.setModel(&sort);
+        product.setItemDelegateForColumn(Lib::kColumnMark, new ZORVAN::ZorvanEditorCheckBoxDelegate(&product));
+        product.setItemDelegateForColumn(Lib::kColumnCategory,
+                                         new ZORVAN::ZorvanEditorCategoryComboBoxDelegate(&product));
+        product.setItemDelegateForColumn(Lib::kColumnIcon, new ZORVAN::ZorvanEditorIconComboBoxDelegate(&product));
+        product.setItemDelegateForColumn(Lib::kColumnColor, new ZORVAN::ZorvanEditorColorComboBoxDelegate(&product));
+        product.setItemDelegateForColumn(Lib::kColumnTitle, new ZORVAN::ZorvanEditorStringDelegate(&product, 16, 0));
+        product.setItemDelegateForColumn(Lib::kColumnProtect, new ZORVAN::ZorvanEditorLockDelegate(0, &product));
+        product.setItemDelegateForColumn(Lib::kColumnRating, new ZORVAN::ZorvanEditorRatingDelegate(&product));
+        product.setItemDelegateForColumn(Lib::kColumnComment, new ZORVAN::ZorvanEditorStringDelegate(&product, 32, 1));
+        for (int c : {Lib::kColumnMark, Lib::kColumnProtect}) {
+            product.horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        }
+        for (int c = 0; c <= Lib::kColumnDate; ++c) {
+            product.setColumnWidth(c, Lib::defaultColumnWidth(c));
+        }
+        product.setLeastContentText(Lib::kColumnDate, QStringLiteral("00/00/0000"));
+        product.setNameColumns({Lib::kColumnTitle});
+        product.sortRows(Lib::kColumnTitle, Qt::AscendingOrder);
+        // The console pane's width in the window as it opens.
+        product.resize(420, 520);
+        product.show();
+        QTableView plain;
+        plain.setModel(&sort);
+        plain.resize(420, 520);
+        plain.show();
+        QApplication::processEvents();
+        const auto fit = [&] {
+            product.fitColumnsWhereRoom();
+            QApplication::processEvents();
+        };
+        // The call works: every title in view shows whole in a pane of
+        // room for the titles.
+        fit();
+        int widestTitle = 0;
+        for (int r = 0; r < sort.rowCount() && r < 10; ++r) {
+            widestTitle = std::max(
+                widestTitle, product.fontMetrics().horizontalAdvance(sort.index(r, Lib::kColumnTitle).data().toString()));
+        }
+        if (sort.rowCount() < 15 || widestTitle == 0 || product.columnWidth(Lib::kColumnTitle) < widestTitle) {
+            state.SkipWithError("the titles do not show whole");
+        } else {
+            const double floorMs = benchFloorMs([&] { plain.resizeColumnsToContents(); }, 10);
+            const auto t0 = BenchClock::now();
+            for (auto _ : state) {
+                fit();
+            }
+            benchReport(state, t0, floorMs);
+            state.counters["rows"] = sort.rowCount();
+        }
+    }
+    (void)ZORVAN::closeLibraryLists();
+}
+BENCHMARK(BM_FitColumnsOfAScreenfulOfTheConsoleLibraryTable)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

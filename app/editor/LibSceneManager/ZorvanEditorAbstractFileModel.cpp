@@ -343,14 +343,17 @@ bool ZorvanEditorAbstractFileModel::startWatching(bool notify)
 {
     (void)stopWatching();
     if (!m_currentPath.isEmpty()) {
-        m_watcher = new (std::nothrow) QFileSystemWatcher(this);
         if (m_watcher == nullptr) {
-            return false;
+            m_watcher = new (std::nothrow) QFileSystemWatcher(this);
+            if (m_watcher == nullptr) {
+                return false;
+            }
+            connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+                    &ZorvanEditorAbstractFileModel::onDirectoryUpdated);
         }
         // A folder that is gone is not watched; its listing is empty.
         (void)m_watcher->addPath(m_currentPath);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
-                &ZorvanEditorAbstractFileModel::onDirectoryUpdated);
+        m_watchedPath = m_currentPath;
     }
     if (notify) {
         Q_EMIT tableDataChanged();
@@ -360,16 +363,31 @@ bool ZorvanEditorAbstractFileModel::startWatching(bool notify)
 
 bool ZorvanEditorAbstractFileModel::stopWatching()
 {
-    if (m_watcher == nullptr) {
+    if (m_watchedPath.isEmpty()) {
         return false;
     }
-    disconnect(m_watcher, nullptr, this, nullptr);
-    delete m_watcher;
-    m_watcher = nullptr;
+    m_watchedPath.clear();
+    // The watcher stays: deleting it closes its kernel queue, and that close
+    // waits until the kernel has let go of every watch the queue ever held
+    // (milliseconds, on the GUI thread, at every page switch). Removing the
+    // path does not wait; a notice of the old path still on its way is
+    // dropped by onDirectoryUpdated.
+    const QStringList watched = m_watcher->directories();
+    if (!watched.isEmpty()) {
+        (void)m_watcher->removePaths(watched);
+    }
     return true;
 }
 
-void ZorvanEditorAbstractFileModel::onDirectoryUpdated(const QString&) { Q_EMIT tableDataChanged(); }
+void ZorvanEditorAbstractFileModel::onDirectoryUpdated(const QString& path)
+{
+    // Only the folder watched now: nothing while the watch is stopped (the
+    // next startWatching reloads what changed meanwhile, when asked to).
+    if (m_watchedPath.isEmpty() || path != m_watchedPath) {
+        return;
+    }
+    Q_EMIT tableDataChanged();
+}
 
 bool ZorvanEditorAbstractFileModel::renameFile(int row, const QString& newName, const QStringList& suffixes)
 {

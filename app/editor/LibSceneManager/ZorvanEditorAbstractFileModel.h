@@ -155,9 +155,11 @@ public:
     // is never watched); with notify, tableDataChanged follows. False only
     // when no watch could be made.
     bool startWatching(bool notify);
-    // Ends the watch; whether there was one.
+    // Ends the watch; whether there was one. The folder watcher itself is
+    // kept for the next startWatching (see stopWatching's body): notices
+    // that reach it while no folder is watched are dropped.
     bool stopWatching();
-    bool isWatching() const { return m_watcher != nullptr; }
+    bool isWatching() const { return !m_watchedPath.isEmpty(); }
 
     // Renames the row's file or folder inside its own folder to newName,
     // never over an existing entry. A name that is empty, "." or "..",
@@ -206,7 +208,8 @@ Q_SIGNALS:
     void droppedFile(const QStringList& fileList);
 
 public Q_SLOTS:
-    // A change notice of the folder watch: tableDataChanged.
+    // A change notice of the folder watch: tableDataChanged when path is
+    // the folder watched now; nothing while the watch is stopped.
     void onDirectoryUpdated(const QString& path);
 
 protected:
@@ -243,7 +246,8 @@ protected:
 private:
     QString m_currentPath;
     std::unique_ptr<QFileIconProvider> m_iconProvider;
-    QFileSystemWatcher* m_watcher = nullptr;  // child; null while nothing is watched
+    QFileSystemWatcher* m_watcher = nullptr;  // child, made at the first watch and kept
+    QString m_watchedPath;                    // the folder watched; empty while the watch is stopped
 };
 
 }  // namespace ZORVAN

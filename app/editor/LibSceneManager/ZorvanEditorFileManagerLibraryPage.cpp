@@ -105,6 +105,9 @@ ZorvanEditorFileManagerLibraryPage::ZorvanEditorFileManagerLibraryPage(QObject* 
     // Wider where the pane has room, as far as the names and texts need;
     // never so narrow that a date is cut.
     pcTable->setLeastContentText(PcLib::kColumnDate, QStringLiteral("00/00/0000"));
+    // Where the pane is narrow the names show whole before the other texts
+    // get more than their headers.
+    pcTable->setNameColumns({PcLib::kColumnFileName, PcLib::kColumnTitle});
     pcTable->fitColumnsWhereRoom();
     m_fileModel = pcModel;
     connect(pcModel, &ZorvanEditorSortFilterModelPCFile::consoleItemsMoved, this,
@@ -141,6 +144,7 @@ ZorvanEditorFileManagerLibraryPage::ZorvanEditorFileManagerLibraryPage(QObject* 
     qzTable->setColumnWidth(QzLib::kColumnRating,
                             qzTable->horizontalHeader()->sectionSizeHint(QzLib::kColumnRating));
     qzTable->setLeastContentText(QzLib::kColumnDate, QStringLiteral("00/00/0000"));
+    qzTable->setNameColumns({QzLib::kColumnTitle});
     // The rows in view are measured (never the whole bank).
     qzTable->fitColumnsWhereRoom();
     connect(m_qzModel, &ZorvanEditorSortFilterModel::changeMarking, this,
@@ -156,8 +160,8 @@ ZorvanEditorFileManagerLibraryPage::ZorvanEditorFileManagerLibraryPage(QObject* 
     (void)resetSplitter();
     (void)pcModel->setCurrentPath(startFolder(ZorvanEditorSetting::instance().managerLibraryFolder), false);
     setCurrentPCFolder(pcModel->currentPath());
-    pcTable->sortByColumn(1, Qt::AscendingOrder);
-    qzTable->sortByColumn(1, Qt::AscendingOrder);
+    pcTable->sortRows(1, Qt::AscendingOrder);
+    qzTable->sortRows(1, Qt::AscendingOrder);
 }
 
 ZorvanEditorFileManagerLibraryPage::~ZorvanEditorFileManagerLibraryPage() = default;

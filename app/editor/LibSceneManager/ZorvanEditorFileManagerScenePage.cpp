@@ -107,6 +107,9 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
     // Wider where the pane has room, as far as the names and texts need;
     // never so narrow that a date is cut.
     pcTable->setLeastContentText(PcScene::kColumnDate, QStringLiteral("00/00/0000"));
+    // Where the pane is narrow the names show whole before the other texts
+    // get more than their headers.
+    pcTable->setNameColumns({PcScene::kColumnFileName, PcScene::kColumnTitle});
     pcTable->fitColumnsWhereRoom();
     m_fileModel = pcModel;
     connect(pcModel, &ZorvanEditorSortFilterModelPCFile::consoleItemsMoved, this,
@@ -139,6 +142,7 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
                             qzTable->horizontalHeader()->sectionSizeHint(QzScene::kColumnNumber));
     qzTable->setLeastContentText(QzScene::kColumnNumber, QStringLiteral("A00"));
     qzTable->setLeastContentText(QzScene::kColumnDate, QStringLiteral("00/00/0000"));
+    qzTable->setNameColumns({QzScene::kColumnTitle});
     // The rows in view are measured (never the whole bank).
     qzTable->fitColumnsWhereRoom();
     connect(m_qzModel, &ZorvanEditorSortFilterModel::changeMarking, this,
@@ -154,8 +158,8 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
     (void)resetSplitter();
     (void)pcModel->setCurrentPath(startFolder(ZorvanEditorSetting::instance().managerSceneFolder), false);
     setCurrentPCFolder(pcModel->currentPath());
-    pcTable->sortByColumn(1, Qt::AscendingOrder);
-    qzTable->sortByColumn(1, Qt::AscendingOrder);
+    pcTable->sortRows(1, Qt::AscendingOrder);
+    qzTable->sortRows(1, Qt::AscendingOrder);
 }
 
 ZorvanEditorFileManagerScenePage::~ZorvanEditorFileManagerScenePage() = default;

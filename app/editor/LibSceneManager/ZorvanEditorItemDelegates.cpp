@@ -537,6 +537,14 @@ void ZorvanEditorCheckBoxDelegate::paint(QPainter* painter, const QStyleOptionVi
     QApplication::style()->drawControl(QStyle::CE_CheckBox, &box, painter, nullptr);
 }
 
+QSize ZorvanEditorCheckBoxDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QSize text = ZorvanEditorItemDelegate::sizeHint(option, index);
+    QStyleOptionButton box;
+    const QRect indicator = QApplication::style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, nullptr);
+    return QSize(indicator.width() + 10, text.height());
+}
+
 bool ZorvanEditorCheckBoxDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                                const QStyleOptionViewItem&, const QModelIndex& index)
 {
@@ -640,6 +648,13 @@ void ZorvanEditorLockDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     if (locked) {
         paintPicture(painter, option.rect, picture(QLatin1String(kZeidLock)));
     }
+}
+
+QSize ZorvanEditorLockDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QSize text = ZorvanEditorItemDelegate::sizeHint(option, index);
+    const QPixmap lock = picture(QLatin1String(kZeidLock));
+    return QSize(lock.isNull() ? 0 : lock.width() + 10, text.height());
 }
 
 // ---------------------------------------------------------------------------

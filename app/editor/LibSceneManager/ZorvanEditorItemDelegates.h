@@ -155,6 +155,8 @@ public:
     ~ZorvanEditorCheckBoxDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The check box with a margin on either side.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 };
@@ -185,6 +187,9 @@ public:
     ~ZorvanEditorLockDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The lock with a margin on either side, whether the row shows it or not
+    // (the column's width does not follow its rows' states).
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     int protectFlag = 0;
 };

@@ -135,7 +135,41 @@ void ZorvanEditorSortFilterModel::sort(int column, Qt::SortOrder order)
     if (column == 0) {
         return;
     }
+    // A sort compares each row with many others (a bank of a thousand
+    // titles: some ten thousand comparisons); each row's text is read from
+    // the source once for all of them.
+    m_sortTexts.clear();
+    m_sortTextsColumn = -1;
+    const QAbstractItemModel* source = sourceModel();
+    if (source != nullptr && column < source->columnCount() && !isSortLocaleAware()) {
+        const int rows = source->rowCount();
+        m_sortTexts.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
+            const QVariant value = source->index(r, column).data(sortRole());
+            if (value.userType() != QMetaType::QString) {
+                m_sortTexts.clear();
+                break;
+            }
+            m_sortTexts << value.toString();
+        }
+        if (m_sortTexts.size() == rows) {
+            m_sortTextsColumn = column;
+        }
+    }
     QSortFilterProxyModel::sort(column, order);
+    m_sortTexts.clear();
+    m_sortTextsColumn = -1;
+}
+
+bool ZorvanEditorSortFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    if (m_sortTextsColumn >= 0 && left.column() == m_sortTextsColumn && right.column() == m_sortTextsColumn &&
+        !left.parent().isValid() && !right.parent().isValid() && left.row() < m_sortTexts.size() &&
+        right.row() < m_sortTexts.size() && left.model() == sourceModel() && right.model() == sourceModel()) {
+        // As Qt compares two texts (not by locale).
+        return m_sortTexts.at(left.row()).compare(m_sortTexts.at(right.row()), sortCaseSensitivity()) < 0;
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
 }
 
 QString ZorvanEditorSortFilterModel::filterText() const
@@ -227,7 +261,7 @@ bool ZorvanEditorSortFilterModelPCFile::lessThan(const QModelIndex& left, const 
             return a.isDir() != descending;
         }
     }
-    return QSortFilterProxyModel::lessThan(left, right);
+    return ZorvanEditorSortFilterModel::lessThan(left, right);
 }
 
 bool ZorvanEditorSortFilterModelPCFile::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QSortFilterProxyModel>
+#include <QVector>
 #include <QStringList>
 
 #include <cstdint>
@@ -69,11 +70,19 @@ public Q_SLOTS:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    // Qt's comparison of the sort role's values; within sort, from the
+    // texts read once per row.
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     ZorvanEditorAbstractFileModel* pcSource() const;
 
 private:
     QList<int> m_filterColumns;
     QString m_searchText;
+    // While sort runs: the sort role's text of each source row of the
+    // column sorted by (empty when a row's value is no text: then every
+    // comparison asks the source).
+    QVector<QString> m_sortTexts;
+    int m_sortTextsColumn = -1;
 };
 
 // Over a PC folder model: folders come before files in the name column in

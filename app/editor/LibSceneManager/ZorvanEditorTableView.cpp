@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZORVAN {
 
@@ -38,6 +40,14 @@ Qt::DropAction zetvRunDrag(QDrag* drag, Qt::DropActions supported, Qt::DropActio
 }
 
 ZorvanEditorTableView::DragRunner g_zetvRunner = &zetvRunDrag;
+
+// ZorvanEditorTableView::rowHeight, once measured; -1 before.
+int g_zetvRowHeight = -1;
+
+void zetvForgetRowHeight() { g_zetvRowHeight = -1; }
+
+// The most texts a table keeps the measured widths of, by column.
+constexpr int kZetvKnownTextsPerColumn = 4096;
 
 // Suspends a view's painting and shows the wait cursor for one long step.
 class ZetvBusy {
@@ -81,6 +91,10 @@ ZorvanEditorTableView::ZorvanEditorTableView(QWidget* parent) : QTableView(paren
     header->setSectionsMovable(true);
     header->setAutoScroll(true);
     setHorizontalHeader(header);
+    // No section is narrower than the mark column's check box needs (the
+    // style's default, a wide letter and margins, would keep the mark and
+    // lock columns wider than their pictures).
+    header->setMinimumSectionSize(header->pictureWidthNeeded(0));
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
@@ -110,17 +124,25 @@ ZorvanEditorTableView::~ZorvanEditorTableView() = default;
 
 int ZorvanEditorTableView::rowHeight()
 {
-    const QFontMetrics metrics = ZorvanEditorAbstractFileModel::columnFontMetrics();
-    return metrics.horizontalAdvance(QStringLiteral("Ws")) + metrics.height();
+    // Asked at every layout of a table and its header: measured once for
+    // the application's life, as the metrics it comes from are.
+    if (g_zetvRowHeight < 0) {
+        const QFontMetrics metrics = ZorvanEditorAbstractFileModel::columnFontMetrics();
+        g_zetvRowHeight = metrics.horizontalAdvance(QStringLiteral("Ws")) + metrics.height();
+        qAddPostRoutine(&zetvForgetRowHeight);
+    }
+    return g_zetvRowHeight;
 }
 
 void ZorvanEditorTableView::fitColumnsWhereRoom(bool withCells)
 {
     m_fitCells = withCells;
     m_startWidths.clear();
+    m_cellWidths.clear();
+    m_headerWidths.clear();
     QHeaderView* header = horizontalHeader();
     for (int c = 0; model() != nullptr && c < model()->columnCount(); ++c) {
-        if (!isColumnHidden(c) && header->sectionResizeMode(c) != QHeaderView::Fixed) {
+        if (!isColumnHidden(c)) {
             m_startWidths.insert(c, columnWidth(c));
         }
     }
@@ -158,45 +180,73 @@ void ZorvanEditorTableView::fitColumnsWhereRoom(bool withCells)
 
 QVector<int> ZorvanEditorTableView::columnContentWidths() const
 {
-    return columnWidthsNeeded(m_fitCells);
+    QVector<int> content;
+    measureColumns(&content, nullptr);
+    return content;
 }
 
 QVector<int> ZorvanEditorTableView::columnFloorWidths() const
 {
-    return columnWidthsNeeded(false);
+    QVector<int> floors;
+    measureColumns(nullptr, &floors);
+    return floors;
 }
 
-QVector<int> ZorvanEditorTableView::columnWidthsNeeded(bool withCells) const
+void ZorvanEditorTableView::measureColumns(QVector<int>* content, QVector<int>* floors) const
 {
-    QVector<int> widths;
     const QHeaderView* header = horizontalHeader();
-    for (int c = 0; model() != nullptr && c < model()->columnCount(); ++c) {
-        if (isColumnHidden(c) || header->sectionResizeMode(c) == QHeaderView::Fixed) {
-            widths << 0;
+    const auto* pictures = qobject_cast<const ZorvanEditorTableHeaderView*>(header);
+    const int columns = model() != nullptr ? model()->columnCount() : 0;
+    for (int c = 0; c < columns; ++c) {
+        if (isColumnHidden(c)) {
+            if (content != nullptr) {
+                *content << 0;
+            }
+            if (floors != nullptr) {
+                *floors << 0;
+            }
             continue;
         }
-        int width = headerWidthNeeded(c);
-        if (withCells) {
-            width = std::max(width, cellsWidthNeeded(c));
-        }
+        const int picture = pictures != nullptr ? pictures->pictureWidthNeeded(c) : -1;
+        int floor = picture >= 0 ? picture : headerWidthNeeded(c);
         const auto sample = m_leastContentTexts.constFind(c);
         if (sample != m_leastContentTexts.constEnd()) {
             // The text and the cell's margins on both sides, as the style
             // lays out an item's text.
             const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-            width = std::max(width, fontMetrics().horizontalAdvance(sample.value()) + 2 * margin + 2);
+            floor = std::max(floor, fontMetrics().horizontalAdvance(sample.value()) + 2 * margin + 2);
+        }
+        // A column of pictures (the marks, the locks) shows them whole even
+        // at its narrowest: its cells are part of its floor.
+        const bool cells = m_fitCells || picture >= 0;
+        const int cellsNeed = cells && (content != nullptr || picture >= 0) ? cellsWidthNeeded(c) : 0;
+        if (picture >= 0) {
+            floor = std::max(floor, cellsNeed);
         }
         // The header makes no section narrower than its least size.
-        widths << std::max(width, header->minimumSectionSize());
+        floor = std::max(floor, header->minimumSectionSize());
+        if (content != nullptr) {
+            *content << (m_fitCells ? std::max(floor, cellsNeed) : floor);
+        }
+        if (floors != nullptr) {
+            *floors << floor;
+        }
     }
-    return widths;
 }
 
 int ZorvanEditorTableView::headerWidthNeeded(int column) const
 {
     // As the header measures a section, with room for the sort mark only
-    // where the mark is drawn: in the section the table is sorted by.
+    // where the mark is drawn: in the section the table is sorted by. Each
+    // text is measured once, with and without the mark.
     const QHeaderView* header = horizontalHeader();
+    const bool marked = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
+    const QString text = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QString key = (marked ? QLatin1Char('v') : QLatin1Char('-')) + text;
+    const auto found = m_headerWidths.constFind(key);
+    if (found != m_headerWidths.constEnd()) {
+        return found.value();
+    }
     QStyleOptionHeader option;
     option.initFrom(header);
     option.orientation = Qt::Horizontal;
@@ -204,16 +254,19 @@ int ZorvanEditorTableView::headerWidthNeeded(int column) const
     const QVariant font = model()->headerData(column, Qt::Horizontal, Qt::FontRole);
     option.fontMetrics = QFontMetrics(font.isValid() && font.canConvert<QFont>() ? qvariant_cast<QFont>(font)
                                                                                 : header->font());
-    option.text = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    option.text = text;
     const QVariant decoration = model()->headerData(column, Qt::Horizontal, Qt::DecorationRole);
     option.icon = qvariant_cast<QIcon>(decoration);
     if (option.icon.isNull()) {
         option.icon = QIcon(qvariant_cast<QPixmap>(decoration));
     }
-    option.sortIndicator = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
-                               ? QStyleOptionHeader::SortDown
-                               : QStyleOptionHeader::None;
-    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+    option.sortIndicator = marked ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
+    const int width = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+    // Headers with their own fonts or pictures are measured each time.
+    if (!font.isValid() && !decoration.isValid()) {
+        m_headerWidths.insert(key, width);
+    }
+    return width;
 }
 
 int ZorvanEditorTableView::cellsWidthNeeded(int column) const
@@ -232,6 +285,14 @@ int ZorvanEditorTableView::cellsWidthNeeded(int column) const
     QStyleOptionViewItem option = viewOptions();
     option.rect = QRect();
     const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int lineSpacing = std::max(1, QFontMetrics(option.font).lineSpacing());
+    // What a cell needs follows from its column, its text and the lines its
+    // row holds (the delegates draw nothing else that changes a width):
+    // each text is measured once and its width kept.
+    QHash<QString, int>& known = m_cellWidths[column];
+    if (known.size() > kZetvKnownTextsPerColumn) {
+        known.clear();
+    }
     int need = 0;
     for (int visual = first; visual <= last; ++visual) {
         const int row = rows->logicalIndex(visual);
@@ -243,19 +304,34 @@ int ZorvanEditorTableView::cellsWidthNeeded(int column) const
         if (delegate == nullptr) {
             continue;
         }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int lines = std::max(1, QTableView::rowHeight(row) / lineSpacing);
+        const QVariant own = index.data(Qt::FontRole);
+        QString key;
+        if (!own.isValid()) {
+            key.reserve(text.size() + 1);
+            key.append(QChar(static_cast<ushort>(std::min(lines, 0xFFFF))));
+            key.append(text);
+            const auto found = known.constFind(key);
+            if (found != known.constEnd()) {
+                need = std::max(need, found.value());
+                continue;
+            }
+        }
         const int oneLine = delegate->sizeHint(option, index).width();
         int width = oneLine;
-        const QString text = index.data(Qt::DisplayRole).toString();
         if (wordWrap() && wrapsText(delegate) && text.contains(QLatin1Char(' '))) {
             // A cell shows its text on as many lines as its row holds,
             // broken between words: it needs the widest of those lines.
-            const QVariant own = index.data(Qt::FontRole);
             const QFont font = own.isValid() ? qvariant_cast<QFont>(own) : option.font;
             const QFontMetrics metrics(font);
-            const int lines = std::max(1, QTableView::rowHeight(row) / std::max(1, metrics.lineSpacing()));
+            const int fontLines = std::max(1, QTableView::rowHeight(row) / std::max(1, metrics.lineSpacing()));
             const int whole = metrics.horizontalAdvance(text);
-            const int wrapped = wrappedTextWidth(text, font, lines);
+            const int wrapped = wrappedTextWidth(text, font, fontLines);
             width = std::max(oneLine - whole + wrapped, wrapped + 2 * textMargin);
+        }
+        if (!own.isValid()) {
+            known.insert(key, width);
         }
         need = std::max(need, width);
     }
@@ -312,6 +388,12 @@ int ZorvanEditorTableView::wrappedTextWidth(const QString& text, const QFont& fo
     return low;
 }
 
+void ZorvanEditorTableView::setNameColumns(const QVector<int>& columns)
+{
+    m_nameColumns = columns;
+    m_fitDirty = true;
+}
+
 void ZorvanEditorTableView::setLeastContentText(int column, const QString& sample)
 {
     m_leastContentTexts.insert(column, sample);
@@ -358,8 +440,9 @@ void ZorvanEditorTableView::fitColumnsNow()
     // texts, the sort or the rows in view: a new width alone (a window
     // dragged wider) shares the same contents out again.
     if (m_fitDirty || m_measuredContent.size() != model()->columnCount()) {
-        m_measuredContent = columnContentWidths();
-        m_measuredFloors = columnFloorWidths();
+        m_measuredContent.clear();
+        m_measuredFloors.clear();
+        measureColumns(&m_measuredContent, &m_measuredFloors);
     }
     m_fitDirty = false;
     m_fitWidth = viewport()->width();
@@ -403,39 +486,75 @@ void ZorvanEditorTableView::fitColumnsNow()
             widths.insert(c, w);
         }
     } else if (floorSum <= room) {
-        // Not every column's contents fit: the columns whose contents fit
-        // in an even share of the room show them whole, and the wider ones
-        // share what is left evenly (each at least its header).
-        const auto sumAt = [&](long long cap) {
-            long long sum = 0;
-            for (const int c : fitted) {
-                sum += std::max<long long>(floorOf(c), std::min<long long>(needOf(c), cap));
-            }
-            return sum;
-        };
-        long long low = 0;
-        long long high = 0;
+        // Not every column's contents fit: each column gets its header's
+        // width; then the name columns take what their contents need, and
+        // the others share what the names leave. Within each group as many
+        // columns as the room allows show their contents whole (those that
+        // need the fewest pixels beyond their headers first), and the rest
+        // share what is left evenly.
         for (const int c : fitted) {
-            high = std::max<long long>(high, needOf(c));
+            widths.insert(c, floorOf(c));
         }
-        while (low < high) {
-            const long long mid = (low + high + 1) / 2;
-            if (sumAt(mid) <= room) {
-                low = mid;
-            } else {
-                high = mid - 1;
-            }
-        }
-        long long left = room - sumAt(low);
+        long long left = room - floorSum;
+        QVector<int> names;
+        QVector<int> others;
         for (const int c : fitted) {
-            int w = static_cast<int>(std::max<long long>(floorOf(c), std::min<long long>(needOf(c), low)));
-            // The pixels the even share leaves over go one each to the
-            // columns still cut.
-            if (left > 0 && needOf(c) > w) {
-                ++w;
-                --left;
+            (m_nameColumns.contains(c) ? names : others) << c;
+        }
+        for (QVector<int> group : {names, others}) {
+            if (group.isEmpty() || left <= 0) {
+                continue;
             }
-            widths.insert(c, w);
+            std::stable_sort(group.begin(), group.end(), [&](int a, int b) {
+                return needOf(a) - floorOf(a) < needOf(b) - floorOf(b);
+            });
+            int whole = 0;
+            while (whole < group.size() && needOf(group[whole]) - floorOf(group[whole]) <= left) {
+                left -= needOf(group[whole]) - floorOf(group[whole]);
+                widths.insert(group[whole], needOf(group[whole]));
+                ++whole;
+            }
+            if (whole == group.size()) {
+                continue;
+            }
+            // The columns still cut share what is left evenly: each at
+            // least its header, none wider than its contents.
+            const QVector<int> cut = group.mid(whole);
+            long long cutFloors = 0;
+            long long high = 0;
+            for (const int c : cut) {
+                cutFloors += floorOf(c);
+                high = std::max<long long>(high, needOf(c));
+            }
+            const long long cutRoom = cutFloors + left;
+            const auto sumAt = [&](long long cap) {
+                long long sum = 0;
+                for (const int c : cut) {
+                    sum += std::max<long long>(floorOf(c), std::min<long long>(needOf(c), cap));
+                }
+                return sum;
+            };
+            long long low = 0;
+            while (low < high) {
+                const long long mid = (low + high + 1) / 2;
+                if (sumAt(mid) <= cutRoom) {
+                    low = mid;
+                } else {
+                    high = mid - 1;
+                }
+            }
+            long long spare = cutRoom - sumAt(low);
+            for (const int c : cut) {
+                int w = static_cast<int>(std::max<long long>(floorOf(c), std::min<long long>(needOf(c), low)));
+                // The pixels the even share leaves over go one each to the
+                // columns still cut.
+                if (spare > 0 && needOf(c) > w) {
+                    ++w;
+                    --spare;
+                }
+                widths.insert(c, w);
+            }
+            left = spare;
         }
     } else {
         // No room even for the headers: the table scrolls whatever the
@@ -451,6 +570,28 @@ void ZorvanEditorTableView::fitColumnsNow()
         }
     }
     m_fitting = false;
+}
+
+void ZorvanEditorTableView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        // The texts measure otherwise now.
+        m_cellWidths.clear();
+        m_headerWidths.clear();
+        requestColumnFit();
+    }
+}
+
+void ZorvanEditorTableView::sortRows(int column, Qt::SortOrder order)
+{
+    QHeaderView* header = horizontalHeader();
+    if (header->sortIndicatorSection() != column || header->sortIndicatorOrder() != order) {
+        // The header tells of its new mark: onSortIndicatorChanged sorts.
+        header->setSortIndicator(column, order);
+        return;
+    }
+    onSortIndicatorChanged(column, order);
 }
 
 void ZorvanEditorTableView::showEvent(QShowEvent* event)
@@ -808,9 +949,11 @@ ZorvanEditorTableHeaderView::~ZorvanEditorTableHeaderView() = default;
 
 QSize ZorvanEditorTableHeaderView::sizeHint() const
 {
-    QSize hint = QHeaderView::sizeHint();
-    hint.setHeight(ZorvanEditorTableView::rowHeight());
-    return hint;
+    // The table reads the height alone. Qt's own hint would measure every
+    // section's contents again after each change of a width (the fitting
+    // changes several at a time), only for a width no one reads: the
+    // sections' length stands in for it.
+    return QSize(length(), ZorvanEditorTableView::rowHeight());
 }
 
 void ZorvanEditorTableHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
@@ -851,14 +994,81 @@ void ZorvanEditorTableHeaderView::paintSection(QPainter* painter, const QRect& r
     painter->restore();
     if (picture) {
         const QPixmap pixmap = background.value<QPixmap>();
-        const QSize size = pixmap.size().scaled(rect.size(), Qt::KeepAspectRatio);
-        const QPoint topLeft(rect.center().x() - size.width() / 2, rect.center().y() - size.height() / 2);
+        const QRect part = drawnPart(pixmap);
+        // The scale that fits the whole picture into the section, unless
+        // the section is too narrow for it: then the drawn part alone.
+        const double scale = std::min(static_cast<double>(rect.height()) / pixmap.height(),
+                                      static_cast<double>(rect.width()) / std::max(1, part.width()));
+        const QSizeF size(pixmap.width() * scale, pixmap.height() * scale);
+        const QPointF partCentre((part.left() + part.width() / 2.0) * scale, (part.top() + part.height() / 2.0) * scale);
+        const QPointF centre(rect.left() + rect.width() / 2.0, rect.top() + rect.height() / 2.0);
+        const QRect target(QPoint(qRound(centre.x() - partCentre.x()), qRound(centre.y() - partCentre.y())),
+                           QSize(qRound(size.width()), qRound(size.height())));
         painter->save();
+        painter->setClipRect(rect, Qt::IntersectClip);
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawPixmap(QRect(topLeft, size), pixmap);
+        painter->drawPixmap(target, pixmap);
         painter->restore();
     }
+}
+
+QRect ZorvanEditorTableHeaderView::drawnPart(const QPixmap& picture)
+{
+    static QHash<qint64, QRect> parts;
+    if (picture.isNull()) {
+        return QRect();
+    }
+    const auto found = parts.constFind(picture.cacheKey());
+    if (found != parts.constEnd()) {
+        return found.value();
+    }
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int left = image.width();
+    int right = -1;
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const QRect part = right < 0 ? picture.rect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    // A picture loaded anew (dropped from Qt's picture cache meanwhile) comes
+    // under a new key: the book stays small.
+    if (parts.size() >= 64) {
+        parts.clear();
+    }
+    parts.insert(picture.cacheKey(), part);
+    return part;
+}
+
+int ZorvanEditorTableHeaderView::pictureWidthNeeded(int logicalIndex) const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    if (logicalIndex == 0) {
+        QStyleOptionButton option;
+        return style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this).width() + 2 * margin;
+    }
+    if (model() == nullptr) {
+        return -1;
+    }
+    const QVariant background = model()->headerData(logicalIndex, orientation(), Qt::BackgroundRole);
+    if (background.userType() != QMetaType::QPixmap) {
+        return -1;
+    }
+    const QPixmap pixmap = background.value<QPixmap>();
+    if (pixmap.isNull()) {
+        return -1;
+    }
+    const double scale = static_cast<double>(ZorvanEditorTableView::rowHeight()) / pixmap.height();
+    return static_cast<int>(std::ceil(drawnPart(pixmap).width() * scale)) + 2 * margin;
 }
 
 // ---------------------------------------------------------------------------

@@ -58,29 +58,43 @@ public:
     // at 10 points.
     static int rowHeight();
 
-    // Columns sized to their contents: every column that is neither fixed
-    // nor hidden starts at its present width (the page's defaults, taken
-    // when this is called). Whenever the viewport's width or the rows change
-    // (or the viewport grows taller, showing rows not measured yet):
+    // Columns sized to their contents: every column that is not hidden
+    // starts at its present width (the page's defaults, taken when this is
+    // called). Whenever the viewport's width or the rows change (or the
+    // viewport grows taller, showing rows not measured yet):
     // - with room for every column at its start width or its contents'
     //   width, whichever is more, they take that;
     // - with room for the contents, each column is as wide as its contents
-    //   (header text, sort mark and the cells shown) and the rest of the
-    //   room goes towards the start widths;
-    // - with room for less, the columns whose contents fit in an even share
-    //   of the room show them whole and the wider ones share what is left
-    //   evenly, none narrower than its header: nothing is cut that would fit;
+    //   (header text or picture, sort mark and the cells shown) and the rest
+    //   of the room goes towards the start widths;
+    // - with room for less, each column gets what its header needs first;
+    //   then the name columns (setNameColumns) take what their contents
+    //   need, and only then the others; within each of the two groups as
+    //   many columns as the room allows show their contents whole (those
+    //   that need the fewest pixels beyond their headers first) and the
+    //   rest share what is left evenly: nothing is cut that would fit, and
+    //   a name before anything else;
     // - with no room even for the headers, the table scrolls whatever the
     //   widths, and each column is as wide as its contents, cut nowhere.
-    // A column the user resizes keeps the user's width from then on.
+    // A fixed column (the mark, the lock) is fitted like the others (the
+    // user cannot resize it): its contents are its picture. A column the
+    // user resizes keeps the user's width from then on.
     // withCells false: the contents are the header's texts alone.
     void fitColumnsWhereRoom(bool withCells = true);
-    // What the columns' contents need (header text, sort mark and the cells
-    // shown), by column; 0 for fixed and hidden columns.
+    // The columns that hold the rows' names (a file name, a title): where
+    // the room is short they take the room their contents need before any
+    // other column grows wider than its header.
+    void setNameColumns(const QVector<int>& columns);
+    // What the columns' contents need (header text or picture, sort mark
+    // and the cells shown), by column; 0 for hidden columns.
     QVector<int> columnContentWidths() const;
     // What the columns' headers need (with the least contents set below):
     // the narrowest a fitted column becomes.
     QVector<int> columnFloorWidths() const;
+    // Sorts the rows by column in order and puts the header's sort mark
+    // there, with one sort of the model (QTableView::sortByColumn sorts a
+    // second time when the mark moves). The mark column is never sorted by.
+    void sortRows(int column, Qt::SortOrder order);
     // The column's cells hold texts of sample's form (a date, say): its
     // contents need at least sample's width in a cell, whether or not the
     // cells are measured.
@@ -130,6 +144,7 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // One pass of fitColumnsWhereRoom's sizing, after the events of the
@@ -137,7 +152,10 @@ private:
     void requestColumnFit();
     void onCellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void fitColumnsNow();
-    QVector<int> columnWidthsNeeded(bool withCells) const;
+    // What the columns need (columnContentWidths) into content and what
+    // their headers need (columnFloorWidths) into floors, in one pass; either
+    // may be null.
+    void measureColumns(QVector<int>* content, QVector<int>* floors) const;
     // What a column's header needs: its text, and the sort mark where the
     // table is sorted by the column.
     int headerWidthNeeded(int column) const;
@@ -145,6 +163,11 @@ private:
     // a text that wraps between words as wide as its widest line on the
     // lines its row holds.
     int cellsWidthNeeded(int column) const;
+    // column -> (lines of the row, text) -> the width its cell needs, as
+    // measured once; emptied when the font or the style changes.
+    mutable QHash<int, QHash<QString, int>> m_cellWidths;
+    // (sort mark shown, header text) -> the width the header needs.
+    mutable QHash<QString, int> m_headerWidths;
     static constexpr int kUnshownRowsMeasured = 60;
     static bool wrapsText(const QAbstractItemDelegate* delegate);
     // The least width at which text, broken between words, takes at most
@@ -158,6 +181,7 @@ private:
     bool m_fitCells = true;
     bool m_fitting = false;
     QHash<int, QString> m_leastContentTexts;     // column -> sample text of its cells
+    QVector<int> m_nameColumns;                  // columns served first where the room is short
     bool m_fitDirty = true;                      // rows changed since the last pass
     QVector<int> m_measuredContent;              // columnContentWidths at the last measure
     QVector<int> m_measuredFloors;               // columnFloorWidths at the last measure
@@ -188,9 +212,24 @@ public:
     ZorvanEditorTableHeaderView(Qt::Orientation orientation, ZorvanEditorTableView* parent);
     ~ZorvanEditorTableHeaderView() override;
 
+    // Qt's hint's height replaced by the rows' (rowHeight); its width is
+    // the sections' length.
     QSize sizeHint() const override;
+    // What a section that shows a picture instead of a text needs: the
+    // check box over section 0, the drawn part of the model's picture over
+    // a picture section (at the scale that fits the whole picture into the
+    // header's height), each with the header's margin on either side; -1
+    // for a section of text.
+    int pictureWidthNeeded(int logicalIndex) const;
+    // The part of picture that holds visible pixels (the whole picture when
+    // it has none); measured once per picture.
+    static QRect drawnPart(const QPixmap& picture);
 
 protected:
+    // A picture is drawn at the scale that fits it into the section's
+    // height; in a section narrower than that, its drawn part is kept whole
+    // (scaled down only where even that part does not fit) and its
+    // transparent margins are left out.
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
 

@@ -10,9 +10,11 @@
 #include "LibSceneManager/ZorvanEditorSceneFileModel.h"
 #include "LibSceneManager/ZorvanEditorSortFilterModel.h"
 #include "LibSceneManager/ZorvanEditorTableView.h"
+#include "ZorvanResources.h"
 #include "console_bank_support.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QDrag>
 #include <QFileIconProvider>
 #include <QHeaderView>
@@ -21,6 +23,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QStyleOptionButton>
 #include <QStyle>
 #include <QTest>
 #include <QTextLayout>
@@ -491,6 +496,152 @@ TEST_F(ManagerTableViews, ADateColumnFittedByItsHeaderKeepsRoomForADate)
         QApplication::processEvents();
         EXPECT_GE(view.columnWidth(SceneFiles::kColumnDate), date);
     }
+}
+
+// A proxy that counts the sorts asked of it.
+class MtvCountingSort : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void sort(int column, Qt::SortOrder order) override
+    {
+        ++sorts;
+        QSortFilterProxyModel::sort(column, order);
+    }
+    int sorts = 0;
+};
+
+// sortRows sorts the model once whether or not the header's sort mark moves
+// (QTableView::sortByColumn sorts a second time when it does: a bank of a
+// thousand items sorted twice as the window opens) and leaves the mark
+// where the rows are sorted; the mark column is never sorted by.
+TEST_F(ManagerTableViews, SortingByAColumnSortsTheModelOnceAndMovesTheMark)
+{
+    QStandardItemModel rows(3, 3);
+    const char* const titles[3] = {"Snare", "Kick", "Vox"};
+    const char* const comments[3] = {"b", "c", "a"};
+    for (int r = 0; r < 3; ++r) {
+        rows.setItem(r, 1, new QStandardItem(QLatin1String(titles[r])));
+        rows.setItem(r, 2, new QStandardItem(QLatin1String(comments[r])));
+    }
+    MtvCountingSort sort;
+    sort.setSourceModel(&rows);
+    ZorvanEditorTableView view;
+    view.setModel(&sort);
+    view.markColumn = 0;
+    QHeaderView* header = view.horizontalHeader();
+    const auto first = [&](int column) { return sort.index(0, column).data().toString(); };
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        int sorts;          // sorts asked of the model so far
+        int markedSection;  // the header's mark afterwards
+        const char* first;  // the first title afterwards
+    } steps[] = {
+        {1, Qt::AscendingOrder, 1, 1, "Kick"},
+        {1, Qt::AscendingOrder, 2, 1, "Kick"},  // the mark stays: sorted again all the same
+        {2, Qt::DescendingOrder, 3, 2, "Kick"},
+        {1, Qt::DescendingOrder, 4, 1, "Vox"},
+        {0, Qt::AscendingOrder, 4, 1, "Vox"},   // the mark column: nothing sorts, the mark goes back
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE("column " + std::to_string(step.column));
+        view.sortRows(step.column, step.order);
+        EXPECT_EQ(sort.sorts, step.sorts);
+        EXPECT_EQ(header->sortIndicatorSection(), step.markedSection);
+        EXPECT_EQ(first(1), QLatin1String(step.first));
+    }
+}
+
+// The widths a table keeps of its measured texts follow the texts and the
+// font: a longer text and a larger font are measured anew, and the columns
+// fitted to them.
+TEST_F(ManagerTableViews, TheColumnsAreMeasuredAgainWhenATextOrTheFontChanges)
+{
+    QStandardItemModel rows(2, 3);
+    rows.setHorizontalHeaderLabels({QString(), QStringLiteral("Title"), QStringLiteral("Comment")});
+    rows.setItem(0, 1, new QStandardItem(QStringLiteral("Kick")));
+    rows.setItem(1, 1, new QStandardItem(QStringLiteral("Snare")));
+    rows.setItem(0, 2, new QStandardItem(QStringLiteral("dry")));
+    ZorvanEditorTableView view;
+    view.setModel(&rows);
+    view.setWordWrap(false);
+    view.resize(900, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.fitColumnsWhereRoom();
+    QApplication::processEvents();
+    const int before = view.columnContentWidths().value(1);
+    ASSERT_GT(before, 0);
+
+    rows.item(1, 1)->setText(QStringLiteral("Snare Top And Bottom"));
+    QApplication::processEvents();
+    const int longer = view.columnContentWidths().value(1);
+    EXPECT_GT(longer, before);
+    EXPECT_GE(view.columnWidth(1), longer);
+
+    QFont larger = view.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    view.setFont(larger);
+    QApplication::processEvents();
+    const int wider = view.columnContentWidths().value(1);
+    EXPECT_GT(wider, longer + longer / 2);
+    EXPECT_GE(view.columnWidth(1), wider);
+}
+
+// The lock picture over the protect column keeps its size in a section as
+// narrow as the lock needs (its transparent margins are left out), where it
+// would otherwise shrink to fit the whole picture; the check box and the
+// lock columns need their pictures and the header's margins, no more.
+TEST_F(ManagerTableViews, TheLockInANarrowHeaderKeepsItsSize)
+{
+    struct Pictures {
+        bool own = !QFile::exists(QStringLiteral(":/Service/Scene/scn_title_lock"));
+        HResult result = own ? ZORVAN::registerResources() : H_OK;
+        ~Pictures()
+        {
+            if (own) {
+                ZORVAN::unregisterResources();
+            }
+        }
+    } pictures;
+    ASSERT_EQ(pictures.result, 0u);
+    ZorvanEditorTableView view;
+    SceneFiles model;
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(SceneFiles::kColumnFileName);
+    showScenePane(view, model, sort);
+    auto* header = static_cast<ZORVAN::ZorvanEditorTableHeaderView*>(view.horizontalHeader());
+    const QPixmap lock(QStringLiteral(":/Service/Scene/scn_title_lock"));
+    ASSERT_FALSE(lock.isNull());
+    const QRect part = ZORVAN::ZorvanEditorTableHeaderView::drawnPart(lock);
+    EXPECT_LT(part.width(), lock.width());
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int need = header->pictureWidthNeeded(SceneFiles::kColumnProtect);
+    EXPECT_LE(need, part.width() * header->height() / lock.height() + 2 * margin + 1);
+    EXPECT_LT(need, lock.width());
+    QStyleOptionButton box;
+    EXPECT_EQ(header->pictureWidthNeeded(0),
+              header->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, header).width() + 2 * margin);
+    EXPECT_EQ(header->pictureWidthNeeded(SceneFiles::kColumnFileName), -1);
+    // The pixels of the section that differ from its ground (each line's
+    // own, beside the section's left edge).
+    const auto lockPixels = [&](int width) {
+        view.setColumnWidth(SceneFiles::kColumnProtect, width);
+        QApplication::processEvents();
+        const QRect section(header->sectionViewportPosition(SceneFiles::kColumnProtect), 0,
+                            header->sectionSize(SceneFiles::kColumnProtect), header->height());
+        const QImage image = header->grab(section).toImage();
+        int count = 0;
+        for (int y = 2; y < image.height() - 2; ++y) {
+            const QRgb ground = image.pixel(2, y);
+            for (int x = 3; x < image.width() - 3; ++x) {
+                count += qAbs(qGray(image.pixel(x, y)) - qGray(ground)) > 24 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const int wide = lockPixels(lock.width() * 2);
+    ASSERT_GT(wide, 0);
+    EXPECT_GE(lockPixels(need), wide * 4 / 5);
 }
 
 TEST(ManagerSplitter, TheHandleDrawsThreeGripLinesOnlyWhenHorizontal)

@@ -9,8 +9,11 @@
 //              table's folder row: the band over the folder;
 //   opening-size  the Scene tab at the size the window opens with, the PC
 //              folder holding scene files with long names and comments
-//              beside bank A: every header whole, the number column as
-//              wide as its numbers, the long texts on two lines.
+//              beside bank A: every header whole, the mark and lock columns
+//              as wide as their pictures, the number column as wide as its
+//              numbers, the names and titles whole (on two lines where
+//              they hold spaces) before the comments and dates get more
+//              than their headers.
 // Usage: manager_window_scene <scene> <output.png>.
 
 #include "LibSceneManager/ZorvanEditorFileManagerLibraryPage.h"
@@ -199,7 +202,11 @@ int main(int argc, char** argv)
              (managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Soundcheck Friday Evening.qzs")),
                                      "Soundcheck", "line check first, then the band", false) &&
               managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Support Act Changeover.qzs")), "Changeover",
-                                     "drum riser stays", true)));
+                                     "drum riser stays", true) &&
+              managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("myshow.qzs")), "Support", "",
+                                     false) &&
+              managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("d.qzs")), "SoundcheckRack",
+                                     "wedges first", false)));
         if (!written ||
             hlib_failed(ZORVAN::openLibraryLists(QFile::encodeName(root.filePath(QStringLiteral("Library"))).constData(),
                                                  nullptr)) ||
@@ -211,10 +218,13 @@ int main(int argc, char** argv)
             managerSceneRateBankA(ratings);
             {
                 ZORVAN::ZorvanEditorQZModelScene scenes(0);
-                const int numbers[3] = {0, 1, 3};
-                const char* const files[3] = {"a.qzs", "b.qzs", "c.qzs"};
-                for (int i = 0; i < 3; ++i) {
-                    (void)scenes.importSceneFile(numbers[i], QDir(staged).filePath(QString::fromLatin1(files[i])));
+                const int numbers[4] = {0, 1, 3, 4};
+                const char* const files[4] = {"a.qzs", "b.qzs", "c.qzs", "d.qzs"};
+                for (int i = 0; i < 4; ++i) {
+                    const QString file = QDir(staged).filePath(QString::fromLatin1(files[i]));
+                    if (QFileInfo::exists(file)) {
+                        (void)scenes.importSceneFile(numbers[i], file);
+                    }
                 }
                 (void)scenes.rescan();
             }

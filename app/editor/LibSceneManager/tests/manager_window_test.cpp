@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QImage>
@@ -32,10 +33,13 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QUrl>
 
@@ -105,11 +109,25 @@ Qt::DropAction mwRunDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction)
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
+// The picture tree, registered for one test when nothing else did: the
+// lock and the check box columns are as wide as their pictures.
+struct MwPictures {
+    bool own = !QFile::exists(QStringLiteral(":/Service/Scene/scn_title_lock"));
+    HResult result = own ? ZORVAN::registerResources() : H_OK;
+    ~MwPictures()
+    {
+        if (own) {
+            ZORVAN::unregisterResources();
+        }
+    }
+};
+
 class ManagerWindow : public ConsoleBanks {
 protected:
     void SetUp() override
     {
         ConsoleBanks::SetUp();
+        ASSERT_EQ(pictures.result, 0u);
         // A screen with room for the window's own size.
         ZorvanEditorWindowPlacement::setAreasOverride({QRect(0, 0, 1920, 1080)});
         g_mwDrop = MwDrop();
@@ -289,6 +307,7 @@ protected:
                 form().actionDelete,    form().actionSelect_All, form().actionExtract_qzf};
     }
 
+    MwPictures pictures;
     std::unique_ptr<ZorvanEditorLibrarySceneManagerWnd> window;
     QStringList questions;
     QList<int> answers;
@@ -329,85 +348,166 @@ TEST_F(ManagerWindow, TheFormOpensOnTheLibraryTabAndKeepsTheLastTab)
 }
 
 // At the size the window opens with, on both tabs, each table shows every
-// header whole and scrolls only where even the headers do not fit; a column
-// is cut only where its contents do not fit, and then no other column is
-// wider than its own contents need (the fixed columns aside): the scene
+// header whole and scrolls only where even the headers do not fit. Where
+// not every text fits, the names (a PC file's name, a title) take the room
+// they need before any other text column gets more than its header, and
+// the mark and lock columns are as wide as their pictures, not their
+// default 45 and 60 pixels; among the names, and then among the other
+// columns, one is cut only where its contents do not fit in an even share.
+// The names of this folder and these banks fit, and show whole; the scene
 // bank's number column is as wide as "No." and "A00", not as a long title.
 TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
 {
-    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("Soundcheck Friday.qzs")),
-                                            QStringLiteral("Soundcheck"), QStringLiteral("line check first")));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("show.qzs")), QStringLiteral("Soundcheck"),
+                                            QStringLiteral("swap the wedges after the support act")));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("Encore.qzs")), QStringLiteral("Encore"),
+                                            QStringLiteral("house lights up")));
     ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Lead Vocal Wireless.qzp")), "CH",
                                               QStringLiteral("Lead Vocal"), QStringLiteral("Vocal"),
                                               QStringLiteral("handheld, channel 2")));
     ASSERT_NO_FATAL_FAILURE(addScene(0, 0, QStringLiteral("Opening"), true));
-    ASSERT_NO_FATAL_FAILURE(addScene(0, 1, QStringLiteral("Headliner")));
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 1, QStringLiteral("Soundcheck")));
     ASSERT_EQ(ZORVAN::LibraryItemCacheList::storeNewItem(0, 0, 1, "Kick In", "tight and dry", "Drums"), 0u);
     open();
     ASSERT_EQ(window->size(), QSize(945, 693));
-    const auto check = [](ZorvanEditorTableView* table) {
+    const QPixmap lock(QStringLiteral(":/Editor/LibSceneManager/scn_lock_editor"));
+    ASSERT_FALSE(lock.isNull());
+    // Whether a cell shows its text whole: on the lines its row holds,
+    // broken between words, beside the cell's icon, within its margins.
+    const auto shownWhole = [](const ZorvanEditorTableView* table, int row, int column) {
+        const QModelIndex index = table->model()->index(row, column);
+        const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        int room = table->columnWidth(column) - 2 * margin - 1;
+        if (!qvariant_cast<QIcon>(index.data(Qt::DecorationRole)).isNull()) {
+            room -= table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table) + margin;
+        }
+        QTextLayout layout(index.data().toString(), table->font());
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(wrap);
+        int lines = 0;
+        bool fits = true;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            fits = fits && line.naturalTextWidth() <= room;
+            ++lines;
+        }
+        layout.endLayout();
+        return fits && lines * table->fontMetrics().lineSpacing() <= static_cast<const QTableView*>(table)->rowHeight(row);
+    };
+    // Checks a table; whether its names have room: every name column's
+    // contents beside every other column's header, as the table measures
+    // them. Then every name in view shows whole.
+    const auto check = [&lock, &shownWhole](ZorvanEditorTableView* table, const QStringList& nameHeaders) {
         SCOPED_TRACE(table->objectName().toStdString());
-        ASSERT_GT(table->model()->rowCount(), 0);
+        EXPECT_GT(table->model()->rowCount(), 0);
         const QHeaderView* header = table->horizontalHeader();
+        const int columns = table->model()->columnCount();
+        // What the header and the cells in view need, as the table measures.
+        const QVector<int> needs = table->columnContentWidths();
+        QVector<int> floors(columns, 0);
+        QVector<int> content(columns, 0);
+        QVector<int> pictures(columns, -1);
+        QVector<bool> names(columns, false);
         int headersSum = 0;
         int sum = 0;
-        QVector<int> content;
-        int narrowestCut = -1;
-        // What the header and the cells in view need (0 for a fixed column).
-        const QVector<int> needs = table->columnContentWidths();
-        for (int c = 0; c < table->model()->columnCount(); ++c) {
-            const bool hidden = table->isColumnHidden(c);
-            const bool text = !table->model()->headerData(c, Qt::Horizontal).toString().isEmpty();
-            const bool fixed = header->sectionResizeMode(c) == QHeaderView::Fixed;
-            const int w = hidden ? 0 : table->columnWidth(c);
-            // What the style needs to show the header's text, with room
-            // for the sort mark in the column sorted by.
-            QStyleOptionHeader option;
-            option.initFrom(header);
-            option.section = c;
-            option.text = table->model()->headerData(c, Qt::Horizontal).toString();
-            option.sortIndicator = header->sortIndicatorSection() == c ? QStyleOptionHeader::SortDown
-                                                                        : QStyleOptionHeader::None;
-            int head =
-                text ? header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width()
-                     : w;
-            // A date column never so narrow that a date is cut, the scene
-            // numbers' never so narrow that a number is.
-            const int cellMargins =
-                2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 2;
-            const QString least = option.text == QLatin1String("Date")  ? QStringLiteral("00/00/0000")
-                                  : option.text == QLatin1String("No.") ? QStringLiteral("A00")
-                                                                        : QString();
-            if (!least.isEmpty()) {
-                head = std::max(head, table->fontMetrics().horizontalAdvance(least) + cellMargins);
+        bool cut = false;
+        for (int c = 0; c < columns; ++c) {
+            if (table->isColumnHidden(c)) {
+                continue;
             }
-            const int need = text && !fixed ? std::max(head, needs.value(c)) : w;
-            content << need;
+            SCOPED_TRACE("column " + std::to_string(c));
+            const int w = table->columnWidth(c);
+            const QString text = table->model()->headerData(c, Qt::Horizontal).toString();
+            names[c] = nameHeaders.contains(text);
+            int head = 0;
+            if (text.isEmpty()) {
+                // The check box or the lock, seen by the style and the
+                // picture themselves.
+                QStyleOptionButton box;
+                pictures[c] = c == 0 ? table->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, table).width()
+                                     : lock.width();
+                head = pictures[c];
+            } else {
+                // What the style needs to show the header's text, with room
+                // for the sort mark in the column sorted by.
+                QStyleOptionHeader option;
+                option.initFrom(header);
+                option.section = c;
+                option.text = text;
+                option.sortIndicator = header->sortIndicatorSection() == c ? QStyleOptionHeader::SortDown
+                                                                            : QStyleOptionHeader::None;
+                head = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+                // A date column never so narrow that a date is cut, the
+                // scene numbers' never so narrow that a number is.
+                const int cellMargins =
+                    2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 2;
+                const QString least = text == QLatin1String("Date")  ? QStringLiteral("00/00/0000")
+                                      : text == QLatin1String("No.") ? QStringLiteral("A00")
+                                                                     : QString();
+                if (!least.isEmpty()) {
+                    head = std::max(head, table->fontMetrics().horizontalAdvance(least) + cellMargins);
+                }
+            }
+            EXPECT_GE(w, head) << "header or picture cut";
+            floors[c] = head;
+            content[c] = std::max(head, needs.value(c));
+            headersSum += head;
             sum += w;
-            headersSum += hidden ? 0 : head;
-            if (!hidden && text) {
-                EXPECT_GE(w, head) << "header of column " << c << " cut";
-            }
-            if (!hidden && w < need) {
-                narrowestCut = narrowestCut < 0 ? w : std::min(narrowestCut, w);
-            }
+            cut = cut || w < content[c];
         }
         if (headersSum <= table->viewport()->width()) {
             EXPECT_LE(sum, table->viewport()->width()) << "the table scrolls though its headers fit";
         }
-        if (narrowestCut >= 0) {
-            for (int c = 0; c < content.size(); ++c) {
-                if (table->isColumnHidden(c) || header->sectionResizeMode(c) == QHeaderView::Fixed) {
-                    continue;
-                }
-                const int w = table->columnWidth(c);
-                EXPECT_LE(w, content[c] + 1)
-                    << "column " << c << " wider than it needs while another is cut";
-                if (content[c] < narrowestCut) {
-                    EXPECT_GE(w, content[c]) << "column " << c << " cut though it fits";
+        const QVector<int> measuredFloors = table->columnFloorWidths();
+        int namesRoom = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (!table->isColumnHidden(c)) {
+                namesRoom += names[c] ? needs.value(c) : std::min(measuredFloors.value(c), needs.value(c));
+            }
+        }
+        const bool namesFit = namesRoom <= table->viewport()->width();
+        for (int c = 0; c < columns && namesFit; ++c) {
+            for (int row = 0; names[c] && row < table->model()->rowCount(); ++row) {
+                EXPECT_TRUE(shownWhole(table, row, c))
+                    << "\"" << table->model()->index(row, c).data().toString().toStdString() << "\" cut";
+            }
+        }
+        if (!cut) {
+            return namesFit;
+        }
+        // Something is cut: the mark and lock columns give up their default
+        // widths, and the names are served first.
+        int narrowestName = -1;
+        int narrowestOther = -1;
+        for (int c = 0; c < columns; ++c) {
+            const int w = table->isColumnHidden(c) ? 0 : table->columnWidth(c);
+            if (pictures[c] >= 0) {
+                EXPECT_LE(w, pictures[c] + 16) << "column " << c << " wider than its picture while a text is cut";
+            } else if (w < content[c]) {
+                int& narrowest = names[c] ? narrowestName : narrowestOther;
+                narrowest = narrowest < 0 ? w : std::min(narrowest, w);
+            }
+        }
+        for (int c = 0; c < columns; ++c) {
+            if (table->isColumnHidden(c) || pictures[c] >= 0) {
+                continue;
+            }
+            SCOPED_TRACE("column " + std::to_string(c));
+            const int w = table->columnWidth(c);
+            if (narrowestName >= 0 && !names[c]) {
+                EXPECT_LE(w, floors[c] + 1) << "wider than its header while a name is cut";
+            }
+            const int narrowest = names[c] ? narrowestName : narrowestOther;
+            if (narrowest >= 0) {
+                EXPECT_LE(w, content[c] + 1) << "wider than it needs while another is cut";
+                if (content[c] < narrowest) {
+                    EXPECT_GE(w, content[c]) << "cut though it fits";
                 }
             }
         }
+        return namesFit;
     };
     for (const int tab : {1, 0}) {
         SCOPED_TRACE(tab == 1 ? "Scene tab" : "Library tab");
@@ -418,8 +518,10 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
                                                : libraryPage()->qzTable();
         ASSERT_TRUE(QTest::qWaitFor([&] { return pc->isVisible() && bank->isVisible(); }));
         QApplication::processEvents();
-        check(pc);
-        check(bank);
+        // The Scene tab's PC pane has room for these names, not for every
+        // comment and date as well.
+        EXPECT_TRUE(check(pc, {QStringLiteral("FileName"), QStringLiteral("Title")}) || tab == 0);
+        (void)check(bank, {QStringLiteral("Title")});
     }
     // The scene bank's number column holds "No." and numbers such as "A00".
     ZorvanEditorTableView* scenes = scenePage()->qzTable();
@@ -458,6 +560,55 @@ TEST_F(ManagerWindow, OpensWithinTheScreenCentredOverTheEditor)
     // The parent goes last.
     window.reset();
     editor.reset();
+}
+
+// A page that goes inactive (its tab left) stops watching its PC folder
+// but keeps its folder watcher (ending it would keep the switch waiting on
+// the kernel); nothing reloads it meanwhile, and what changed in the folder
+// while it was inactive shows once its tab is current again.
+TEST_F(ManagerWindow, APageLeftKeepsItsWatcherAndShowsWhatChangedMeanwhile)
+{
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Kick.qzp")), "CH", QStringLiteral("Kick"),
+                                              QStringLiteral("Drums"), QString()));
+    open();
+    QAbstractItemModel* libraryFiles =
+        static_cast<QSortFilterProxyModel*>(libraryPage()->fileTable()->model())->sourceModel();
+    QAbstractItemModel* sceneFiles =
+        static_cast<QSortFilterProxyModel*>(scenePage()->fileTable()->model())->sourceModel();
+    ASSERT_NE(libraryFiles, nullptr);
+    ASSERT_NE(sceneFiles, nullptr);
+    const QString pc = QDir::toNativeSeparators(QFileInfo(folders.pc()).absoluteFilePath());
+    const QList<QFileSystemWatcher*> watcher = libraryFiles->findChildren<QFileSystemWatcher*>();
+    ASSERT_EQ(watcher.size(), 1);
+    EXPECT_EQ(watcher.first()->directories(), QStringList{pc});
+
+    form().tabLibraryScene->setCurrentIndex(1);
+    ASSERT_FALSE(libraryPage()->isActive());
+    ASSERT_EQ(libraryFiles->findChildren<QFileSystemWatcher*>(), watcher);
+    EXPECT_TRUE(watcher.first()->directories().isEmpty());
+
+    // The Scene page watches the same folder: once it heard the new file,
+    // the kernel has passed on every notice the file gave.
+    QSignalSpy libraryReloads(libraryFiles, SIGNAL(tableDataChanged()));
+    QSignalSpy sceneReloads(sceneFiles, SIGNAL(tableDataChanged()));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Added While Away.qzp")), "CH",
+                                              QStringLiteral("Snare"), QStringLiteral("Drums"), QString()));
+    ASSERT_TRUE(sceneReloads.wait(10000));
+    QApplication::processEvents();
+    EXPECT_EQ(libraryReloads.count(), 0);
+    ZorvanEditorTableView* files = libraryPage()->fileTable();
+    EXPECT_LT(rowNamed(*files->model(), QStringLiteral("Added While Away.qzp")), 0);
+
+    form().tabLibraryScene->setCurrentIndex(0);
+    ASSERT_TRUE(libraryPage()->isActive());
+    EXPECT_GE(rowNamed(*files->model(), QStringLiteral("Added While Away.qzp")), 0);
+    ASSERT_EQ(libraryFiles->findChildren<QFileSystemWatcher*>(), watcher);
+    EXPECT_EQ(watcher.first()->directories(), QStringList{pc});
+    // And it hears the folder again.
+    libraryReloads.clear();
+    ASSERT_TRUE(QFile::remove(folders.pcPath(QStringLiteral("Kick.qzp"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNamed(*files->model(), QStringLiteral("Kick.qzp")) < 0; }, 10000));
+    EXPECT_GE(libraryReloads.count(), 1);
 }
 
 // The headers the bank's operations read when they stored the items (as
@@ -1419,18 +1570,7 @@ TEST_F(ManagerWindow, CopyAndDeleteFollowTheSelectionWhenTheFocusLeavesTheTables
 // colours, so that Copy and Delete look on exactly while they are.
 TEST_F(ManagerWindow, AWorkingToolStandsOutFromTheToolBarMoreThanOneThatIsOff)
 {
-    // The pictures are registered for this test when nothing else did.
-    struct MwPicturesGuard {
-        bool own = !QFile::exists(QStringLiteral(":/Editor/LibSceneManager/btn_copy"));
-        HResult result = own ? ZORVAN::registerResources() : H_OK;
-        ~MwPicturesGuard()
-        {
-            if (own) {
-                ZORVAN::unregisterResources();
-            }
-        }
-    } pictures;
-    ASSERT_EQ(pictures.result, 0u);
+    // The fixture registers the pictures.
     open();
     QToolBar* bar = window->findChild<QToolBar*>();
     ASSERT_NE(bar, nullptr);

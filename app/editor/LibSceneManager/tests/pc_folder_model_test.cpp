@@ -14,6 +14,7 @@
 #include "fsw_faultinject.h"
 #include "zv_operation_log.h"
 
+#include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTableView>
@@ -167,13 +168,47 @@ TEST_F(PcFolderNavigation, OneChangeNoticeGivesOneReloadRequest)
     reloads.clear();
     ASSERT_TRUE(LibSceneTest::writeBytes(path(QStringLiteral("new.qzp")), "x"));
     EXPECT_TRUE(reloads.wait(10000));
-    // Nothing is heard once the watch ended.
+    // Nothing is heard once the watch ended, not even a notice of the
+    // folder that was on its way.
     ASSERT_TRUE(model.stopWatching());
     EXPECT_FALSE(model.stopWatching());
+    EXPECT_FALSE(model.isWatching());
     reloads.clear();
     ASSERT_TRUE(LibSceneTest::writeBytes(path(QStringLiteral("other.qzp")), "x"));
     QCoreApplication::processEvents();
+    model.onDirectoryUpdated(dir.path());
     EXPECT_EQ(reloads.count(), 0);
+    // Watching again, the folder is heard again; a notice of another
+    // folder is not the shown folder's.
+    ASSERT_TRUE(model.startWatching(false));
+    EXPECT_TRUE(model.isWatching());
+    model.onDirectoryUpdated(path(QStringLiteral("elsewhere")));
+    EXPECT_EQ(reloads.count(), 0);
+    ASSERT_TRUE(LibSceneTest::writeBytes(path(QStringLiteral("third.qzp")), "x"));
+    EXPECT_TRUE(reloads.wait(10000));
+}
+
+// Stopping the watch keeps the folder watcher (ending it would wait on the
+// kernel, on the GUI thread, at every page switch): one watcher for the
+// model's life, watching the shown folder or nothing.
+TEST_F(PcFolderNavigation, StoppingTheWatchKeepsTheWatcherWatchingNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a"))));
+    ZorvanEditorLibraryFileModel model;
+    ASSERT_TRUE(model.setCurrentPath(dir.path()));
+    const QList<QFileSystemWatcher*> first = model.findChildren<QFileSystemWatcher*>();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first.first()->directories(), QStringList{dir.path()});
+    ASSERT_TRUE(model.stopWatching());
+    ASSERT_EQ(model.findChildren<QFileSystemWatcher*>(), first);
+    EXPECT_TRUE(first.first()->directories().isEmpty());
+    ASSERT_TRUE(model.setCurrentPath(path(QStringLiteral("a"))));
+    ASSERT_EQ(model.findChildren<QFileSystemWatcher*>(), first);
+    EXPECT_EQ(first.first()->directories(), QStringList{path(QStringLiteral("a"))});
+    // The drive list is never watched.
+    ASSERT_TRUE(model.setCurrentPath(QString()));
+    ASSERT_EQ(model.findChildren<QFileSystemWatcher*>(), first);
+    EXPECT_TRUE(first.first()->directories().isEmpty());
 }
 
 // --------------------------------------------------------------------------

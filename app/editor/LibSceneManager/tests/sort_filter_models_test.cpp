@@ -16,6 +16,7 @@
 
 #include <QDirIterator>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,52 @@ TEST_F(SortFilterModels, TheMarkColumnNeverSortsAndPcFoldersComeFirstInEitherOrd
     pcSort.sort(1, Qt::AscendingOrder);
     EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"a", "c", "b.qzp", "d.qzp"}));
     EXPECT_EQ(pcSort.currentPath(), QDir::cleanPath(folders.pc()));
+}
+
+// A sort reads each row's text once and compares the texts as Qt compares
+// the sort role's values: the rows come in the same order as in Qt's own
+// sort over the same bank, for texts that differ only in case (kept in
+// their order, either way), digits and letters beyond ASCII, and for the
+// columns whose values are no texts (the rating, the date), after every
+// sort in turn.
+TEST_F(SortFilterModels, ASortOrdersTheRowsAsQtsComparisonOfTheirValues)
+{
+    const struct {
+        const char* title;
+        const char* comment;
+    } items[] = {{"kick", "b"}, {"Snare 10", "a"}, {"Kick", "B"}, {"snare 2", ""}, {"\xc3\x84pfel", "c"},
+                 {"apple", "a"}, {"Zed", "\xc3\xa9t\xc3\xa9"}, {"KICK", "b"}};
+    int n = 0;
+    for (const auto& item : items) {
+        ASSERT_NO_FATAL_FAILURE(addLibraryItem(0, QStringLiteral("%1.qzp").arg(++n), "CH",
+                                               QString::fromUtf8(item.title), QStringLiteral("Drums"),
+                                               QString::fromUtf8(item.comment)));
+    }
+    SfLibSort sort(&page);
+    ASSERT_EQ(sort.selectBank(0), 0);
+    ASSERT_EQ(sort.rowCount(), n);
+    QSortFilterProxyModel plain;
+    plain.setSourceModel(sort.sourceModel());
+    plain.setDynamicSortFilter(false);
+    plain.setSortCaseSensitivity(Qt::CaseInsensitive);
+    plain.setSortLocaleAware(false);
+    plain.setSortRole(SfLib::kSortRole);
+    const auto sourceRows = [](const QSortFilterProxyModel& model) {
+        QList<int> rows;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            rows << model.mapToSource(model.index(r, 0)).row();
+        }
+        return rows;
+    };
+    for (const int column : {SfLib::kColumnTitle, SfLib::kColumnComment, SfLib::kColumnRating, SfLib::kColumnDate,
+                             SfLib::kColumnTitle}) {
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            SCOPED_TRACE("column " + std::to_string(column) + (order == Qt::AscendingOrder ? " up" : " down"));
+            sort.sort(column, order);
+            plain.sort(column, order);
+            EXPECT_EQ(sourceRows(sort), sourceRows(plain));
+        }
+    }
 }
 
 TEST_F(SortFilterModels, LibraryDropsTakeLibraryFilesAsThePayloadAndKeyAllow)
