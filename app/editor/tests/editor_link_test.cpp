@@ -528,7 +528,7 @@ TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIs
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
     EXPECT_EQ(openingConnectionsTo(silent.port()), 0) << "the given-up attempt's socket is still open";
 
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     startConsole("secret", false, &console);
     ASSERT_EQ(send(connect), 0u);
@@ -579,7 +579,7 @@ TEST_F(EditorLink, OnlyTheEndOfALinkThatCameUpIsToldDisconnected)
         [&] { return system->sync().connectCommands() > taken && system->sync().editorState() == 0; }, 20000));
     EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::Refused);
 
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     startConsole("secret", false, &console);
     ASSERT_EQ(send(connect), 0u);
@@ -609,7 +609,7 @@ HResult elWriteOnConsole(ConsoleMemory& console, const char* field, const char* 
 
 TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     // A value only the console holds.
     ASSERT_FALSE(hlib_failed(
@@ -646,7 +646,7 @@ TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
 
 TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     ComControl::MmsFieldFacade* consoleSetup = console.facadeOf("ConsoleSetup");
     ASSERT_NE(consoleSetup, nullptr);
@@ -767,7 +767,7 @@ std::string putStraySceneFile(std::uint32_t bank)
 // takes to come to the request.
 TEST_F(EditorLink, FoldersAreMirroredOnlyOnceTheStraySceneFilesAreGone)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     const std::string stray = putStraySceneFile(0);
     ASSERT_FALSE(stray.empty());
@@ -799,7 +799,7 @@ TEST_F(EditorLink, FoldersAreMirroredOnlyOnceTheStraySceneFilesAreGone)
 // (state 0), and the next connection reaches state 6.
 TEST_F(EditorLink, DisconnectWhileTheStraySceneFilesAreClearedEndsTheAttempt)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     const std::string stray = putStraySceneFile(1);
     ASSERT_FALSE(stray.empty());
@@ -847,7 +847,7 @@ TEST_F(EditorLink, DisconnectWhileTheStraySceneFilesAreClearedEndsTheAttempt)
 // than mirror the folders with the stray files in them.
 TEST_F(EditorLink, UnansweredStraySceneClearingEndsTheAttempt)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     const std::string stray = putStraySceneFile(0);
     ASSERT_FALSE(stray.empty());
@@ -887,7 +887,7 @@ TEST_F(EditorLink, UnansweredStraySceneClearingEndsTheAttempt)
 
 TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     // The selection linked both ways.
     for (const char* way : {"ConsoleToEditor", "EditorToConsole"}) {
@@ -974,7 +974,7 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
 
 TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     // Library bank A of the editor holds libraries (and a file of another
     // kind); the console's folders are empty.
@@ -1097,7 +1097,7 @@ std::map<std::string, QByteArray> elFolderFiles(const std::string& folder)
 // refused and why.
 TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     QStringList told;
     ZORVAN::ZorvanEditorSeams::instance().message = [&told](QWidget*, const QString&, const QString& text) {
@@ -1228,7 +1228,7 @@ private:
 // unit goes.
 TEST_F(EditorLink, ChangesASynchronisationImportedAreToldWhenTheLinkStopsMidway)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     // A value only the console holds.
     ASSERT_FALSE(
@@ -1277,7 +1277,7 @@ TEST_F(EditorLink, MeterDataFollowTheConsolesPeakHoldSetting)
 
 TEST_F(EditorLink, SceneRecalledOnTheConsoleReachesTheEditorWindows)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     // Scene A05 exists on this side before the link.
     ZORVAN::ZorvanSceneListFacade scenes;
@@ -1372,7 +1372,7 @@ void elScramble(MMS::IField& field)
 // memory stays what it was before the synchronisation.
 TEST_F(EditorLink, SyncFromTheConsoleLeavesBothMemoriesEqual)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     for (std::size_t i = 0; i < console.fields.size(); ++i) {
         if (console.config[i].fieldName != "Property") {
