@@ -44,7 +44,8 @@ struct LinkWatch {
     bool connecting = false;  // the unit's connect is under way
     std::uint32_t now = 0;
     // When the link last moved on: the current state entered, or data
-    // received from the console, whichever came later.
+    // received from the console, whichever came later (in state 1, the
+    // close this side asked for, only its entry).
     std::uint32_t lastProgress = 0;
     // When the current state was entered.
     std::uint32_t stateSince = 0;

@@ -51,7 +51,9 @@ namespace ZORVAN {
 // link at rest ticks only when its keep-alive falls due, or, while the
 // console's own keep-alives come first (each answered, which counts as this
 // side's send), with the pass of the console's frame once a keep-alive
-// period has gone by.
+// period has gone by. Every state from 1 to 5 keeps the 50 ms tick, whose
+// backstop (superviseAttempt) ends one that lost its connection unheard or
+// stopped moving: every waiting state of the link has an end.
 //
 // Threads: messages, user events and the object timer run on the thread's
 // own task; the unit's observer and event executor are called by the unit

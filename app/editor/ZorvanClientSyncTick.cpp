@@ -135,8 +135,9 @@ void ZorvanClientSyncThread::superviseAttempt()
     watch.stateSince = m_stateSince;
     // What came from the console moves the link on as well: a state's
     // silence counts from its entry or from the console's last frame,
-    // whichever came later (also before anything came at all).
-    watch.lastProgress = m_unit->hasReceived() && watch.connected
+    // whichever came later (also before anything came at all). The close
+    // this side asked for (state 1) waits for nothing from the console.
+    watch.lastProgress = watch.state != 1 && m_unit->hasReceived() && watch.connected
                              ? zstLater(watch.now, m_stateSince, m_unit->getLastReceiveTime())
                              : m_stateSince;
     watch.silenceLimitMs = g_zstSilenceLimitMs.load();

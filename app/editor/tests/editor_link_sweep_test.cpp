@@ -188,6 +188,9 @@ protected:
     void TearDown() override
     {
         ZORVAN::ZorvanClientSyncThread::setSilenceLimit(0);
+        // The stand-in's thread may call on the relay: it stops first.
+        actOnProperty.store(false);
+        peer.stop();
         relay.reset();
         EdTest::LinkFixture::TearDown();
         warningsHeard.reset();
