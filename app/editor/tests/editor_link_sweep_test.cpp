@@ -35,6 +35,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -572,14 +573,22 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
                 << "state " << system->sync().editorState();
             relay->act();
         } else if (step.when == ElsStep::When::CheckRefused) {
-            // The link holds the refusal half a second before it closes.
-            ASSERT_TRUE(EdTest::waitFor(
-                [&] {
-                    return system->sync().lastConnectFailure() !=
-                           ZORVAN::ZorvanClientSyncThread::ConnectFailure::None;
-                },
-                60000));
-            relay->act();
+            // The link holds the refusal half a second before it closes: a
+            // thread of its own watches for it (the test's thread, which
+            // serves the GUI's events as it waits, can come too late for
+            // that half second on a loaded machine).
+            const ZORVAN::ZorvanClientSyncThread& sync = system->sync();
+            std::thread watcher([&sync, this] {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (sync.lastConnectFailure() == ZORVAN::ZorvanClientSyncThread::ConnectFailure::None &&
+                       std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                relay->act();
+            });
+            const bool faulted = relay->waitFaulted(60000);
+            watcher.join();
+            ASSERT_TRUE(faulted) << "the step was never reached: state " << system->sync().editorState();
         }
         ASSERT_TRUE(relay->waitFaulted(60000)) << "the step was never reached: state "
                                                << system->sync().editorState();

@@ -545,6 +545,106 @@ TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIs
     EXPECT_TRUE(EdTest::waitFor([&] { return warnings.count("WMID_EDITOR_DISCONNECTED") == 1; }));
 }
 
+// A loopback listener that never accepts: the system completes the
+// connections made to it (its queue has room), and nothing is ever said on
+// them, as a console that took the connection and then went mute.
+class MuteListener {
+public:
+    MuteListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(a);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(m_fd, 4) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+            return;
+        }
+        m_port = ntohs(a.sin_port);
+    }
+    ~MuteListener()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    MuteListener(const MuteListener&) = delete;
+    MuteListener& operator=(const MuteListener&) = delete;
+    // 0 when it could not be set up.
+    unsigned short port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    unsigned short m_port = 0;
+};
+
+// The causes of the "ConnectFailed" messages the GUI received.
+std::vector<std::string> elConnectFailures(const QSignalSpy& spy)
+{
+    std::vector<std::string> out;
+    for (const QList<QVariant>& call : spy) {
+        const auto m = call.at(0).value<TMS::AbstractMessage>();
+        const char* name = m.getParameter("CommandName").toString();
+        const char* cause = m.getParameter("Cause").toString();
+        if (name != nullptr && std::strcmp(name, "ConnectFailed") == 0) {
+            out.push_back(cause != nullptr ? cause : "");
+        }
+    }
+    return out;
+}
+
+// A console that takes the connection and never says a word (switched off
+// or unplugged just after it accepted) holds the link in state 3 only for
+// the silence limit: the attempt ends, told once that the console did not
+// answer, and the next "Connect" reaches a console that answers.
+TEST_F(EditorLink, AConsoleThatTakesTheConnectionAndNeverSpeaksEndsTheAttempt)
+{
+    constexpr std::uint32_t kSilenceMs = 1500;
+    struct SilenceLimit {
+        explicit SilenceLimit(std::uint32_t ms) { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(ms); }
+        ~SilenceLimit() { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(0); }
+    } silenceLimit(kSilenceMs);
+    WarningRecorder warnings;
+    ASSERT_EQ(warnings.added, 0u);
+    MuteListener mute;
+    ASSERT_NE(mute.port(), 0);
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(mute.port());
+    const std::string digest = ComControl::consolePasswordDigest("secret");
+    const std::vector<std::pair<const char*, const char*>> connect = {{"CommandName", "Connect"},
+                                                                      {"Direction", "ServerToClient"},
+                                                                      {"TargetIP", "127.0.0.1"},
+                                                                      {"Password", digest.c_str()}};
+    QSignalSpy messages(&system->guiBridge(), &ZORVAN::ZorvanGUIBridgeThread::notifyMessageReceived);
+    const std::uint64_t connectedBefore = system->sync().stateEnteredUs(3);
+    const std::uint32_t taken = system->sync().connectCommands();
+    ASSERT_EQ(send(connect), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().stateEnteredUs(3) != connectedBefore; }, 20000))
+        << "the connection was not taken: state " << system->sync().editorState();
+    ASSERT_TRUE(EdTest::waitFor(
+        [&] { return system->sync().connectCommands() > taken && system->sync().editorState() == 0; }, 30000))
+        << "state " << system->sync().editorState() << ", tick " << system->sync().tickPeriod() << " ms";
+    // Ended for the silence, not before it.
+    const std::uint64_t heldUs = system->sync().stateEnteredUs(0) - system->sync().stateEnteredUs(3);
+    EXPECT_GE(heldUs, std::uint64_t{kSilenceMs} * 1000u - 100000u);
+    EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::NoAnswer);
+    EXPECT_TRUE(EdTest::waitFor([&] { return elConnectFailures(messages).size() == 1; }));
+    EXPECT_EQ(elConnectFailures(messages), std::vector<std::string>{"NoAnswer"});
+    // Nothing came up: the strip says nothing.
+    EXPECT_EQ(warnings.count("WMID_EDITOR_DISCONNECTED"), 0);
+
+    ConsoleMemory& console = consoleMemory();
+    ASSERT_EQ(console.loadResult, 0u);
+    startConsole("secret", false, &console);
+    ASSERT_EQ(send(connect), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 20000))
+        << "state " << system->sync().editorState();
+    EXPECT_EQ(elConnectFailures(messages).size(), 1u);
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
+}
+
 // A console that refuses the connection (a Direct IP where nothing listens)
 // ends an attempt that connected nothing: the pop-up tells the refusal, the
 // strip says nothing. A link that came up and ends is told "Disconnected."
