@@ -199,6 +199,11 @@ private:
     // connection or the relay's end).
     void fault(Way way, int& editor, int& console)
     {
+        // The moment the console goes: taken before, so that nothing the
+        // editor does about it can come earlier.
+        const auto goneUs = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
         closeFd(console);
         switch (way) {
         case Way::Close:
@@ -221,9 +226,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_faulted = true;
-            m_faultUs = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                       std::chrono::steady_clock::now().time_since_epoch())
-                                                       .count());
+            m_faultUs = goneUs;
             onFault = m_onFault;
         }
         if (onFault) {

@@ -592,10 +592,13 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
         }
         ASSERT_TRUE(relay->waitFaulted(60000)) << "the step was never reached: state "
                                                << system->sync().editorState();
-        ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 30000))
+        // Back at 0 since the console went (not still at the 0 of the row
+        // before, which a "Connect" not yet served leaves).
+        const std::uint64_t faultUs = relay->faultUs();
+        ASSERT_TRUE(EdTest::waitFor(
+            [&] { return system->sync().editorState() == 0 && system->sync().stateEnteredUs(0) >= faultUs; }, 30000))
             << "state " << system->sync().editorState() << ", tick " << system->sync().tickPeriod() << " ms";
         const std::uint64_t idleUs = system->sync().stateEnteredUs(0);
-        const std::uint64_t faultUs = relay->faultUs();
         result.msToIdle = idleUs >= faultUs ? static_cast<double>(idleUs - faultUs) / 1000.0 : 0.0;
         actOnProperty.store(false);
         ZORVAN::ZorvanClientSyncThread::setSilenceLimit(0);
