@@ -14,17 +14,35 @@ const char* const kZlrAcceptedEvents[] = {"KeepAlive", "ChangeSelectedCH", "Noti
 
 }  // namespace
 
-Supervision supervise(std::uint32_t now, bool received, std::uint32_t lastReceived, bool sent, std::uint32_t lastSent)
+Supervision supervise(std::uint32_t now, bool received, std::uint32_t lastReceived, bool sent, std::uint32_t lastSent,
+                      std::uint32_t silenceLimitMs)
 {
     const std::uint32_t sinceReceived = received ? now - lastReceived : 0u;
     const std::uint32_t sinceSent = sent ? now - lastSent : 0u;
-    if (sinceReceived >= kSilenceLimitMs) {
+    if (sinceReceived >= silenceLimitMs) {
         return Supervision::Disconnect;
     }
     if (sinceSent >= kKeepAliveMs) {
         return Supervision::KeepAlive;
     }
     return Supervision::None;
+}
+
+Backstop backstop(const LinkWatch& watch)
+{
+    if (watch.state <= 0 || watch.state > 6) {
+        return Backstop::None;
+    }
+    if (!watch.connected && !watch.connecting) {
+        return Backstop::Lost;
+    }
+    if (watch.state == 6) {
+        return Backstop::None;
+    }
+    if (watch.now - watch.lastProgress >= watch.silenceLimitMs || watch.now - watch.stateSince >= watch.stageLimitMs) {
+        return Backstop::Stalled;
+    }
+    return Backstop::None;
 }
 
 std::uint32_t tickPeriod(const TickNeeds& needs)
@@ -39,7 +57,7 @@ std::uint32_t tickPeriod(const TickNeeds& needs)
     }
     if (needs.received) {
         const std::uint32_t since = needs.now - needs.lastReceived;
-        wait = std::min(wait, since >= kSilenceLimitMs ? 0u : kSilenceLimitMs - since);
+        wait = std::min(wait, since >= needs.silenceLimitMs ? 0u : needs.silenceLimitMs - since);
     }
     return std::max(wait, kTickMs);
 }

@@ -18,6 +18,10 @@ namespace ZORVAN {
 namespace LinkRules {
 
 constexpr std::uint32_t kSilenceLimitMs = 10000;
+// How long one of the states 1 to 5 of a link may last at all, progress or
+// not: a console that keeps the link alive without ever answering (nor a
+// thread of this side that never answers) holds no attempt for longer.
+constexpr std::uint32_t kStageLimitMs = 120000;
 constexpr std::uint32_t kKeepAliveMs = 1000;
 constexpr std::uint32_t kTickMs = 50;
 constexpr std::uint32_t kMeterBlockLimit = 80;
@@ -26,10 +30,45 @@ enum class Supervision { None, Disconnect, KeepAlive };
 
 // One tick of a connected link: times since the last reception and
 // the last send in unsigned wrap-around milliseconds (0 when nothing was
-// received or sent yet). A link silent for 10000 ms or more is dropped;
-// otherwise one quiet for 1000 ms or more sends "KeepAlive".
+// received or sent yet). A link silent for silenceLimitMs (10000 ms) or
+// more is dropped; otherwise one quiet for 1000 ms or more sends
+// "KeepAlive".
 Supervision supervise(std::uint32_t now, bool received, std::uint32_t lastReceived, bool sent,
-                      std::uint32_t lastSent);
+                      std::uint32_t lastSent, std::uint32_t silenceLimitMs = kSilenceLimitMs);
+
+// What the backstop of the link's tick finds of a link under way (editor
+// states 1 to 6), whatever notices of its unit were or were not heard.
+struct LinkWatch {
+    std::int32_t state = 0;
+    bool connected = false;   // the unit's connection is open
+    bool connecting = false;  // the unit's connect is under way
+    std::uint32_t now = 0;
+    // When the link last moved on: the current state entered, or data
+    // received from the console, whichever came later (in state 1, the
+    // close this side asked for, only its entry).
+    std::uint32_t lastProgress = 0;
+    // When the current state was entered.
+    std::uint32_t stateSince = 0;
+    // How long a state from 1 to 5 may go without progress (the silence
+    // limit), and how long one of them may last at all.
+    std::uint32_t silenceLimitMs = kSilenceLimitMs;
+    std::uint32_t stageLimitMs = kStageLimitMs;
+};
+
+enum class Backstop {
+    None,
+    // The unit is neither connected nor connecting: the connection ended
+    // without the link hearing of it.
+    Lost,
+    // A state from 1 to 5 made no progress for the silence limit, or lasted
+    // longer than the stage limit.
+    Stalled,
+};
+
+// The backstop's verdict, on the tick counter with unsigned wrap-around.
+// State 0 is never judged; state 6 only by Lost (its silence is the rule
+// of supervise).
+Backstop backstop(const LinkWatch& watch);
 
 // What the link's tick has to serve, for the time it may sleep until the
 // next one.
@@ -43,6 +82,7 @@ struct TickNeeds {
     std::uint32_t lastReceived = 0;
     bool sent = false;
     std::uint32_t lastSent = 0;
+    std::uint32_t silenceLimitMs = kSilenceLimitMs;
 };
 
 // The period of the link's next tick: kTickMs while working; at rest the

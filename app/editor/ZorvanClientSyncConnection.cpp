@@ -119,6 +119,9 @@ HResult ZorvanClientSyncThread::stopClient()
         accessor.reset();
     }
     if (m_editorState.load() != 0) {
+        // Ended on this side's request, as a "Disconnect": not told as a
+        // failed attempt.
+        m_editorState.store(1);
         onDisconnected(0);
     }
     planTick();
@@ -152,6 +155,7 @@ const char* ZorvanClientSyncThread::connectFailureName(ConnectFailure failure)
     case ConnectFailure::NoInterface: return "NoInterface";
     case ConnectFailure::InterfaceDown: return "InterfaceDown";
     case ConnectFailure::LinkSetup: return "LinkSetup";
+    case ConnectFailure::Lost: return "Lost";
     default: return "";
     }
 }
@@ -187,11 +191,14 @@ HResult ZorvanClientSyncThread::connect(const char* targetAddress, std::int32_t 
             (void)log("[W] Connect to %s: the link could not be set up on network interface %s\n", targetAddress,
                       chosen.c_str());
         }
-        m_connectFailure.store(static_cast<std::int32_t>(failure));
-        (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(failure)}});
+        m_connectFailure.store(static_cast<std::int32_t>(ConnectFailure::None));
+        m_failureTold = false;
+        tellConnectFailed(failure);
         return 0x80000000u;
     }
     m_connectFailure.store(static_cast<std::int32_t>(ConnectFailure::None));
+    m_failureTold = false;
+    m_propertiesIn = false;
     VCOM::VComSocketAddress console;
     HResult r = console.setAddress(4, targetAddress);
     if (!hlib_failed(r)) {
@@ -202,9 +209,7 @@ HResult ZorvanClientSyncThread::connect(const char* targetAddress, std::int32_t 
         // Refused at once (no route, a refusing address): the state never
         // left 0, so the pop-up that waits is told in a message of its own.
         const int osError = m_unit->getConnectOsError();
-        const ConnectFailure failure = osError != 0 ? connectFailureOf(osError) : ConnectFailure::Failed;
-        m_connectFailure.store(static_cast<std::int32_t>(failure));
-        (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(failure)}});
+        tellConnectFailed(osError != 0 ? connectFailureOf(osError) : ConnectFailure::Failed);
         return 0x80000000u;
     }
     (void)setEditorState(2);
@@ -247,22 +252,52 @@ void ZorvanClientSyncThread::onConnected(int)
 void ZorvanClientSyncThread::onConnectFailed(int unitId)
 {
     (void)log("[i] connectFailed - UnitId = %d\n", unitId);
-    // Noted before the state returns to 0, so that the pop-up reads it there.
-    if (m_unit != nullptr && lastConnectFailure() == ConnectFailure::None) {
+    // A connect the system refused has its reason, noted before the state
+    // returns to 0 so that the pop-up reads it there; a refusal can end the
+    // attempt before the GUI has seen the state leave 0, so the waiting
+    // pop-up is told in a message of its own as well (it tells one failure
+    // per attempt). A connection that came up and failed later (a reset, a
+    // send that failed) is told as its end (onDisconnected).
+    if (m_editorState.load() == 2 && m_unit != nullptr) {
         const int osError = m_unit->getConnectOsError();
-        m_connectFailure.store(static_cast<std::int32_t>(osError != 0 ? connectFailureOf(osError)
-                                                                      : ConnectFailure::Failed));
+        tellConnectFailed(osError != 0 ? connectFailureOf(osError) : ConnectFailure::Failed);
     }
-    // A refusal can end the attempt before the GUI has seen the state leave
-    // 0: the waiting pop-up is told in a message of its own as well (it
-    // tells one failure per attempt).
-    (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(lastConnectFailure())}});
     onDisconnected(unitId);
+}
+
+void ZorvanClientSyncThread::tellConnectFailed(ConnectFailure cause)
+{
+    if (lastConnectFailure() == ConnectFailure::None) {
+        m_connectFailure.store(static_cast<std::int32_t>(cause));
+    }
+    if (std::exchange(m_failureTold, true)) {
+        return;
+    }
+    (void)sendTo("GUIBridge", "ConnectFailed", {{"Cause", connectFailureName(lastConnectFailure())}});
 }
 
 void ZorvanClientSyncThread::onDisconnected(int unitId)
 {
     (void)log("[i] disconnected - UnitId = %d\n", unitId);
+    // An attempt that ends before the link is up, without this side asking
+    // (state 1: "Disconnect", a refusal, the client stopped), is told why:
+    // the console's check when its property memory was in and the check
+    // refuses it, else the loss (or the cause noted already). Told before
+    // the state returns to 0, so that the pop-up reads the cause there.
+    const std::int32_t ending = m_editorState.load();
+    if (ending >= 2 && ending <= 5 && !m_failureTold) {
+        LinkRules::ConsoleCheck check = LinkRules::ConsoleCheck::Accept;
+        if (ending == 3 && m_propertiesIn) {
+            check = LinkRules::checkConsole(readConsoleProperties(), m_password);
+        }
+        if (check != LinkRules::ConsoleCheck::Accept) {
+            noteRefusal(check);
+            tellRefusal(check);
+        } else {
+            tellConnectFailed(ConnectFailure::Lost);
+        }
+    }
+    m_propertiesIn = false;
     const std::int32_t was = m_direction.exchange(0);
     closeMeters();
     // Published directly: the unit may be gone already.

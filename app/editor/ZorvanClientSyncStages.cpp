@@ -41,6 +41,7 @@ HResult ZorvanClientSyncThread::setEditorState(std::int32_t state)
         return 0;
     }
     noteStateEntered(state);
+    (void)os_getTickCount(&m_stateSince);
     HResult r = 0;
     m_editorState.store(state);
     if (state == 6) {
@@ -163,6 +164,30 @@ bool ZorvanClientSyncThread::isGroupSynchronized(bool temporaryGroup)
     return true;
 }
 
+void ZorvanClientSyncThread::noteRefusal(LinkRules::ConsoleCheck check)
+{
+    m_connectFailure.store(static_cast<std::int32_t>(check == LinkRules::ConsoleCheck::WrongPassword
+                                                         ? ConnectFailure::WrongPassword
+                                                     : check == LinkRules::ConsoleCheck::OtherEditorConnected
+                                                         ? ConnectFailure::ConsoleFull
+                                                         : ConnectFailure::Failed));
+    m_failureTold = true;
+    (void)log("[W] ZorvanClientSyncThread::advanceSynchronization - the console refused the link (%s)\n",
+              check == LinkRules::ConsoleCheck::WrongPassword          ? "wrong password"
+              : check == LinkRules::ConsoleCheck::OtherEditorConnected ? "another editor is connected"
+                                                                       : "protocol");
+}
+
+void ZorvanClientSyncThread::tellRefusal(LinkRules::ConsoleCheck check)
+{
+    const char* reason = LinkRules::refusalReason(check);
+    if (reason == nullptr) {
+        (void)WMSG::showWarning("WMID_EDITOR_REFUSED");
+    } else {
+        (void)sendTo("GUIBridge", "Disconnected", {{"Reason", reason}});
+    }
+}
+
 LinkRules::ConsoleProperties ZorvanClientSyncThread::readConsoleProperties()
 {
     LinkRules::ConsoleProperties console;
@@ -198,23 +223,10 @@ HResult ZorvanClientSyncThread::advanceSynchronization()
             return sendTo("DeviceControl", "PrepareToSync", {{"SyncDirection", zstDirectionText(m_direction.load())}},
                           {{"UnitId", 0}});
         }
-        m_connectFailure.store(static_cast<std::int32_t>(check == LinkRules::ConsoleCheck::WrongPassword
-                                                             ? ConnectFailure::WrongPassword
-                                                         : check == LinkRules::ConsoleCheck::OtherEditorConnected
-                                                             ? ConnectFailure::ConsoleFull
-                                                             : ConnectFailure::Failed));
-        (void)log("[W] ZorvanClientSyncThread::advanceSynchronization - the console refused the link (%s)\n",
-                  check == LinkRules::ConsoleCheck::WrongPassword          ? "wrong password"
-                  : check == LinkRules::ConsoleCheck::OtherEditorConnected ? "another editor is connected"
-                                                                           : "protocol");
+        noteRefusal(check);
         (void)TMS::AbstractThread::sleep(500);
         (void)disconnect();
-        const char* reason = LinkRules::refusalReason(check);
-        if (reason == nullptr) {
-            (void)WMSG::showWarning("WMID_EDITOR_REFUSED");
-        } else {
-            (void)sendTo("GUIBridge", "Disconnected", {{"Reason", reason}});
-        }
+        tellRefusal(check);
         return 0;
     }
     if (state == 5 && isGroupSynchronized(false)) {

@@ -285,7 +285,17 @@ HResult ZorvanClientSyncThread::onReceiveMessage(const TMS::AbstractMessage& mes
     return 0;
 }
 
-void ZorvanClientSyncThread::onSyncFinished(int) { (void)setUserEvent(kUserSyncFinished); }
+void ZorvanClientSyncThread::onSyncFinished(int)
+{
+    // Called by the unit on this task, in the pass that took the console's
+    // frames: the end of the property pull is noted at once, so that a
+    // connection lost in the same pass, before the user event is served,
+    // is still told what the check would have said.
+    if (m_editorState.load() == 3 && isGroupSynchronized(true)) {
+        m_propertiesIn = true;
+    }
+    (void)setUserEvent(kUserSyncFinished);
+}
 
 void ZorvanClientSyncThread::wakeup(int, VCOM::IVCom*) { (void)setUserEvent(kUserSocket); }
 

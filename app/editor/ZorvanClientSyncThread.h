@@ -51,7 +51,9 @@ namespace ZORVAN {
 // link at rest ticks only when its keep-alive falls due, or, while the
 // console's own keep-alives come first (each answered, which counts as this
 // side's send), with the pass of the console's frame once a keep-alive
-// period has gone by.
+// period has gone by. Every state from 1 to 5 keeps the 50 ms tick, whose
+// backstop (superviseAttempt) ends one that lost its connection unheard or
+// stopped moving: every waiting state of the link has an end.
 //
 // Threads: messages, user events and the object timer run on the thread's
 // own task; the unit's observer and event executor are called by the unit
@@ -109,6 +111,14 @@ public:
     // (default kSceneCleanupWaitMs; 0 restores it). Test seam.
     static constexpr std::uint32_t kSceneCleanupWaitMs = 120000;
     static void setSceneCleanupWait(std::uint32_t ms);
+    // How long the console may stay silent before the link ends (default
+    // LinkRules::kSilenceLimitMs; 0 restores it): a synchronised link's
+    // supervision, and the backstop of a link still on its way (states 1 to
+    // 5 without progress). Test seam.
+    static void setSilenceLimit(std::uint32_t ms);
+    // How long one of the states 1 to 5 may last at all (default
+    // LinkRules::kStageLimitMs; 0 restores it). Test seam.
+    static void setStageLimit(std::uint32_t ms);
     // Whether the tick sends the changes a wake-up left (default true): a
     // test turns the safety net off to see that a change is sent on its
     // wake-up alone. Test seam.
@@ -165,6 +175,7 @@ public:
         NoInterface,      // no network interface for consoles is chosen
         InterfaceDown,    // the chosen interface is not up or has no IPv4 address
         LinkSetup,        // the link could not be set up on the chosen interface
+        Lost,             // the console ended the connection before the link was up
     };
     ConnectFailure lastConnectFailure() const { return static_cast<ConnectFailure>(m_connectFailure.load()); }
     // The cause of a connect that the system refused with the error number
@@ -172,7 +183,7 @@ public:
     static ConnectFailure connectFailureOf(int osError);
     // The cause's name as the GUI passes it on ("Refused", "NoRoute",
     // "NoAnswer", "WrongPassword", "ConsoleFull", "Failed", "NoInterface",
-    // "InterfaceDown", "LinkSetup"; "" for None).
+    // "InterfaceDown", "LinkSetup", "Lost"; "" for None).
     static const char* connectFailureName(ConnectFailure failure);
     // Why the link has no unit to connect with now, the cause a "Connect"
     // is refused with: None while it has one; NoInterface while no
@@ -250,6 +261,23 @@ protected:
     void planTick();
     // Something the tick drives or bounds is under way on a connected link.
     bool linkWorking();
+    // The backstop of the tick: a link under way (states 1 to 6) whose unit
+    // is neither connected nor connecting, or one on its way (1 to 5) that
+    // made no progress within the silence limit or outlasted the stage
+    // limit, ends here, at once, told as any end of an attempt (Lost, or
+    // NoAnswer for one that stalled).
+    void superviseAttempt();
+    // Ends the link at once without a notice of the unit: the connection (or
+    // the connect) is dropped and the end reported as the unit would;
+    // cause is noted first for an attempt that was not yet up.
+    void endLink(ConnectFailure cause);
+    // The cause of an attempt that ended (kept when one is noted already),
+    // and "ConnectFailed" with it to "GUIBridge", once per attempt.
+    void tellConnectFailed(ConnectFailure cause);
+    // The console's check failed (cause and log line); its message
+    // (tellRefusal) follows once the link is closed.
+    void noteRefusal(LinkRules::ConsoleCheck check);
+    void tellRefusal(LinkRules::ConsoleCheck check);
     // A folder channel has files to send or under way, or a start held back
     // (what the unit's step serves besides the tick's supervision).
     bool foldersWorking();
@@ -335,6 +363,15 @@ private:
     std::array<std::atomic<std::uint64_t>, 7> m_stateEnteredUs{};
     std::atomic<std::uint32_t> m_connectCommands{0};
     std::atomic<std::int32_t> m_connectFailure{0};
+    // The end of the current attempt has been told ("ConnectFailed", a
+    // refusal): nothing more is, until the next "Connect".
+    bool m_failureTold = false;
+    // The console's property memory of this connection is in (stage 3's
+    // pull ended), so that a connection lost before the check runs is still
+    // told the check's outcome.
+    bool m_propertiesIn = false;
+    // When the current editor state was entered, on the link's tick.
+    std::uint32_t m_stateSince = 0;
     std::atomic<std::int32_t> m_unitFailure{static_cast<std::int32_t>(ConnectFailure::NoInterface)};
     std::string m_chosenAdapter;  // under m_lock
     DiscoveryState m_discovery;   // under m_lock

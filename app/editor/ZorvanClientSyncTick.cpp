@@ -15,8 +15,23 @@ namespace {
 
 std::atomic<std::uint32_t> g_zstCleanupWaitMs{ZorvanClientSyncThread::kSceneCleanupWaitMs};
 std::atomic<bool> g_zstTickSendsChanges{true};
+std::atomic<std::uint32_t> g_zstSilenceLimitMs{LinkRules::kSilenceLimitMs};
+std::atomic<std::uint32_t> g_zstStageLimitMs{LinkRules::kStageLimitMs};
+
+// The later of two ticks on the wrapping counter (the one less long ago).
+std::uint32_t zstLater(std::uint32_t now, std::uint32_t a, std::uint32_t b) { return now - a <= now - b ? a : b; }
 
 }  // namespace
+
+void ZorvanClientSyncThread::setSilenceLimit(std::uint32_t ms)
+{
+    g_zstSilenceLimitMs.store(ms != 0 ? ms : LinkRules::kSilenceLimitMs);
+}
+
+void ZorvanClientSyncThread::setStageLimit(std::uint32_t ms)
+{
+    g_zstStageLimitMs.store(ms != 0 ? ms : LinkRules::kStageLimitMs);
+}
 
 void ZorvanClientSyncThread::setTickSendsChanges(bool on) { g_zstTickSendsChanges.store(on); }
 
@@ -51,8 +66,9 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
             (void)m_unit->sendMmsChanges();
         }
         (void)os_getTickCount(&now);
-        LinkRules::Supervision verdict =
-            LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true, m_unit->getLastSendTime());
+        const std::uint32_t silence = g_zstSilenceLimitMs.load();
+        LinkRules::Supervision verdict = LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true,
+                                                              m_unit->getLastSendTime(), silence);
         if (verdict == LinkRules::Supervision::Disconnect) {
             // This thread may have been busy while the console spoke: what
             // waits at the socket is read before the console is judged silent.
@@ -60,15 +76,22 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
             (void)os_getTickCount(&now);
             verdict = m_unit != nullptr && m_unit->isConnected()
                           ? LinkRules::supervise(now, true, m_unit->getLastReceiveTime(), true,
-                                                 m_unit->getLastSendTime())
+                                                 m_unit->getLastSendTime(), silence)
                           : LinkRules::Supervision::None;
         }
         switch (verdict) {
-        case LinkRules::Supervision::Disconnect:
+        case LinkRules::Supervision::Disconnect: {
             (void)log("[E] ZorvanClientSyncThread::onTimer - the console is silent for %u ms: disconnected!\n",
                       static_cast<unsigned>(now - m_unit->getLastReceiveTime()));
+            // An attempt not yet up is told that the console stopped
+            // answering; a link that was up, the end of the link.
+            const std::int32_t state = m_editorState.load();
+            if (state >= 2 && state <= 5) {
+                tellConnectFailed(ConnectFailure::NoAnswer);
+            }
             (void)disconnect();
             break;
+        }
         case LinkRules::Supervision::KeepAlive: (void)sendEvent("KeepAlive", ""); break;
         default: break;
         }
@@ -90,10 +113,66 @@ HResult ZorvanClientSyncThread::onTimer(std::int32_t timerId, std::uint32_t coun
         }
     }
     if (m_unit != nullptr) {
+        superviseAttempt();
+    }
+    if (m_unit != nullptr) {
         (void)updateDirSyncStatus();
     }
     (void)unit->closeBurst();
     return base;
+}
+
+void ZorvanClientSyncThread::superviseAttempt()
+{
+    LinkRules::LinkWatch watch;
+    watch.state = m_editorState.load();
+    if (watch.state == 0) {
+        return;
+    }
+    watch.connected = m_unit->isConnected();
+    watch.connecting = m_unit->isConnecting();
+    (void)os_getTickCount(&watch.now);
+    watch.stateSince = m_stateSince;
+    // What came from the console moves the link on as well: a state's
+    // silence counts from its entry or from the console's last frame,
+    // whichever came later (also before anything came at all). The close
+    // this side asked for (state 1) waits for nothing from the console.
+    watch.lastProgress = watch.state != 1 && m_unit->hasReceived() && watch.connected
+                             ? zstLater(watch.now, m_stateSince, m_unit->getLastReceiveTime())
+                             : m_stateSince;
+    watch.silenceLimitMs = g_zstSilenceLimitMs.load();
+    watch.stageLimitMs = g_zstStageLimitMs.load();
+    switch (LinkRules::backstop(watch)) {
+    case LinkRules::Backstop::Lost:
+        (void)log("[E] ZorvanClientSyncThread::onTimer - the connection to the console is gone (state %d): "
+                  "disconnected!\n",
+                  watch.state);
+        endLink(ConnectFailure::Lost);
+        break;
+    case LinkRules::Backstop::Stalled:
+        (void)log("[E] ZorvanClientSyncThread::onTimer - state %d without progress for %u ms (entered %u ms "
+                  "ago): disconnected!\n",
+                  watch.state, static_cast<unsigned>(watch.now - watch.lastProgress),
+                  static_cast<unsigned>(watch.now - watch.stateSince));
+        endLink(ConnectFailure::NoAnswer);
+        break;
+    default: break;
+    }
+}
+
+void ZorvanClientSyncThread::endLink(ConnectFailure cause)
+{
+    const std::int32_t state = m_editorState.load();
+    // A console whose property memory is in and whose check refuses it is
+    // told the refusal (onDisconnected); any other attempt the cause.
+    const bool refused = state == 3 && m_propertiesIn &&
+                         LinkRules::checkConsole(readConsoleProperties(), m_password) !=
+                             LinkRules::ConsoleCheck::Accept;
+    if (state >= 2 && state <= 5 && !refused) {
+        tellConnectFailed(cause);
+    }
+    (void)m_unit->dropConnection();
+    onDisconnected(0);
 }
 
 
@@ -144,6 +223,7 @@ void ZorvanClientSyncThread::planTick()
         needs.lastReceived = m_unit->getLastReceiveTime();
         needs.sent = true;
         needs.lastSent = m_unit->getLastSendTime();
+        needs.silenceLimitMs = g_zstSilenceLimitMs.load();
         // An event sent in this pass (the keep-alive of the tick) is not yet
         // known to the unit: without it the link would plan a short tick
         // right after every keep-alive.

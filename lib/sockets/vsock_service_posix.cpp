@@ -1116,6 +1116,13 @@ VSockResult vsock_close(int id)
   }
   VSockService& g = vsockService();
   if (rec->type == kVSockTypeListener && rec->acceptedCount > 0) {
+    // A connection accepted in the worker's round under way reaches the
+    // listener's owner only as that round ends: the refusal is answered
+    // once it has, so that the owner knows every connection that keeps the
+    // listener open and can close it before it tries again.
+    const std::uint64_t round = g.pollStarted;
+    lock.unlock();
+    vsockAwaitPollRelease(round);
     return VSOCK_E_OBJ;
   }
   const int fd = vsockFd(*rec);

@@ -376,7 +376,7 @@ protected:
 // sending nothing, each value still reaches the console.
 TEST_F(EditorLinkChanges, AChangeLeavesOnTheWakeUpItsWriteRaises)
 {
-    EdTest::ConsoleMemory console;
+    EdTest::ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     ASSERT_NO_FATAL_FAILURE(startConsole(console));
     ASSERT_NO_FATAL_FAILURE(connectEditor());
@@ -399,7 +399,7 @@ TEST_F(EditorLinkChanges, AChangeLeavesOnTheWakeUpItsWriteRaises)
 // and the link rests again after it; without a link the tick stops.
 TEST_F(EditorLinkChanges, ALinkWithNothingToDoRests)
 {
-    EdTest::ConsoleMemory console;
+    EdTest::ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     ASSERT_NO_FATAL_FAILURE(startConsole(console));
     ASSERT_NO_FATAL_FAILURE(connectEditor());
@@ -427,7 +427,7 @@ TEST_F(EditorLinkChanges, ALinkWithNothingToDoRests)
 // keep-alive of a second (the other answers it): both are counted.
 TEST_F(EditorLinkChanges, KeepAlivesOfALinkAtRestKeepItsTick)
 {
-    EdTest::ConsoleMemory console;
+    EdTest::ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     ASSERT_NO_FATAL_FAILURE(startConsole(console));
     ASSERT_NO_FATAL_FAILURE(connectEditor());
@@ -457,7 +457,7 @@ TEST_F(EditorLinkChanges, KeepAlivesOfALinkAtRestKeepItsTick)
 // exactly the bytes it always took.
 TEST_F(EditorLinkChanges, OneChangeTakesItsBytesOnTheWire)
 {
-    EdTest::ConsoleMemory console;
+    EdTest::ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     ASSERT_NO_FATAL_FAILURE(startConsole(console));
     ElcRelay relay(peer.getPort());
@@ -534,7 +534,7 @@ TEST_F(EditorLinkChanges, TwentyThousandChangesEachWayAmidRecallSizedBurstsArriv
     constexpr std::uint32_t kChannels = 16;
     constexpr std::int32_t kRounds = 1250;
     constexpr std::int32_t kStep = 10;  // the delay time's step
-    EdTest::ConsoleMemory console;
+    EdTest::ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     ASSERT_NO_FATAL_FAILURE(startConsole(console));
     ASSERT_NO_FATAL_FAILURE(connectEditor());
@@ -628,7 +628,7 @@ TEST_F(EditorLinkChanges, TwentyThousandChangesEachWayAmidRecallSizedBurstsArriv
 // with --gtest_repeat for many runs).
 TEST_F(EditorLinkChanges, DISABLED_BothSidesWritingTheSameInputsUnderLoadEndEqual)
 {
-    EdTest::ConsoleMemory console;
+    EdTest::ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     ASSERT_NO_FATAL_FAILURE(startConsole(console));
     ASSERT_NO_FATAL_FAILURE(connectEditor());

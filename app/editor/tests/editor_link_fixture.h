@@ -12,6 +12,7 @@
 #include "ZorvanEditorSeams.h"
 
 #include "devctrl_test_support.h"
+#include "editor_console_memory.h"
 #include "editor_console_property.h"
 #include "editor_test_support.h"
 
@@ -56,10 +57,27 @@ protected:
         hsdp_setDiscoveryPort(0);
     }
 
+    // The whole QZ6 memory of the stand-in console, made on first use. It
+    // lives as long as the fixture: the stand-in serves it from its own
+    // thread until it stops in TearDown, so a memory of the test's own body
+    // would go while the stand-in may still read it.
+    ConsoleMemory& consoleMemory()
+    {
+        if (m_consoleMemory == nullptr) {
+            m_consoleMemory = std::make_unique<ConsoleMemory>();
+        }
+        return *m_consoleMemory;
+    }
+
     // The discovery's UDP port in this test.
     std::uint16_t discoveryPort = 0;
     Session session;
     ConsoleProperty property;
+
+private:
+    std::unique_ptr<ConsoleMemory> m_consoleMemory;  // goes after the stand-in (below)
+
+protected:
     ComControl::ConsolePeer peer;
     std::unique_ptr<dctest::ProductSetup> setup;
     std::unique_ptr<ZORVAN::ZorvanClientGUI> gui;

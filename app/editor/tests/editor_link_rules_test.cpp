@@ -129,6 +129,67 @@ TEST(LinkSupervision, TickPeriods)
     }
 }
 
+// Every waiting state of a link under way has an end: a unit neither
+// connected nor connecting ends it in any state from 1 to 6; states 1 to 5
+// end after the silence limit without progress (counted from the state's
+// entry when nothing came since) or once they outlast the stage limit;
+// state 6 is left to the supervision's silence rule.
+TEST(LinkBackstop, Table)
+{
+    struct Row {
+        const char* name;
+        std::int32_t state;
+        bool connected;
+        bool connecting;
+        std::uint32_t now;
+        std::uint32_t lastProgress;
+        std::uint32_t stateSince;
+        Backstop expected;
+    };
+    const std::uint32_t w = 0xFFFFF000u;  // the counter wraps on the way
+    const Row rows[] = {
+        {"idle is never judged", 0, false, false, 90000, 0, 0, Backstop::None},
+        {"connecting within the limit", 2, false, true, 9999, 0, 0, Backstop::None},
+        {"connecting for the silence limit", 2, false, true, 10000, 0, 0, Backstop::Stalled},
+        {"connect ended unheard", 2, false, false, 100, 0, 0, Backstop::Lost},
+        {"connected, nothing came yet", 3, true, false, 10000, 0, 0, Backstop::Stalled},
+        {"connected, the console spoke lately", 3, true, false, 20000, 15000, 0, Backstop::None},
+        {"silent since the last frame", 4, true, false, 25000, 15000, 14000, Backstop::Stalled},
+        {"connection gone unheard", 5, false, false, 100, 100, 0, Backstop::Lost},
+        {"kept alive but stuck in its state", 4, true, false, 120000, 119990, 0, Backstop::Stalled},
+        {"disconnect never reported", 1, true, false, 10050, 50, 50, Backstop::Stalled},
+        {"disconnecting, the connection gone", 1, false, false, 60, 50, 50, Backstop::Lost},
+        {"synchronised and silent: the supervision's", 6, true, false, 90000, 0, 0, Backstop::None},
+        {"synchronised, connection gone unheard", 6, false, false, 90000, 89990, 0, Backstop::Lost},
+        {"across the wrap, within", 3, true, false, w + 9999u, w, w, Backstop::None},
+        {"across the wrap, past", 3, true, false, w + 10000u, w, w, Backstop::Stalled},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LinkWatch watch;
+        watch.state = r.state;
+        watch.connected = r.connected;
+        watch.connecting = r.connecting;
+        watch.now = r.now;
+        watch.lastProgress = r.lastProgress;
+        watch.stateSince = r.stateSince;
+        EXPECT_EQ(backstop(watch), r.expected);
+    }
+    // The limits given (a test's short silence limit) are the ones applied.
+    LinkWatch shortLimits;
+    shortLimits.state = 3;
+    shortLimits.connected = true;
+    shortLimits.now = 400;
+    shortLimits.silenceLimitMs = 300;
+    EXPECT_EQ(backstop(shortLimits), Backstop::Stalled);
+    shortLimits.lastProgress = 350;
+    EXPECT_EQ(backstop(shortLimits), Backstop::None);
+    shortLimits.stageLimitMs = 400;
+    EXPECT_EQ(backstop(shortLimits), Backstop::Stalled);
+    EXPECT_EQ(supervise(1300, true, 1000, true, 1300, 300), Supervision::Disconnect);
+    EXPECT_EQ(supervise(1299, true, 1000, true, 1299, 300), Supervision::None);
+}
+
 TEST(ConsoleChecks, Table)
 {
     struct Row {

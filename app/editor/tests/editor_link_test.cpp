@@ -528,7 +528,7 @@ TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIs
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
     EXPECT_EQ(openingConnectionsTo(silent.port()), 0) << "the given-up attempt's socket is still open";
 
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     startConsole("secret", false, &console);
     ASSERT_EQ(send(connect), 0u);
@@ -543,6 +543,106 @@ TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIs
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
     EXPECT_TRUE(EdTest::waitFor([&] { return warnings.count("WMID_EDITOR_DISCONNECTED") == 1; }));
+}
+
+// A loopback listener that never accepts: the system completes the
+// connections made to it (its queue has room), and nothing is ever said on
+// them, as a console that took the connection and then went mute.
+class MuteListener {
+public:
+    MuteListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(a);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(m_fd, 4) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+            return;
+        }
+        m_port = ntohs(a.sin_port);
+    }
+    ~MuteListener()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    MuteListener(const MuteListener&) = delete;
+    MuteListener& operator=(const MuteListener&) = delete;
+    // 0 when it could not be set up.
+    unsigned short port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    unsigned short m_port = 0;
+};
+
+// The causes of the "ConnectFailed" messages the GUI received.
+std::vector<std::string> elConnectFailures(const QSignalSpy& spy)
+{
+    std::vector<std::string> out;
+    for (const QList<QVariant>& call : spy) {
+        const auto m = call.at(0).value<TMS::AbstractMessage>();
+        const char* name = m.getParameter("CommandName").toString();
+        const char* cause = m.getParameter("Cause").toString();
+        if (name != nullptr && std::strcmp(name, "ConnectFailed") == 0) {
+            out.push_back(cause != nullptr ? cause : "");
+        }
+    }
+    return out;
+}
+
+// A console that takes the connection and never says a word (switched off
+// or unplugged just after it accepted) holds the link in state 3 only for
+// the silence limit: the attempt ends, told once that the console did not
+// answer, and the next "Connect" reaches a console that answers.
+TEST_F(EditorLink, AConsoleThatTakesTheConnectionAndNeverSpeaksEndsTheAttempt)
+{
+    constexpr std::uint32_t kSilenceMs = 1500;
+    struct SilenceLimit {
+        explicit SilenceLimit(std::uint32_t ms) { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(ms); }
+        ~SilenceLimit() { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(0); }
+    } silenceLimit(kSilenceMs);
+    WarningRecorder warnings;
+    ASSERT_EQ(warnings.added, 0u);
+    MuteListener mute;
+    ASSERT_NE(mute.port(), 0);
+    ASSERT_NO_FATAL_FAILURE(useLoopback());
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(mute.port());
+    const std::string digest = ComControl::consolePasswordDigest("secret");
+    const std::vector<std::pair<const char*, const char*>> connect = {{"CommandName", "Connect"},
+                                                                      {"Direction", "ServerToClient"},
+                                                                      {"TargetIP", "127.0.0.1"},
+                                                                      {"Password", digest.c_str()}};
+    QSignalSpy messages(&system->guiBridge(), &ZORVAN::ZorvanGUIBridgeThread::notifyMessageReceived);
+    const std::uint64_t connectedBefore = system->sync().stateEnteredUs(3);
+    const std::uint32_t taken = system->sync().connectCommands();
+    ASSERT_EQ(send(connect), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().stateEnteredUs(3) != connectedBefore; }, 20000))
+        << "the connection was not taken: state " << system->sync().editorState();
+    ASSERT_TRUE(EdTest::waitFor(
+        [&] { return system->sync().connectCommands() > taken && system->sync().editorState() == 0; }, 30000))
+        << "state " << system->sync().editorState() << ", tick " << system->sync().tickPeriod() << " ms";
+    // Ended for the silence, not before it.
+    const std::uint64_t heldUs = system->sync().stateEnteredUs(0) - system->sync().stateEnteredUs(3);
+    EXPECT_GE(heldUs, std::uint64_t{kSilenceMs} * 1000u - 100000u);
+    EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::NoAnswer);
+    EXPECT_TRUE(EdTest::waitFor([&] { return elConnectFailures(messages).size() == 1; }));
+    EXPECT_EQ(elConnectFailures(messages), std::vector<std::string>{"NoAnswer"});
+    // Nothing came up: the strip says nothing.
+    EXPECT_EQ(warnings.count("WMID_EDITOR_DISCONNECTED"), 0);
+
+    ConsoleMemory& console = consoleMemory();
+    ASSERT_EQ(console.loadResult, 0u);
+    startConsole("secret", false, &console);
+    ASSERT_EQ(send(connect), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 20000))
+        << "state " << system->sync().editorState();
+    EXPECT_EQ(elConnectFailures(messages).size(), 1u);
+    ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
+    EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
 // A console that refuses the connection (a Direct IP where nothing listens)
@@ -579,7 +679,7 @@ TEST_F(EditorLink, OnlyTheEndOfALinkThatCameUpIsToldDisconnected)
         [&] { return system->sync().connectCommands() > taken && system->sync().editorState() == 0; }, 20000));
     EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::Refused);
 
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     startConsole("secret", false, &console);
     ASSERT_EQ(send(connect), 0u);
@@ -609,7 +709,7 @@ HResult elWriteOnConsole(ConsoleMemory& console, const char* field, const char* 
 
 TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     // A value only the console holds.
     ASSERT_FALSE(hlib_failed(
@@ -646,7 +746,7 @@ TEST_F(EditorLink, SyncFromTheConsoleReachesStateSix)
 
 TEST_F(EditorLink, SyncToTheConsoleReachesStateSix)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     ComControl::MmsFieldFacade* consoleSetup = console.facadeOf("ConsoleSetup");
     ASSERT_NE(consoleSetup, nullptr);
@@ -767,7 +867,7 @@ std::string putStraySceneFile(std::uint32_t bank)
 // takes to come to the request.
 TEST_F(EditorLink, FoldersAreMirroredOnlyOnceTheStraySceneFilesAreGone)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     const std::string stray = putStraySceneFile(0);
     ASSERT_FALSE(stray.empty());
@@ -799,7 +899,7 @@ TEST_F(EditorLink, FoldersAreMirroredOnlyOnceTheStraySceneFilesAreGone)
 // (state 0), and the next connection reaches state 6.
 TEST_F(EditorLink, DisconnectWhileTheStraySceneFilesAreClearedEndsTheAttempt)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     const std::string stray = putStraySceneFile(1);
     ASSERT_FALSE(stray.empty());
@@ -847,7 +947,7 @@ TEST_F(EditorLink, DisconnectWhileTheStraySceneFilesAreClearedEndsTheAttempt)
 // than mirror the folders with the stray files in them.
 TEST_F(EditorLink, UnansweredStraySceneClearingEndsTheAttempt)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     const std::string stray = putStraySceneFile(0);
     ASSERT_FALSE(stray.empty());
@@ -887,7 +987,7 @@ TEST_F(EditorLink, UnansweredStraySceneClearingEndsTheAttempt)
 
 TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     // The selection linked both ways.
     for (const char* way : {"ConsoleToEditor", "EditorToConsole"}) {
@@ -974,7 +1074,7 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
 
 TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     // Library bank A of the editor holds libraries (and a file of another
     // kind); the console's folders are empty.
@@ -1097,7 +1197,7 @@ std::map<std::string, QByteArray> elFolderFiles(const std::string& folder)
 // refused and why.
 TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     QStringList told;
     ZORVAN::ZorvanEditorSeams::instance().message = [&told](QWidget*, const QString&, const QString& text) {
@@ -1228,7 +1328,7 @@ private:
 // unit goes.
 TEST_F(EditorLink, ChangesASynchronisationImportedAreToldWhenTheLinkStopsMidway)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     // A value only the console holds.
     ASSERT_FALSE(
@@ -1277,7 +1377,7 @@ TEST_F(EditorLink, MeterDataFollowTheConsolesPeakHoldSetting)
 
 TEST_F(EditorLink, SceneRecalledOnTheConsoleReachesTheEditorWindows)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     // Scene A05 exists on this side before the link.
     ZORVAN::ZorvanSceneListFacade scenes;
@@ -1372,7 +1472,7 @@ void elScramble(MMS::IField& field)
 // memory stays what it was before the synchronisation.
 TEST_F(EditorLink, SyncFromTheConsoleLeavesBothMemoriesEqual)
 {
-    ConsoleMemory console;
+    ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
     for (std::size_t i = 0; i < console.fields.size(); ++i) {
         if (console.config[i].fieldName != "Property") {

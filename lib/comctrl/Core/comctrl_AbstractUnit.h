@@ -135,6 +135,9 @@ public:
   [[nodiscard]] UnitComponent* getChannelComponent(std::uint32_t index) const;
   [[nodiscard]] ESP* getMultiplexer() const { return m_pEsp.get(); }
   [[nodiscard]] int getUnitId() const { return m_UnitId; }
+  // Something has been received on the current connection (the tick at
+  // which it last was: getLastReceiveTime of the concrete unit).
+  [[nodiscard]] bool hasReceived() const { return m_ReceiveSeen; }
   [[nodiscard]] bool isInitialised() const { return m_Initialised; }
 
   // Maps a component result for the unit's callers.

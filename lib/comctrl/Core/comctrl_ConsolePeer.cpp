@@ -190,9 +190,21 @@ void ConsolePeer::onConnected(int) { m_Connected = true; }
 
 void ConsolePeer::onConnectFailed(int) {}
 
-void ConsolePeer::onDisconnected(int) { m_Connected = false; }
+void ConsolePeer::onDisconnected(int)
+{
+  m_Connected = false;
+  m_ReplyClientType = false;
+  // The client that left is no longer listed: the next editor to connect
+  // does not find itself named as another editor already connected.
+  if (propertyFacade() != nullptr && hlib_failed(writeProperty(kClientTypePath, 0, ""))) {
+    H_LOG("[W] ConsolePeer::onDisconnected - client type not cleared\n");
+  }
+}
 
-void ConsolePeer::onSyncFinished(int) {}
+void ConsolePeer::onSyncFinished(int)
+{
+  if (m_Config.onSyncFinished && m_pUnit) m_Config.onSyncFinished(*m_pUnit);
+}
 
 HResult ConsolePeer::execute(std::uint32_t, const char* eventName, const char* argumentText)
 {

@@ -84,6 +84,10 @@ struct ConsolePeerConfig {
   std::vector<ConsolePeerFolder> folders;
   std::uint8_t originId = 1;
   std::uint32_t bufferSize = 0x100000;
+  // Called on the peer's thread each time one of its channels ends a
+  // synchronisation (none by default). Tests use it to act at a step of the
+  // connection, for instance once the "Property" field is served.
+  std::function<void(ConsoleUnit&)> onSyncFinished;
 };
 
 struct ConsolePeerEvent {

@@ -26,12 +26,17 @@ HResult ServerUnit::initialize(int unitId, std::uint32_t nEvent, std::uint32_t n
   if (!m_pSocket || hlib_failed(m_pSocket->initialize(unitId, wakeup))) return 0x80000005u;
   m_pStream = std::make_unique<EspVComSocket>(m_pSocket.get());
   m_LocalAddress = localAddress;
+  m_pWakeup = wakeup;
   return initializeUnit(unitId, nEvent, nMms, nFile, nDirSync, observer, bufferSize);
 }
 
 HResult ServerUnit::connect(const VCOM::VComSocketAddress& peerAddress, unsigned short port)
 {
   if (!m_Initialised) return 0x80000003u;
+  // The socket answers a connect on an open connection (or one under way)
+  // as if it had started: the observer would then wait for a connection
+  // that never comes.
+  if (m_pSocket->getStatus() != VCOM::VCOM_STATUS_IDLE) return 0x80000008u;
   m_PeerAddress = peerAddress;
   return mapSocketResult(m_pSocket->connect(m_LocalAddress, peerAddress, port));
 }
@@ -39,6 +44,24 @@ HResult ServerUnit::connect(const VCOM::VComSocketAddress& peerAddress, unsigned
 bool ServerUnit::isConnected() const
 {
   return m_Initialised && m_pSocket && m_pSocket->isConnected();
+}
+
+bool ServerUnit::isConnecting() const
+{
+  return m_Initialised && m_pSocket && m_pSocket->getStatus() == VCOM::VCOM_STATUS_CONNECTING;
+}
+
+HResult ServerUnit::dropConnection()
+{
+  if (!m_Initialised) return 0x80000003u;
+  const bool wasConnected = m_Connected;
+  m_Connected = false;
+  m_PeerAddress.clear();
+  // Closed here, with every event it recorded; the socket is idle and owned
+  // as before, ready for the next connect.
+  const HResult r = mapSocketResult(m_pSocket->initialize(m_UnitId, m_pWakeup));
+  if (wasConnected) (void)disconnectChannels();
+  return r;
 }
 
 HResult ServerUnit::processSocketEvents()
@@ -80,7 +103,11 @@ void ServerUnit::onDisconnected(int, int)
   (void)dbgc_printf("ServerUnit::onDisconnected unitId = %d\n", m_UnitId);
   const bool wasConnected = m_Connected;
   m_Connected = false;
-  if (hlib_failed(disconnectChannels())) return;
+  // The observer hears the end whether or not every channel let go: a link
+  // that is not told waits for a connection that is gone.
+  if (hlib_failed(disconnectChannels())) {
+    H_LOG("[W] ServerUnit - a channel did not let go of the connection, unitId = %d\n", m_UnitId);
+  }
   if (wasConnected && m_pObserver != nullptr) m_pObserver->onDisconnected(m_UnitId);
 }
 

@@ -26,12 +26,23 @@ public:
                                    std::uint32_t nDirSync, const VCOM::VComSocketAddress& localAddress,
                                    VCOM::IVComWakeupFunction* wakeup, IUnitConnectObserver* observer,
                                    std::uint32_t bufferSize);
+  // Starts the connection to the console: 0 when under way (or made), the
+  // mapped failure of the socket otherwise; 0x80000008 while a connection
+  // (or a connect) of this unit is still open.
   [[nodiscard]] HResult connect(const VCOM::VComSocketAddress& peerAddress, unsigned short port);
   // Why the last connect failed, as the system said it (ECONNREFUSED,
   // EHOSTUNREACH, ETIMEDOUT, ...); 0 when it has not failed or the system
   // gave no reason.
   [[nodiscard]] int getConnectOsError() const { return m_pSocket ? m_pSocket->connectOsError() : 0; }
   [[nodiscard]] bool isConnected() const;
+  // A connect is under way: started, its outcome not yet dispatched.
+  [[nodiscard]] bool isConnecting() const;
+  // Ends the connection, or the connect under way, at once: the socket is
+  // closed before the call returns, nothing of that connection is
+  // dispatched afterwards, and the channels are released. The observer is
+  // not told: the caller ends the link itself. Owner's thread; 0x80000003
+  // before initialise.
+  [[nodiscard]] HResult dropConnection();
   [[nodiscard]] HResult processSocketEvents();
   [[nodiscard]] std::uint32_t getLastReceiveTime() const;
   [[nodiscard]] std::uint32_t getLastSendTime() const;
@@ -50,6 +61,7 @@ private:
   std::unique_ptr<VCOM::VComTcpClientSocket> m_pSocket;
   std::unique_ptr<EspVComSocket> m_pStream;
   VCOM::VComSocketAddress m_LocalAddress;
+  VCOM::IVComWakeupFunction* m_pWakeup = nullptr;  // not owned
   bool m_Connected = false;
 };
 
