@@ -16,7 +16,8 @@
 # per run and answers 1 when any run reported a race or failed.
 #   scripts/tsan.sh [program or CTest entry ...]      (default: everything)
 # A program names all of its shards; "MMSFuncConfig_tests/2" names one.
-# TSAN_JOBS sets the build's parallel jobs (default 3).
+# TSAN_JOBS sets the build's parallel jobs (default 3); TSAN_REPORTS another
+# folder for the reports (runs of several lists side by side each need one).
 set -uo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build/tsan"
@@ -104,7 +105,7 @@ if [ -z "$runs" ]; then
   exit 2
 fi
 
-reports="$build/reports"
+reports="${TSAN_REPORTS:-$build/reports}"
 rm -rf "$reports"
 mkdir -p "$reports"
 export QT_QPA_PLATFORM=offscreen
