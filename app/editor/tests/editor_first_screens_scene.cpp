@@ -49,32 +49,10 @@ struct FirstModel {
 
 const FirstModel kFirstModels[] = {{"qz6", 1}, {"qz4", 2}, {"qz2", 3}, {"qzrack", 4}};
 
-QString firstTop(ZORVAN::ZorvanClientGUI& gui, const char* layer)
-{
-    UIWidgets::View* v = gui.currentViewOfLayer(QLatin1String(layer));
-    return v != nullptr ? v->objectName() : QString();
-}
-
-bool firstShows(ZORVAN::ZorvanClientGUI& gui, const char* layer, const char* view)
-{
-    return EditorScene::settleUntil([&] { return firstTop(gui, layer) == QLatin1String(view); }, 10000);
-}
-
 bool firstSay(const char* step, bool ok)
 {
     std::fprintf(stderr, "editor-first-screens: %s %s\n", step, ok ? "ok" : "FAILED");
     return ok;
-}
-
-bool firstPressTab(ZORVAN::ZorvanClientGUI& gui, int tab)
-{
-    auto* bar = qobject_cast<ZORVAN::View_ToolBar*>(gui.currentViewOfLayer(QStringLiteral("LayerToolBar")));
-    UIWidgets::PAButton* button = bar != nullptr ? bar->tabButton(tab) : nullptr;
-    if (button == nullptr) {
-        return false;
-    }
-    EditorScene::click(button, button->rect().center());
-    return true;
 }
 
 // The member lists follow at the GUI system's next 200 ms processing; the
@@ -161,7 +139,7 @@ bool firstDraw(ZORVAN::ZorvanClientGUI& gui, const QString& what, const QString&
 {
     gui.mainWindow()->move(0, 0);
     EditorScene::settle(800);
-    if (!firstSay("overview", firstShows(gui, "LayerMain", "View_Overview"))) {
+    if (!firstSay("overview", EditorScene::shows(gui, "LayerMain", "View_Overview"))) {
         return false;
     }
     using ZORVAN::ZorvanChInfo;
@@ -185,17 +163,17 @@ bool firstDraw(ZORVAN::ZorvanClientGUI& gui, const QString& what, const QString&
         // The first press focuses the module, the second opens its page.
         EditorScene::click(member, member->rect().center());
         firstDeliver(gui);
-        if (firstTop(gui, "LayerMain") != QLatin1String("View_SelChMember")) {
+        if (EditorScene::topViewOf(gui, "LayerMain") != QLatin1String("View_SelChMember")) {
             EditorScene::click(member, member->rect().center());
             firstDeliver(gui);
         }
         std::fprintf(stderr, "editor-first-screens: pressed %s, LayerMain shows %s\n",
-                     member->metaObject()->className(), firstTop(gui, "LayerMain").toUtf8().constData());
-        if (firstTop(gui, "LayerMain") != QLatin1String("View_SelChMember")) {
+                     member->metaObject()->className(), EditorScene::topViewOf(gui, "LayerMain").toUtf8().constData());
+        if (EditorScene::topViewOf(gui, "LayerMain") != QLatin1String("View_SelChMember")) {
             auto* thumb = qobject_cast<ZORVAN::Widget_AbstractModuleThumb*>(member);
             (void)firstSay("the thumbnail opens its page itself", thumb != nullptr && !hlib_failed(thumb->openModuleView()));
         }
-        return firstSay("member page", firstShows(gui, "LayerMain", "View_SelChMember")) &&
+        return firstSay("member page", EditorScene::shows(gui, "LayerMain", "View_SelChMember")) &&
                firstSay("grab", firstGrab(gui, output));
     }
     if (what == QLatin1String("input-page")) {
@@ -207,19 +185,19 @@ bool firstDraw(ZORVAN::ZorvanClientGUI& gui, const QString& what, const QString&
         }
         EditorScene::click(input, input->rect().center());
         firstDeliver(gui);
-        if (firstTop(gui, "LayerMain") != QLatin1String("View_SelChInput")) {
+        if (EditorScene::topViewOf(gui, "LayerMain") != QLatin1String("View_SelChInput")) {
             EditorScene::click(input, input->rect().center());
             firstDeliver(gui);
         }
-        if (firstTop(gui, "LayerMain") != QLatin1String("View_SelChInput")) {
+        if (EditorScene::topViewOf(gui, "LayerMain") != QLatin1String("View_SelChInput")) {
             auto* thumb = qobject_cast<ZORVAN::Widget_AbstractModuleThumb*>(input);
             (void)firstSay("the thumbnail opens its page itself", thumb != nullptr && !hlib_failed(thumb->openModuleView()));
         }
-        return firstSay("input page", firstShows(gui, "LayerMain", "View_SelChInput")) &&
+        return firstSay("input page", EditorScene::shows(gui, "LayerMain", "View_SelChInput")) &&
                firstSay("grab", firstGrab(gui, output));
     }
     if (what == QLatin1String("omni-out")) {
-        const bool menu = firstPressTab(gui, 6) && firstShows(gui, "LayerService", "View_SettingMenu");
+        const bool menu = EditorScene::pressTab(gui, 6) && EditorScene::shows(gui, "LayerService", "View_SettingMenu");
         auto* screen = qobject_cast<ZORVAN::View_SettingMenu*>(gui.currentViewOfLayer(QStringLiteral("LayerService")));
         const ZORVAN::SettingMenuTile* tile = ZORVAN::SettingMenuLooks::tileNamed("OMNI OUT");
         UIWidgets::PAButton* button = screen != nullptr && tile != nullptr ? screen->tile(tile->tag) : nullptr;
@@ -227,11 +205,11 @@ bool firstDraw(ZORVAN::ZorvanClientGUI& gui, const QString& what, const QString&
             return false;
         }
         EditorScene::click(button, button->rect().center());
-        return firstSay("OMNI OUT", firstShows(gui, "LayerService", "View_SettingOmniOut")) &&
+        return firstSay("OMNI OUT", EditorScene::shows(gui, "LayerService", "View_SettingOmniOut")) &&
                firstSay("grab", firstGrab(gui, output));
     }
     if (what == QLatin1String("scene-notice")) {
-        if (!firstSay("scene screen", firstPressTab(gui, 1) && firstShows(gui, "LayerService", "View_ServiceScene"))) {
+        if (!firstSay("scene screen", EditorScene::pressTab(gui, 1) && EditorScene::shows(gui, "LayerService", "View_ServiceScene"))) {
             return false;
         }
         EditorScene::settle(300);
@@ -252,7 +230,7 @@ bool firstDraw(ZORVAN::ZorvanClientGUI& gui, const QString& what, const QString&
             (void)gui.writeParameter(address, HVariant("A02", 4));
         }
         firstDeliver(gui);
-        if (!firstSay("scene screen", firstPressTab(gui, 1) && firstShows(gui, "LayerService", "View_ServiceScene"))) {
+        if (!firstSay("scene screen", EditorScene::pressTab(gui, 1) && EditorScene::shows(gui, "LayerService", "View_ServiceScene"))) {
             return false;
         }
         auto* scenes = qobject_cast<ZORVAN::View_ServiceScene*>(gui.currentViewOfLayer(QStringLiteral("LayerService")));

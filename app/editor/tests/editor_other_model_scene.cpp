@@ -49,28 +49,6 @@ bool omSay(const char* step, bool ok)
     return ok;
 }
 
-QString omTop(ZORVAN::ZorvanClientGUI& gui, const char* layer)
-{
-    UIWidgets::View* v = gui.currentViewOfLayer(QLatin1String(layer));
-    return v != nullptr ? v->objectName() : QString();
-}
-
-bool omShows(ZORVAN::ZorvanClientGUI& gui, const char* layer, const char* view)
-{
-    return EditorScene::settleUntil([&] { return omTop(gui, layer) == QLatin1String(view); }, 10000);
-}
-
-bool omPressTab(ZORVAN::ZorvanClientGUI& gui, int tab)
-{
-    auto* bar = qobject_cast<ZORVAN::View_ToolBar*>(gui.currentViewOfLayer(QStringLiteral("LayerToolBar")));
-    UIWidgets::PAButton* button = bar != nullptr ? bar->tabButton(tab) : nullptr;
-    if (button == nullptr) {
-        return false;
-    }
-    EditorScene::click(button, button->rect().center());
-    return true;
-}
-
 HResult omWrite(std::uint32_t field, const char* path, const HVariant& value, std::initializer_list<std::int32_t> at)
 {
     MMSFUNC::FieldCollectionForQZ fields;
@@ -130,8 +108,8 @@ bool omWriteDamaged(const std::string& from, const std::string& to)
 bool omRecall(ZORVAN::ZorvanClientGUI& gui, const char* number)
 {
     // The Scene tab opens the scene screen (pressed again it closes it).
-    if (omTop(gui, "LayerService") != QLatin1String("View_ServiceScene") &&
-        (!omPressTab(gui, 1) || !omShows(gui, "LayerService", "View_ServiceScene"))) {
+    if (EditorScene::topViewOf(gui, "LayerService") != QLatin1String("View_ServiceScene") &&
+        (!EditorScene::pressTab(gui, 1) || !EditorScene::shows(gui, "LayerService", "View_ServiceScene"))) {
         return false;
     }
     (void)omWrite(15, "Preference/Confirmation/Recall", HVariant(std::int32_t{0}), {});
@@ -265,7 +243,7 @@ int omRecallRefused(const QString& output, bool log)
         }
         EditorScene::settle(3500);
         auto* menu = qobject_cast<ZORVAN::View_SettingMenu*>(
-            omPressTab(gui, 6) && omShows(gui, "LayerService", "View_SettingMenu")
+            EditorScene::pressTab(gui, 6) && EditorScene::shows(gui, "LayerService", "View_SettingMenu")
                 ? gui.currentViewOfLayer(QStringLiteral("LayerService"))
                 : nullptr);
         const ZORVAN::SettingMenuTile* tile = ZORVAN::SettingMenuLooks::tileNamed("Log");
@@ -275,7 +253,7 @@ int omRecallRefused(const QString& output, bool log)
         }
         EditorScene::click(button, button->rect().center());
         EditorScene::settle(800);
-        return omSay("Log screen", omShows(gui, "LayerService", "View_SettingLog")) &&
+        return omSay("Log screen", EditorScene::shows(gui, "LayerService", "View_SettingLog")) &&
                omSay("header dimmed", omBlinkDimmed(gui)) && EditorScene::grab(gui.mainWindow(), output);
     });
 }

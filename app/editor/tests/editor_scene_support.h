@@ -11,6 +11,10 @@
 #include "ZorvanEditorSelectMixerTypeDlg.h"
 #include "ZorvanEditorSetting.h"
 
+#include "Main/View_ToolBar.h"
+#include "gui_PAButton.h"
+#include "gui_View.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -211,6 +215,31 @@ inline void click(QWidget* w, const QPoint& at)
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+// The name of the view on top of layer, empty for none.
+inline QString topViewOf(ZORVAN::ZorvanClientGUI& gui, const char* layer)
+{
+    UIWidgets::View* v = gui.currentViewOfLayer(QLatin1String(layer));
+    return v != nullptr ? v->objectName() : QString();
+}
+
+// Whether view comes on top of layer within 10 s.
+inline bool shows(ZORVAN::ZorvanClientGUI& gui, const char* layer, const char* view)
+{
+    return settleUntil([&] { return topViewOf(gui, layer) == QLatin1String(view); }, 10000);
+}
+
+// The tool bar's tab pressed as a user presses it; false without one.
+inline bool pressTab(ZORVAN::ZorvanClientGUI& gui, int tab)
+{
+    auto* bar = qobject_cast<ZORVAN::View_ToolBar*>(gui.currentViewOfLayer(QStringLiteral("LayerToolBar")));
+    UIWidgets::PAButton* button = bar != nullptr ? bar->tabButton(tab) : nullptr;
+    if (button == nullptr) {
+        return false;
+    }
+    click(button, button->rect().center());
+    return true;
 }
 
 // A further picture of a scene that draws several: beside output, its name

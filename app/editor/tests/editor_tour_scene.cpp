@@ -45,30 +45,6 @@ struct TourModel {
 
 const TourModel kTourModels[] = {{"qz6", 1}, {"qz4", 2}, {"qz2", 3}, {"qzrack", 4}};
 
-// The name of the view on top of layer, empty for none.
-QString tourTop(ZORVAN::ZorvanClientGUI& gui, const char* layer)
-{
-    UIWidgets::View* v = gui.currentViewOfLayer(QLatin1String(layer));
-    return v != nullptr ? v->objectName() : QString();
-}
-
-bool tourShows(ZORVAN::ZorvanClientGUI& gui, const char* layer, const char* view)
-{
-    return EditorScene::settleUntil([&] { return tourTop(gui, layer) == QLatin1String(view); }, 10000);
-}
-
-// The tool bar's tab pressed as a user presses it.
-bool tourPressTab(ZORVAN::ZorvanClientGUI& gui, int tab)
-{
-    auto* bar = qobject_cast<ZORVAN::View_ToolBar*>(gui.currentViewOfLayer(QStringLiteral("LayerToolBar")));
-    UIWidgets::PAButton* button = bar != nullptr ? bar->tabButton(tab) : nullptr;
-    if (button == nullptr) {
-        return false;
-    }
-    EditorScene::click(button, button->rect().center());
-    return true;
-}
-
 // Four items in bank A, stored from CH 1 to CH 4 as the library screen
 // stores them.
 bool tourFillBankA()
@@ -136,13 +112,13 @@ bool tourDraw(ZORVAN::ZorvanClientGUI& gui, const char* scene, const QString& ou
     ZORVAN::ZorvanClientWindow* w = gui.mainWindow();
     w->move(0, 0);
     EditorScene::settle(800);
-    const bool overview = tourShows(gui, "LayerMain", "View_Overview") && tourTop(gui, "LayerService").isEmpty();
+    const bool overview = EditorScene::shows(gui, "LayerMain", "View_Overview") && EditorScene::topViewOf(gui, "LayerService").isEmpty();
     if (!tourSay(scene, "overview", overview && EditorScene::grab(w, output))) {
         return false;
     }
 
     // The System tab opens the setup menu, its tile the recall-safe screen.
-    const bool menuShown = tourPressTab(gui, 6) && tourShows(gui, "LayerService", "View_SettingMenu");
+    const bool menuShown = EditorScene::pressTab(gui, 6) && EditorScene::shows(gui, "LayerService", "View_SettingMenu");
     EditorScene::settle(300);
     if (!tourSay(scene, "setup menu",
                  menuShown && EditorScene::grab(w, EditorScene::partPath(output, QStringLiteral("setup-menu"))))) {
@@ -154,15 +130,15 @@ bool tourDraw(ZORVAN::ZorvanClientGUI& gui, const char* scene, const QString& ou
     if (button != nullptr) {
         EditorScene::click(button, button->rect().center());
     }
-    const bool screenShown = button != nullptr && tourShows(gui, "LayerService", "View_SettingRecallSafe");
+    const bool screenShown = button != nullptr && EditorScene::shows(gui, "LayerService", "View_SettingRecallSafe");
     EditorScene::settle(300);
     if (!tourSay(scene, "recall-safe screen",
                  screenShown && EditorScene::grab(w, EditorScene::partPath(output, QStringLiteral("recall-safe"))))) {
         return false;
     }
     // The System tab again: back to the overview.
-    const bool back = tourPressTab(gui, 6) &&
-                      EditorScene::settleUntil([&] { return tourTop(gui, "LayerService").isEmpty(); }, 10000);
+    const bool back = EditorScene::pressTab(gui, 6) &&
+                      EditorScene::settleUntil([&] { return EditorScene::topViewOf(gui, "LayerService").isEmpty(); }, 10000);
     if (!tourSay(scene, "back to the overview", back)) {
         return false;
     }
