@@ -47,6 +47,10 @@ std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> elsLoopbackOnly() { return 
 
 // The silence limit of a connection that vanished, in this test.
 constexpr std::uint32_t kElsVanishedSilenceMs = 300;
+// The silence limit of the rows whose end does not come from silence: wide,
+// so that a stand-in console that a loaded machine starves for seconds
+// does not end an attempt before the row's step.
+constexpr std::uint32_t kElsLoadedSilenceMs = 60000;
 
 const char* elsWayName(Way way)
 {
@@ -182,6 +186,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startEditor(&elsLoopbackOnly));
+        ZORVAN::ZorvanClientSyncThread::setSilenceLimit(kElsLoadedSilenceMs);
         // The warnings can be heard once the editor's table of them is in.
         warningsHeard = std::make_unique<ElsWarnings>();
         ASSERT_EQ(warningsHeard->added, 0u);
@@ -560,6 +565,8 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
         LinkFaultRelay::Plan plan = step.plan ? step.plan() : LinkFaultRelay::Plan();
         plan.way = way;
         const bool realLimit = step.realSilenceLimit;
+        // The row that keeps the real limit runs under it from its connect.
+        ZORVAN::ZorvanClientSyncThread::setSilenceLimit(realLimit ? 0 : kElsLoadedSilenceMs);
         relay->arm(plan, [way, realLimit] {
             if (way == Way::Vanish && !realLimit) {
                 ZORVAN::ZorvanClientSyncThread::setSilenceLimit(kElsVanishedSilenceMs);
@@ -570,7 +577,9 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
         ASSERT_EQ(connect("ClientToServer", step.digest), 0u);
         if (step.when == ElsStep::When::StateSix) {
             ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000))
-                << "state " << system->sync().editorState();
+                << "state " << system->sync().editorState() << ", failure "
+                << static_cast<int>(system->sync().lastConnectFailure()) << ", told "
+                << ::testing::PrintToString(toldOf(messages));
             relay->act();
         } else if (step.when == ElsStep::When::CheckRefused) {
             // The link holds the refusal half a second before it closes: a
@@ -601,7 +610,7 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
         const std::uint64_t idleUs = system->sync().stateEnteredUs(0);
         result.msToIdle = idleUs >= faultUs ? static_cast<double>(idleUs - faultUs) / 1000.0 : 0.0;
         actOnProperty.store(false);
-        ZORVAN::ZorvanClientSyncThread::setSilenceLimit(0);
+        ZORVAN::ZorvanClientSyncThread::setSilenceLimit(kElsLoadedSilenceMs);
 
         // The user is told, once.
         std::string told;
