@@ -1,8 +1,12 @@
 #include "ZorvanEditorAbstractQZModel.h"
 
+#include "ZorvanEditorSeams.h"
+
 #include "DragDrop/ZorvanEditorDragDrop.h"
 
+#include <QApplication>
 #include <QPixmap>
+#include <QTimer>
 
 namespace ZORVAN {
 
@@ -53,6 +57,23 @@ bool ZorvanEditorAbstractQZModel::isProtected(const QModelIndex&) const { return
 QString ZorvanEditorAbstractQZModel::dragFileName(const QString& title, const QString& suffix)
 {
     return ZorvanEditorDragDrop::fileNameForTitle(title, suffix);
+}
+
+void ZorvanEditorAbstractQZModel::tellAfterDrop(const QString& line)
+{
+    m_toldAfterDrop << line;
+    if (m_toldAfterDrop.size() == 1) {
+        QTimer::singleShot(0, this, &ZorvanEditorAbstractQZModel::showToldAfterDrop);
+    }
+}
+
+void ZorvanEditorAbstractQZModel::showToldAfterDrop()
+{
+    const QString text = m_toldAfterDrop.join(QLatin1Char('\n'));
+    m_toldAfterDrop.clear();
+    if (!text.isEmpty()) {
+        ZorvanEditorSeams::instance().message(nullptr, QApplication::applicationName(), text);
+    }
 }
 
 }  // namespace ZORVAN

@@ -55,10 +55,19 @@ protected:
     // The name a dragged row's file gets from its title (the editor's one
     // title-to-name rule) with suffix (".qzp", ".qzs").
     static QString dragFileName(const QString& title, const QString& suffix);
+    // Notes line (why a dropped or pasted file was not stored) for one
+    // message that tells every such line once the drop is over: never a
+    // dialog inside a drag.
+    void tellAfterDrop(const QString& line);
 
     QStringList m_headerTexts;
     int m_protectColumn = 0;
     int m_dragColumn = 0;
+
+private:
+    void showToldAfterDrop();
+
+    QStringList m_toldAfterDrop;
 };
 
 }  // namespace ZORVAN

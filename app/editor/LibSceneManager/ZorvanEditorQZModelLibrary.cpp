@@ -10,13 +10,11 @@
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <cstring>
 
@@ -385,7 +383,7 @@ HResult ZorvanEditorQZModelLibrary::importFiles(const QList<FileManagerDragItem>
         QString target;
         const QString refusal = zqmlRecallRefusal(info);
         if (!refusal.isEmpty()) {
-            tellRefused(info.fileName(), refusal);
+            tellAfterDrop(QStringLiteral("The library item \"%1\" was not stored: %2.").arg(info.fileName(), refusal));
         } else {
             (void)ZorvanEditorDragDrop::storeLibraryFileInBank(static_cast<std::uint32_t>(m_bank),
                                                                info.absoluteFilePath(), move ? 2 : 1, target, &count);
@@ -394,24 +392,6 @@ HResult ZorvanEditorQZModelLibrary::importFiles(const QList<FileManagerDragItem>
     }
     (void)rescan();
     return 0;
-}
-
-void ZorvanEditorQZModelLibrary::tellRefused(const QString& name, const QString& reason)
-{
-    m_refused << QStringLiteral("The library item \"%1\" was not stored: %2.").arg(name, reason);
-    if (m_refused.size() == 1) {
-        // After the drop: never a dialog inside a drag.
-        QTimer::singleShot(0, this, &ZorvanEditorQZModelLibrary::showRefused);
-    }
-}
-
-void ZorvanEditorQZModelLibrary::showRefused()
-{
-    const QString text = m_refused.join(QLatin1Char('\n'));
-    m_refused.clear();
-    if (!text.isEmpty()) {
-        ZorvanEditorSeams::instance().message(nullptr, QApplication::applicationName(), text);
-    }
 }
 
 HResult ZorvanEditorQZModelLibrary::copyFile(const QString& source, const QString& target)

@@ -111,9 +111,6 @@ private:
     // Reads the row's item again after a write (from its file when the
     // write failed).
     void rereadRow(int row, bool failed);
-    // Notes a refused item for the message showRefused posts.
-    void tellRefused(const QString& name, const QString& reason);
-    void showRefused();
     // The row's title as text. Sorting asks for it many times per row: the
     // text made from the row's title is kept by row, with the bytes it was
     // made from, and made again when the row's title holds other bytes.
@@ -125,7 +122,6 @@ private:
     };
 
     int m_bank = 0;
-    QStringList m_refused;
     LibraryItemCacheListForManager m_rows;
     mutable std::vector<TitleText> m_titleTexts;
 };

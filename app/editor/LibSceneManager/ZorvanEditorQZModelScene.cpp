@@ -6,14 +6,12 @@
 
 #include "mmsf_SceneList.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace ZORVAN {
 
@@ -304,28 +302,11 @@ HResult ZorvanEditorQZModelScene::importSceneFile(int row, const QString& source
     const auto* list = dynamic_cast<const MMSFUNC::SceneList*>(SceneItemCacheList::listOfBank(m_bank));
     std::string why;
     if (list != nullptr && hlib_failed(list->checkSceneFile(QFile::encodeName(sourcePath).toStdString(), &why))) {
-        tellRefused(number, QString::fromStdString(why));
+        tellAfterDrop(
+            QStringLiteral("The scene dropped on %1 was not stored: %2.").arg(number, QString::fromStdString(why)));
         return 0x80000000u;
     }
     return m_rows.importScene(match.captured(2).toInt(), sourcePath);
-}
-
-void ZorvanEditorQZModelScene::tellRefused(const QString& number, const QString& reason)
-{
-    m_refused << QStringLiteral("The scene dropped on %1 was not stored: %2.").arg(number, reason);
-    if (m_refused.size() == 1) {
-        // After the drop or paste: never a dialog inside a drag.
-        QTimer::singleShot(0, this, &ZorvanEditorQZModelScene::showRefused);
-    }
-}
-
-void ZorvanEditorQZModelScene::showRefused()
-{
-    const QString text = m_refused.join(QLatin1Char('\n'));
-    m_refused.clear();
-    if (!text.isEmpty()) {
-        ZorvanEditorSeams::instance().message(nullptr, QApplication::applicationName(), text);
-    }
 }
 
 HResult ZorvanEditorQZModelScene::toggleProtect(const QModelIndex& index)

@@ -96,12 +96,8 @@ public:
 private:
     // Reads the row's title and comment from its scene again.
     void rereadTexts(int row, bool failed);
-    // Notes a refused scene for the message showRefused posts.
-    void tellRefused(const QString& number, const QString& reason);
-    void showRefused();
 
     int m_bank = 0;
-    QStringList m_refused;
     SceneItemCacheListForManager m_rows;
 };
 
