@@ -8,6 +8,7 @@
 
 #include "libscene_test_support.h"
 
+#include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
 #include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
 #include "LibSceneManager/ZorvanEditorSceneFileModel.h"
 #include "LibraryItemCacheList.h"
@@ -18,14 +19,31 @@
 #include "mmsf_SceneList.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace LibSceneTest {
+
+// A payload of files dragged from the PC pane.
+inline std::unique_ptr<QMimeData> pcPayload(const QStringList& paths)
+{
+    auto payload = std::make_unique<ZORVAN::ZorvanEditorFileManagerMimeData>();
+    QList<ZORVAN::FileManagerDragItem> items;
+    for (const QString& p : paths) {
+        ZORVAN::FileManagerDragItem item;
+        item.path = p;
+        item.name = QFileInfo(p).fileName();
+        items << item;
+    }
+    (void)payload->setItems(ZORVAN::ZorvanEditorFileManagerMimeData::kKindPC, items);
+    return payload;
+}
 
 class ConsoleBanks : public ::testing::Test {
 protected:

@@ -4,7 +4,6 @@
 // recall stays out, and the user is told which and why once the drop is
 // over.
 
-#include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
 #include "LibSceneManager/ZorvanEditorQZModelScene.h"
 #include "LibSceneManager/ZorvanEditorSortFilterModel.h"
 #include "ZorvanEditorSeams.h"
@@ -24,22 +23,6 @@
 namespace {
 
 using LibSceneTest::ConsoleBanks;
-using ZORVAN::FileManagerDragItem;
-using ZORVAN::ZorvanEditorFileManagerMimeData;
-
-std::unique_ptr<QMimeData> cdamPayload(const QStringList& paths)
-{
-    auto payload = std::make_unique<ZorvanEditorFileManagerMimeData>();
-    QList<FileManagerDragItem> items;
-    for (const QString& p : paths) {
-        FileManagerDragItem item;
-        item.path = p;
-        item.name = QFileInfo(p).fileName();
-        items << item;
-    }
-    (void)payload->setItems(ZorvanEditorFileManagerMimeData::kKindPC, items);
-    return payload;
-}
 
 class ConsoleDropsOfAnotherModel : public ConsoleBanks {
 protected:
@@ -76,7 +59,7 @@ protected:
     {
         ZORVAN::ZorvanEditorSortFilterModelQZScene sort(&page);
         ASSERT_EQ(sort.selectBank(0), 0);
-        ASSERT_TRUE(sort.dropMimeData(cdamPayload(paths).get(), Qt::CopyAction, row, 0, QModelIndex()));
+        ASSERT_TRUE(sort.dropMimeData(LibSceneTest::pcPayload(paths).get(), Qt::CopyAction, row, 0, QModelIndex()));
         QCoreApplication::processEvents();
     }
 
@@ -168,7 +151,7 @@ TEST_F(ConsoleDropsOfAnotherModel, ALibraryItemOfAnotherModelGoesInAndOneOfAChan
 
     ZORVAN::ZorvanEditorSortFilterModelQZLib sort(&page);
     ASSERT_EQ(sort.selectBank(0), 0);
-    ASSERT_TRUE(sort.dropMimeData(cdamPayload({rackItem, beyond}).get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    ASSERT_TRUE(sort.dropMimeData(LibSceneTest::pcPayload({rackItem, beyond}).get(), Qt::CopyAction, -1, -1, QModelIndex()));
     QCoreApplication::processEvents();
     EXPECT_EQ(libraryItemsTitled(0, QStringLiteral("From the rack")), 1);
     EXPECT_EQ(libraryItemsTitled(0, QStringLiteral("Beyond")), 0);

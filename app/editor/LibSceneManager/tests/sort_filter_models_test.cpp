@@ -5,7 +5,6 @@
 // models' own drag payloads, asserted on the files, the lists and SceneList
 // "Bank/Info/FileName" in memory.
 
-#include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
 #include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
 #include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
 #include "LibSceneManager/ZorvanEditorQZModelScene.h"
@@ -29,8 +28,6 @@ namespace {
 using LibSceneTest::ConsoleBanks;
 using LibSceneTest::ItemFolders;
 using LibSceneTest::readBytes;
-using ZORVAN::FileManagerDragItem;
-using ZORVAN::ZorvanEditorFileManagerMimeData;
 using SfLib = ZORVAN::ZorvanEditorQZModelLibrary;
 using SfScn = ZORVAN::ZorvanEditorQZModelScene;
 using SfLibSort = ZORVAN::ZorvanEditorSortFilterModelQZLib;
@@ -55,21 +52,6 @@ std::unique_ptr<QMimeData> sfDrag(const QAbstractItemModel& model, const QList<i
         }
     }
     return std::unique_ptr<QMimeData>(model.mimeData(selected));
-}
-
-// A PC payload of files.
-std::unique_ptr<QMimeData> sfPcPayload(const QStringList& paths)
-{
-    auto payload = std::make_unique<ZorvanEditorFileManagerMimeData>();
-    QList<FileManagerDragItem> items;
-    for (const QString& p : paths) {
-        FileManagerDragItem item;
-        item.path = p;
-        item.name = QFileInfo(p).fileName();
-        items << item;
-    }
-    (void)payload->setItems(ZorvanEditorFileManagerMimeData::kKindPC, items);
-    return payload;
 }
 
 class SortFilterModels : public ConsoleBanks {
@@ -299,17 +281,17 @@ TEST_F(SortFilterModels, LibraryDropsTakeLibraryFilesAsThePayloadAndKeyAllow)
 
     // A scene file never goes into the library.
     for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
-        EXPECT_FALSE(sort.canDropMimeData(sfPcPayload({scene}).get(), action, 0, 0, QModelIndex()));
+        EXPECT_FALSE(sort.canDropMimeData(LibSceneTest::pcPayload({scene}).get(), action, 0, 0, QModelIndex()));
     }
-    EXPECT_FALSE(sort.dropMimeData(sfPcPayload({scene}).get(), Qt::CopyAction, 0, 0, QModelIndex()));
+    EXPECT_FALSE(sort.dropMimeData(LibSceneTest::pcPayload({scene}).get(), Qt::CopyAction, 0, 0, QModelIndex()));
     QMimeData foreign;
     foreign.setText(moved);
     EXPECT_FALSE(sort.canDropMimeData(&foreign, Qt::CopyAction, 0, 0, QModelIndex()));
 
     // Shift (move): the PC file goes into the bank and is gone.
     const QByteArray movedBytes = readBytes(moved);
-    ASSERT_TRUE(sort.canDropMimeData(sfPcPayload({moved}).get(), Qt::MoveAction, -1, -1, QModelIndex()));
-    ASSERT_TRUE(sort.dropMimeData(sfPcPayload({moved}).get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    ASSERT_TRUE(sort.canDropMimeData(LibSceneTest::pcPayload({moved}).get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    ASSERT_TRUE(sort.dropMimeData(LibSceneTest::pcPayload({moved}).get(), Qt::MoveAction, -1, -1, QModelIndex()));
     EXPECT_FALSE(QFileInfo::exists(moved));
     ASSERT_EQ(dropped.count(), 1);
     const QStringList made = dropped.at(0).at(0).toStringList();
@@ -319,7 +301,7 @@ TEST_F(SortFilterModels, LibraryDropsTakeLibraryFilesAsThePayloadAndKeyAllow)
                     .match(QFileInfo(made.at(0)).fileName())
                     .hasMatch());
     // No modifier (link): a PC file is copied.
-    ASSERT_TRUE(sort.dropMimeData(sfPcPayload({copied}).get(), Qt::LinkAction, -1, -1, QModelIndex()));
+    ASSERT_TRUE(sort.dropMimeData(LibSceneTest::pcPayload({copied}).get(), Qt::LinkAction, -1, -1, QModelIndex()));
     EXPECT_TRUE(QFileInfo::exists(copied));
     ASSERT_EQ(sort.refresh(), 0);
     ASSERT_EQ(sort.rowCount(), 2);
@@ -348,7 +330,7 @@ TEST_F(SortFilterModels, SceneDropsStopAtTheLastRowAndSkipProtectedRows)
     QSignalSpy dropped(&sort, &SfScnSort::droppedScene);
     const QString one = pcScene(QStringLiteral("One.qzs"), QStringLiteral("One"));
     const QString two = pcScene(QStringLiteral("Two.qzs"), QStringLiteral("Two"));
-    const auto pair = sfPcPayload({one, two});
+    const auto pair = LibSceneTest::pcPayload({one, two});
 
     EXPECT_FALSE(sort.canDropMimeData(pair.get(), Qt::CopyAction, -1, -1, QModelIndex()));
     EXPECT_FALSE(sort.canDropMimeData(pair.get(), Qt::CopyAction, 100, -1, QModelIndex()));
@@ -363,7 +345,7 @@ TEST_F(SortFilterModels, SceneDropsStopAtTheLastRowAndSkipProtectedRows)
     // the protected rows keep their scenes.
     storeScenes(sort, {{10, QStringLiteral("P10")}, {11, QStringLiteral("P11")}}, true);
     EXPECT_FALSE(sort.canDropMimeData(pair.get(), Qt::CopyAction, 10, 0, QModelIndex()));
-    const auto three = sfPcPayload({one, two, one});
+    const auto three = LibSceneTest::pcPayload({one, two, one});
     ASSERT_TRUE(sort.canDropMimeData(three.get(), Qt::CopyAction, 10, 0, QModelIndex()));
     ASSERT_TRUE(sort.dropMimeData(three.get(), Qt::CopyAction, 10, 0, QModelIndex()));
     ASSERT_EQ(sort.refresh(), 0);
@@ -374,7 +356,7 @@ TEST_F(SortFilterModels, SceneDropsStopAtTheLastRowAndSkipProtectedRows)
     const auto locked = sfDrag(sort, {10});
     EXPECT_FALSE(sort.canDropMimeData(locked.get(), Qt::MoveAction, 20, 0, QModelIndex()));
     EXPECT_TRUE(sort.canDropMimeData(locked.get(), Qt::CopyAction, 20, 0, QModelIndex()));
-    EXPECT_FALSE(sort.canDropMimeData(sfPcPayload({pcLibrary(QStringLiteral("l.qzp"), QStringLiteral("L"))}).get(),
+    EXPECT_FALSE(sort.canDropMimeData(LibSceneTest::pcPayload({pcLibrary(QStringLiteral("l.qzp"), QStringLiteral("L"))}).get(),
                                       Qt::CopyAction, 20, 0, QModelIndex()));
     EXPECT_TRUE(tempEntries().isEmpty());
 }
