@@ -20,6 +20,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QTextLayout>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -29,6 +32,27 @@
 #include <gtest/gtest.h>
 
 namespace LibSceneTest {
+
+// Whether text, broken between words in font, shows whole in a cell room
+// pixels wide and height high: no line wider than room, and the lines
+// within the height.
+inline bool wrappedTextFits(const QString& text, const QFont& font, int room, int height)
+{
+    QTextLayout layout(text, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    int lines = 0;
+    bool fits = true;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        fits = fits && line.naturalTextWidth() <= room;
+        ++lines;
+    }
+    layout.endLayout();
+    return fits && lines * QFontMetrics(font).lineSpacing() <= height;
+}
 
 // A payload of files dragged from the PC pane.
 inline std::unique_ptr<QMimeData> pcPayload(const QStringList& paths)

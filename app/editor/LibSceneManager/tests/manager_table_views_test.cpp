@@ -28,8 +28,6 @@
 #include <QStyleOptionButton>
 #include <QStyle>
 #include <QTest>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <gtest/gtest.h>
 
@@ -371,20 +369,8 @@ TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsFirstAndShareWhatIsLeft)
         const QModelIndex index = view.model()->index(row, column);
         const int room =
             view.columnWidth(column) - 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) - 1;
-        QTextLayout layout(index.data().toString(), view.font());
-        QTextOption wrap;
-        wrap.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(wrap);
-        int lines = 0;
-        bool fits = true;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(room);
-            fits = fits && line.naturalTextWidth() <= room;
-            ++lines;
-        }
-        layout.endLayout();
-        return fits && lines * view.fontMetrics().lineSpacing() <= static_cast<const QTableView&>(view).rowHeight(row);
+        return LibSceneTest::wrappedTextFits(index.data().toString(), view.font(), room,
+                                             static_cast<const QTableView&>(view).rowHeight(row));
     };
     settle(1500);
     const QVector<int> content = view.columnContentWidths();

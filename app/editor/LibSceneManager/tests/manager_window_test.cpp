@@ -39,7 +39,6 @@
 #include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextLayout>
 #include <QToolBar>
 #include <QUrl>
 
@@ -381,20 +380,8 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
         if (!qvariant_cast<QIcon>(index.data(Qt::DecorationRole)).isNull()) {
             room -= table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table) + margin;
         }
-        QTextLayout layout(index.data().toString(), table->font());
-        QTextOption wrap;
-        wrap.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(wrap);
-        int lines = 0;
-        bool fits = true;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(room);
-            fits = fits && line.naturalTextWidth() <= room;
-            ++lines;
-        }
-        layout.endLayout();
-        return fits && lines * table->fontMetrics().lineSpacing() <= static_cast<const QTableView*>(table)->rowHeight(row);
+        return LibSceneTest::wrappedTextFits(index.data().toString(), table->font(), room,
+                                             static_cast<const QTableView*>(table)->rowHeight(row));
     };
     // Checks a table; whether its names have room: every name column's
     // contents beside every other column's header, as the table measures
