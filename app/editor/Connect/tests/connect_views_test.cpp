@@ -49,6 +49,17 @@ HResult ctRecordSend(const Fields& fields)
 }
 HResult ctFailSend(const Fields&) { return 0x80000000u; }
 
+// Types text key by key, as a user types, into whatever has the focus at
+// each key (the address box moves it from part to part).
+void ctTypeIntoFocus(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, c.toLatin1());
+    }
+}
+
 std::vector<std::string> g_warnings;
 void ctRecordWarning(const QString&, const QString& text) { g_warnings.push_back(text.toStdString()); }
 
@@ -744,11 +755,7 @@ TEST_F(ConnectViews, TypingIntoAClearedBoxStartsAtItsFirstPartWhereverTheClickLa
         QLineEdit* middle = ip->octet(clicked)->editor();
         QTest::mouseClick(middle, Qt::LeftButton, Qt::NoModifier, middle->rect().center());
         ASSERT_TRUE(ip->octet(0)->editor()->hasFocus());
-        for (const QChar c : QStringLiteral("192.0.2.99")) {
-            QWidget* focus = QApplication::focusWidget();
-            ASSERT_NE(focus, nullptr);
-            QTest::keyClick(focus, c.toLatin1());
-        }
+        ASSERT_NO_FATAL_FAILURE(ctTypeIntoFocus(QStringLiteral("192.0.2.99")));
         EXPECT_EQ(ip->text(), QStringLiteral("192.0.2.99"));
         EXPECT_TRUE(popup->connectButton()->isEnabled());
     }
@@ -774,11 +781,7 @@ TEST_F(ConnectViews, TypedAddressReplacesThePrefilledOneAndAnUnansweredConnectEn
     ASSERT_EQ(ip->text(), QStringLiteral("0.0.0.0"));
     QTest::mouseClick(ip->octet(0)->editor(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 12));
     ASSERT_TRUE(ip->octet(0)->editor()->hasFocus());
-    for (const QChar c : QStringLiteral("192.168.0.10")) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, c.toLatin1());
-    }
+    ASSERT_NO_FATAL_FAILURE(ctTypeIntoFocus(QStringLiteral("192.168.0.10")));
     EXPECT_EQ(ip->text(), QStringLiteral("192.168.0.10"));
     ASSERT_TRUE(popup->connectButton()->isEnabled());
 
