@@ -349,12 +349,17 @@ void Widget_AbstractModuleThumb::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     if (!paintCustom(event->region())) {
+        // A thumbnail paints opaquely: Qt paints nothing under it, so a
+        // pixel its ground and contents leave clear starts black, as the
+        // channel bar's own ground does, rather than show whatever the
+        // window held there before.
+        const QColor base = isOpaque() ? QColor(Qt::black) : QColor(Qt::transparent);
         if (m_backgroundCache != nullptr && m_style != 1) {
             if (m_backgroundDirty || m_backgroundCache->size() != size()) {
                 if (m_backgroundCache->size() != size()) {
                     *m_backgroundCache = QPixmap(size());
                 }
-                m_backgroundCache->fill(Qt::transparent);
+                m_backgroundCache->fill(base);
                 QPainter cachePainter(m_backgroundCache.get());
                 Q_EMIT paintBackground(*this, cachePainter);
                 (void)paintContents(cachePainter);
@@ -362,6 +367,9 @@ void Widget_AbstractModuleThumb::paintEvent(QPaintEvent* event)
             }
             painter.drawPixmap(0, 0, *m_backgroundCache);
         } else {
+            if (isOpaque()) {
+                painter.fillRect(rect(), base);
+            }
             Q_EMIT paintBackground(*this, painter);
             (void)paintContents(painter);
         }

@@ -13,6 +13,7 @@
 #include "Widget_Meter.h"
 #include "Widget_Slider.h"
 #include "ZorvanGUIResources.h"
+#include "ZorvanResources.h"
 
 #include "ZorvanChInfo.h"
 #include "ZorvanChStripCollection.h"
@@ -188,6 +189,40 @@ TEST_F(ModuleThumbBars, AParameterChangeRedrawsOnlyTheCacheOfTheThumbnailThatSho
     set("StInChannel/Delay/On", 1, {0, 0});
     EXPECT_TRUE(delay->isBackgroundDirty());
     EXPECT_FALSE(aux->isBackgroundDirty());
+}
+
+// Qt paints nothing under a thumbnail (it paints opaquely), so every pixel
+// of it must come from its own paint: one left clear would show whatever
+// the window held there before, such as the words of a key drawn earlier.
+TEST_F(ModuleThumbBars, EveryThumbnailPaintsEachOfItsPixels)
+{
+    ASSERT_EQ(ZORVAN::registerResources(), 0u);
+    show();
+    const QColor marker(0xff, 0x00, 0xff);
+    for (const auto& channel : {std::pair<std::int32_t, std::int32_t>{ZorvanChInfo::kInput, 9},
+                                {ZorvanChInfo::kInput, 0}, {ZorvanChInfo::kMix, 0}, {ZorvanChInfo::kDCA, 2}}) {
+        auto b = bar(channel.first, channel.second);
+        b->show();
+        settle();
+        for (Widget_AbstractModuleThumb* t : b->thumbs()) {
+            if (t->size().isEmpty()) {
+                continue;
+            }
+            SCOPED_TRACE(::testing::Message() << "channel " << channel.first << ":" << channel.second << ", module "
+                                              << t->tag() << " at y " << t->y());
+            QPixmap target(t->size());
+            target.fill(marker);
+            t->render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
+            const QImage image = target.toImage();
+            int left = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    left += QColor::fromRgb(image.pixel(x, y)) == marker ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(left, 0) << "pixels left unpainted";
+        }
+    }
 }
 
 TEST_F(ModuleThumbBars, AMeterTickRepaintsOnlyTheMetersAlsoWhenTheViewportCutsThem)
