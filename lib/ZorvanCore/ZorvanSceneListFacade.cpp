@@ -10,6 +10,7 @@
 #include "fsw.h"
 #include "fsw_failure.h"
 #include "hlib_debug.h"
+#include "hlib_refusal.h"
 #include "hlib_string.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_RecursiveMutex.h"
@@ -39,24 +40,6 @@ struct ZslState {
     std::unique_ptr<MMSFUNC::FieldCollectionForQZ> fields;
     std::atomic<bool> recallRunning{false};
 };
-
-// Why a scene could not be recalled, beside the "Cannot Recall!" warning of
-// the caller. The operation log (the Log screen's row, which elides its end)
-// gets what failed and why first; the debug console's error line, which the
-// editor's terminal shows, names the place as a failed save does. The line
-// feed stays outside the text, which may hold a name from outside.
-void zslLogRecallRefused(const std::string& number, const std::string& reason, int line)
-{
-    const std::string what =
-        "SCENE #" + number + ": " + (reason.empty() ? std::string("the scene cannot be read") : reason);
-    // Names in it came from outside (a file, a title): escaped, as every
-    // name in a log line is.
-    const std::string shown = hlib_escapedShortened(what.data(), what.size(), hlib_escapedSize(what.size()), 0);
-    const std::string text = "[E] ZorvanSceneList::recall - cannot recall " + shown + "\n";
-    const std::string userText = "Cannot recall " + shown;
-    (void)hlib_logLineAt("ZorvanSceneListFacade.cpp", line, DBGC::DBGC_RING_OPERATION, text.c_str(),
-                         userText.c_str());
-}
 
 ZslState& zslState()
 {
@@ -207,7 +190,14 @@ HResult ZorvanSceneList::recall(const MMSFUNC::ListItemHandle& handle, std::int3
         if (hlib_failed(r) && hlib_failed(getLastRecallResult())) {
             std::string number;
             getItemName(number, handle);
-            zslLogRecallRefused(number.empty() ? handle.getName() : number, getLastRecallFailure(), __LINE__);
+            // The operation log gets the scene and why; the debug console's
+            // error line, which the editor's terminal shows, names the place
+            // as a failed save does.
+            const std::string reason = getLastRecallFailure();
+            (void)hlib_logRefusal("ZorvanSceneListFacade.cpp", __LINE__, DBGC::DBGC_RING_OPERATION,
+                                  "ZorvanSceneList::recall", "recall",
+                                  "SCENE #" + (number.empty() ? handle.getName() : number) + ": " +
+                                      (reason.empty() ? std::string("the scene cannot be read") : reason));
         }
         return r;
     }

@@ -1,4 +1,5 @@
 #include "hlib_debug.h"
+#include "hlib_refusal.h"
 
 #include "dbgc_DataLogger.h"
 #include "dbgc_console.h"
@@ -140,4 +141,12 @@ HResult hlib_logLineAt(const char* file, int line, std::int32_t ring, const char
     (void)dbgc_unlockOutput();
   }
   return H_OK;
+}
+
+HResult hlib_logRefusal(const char* file, int line, std::int32_t ring, const char* place, const char* verb,
+                        const std::string& what) {
+  const std::string shown = hlib_escapedShortened(what.data(), what.size(), hlib_escapedSize(what.size()), 0);
+  const std::string text = std::string("[E] ") + place + " - cannot " + verb + " " + shown + "\n";
+  const std::string userText = std::string("Cannot ") + verb + " " + shown;
+  return hlib_logLineAt(file, line, ring, text.c_str(), userText.c_str());
 }

@@ -5,6 +5,7 @@
 #include "dbgc_DataLogger.h"
 #include "fcache_MBDF.h"
 #include "hlib_debug.h"
+#include "hlib_refusal.h"
 #include "hlib_string.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
@@ -79,22 +80,6 @@ struct LiiReadResult {
     std::vector<std::uint8_t> info;
     std::vector<std::string> missing;
 };
-
-// Why an item cannot be recalled, beside the "Cannot Recall!" warning. The
-// operation log (the Log screen's row, which elides its end) gets what
-// failed and why first; the debug console's error line names the place. The
-// line feed stays outside the text, which holds the item's title.
-void liiLogRefused(const std::string& title, const std::string& reason, int line)
-{
-    const std::string what = "\"" + title + "\": " + reason;
-    // Names in it came from outside (a file, a title): escaped, as every
-    // name in a log line is.
-    const std::string shown = hlib_escapedShortened(what.data(), what.size(), hlib_escapedSize(what.size()), 0);
-    const std::string text = "[E] LibraryItemImplForQZ::recallItem - cannot recall " + shown + "\n";
-    const std::string userText = "Cannot recall " + shown;
-    (void)hlib_logLineAt("mmsf_LibraryItemImplForQZ.cpp", line, DBGC::DBGC_RING_OPERATION, text.c_str(),
-                         userText.c_str());
-}
 
 ILibraryItemImpl* liiMakeItem()
 {
@@ -513,7 +498,11 @@ HResult LibraryItemImplForQZ::recallItem(const char* kind, std::uint32_t index, 
     }
     std::string why;
     if (hlib_failed(checkRecall(&why))) {
-        liiLogRefused(title, why, __LINE__);
+        // Beside the "Cannot Recall!" warning: the operation log gets the
+        // item's title and why; the debug console's error line names the
+        // place.
+        (void)hlib_logRefusal("mmsf_LibraryItemImplForQZ.cpp", __LINE__, DBGC::DBGC_RING_OPERATION,
+                              "LibraryItemImplForQZ::recallItem", "recall", "\"" + title + "\": " + why);
         return kFail;
     }
     const HResult r = m_contents.recall(title.c_str(), kind, index, module, protection, source);
