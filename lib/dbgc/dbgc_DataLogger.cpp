@@ -228,16 +228,7 @@ HResult DataLogger::logV(std::int32_t ring, std::int32_t level, const char* file
   text[0] = '\0';
   (void)hlib_vsnprintfLogLine(text, sizeof(text), nullptr, format, args);
   text[kDbgcLogTextSize - 1] = '\0';
-
-  LogRecord record;
-  record.kind = ring;
-  record.level = level;
-  if (file != nullptr) {
-    record.file = file;
-  }
-  record.line = line;
-  record.text = text;
-  return push(ring, record);
+  return logText(ring, level, file, line, text, nullptr);
 }
 
 HResult DataLogger::logText(std::int32_t ring, std::int32_t level, const char* file, std::int32_t line,
