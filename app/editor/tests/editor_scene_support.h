@@ -29,7 +29,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace EditorScene {
 
@@ -249,6 +251,25 @@ inline QString partPath(const QString& output, const QString& part)
 {
     const QFileInfo info(output);
     return info.dir().filePath(info.completeBaseName() + QLatin1Char('-') + part + QStringLiteral(".png"));
+}
+
+// The lines of a text the editor wrote (a terminal's output), empty ones
+// left out.
+inline std::vector<std::string> textLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return lines;
 }
 
 }  // namespace EditorScene

@@ -141,17 +141,10 @@ std::vector<std::string> esrOperationLines(const std::string& needle)
 std::vector<std::string> esrTerminalLines(const std::string& text, const std::string& needle)
 {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string line = text.substr(start, end - start);
+    for (const std::string& line : EditorScene::textLines(text)) {
         if (line.find(needle) != std::string::npos) {
             lines.push_back(line);
         }
-        start = end + 1;
     }
     return lines;
 }

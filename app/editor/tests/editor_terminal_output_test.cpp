@@ -89,23 +89,6 @@ private:
     std::string m_text;
 };
 
-std::vector<std::string> etoLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            lines.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return lines;
-}
-
 // Lines of Qt's own about the test's platform (the offscreen plugin, no
 // runtime folder in the environment): no line of the editor's.
 bool etoFromTestPlatform(const std::string& line)
@@ -215,7 +198,7 @@ void etoSaveOrLoadProject(ZORVAN::ZorvanClientGUI& gui, const QString& project, 
 std::vector<std::string> etoTerminalLines(const std::string& out, const std::string& err)
 {
     std::vector<std::string> shown;
-    for (const std::string& line : etoLines(out + err)) {
+    for (const std::string& line : EditorScene::textLines(out + err)) {
         if (!etoFromTestPlatform(line) && !etoFromALoadedMachine(line)) {
             shown.push_back(line);
         }
@@ -278,7 +261,7 @@ TEST(EditorTerminalOutput, AStartAChannelViewASaveAndALoadShowNothingOnTheTermin
     }
     // A debug break shows on the terminal without its place: the debug
     // output's line names it.
-    for (const std::string& line : etoLines(channel.text())) {
+    for (const std::string& line : EditorScene::textLines(channel.text())) {
         if (line.find("H_DBGBRK") != std::string::npos) {
             listed += "(debug output) " + line + "\n";
         }
@@ -288,7 +271,7 @@ TEST(EditorTerminalOutput, AStartAChannelViewASaveAndALoadShowNothingOnTheTermin
     // none of the three that a start, the channel view and a save gave.
     for (const char* needle : {"PAMeter", "cannot be read", ".keep"}) {
         SCOPED_TRACE(needle);
-        for (const std::string& line : etoLines(channel.text())) {
+        for (const std::string& line : EditorScene::textLines(channel.text())) {
             EXPECT_EQ(line.find(needle), std::string::npos) << line;
         }
     }
