@@ -25,6 +25,32 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+
+// The log screen opened from the setup menu (with a storage device
+// connected: Save is on) and shot with caption into output; the data
+// logger is finalized either way.
+int slsShootLogScreen(MainTest::SceneScreen& s, DBGC::DataLogger& logger, const QString& caption, const char* output)
+{
+    using namespace ZORVAN;
+    s.write("/StaticSetup/DateTime:0/DateFormat:0", 2);
+    s.write("/Status/USBStorage:0/ConnectStatus:0", 2);
+    s.open("View_ToolBar");
+    (void)s.gui.openView(QStringLiteral("View_SettingLog"),
+                         QVariantMap{{QStringLiteral("_LeftButton"), QStringLiteral("View_SettingMenu")}}, false);
+    ZgScene::settle(8);
+    if (s.screen->view<View_SettingLog>("View_SettingLog") == nullptr) {
+        std::fprintf(stderr, "no log screen\n");
+        (void)logger.finalize();
+        return 1;
+    }
+    const int result = ZgScene::saveCaptioned(s.shot(300), caption, output);
+    (void)logger.finalize();
+    return result;
+}
+
+}  // namespace
+
 int ZgScenes::drawSettingLog(int argc, char** argv)
 {
     using namespace ZORVAN;
@@ -51,23 +77,9 @@ int ZgScenes::drawSettingLog(int argc, char** argv)
         const int level = i % 7 == 3 ? 3 : (i % 4 == 1 ? 2 : 1);
         (void)logger.log(0, level, nullptr, 0, "%s (%d)", kTexts[i % 9], i + 1);
     }
-    s.write("/StaticSetup/DateTime:0/DateFormat:0", 2);
-    // A storage device is connected: Save is on.
-    s.write("/Status/USBStorage:0/ConnectStatus:0", 2);
-    s.open("View_ToolBar");
-    (void)s.gui.openView(QStringLiteral("View_SettingLog"),
-                         QVariantMap{{QStringLiteral("_LeftButton"), QStringLiteral("View_SettingMenu")}}, false);
-    ZgScene::settle(8);
-    if (s.screen->view<View_SettingLog>("View_SettingLog") == nullptr) {
-        std::fprintf(stderr, "no log screen\n");
-        (void)logger.finalize();
-        return 1;
-    }
-    const int result = ZgScene::saveCaptioned(
-        s.shot(300), QStringLiteral("Log screen: 36 operation-log records, newest first, from the setup menu"),
+    return slsShootLogScreen(
+        s, logger, QStringLiteral("Log screen: 36 operation-log records, newest first, from the setup menu"),
         argv[argc - 1]);
-    (void)logger.finalize();
-    return result;
 }
 
 int ZgScenes::drawSettingLogFailures(int argc, char** argv)
@@ -134,21 +146,7 @@ int ZgScenes::drawSettingLogFailures(int argc, char** argv)
         }
         fsw_logFailureAt(__FILE__, __LINE__, f.who, f.what, f.file.c_str(), r);
     }
-    s.write("/StaticSetup/DateTime:0/DateFormat:0", 2);
-    s.write("/Status/USBStorage:0/ConnectStatus:0", 2);
-    s.open("View_ToolBar");
-    (void)s.gui.openView(QStringLiteral("View_SettingLog"),
-                         QVariantMap{{QStringLiteral("_LeftButton"), QStringLiteral("View_SettingMenu")}}, false);
-    ZgScene::settle(8);
-    if (s.screen->view<View_SettingLog>("View_SettingLog") == nullptr) {
-        std::fprintf(stderr, "no log screen\n");
-        (void)logger.finalize();
-        return 1;
-    }
-    const int result = ZgScene::saveCaptioned(
-        s.shot(300),
-        QStringLiteral("Log screen: each failure's row says what failed, the file and the reason"),
+    return slsShootLogScreen(
+        s, logger, QStringLiteral("Log screen: each failure's row says what failed, the file and the reason"),
         argv[argc - 1]);
-    (void)logger.finalize();
-    return result;
 }
