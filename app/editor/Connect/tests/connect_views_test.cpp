@@ -141,6 +141,22 @@ protected:
         QCoreApplication::processEvents();
         return qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
     }
+    // The popup switched to Direct IP, as a press of its button does; null
+    // (and a failure) when it cannot be.
+    ZORVAN::View_EditorPopupConnect* openDirectIPPopup()
+    {
+        ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+        if (popup == nullptr) {
+            return nullptr;
+        }
+        UIWidgets::PAButton* direct = popup->directIPButton();
+        if (direct->setState(1, true) != 0u) {
+            ADD_FAILURE() << "the Direct IP button takes no state";
+            return nullptr;
+        }
+        popup->releasedDirectIPButton(direct);
+        return popup;
+    }
     UIWidgets::PAButton* button(QWidget* in, const char* name)
     {
         return in->findChild<UIWidgets::PAButton*>(QLatin1String(name));
@@ -692,11 +708,8 @@ TEST_F(ConnectViews, StatesAndReasonsEndTheWaitWithTheirMessages)
 
 TEST_F(ConnectViews, DirectAddressModeNeedsFourOctetsAndTabsToThePassword)
 {
-    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ZORVAN::View_EditorPopupConnect* popup = openDirectIPPopup();
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
     EXPECT_TRUE(popup->isDirectIP());
     EXPECT_FALSE(popup->isRefreshing());
     EXPECT_FALSE(popup->consoleList()->isVisible());
@@ -733,11 +746,8 @@ TEST_F(ConnectViews, DirectAddressModeNeedsFourOctetsAndTabsToThePassword)
 // the address entered, and Connect takes it.
 TEST_F(ConnectViews, TypingIntoAClearedBoxStartsAtItsFirstPartWhereverTheClickLands)
 {
-    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ZORVAN::View_EditorPopupConnect* popup = openDirectIPPopup();
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
     ZORVAN::Widget_LineEditIPAddress* ip = popup->ipEntry();
     ASSERT_TRUE(ip->isVisible());
     for (const int clicked : {1, 2, 3}) {
@@ -772,11 +782,8 @@ TEST_F(ConnectViews, TypingIntoAClearedBoxStartsAtItsFirstPartWhereverTheClickLa
 TEST_F(ConnectViews, TypedAddressReplacesThePrefilledOneAndAnUnansweredConnectEnds)
 {
     ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("0.0.0.0");
-    ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
+    ZORVAN::View_EditorPopupConnect* popup = openDirectIPPopup();
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
     ZORVAN::Widget_LineEditIPAddress* ip = popup->ipEntry();
     ASSERT_EQ(ip->text(), QStringLiteral("0.0.0.0"));
     QTest::mouseClick(ip->octet(0)->editor(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 12));
