@@ -15,6 +15,7 @@
 //                       the start notice (the information box).
 // Usage: editor_other_model_scene <what> <output.png>.
 
+#include "damaged_scene_support.h"
 #include "editor_scene_support.h"
 
 #include "ZorvanApplication.h"
@@ -73,34 +74,6 @@ std::string omSceneFile(const char* number)
     std::string folder;
     bankA->getPath(folder);
     return folder + "/" + item.getName();
-}
-
-// A copy of from whose Mixing image is cut in half (and has no layout):
-// listed by its information, no recall can take it.
-bool omWriteDamaged(const std::string& from, const std::string& to)
-{
-    (void)MMSFUNC::registerLayoutBlockFactory();
-    FILECACHE::MBDF container;
-    FILECACHE::MBDF rebuilt;
-    std::uint8_t id[16] = {5};
-    if (hlib_failed(container.load(from.c_str(), true, nullptr, nullptr)) ||
-        hlib_failed(rebuilt.create("Scene", "QZ", 0, id, sizeof(id)))) {
-        return false;
-    }
-    for (auto it = container.begin(); it != container.end(); ++it) {
-        const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
-        if (block->getKind() != MMSFUNC::kFieldBlockKind) {
-            continue;
-        }
-        const std::uint64_t size = block->getBodySize(false) / (block->getSubName() == "Mixing" ? 2 : 1);
-        MMSFUNC::MBDFMMSFieldBlock copy;
-        if (hlib_failed(copy.initFromData(block->getSubName().c_str(), block->getBody(),
-                                          static_cast<std::uint32_t>(size))) ||
-            hlib_failed(rebuilt.addBlock<MMSFUNC::MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, copy))) {
-            return false;
-        }
-    }
-    return !hlib_failed(rebuilt.save(to.c_str(), nullptr, nullptr));
 }
 
 // Opens the scene screen (when it is not up), selects number and presses
@@ -228,7 +201,7 @@ int omRecallRefused(const QString& output, bool log)
         // stored and recalled after it (the scene in force).
         ZORVAN::ZorvanSceneListFacade scenes;
         if (!omSay("store A03", !hlib_failed(ZORVAN::SceneItemCacheList::store(0, "A03", "Damaged", ""))) ||
-            !omSay("damage A03", omWriteDamaged(omSceneFile("A03"), omSceneFile("A03")) &&
+            !omSay("damage A03", EditorScene::writeSceneWithHalfItsMixing(omSceneFile("A03"), omSceneFile("A03")) &&
                                      !hlib_failed(scenes.getSceneList(0)->rescan())) ||
             !omSay("store A01", !hlib_failed(ZORVAN::SceneItemCacheList::store(0, "A01", "Opening", ""))) ||
             !omSay("recall A01", omRecall(gui, "A01"))) {

@@ -8,6 +8,7 @@
 #include "LibSceneManager/ZorvanEditorSortFilterModel.h"
 #include "ZorvanEditorSeams.h"
 #include "console_bank_support.h"
+#include "damaged_scene_support.h"
 
 #include "fcache_MBDF.h"
 #include "mmsf_FieldBlocks.h"
@@ -67,30 +68,6 @@ protected:
     QStringList messages;
 };
 
-// A scene file whose Mixing image was cut in half (and carries no layout for
-// it): it opens, and no recall could take it.
-void cdamCutMixing(const QString& path)
-{
-    (void)MMSFUNC::registerLayoutBlockFactory();
-    const QByteArray file = QFile::encodeName(path);
-    FILECACHE::MBDF container;
-    ASSERT_EQ(0u, container.load(file.constData(), true, nullptr, nullptr));
-    FILECACHE::MBDF rebuilt;
-    std::uint8_t id[16] = {5};
-    ASSERT_EQ(0u, rebuilt.create("Scene", "QZ", 0, id, sizeof(id)));
-    for (auto it = container.begin(); it != container.end(); ++it) {
-        const FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
-        if (block->getKind() != MMSFUNC::kFieldBlockKind) {
-            continue;
-        }
-        const std::uint64_t size = block->getBodySize(false) / (block->getSubName() == "Mixing" ? 2 : 1);
-        MMSFUNC::MBDFMMSFieldBlock copy;
-        ASSERT_EQ(0u, copy.initFromData(block->getSubName().c_str(), block->getBody(), static_cast<std::uint32_t>(size)));
-        ASSERT_EQ(0u, rebuilt.addBlock<MMSFUNC::MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, copy));
-    }
-    ASSERT_EQ(0u, rebuilt.save(file.constData(), nullptr, nullptr));
-}
-
 TEST_F(ConsoleDropsOfAnotherModel, ASceneOfAnotherModelGoesInAndOneNoRecallCouldTakeIsRefusedAndTold)
 {
     const QString rackScene = folders.pcPath(QStringLiteral("Rack.qzs"));
@@ -100,7 +77,10 @@ TEST_F(ConsoleDropsOfAnotherModel, ASceneOfAnotherModelGoesInAndOneNoRecallCould
     });
     const QString damaged = folders.pcPath(QStringLiteral("Damaged.qzs"));
     ASSERT_TRUE(LibSceneTest::ItemFolders::writeSceneFile(damaged, QStringLiteral("Damaged")));
-    cdamCutMixing(damaged);
+    // Its Mixing image cut in half (and no layout for it): it opens, and no
+    // recall could take it.
+    ASSERT_TRUE(EditorScene::writeSceneWithHalfItsMixing(QFile::encodeName(damaged).toStdString(),
+                                                         QFile::encodeName(damaged).toStdString()));
 
     dropScenes({rackScene, damaged}, 5);
     // The QZ-RACK's scene is A05, and it is recalled by parameter name.
