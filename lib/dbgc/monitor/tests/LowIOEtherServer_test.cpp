@@ -251,6 +251,21 @@ class LowIOEtherServerTest : public ::testing::Test {
   }
   // Stops the TCP console: stopEtherConsole's result.
   HResult stopConsole() { return m_thread->runInThread(false); }
+  // Starts the TCP console on every interface with the key, every refusal
+  // logged at once and clients waiting for their key as long as a test
+  // runs; answers its port (0 when it did not start there).
+  int startKeyedConsole() {
+    channel()->setListenAddress("0.0.0.0");
+    channel()->setAccessKey(kLesKey);
+    channel()->setRefusalLogInterval(0);
+    channel()->setKeyWaitLimit(600000);
+    const int port = startConsole();
+    return port != 0 && channel()->getBoundAddress() == "0.0.0.0" ? port : 0;
+  }
+  // True once the output told that client's refusal for why.
+  static bool refusedAs(LesOutput& output, const LesClient& client, const std::string& why) {
+    return output.waitFor(":" + std::to_string(client.localPort()) + " (" + why + ")!");
+  }
 
   TMS::TMSInitializer m_os;
   std::unique_ptr<dbgctest::ConsoleThreadWithTcpEvents> m_thread;
@@ -420,16 +435,9 @@ TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
   LesOutput output;
   const LesOutputRegistration registration(&output);
   ASSERT_TRUE(registration.registered());
-  channel()->setListenAddress("0.0.0.0");
-  channel()->setAccessKey(kLesKey);
-  channel()->setRefusalLogInterval(0);
-  channel()->setKeyWaitLimit(600000);  // the silent ones wait for the whole test
-  const int port = startConsole();
+  const int port = startKeyedConsole();  // the silent ones wait for the whole test
   ASSERT_NE(port, 0);
-  ASSERT_EQ(channel()->getBoundAddress(), "0.0.0.0");
-  const auto refused = [&](const LesClient& client, const std::string& why) {
-    return output.waitFor(":" + std::to_string(client.localPort()) + " (" + why + ")!");
-  };
+  const auto refused = [&](const LesClient& client, const std::string& why) { return refusedAs(output, client, why); };
 
   // One address: its first clients wait, the next takes the place of the
   // oldest.
@@ -484,16 +492,10 @@ TEST_F(LowIOEtherServerTest, ClientsHeldAfterAWrongKeyKeepTheirPlaces) {
   LesOutput output;
   const LesOutputRegistration registration(&output);
   ASSERT_TRUE(registration.registered());
-  channel()->setListenAddress("0.0.0.0");
-  channel()->setAccessKey(kLesKey);
-  channel()->setRefusalLogInterval(0);
-  channel()->setKeyWaitLimit(600000);
   channel()->setWrongKeyDelay(600000);  // held for the whole test
-  const int port = startConsole();
+  const int port = startKeyedConsole();
   ASSERT_NE(port, 0);
-  const auto refused = [&](const LesClient& client, const std::string& why) {
-    return output.waitFor(":" + std::to_string(client.localPort()) + " (" + why + ")!");
-  };
+  const auto refused = [&](const LesClient& client, const std::string& why) { return refusedAs(output, client, why); };
 
   LesClient guesser(port, "127.0.0.2");
   ASSERT_TRUE(guesser.connected());
@@ -531,11 +533,7 @@ TEST_F(LowIOEtherServerTest, ClientsHeldAfterAWrongKeyKeepTheirPlaces) {
 // is served.
 TEST_F(LowIOEtherServerTest, SilentClientsOfTheOwnersAddressCannotKeepTheOwnerOut) {
   ASSERT_NO_FATAL_FAILURE(startThread());
-  channel()->setListenAddress("0.0.0.0");
-  channel()->setAccessKey(kLesKey);
-  channel()->setKeyWaitLimit(600000);  // they never give up their places of themselves
-  channel()->setRefusalLogInterval(0);
-  const int port = startConsole();
+  const int port = startKeyedConsole();  // they never give up their places of themselves
   ASSERT_NE(port, 0);
   dbgctest::DoorSquatters squatters(port, 1, 1, static_cast<int>(DBGC::LowIOEtherServer::kMaxWaitingPerAddress),
                                     false);

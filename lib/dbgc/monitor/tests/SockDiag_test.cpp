@@ -173,41 +173,67 @@ class SdListener {
   int m_fd = -1;
 };
 
-TEST(SockDiag, TheKernelTellsTheStateAndOwnerOfARealLoopbackSocket) {
+// One loopback connection to a listener of its own, with both its ends;
+// closed when the test ends, unless it closed it.
+class SdConnection {
+ public:
+  SdConnection() {
+    std::uint16_t clientPort = 0;
+    connected = listener.port != 0 && listener.connect(&client, &accepted, &clientPort);
+    clientEnd = DBGC::TcpEndpoint::fromIPv4(kSdLoopback, clientPort);
+    serverEnd = DBGC::TcpEndpoint::fromIPv4(kSdLoopback, listener.port);
+  }
+  ~SdConnection() { close(); }
+  SdConnection(const SdConnection&) = delete;
+  SdConnection& operator=(const SdConnection&) = delete;
+  // The client first: its end stays in TIME_WAIT.
+  void close() {
+    for (int* fd : {&client, &accepted}) {
+      if (*fd >= 0) {
+        ::close(*fd);
+        *fd = -1;
+      }
+    }
+  }
+  // True when the kernel answers socket diagnostics for it.
+  bool diagnosable() const {
+    DBGC::SockDiagSocket socket;
+    return DBGC::querySockDiagTcpSocket(clientEnd, serverEnd, &socket) == DBGC::SockDiagAnswer::kFound;
+  }
+
   SdListener listener;
-  ASSERT_NE(listener.port, 0);
   int client = -1;
   int accepted = -1;
-  std::uint16_t clientPort = 0;
-  ASSERT_TRUE(listener.connect(&client, &accepted, &clientPort));
-  const auto clientEnd = DBGC::TcpEndpoint::fromIPv4(kSdLoopback, clientPort);
-  const auto serverEnd = DBGC::TcpEndpoint::fromIPv4(kSdLoopback, listener.port);
+  bool connected = false;
+  DBGC::TcpEndpoint clientEnd;
+  DBGC::TcpEndpoint serverEnd;
+};
 
-  DBGC::SockDiagSocket socket;
-  const DBGC::SockDiagAnswer answer = DBGC::querySockDiagTcpSocket(clientEnd, serverEnd, &socket);
-  if (answer == DBGC::SockDiagAnswer::kUnavailable) {
-    ::close(accepted);
-    ::close(client);
+TEST(SockDiag, TheKernelTellsTheStateAndOwnerOfARealLoopbackSocket) {
+  SdConnection c;
+  ASSERT_TRUE(c.connected);
+  if (!c.diagnosable()) {
     GTEST_SKIP() << "this kernel answers no socket diagnostics";
   }
-  ASSERT_EQ(answer, DBGC::SockDiagAnswer::kFound);
+  DBGC::SockDiagSocket socket;
+  ASSERT_EQ(DBGC::querySockDiagTcpSocket(c.clientEnd, c.serverEnd, &socket), DBGC::SockDiagAnswer::kFound);
   EXPECT_EQ(socket.state, DBGC::kTcpStateEstablished);
   EXPECT_EQ(socket.uid, static_cast<std::uint32_t>(::getuid()));
   // The server's end of the same connection is a socket of its own.
-  EXPECT_EQ(DBGC::querySockDiagTcpSocket(serverEnd, clientEnd, &socket), DBGC::SockDiagAnswer::kFound);
+  EXPECT_EQ(DBGC::querySockDiagTcpSocket(c.serverEnd, c.clientEnd, &socket), DBGC::SockDiagAnswer::kFound);
   // No socket has these ends.
-  const auto nobody = DBGC::TcpEndpoint::fromIPv4(kSdLoopback, static_cast<std::uint16_t>(clientPort ^ 0x4000));
-  EXPECT_EQ(DBGC::querySockDiagTcpSocket(nobody, serverEnd, &socket), DBGC::SockDiagAnswer::kNoSuchSocket);
+  DBGC::TcpEndpoint nobody = c.clientEnd;
+  nobody.port ^= 0x4000;
+  EXPECT_EQ(DBGC::querySockDiagTcpSocket(nobody, c.serverEnd, &socket), DBGC::SockDiagAnswer::kNoSuchSocket);
 
   // The client closes first: its end stays in TIME_WAIT, owned by nobody.
-  ::close(client);
-  ::close(accepted);
+  c.close();
   socket = DBGC::SockDiagSocket();
-  const DBGC::SockDiagAnswer closed = DBGC::querySockDiagTcpSocket(clientEnd, serverEnd, &socket);
+  const DBGC::SockDiagAnswer closed = DBGC::querySockDiagTcpSocket(c.clientEnd, c.serverEnd, &socket);
   EXPECT_TRUE(closed == DBGC::SockDiagAnswer::kNoSuchSocket ||
               (closed == DBGC::SockDiagAnswer::kFound && socket.state != DBGC::kTcpStateEstablished));
   std::uint32_t uid = 0xDEAD;
-  EXPECT_FALSE(DBGC::findTcpSocketOwner(clientEnd, serverEnd, &uid));
+  EXPECT_FALSE(DBGC::findTcpSocketOwner(c.clientEnd, c.serverEnd, &uid));
   EXPECT_EQ(uid, 0xDEADu);
 }
 
@@ -230,29 +256,20 @@ long long sdBytesRead() {
 // last minute (each a row of /proc/net/tcp), a lookup reads the same few
 // bytes.
 TEST(TcpSocketOwner, ALookupDoesNotReadTheKernelsTables) {
-  SdListener listener;
-  ASSERT_NE(listener.port, 0);
-  int client = -1;
-  int accepted = -1;
-  std::uint16_t clientPort = 0;
-  ASSERT_TRUE(listener.connect(&client, &accepted, &clientPort));
-  const auto clientEnd = DBGC::TcpEndpoint::fromIPv4(kSdLoopback, clientPort);
-  const auto serverEnd = DBGC::TcpEndpoint::fromIPv4(kSdLoopback, listener.port);
-  DBGC::SockDiagSocket probe;
-  if (DBGC::querySockDiagTcpSocket(clientEnd, serverEnd, &probe) != DBGC::SockDiagAnswer::kFound) {
-    ::close(accepted);
-    ::close(client);
+  SdConnection c;
+  ASSERT_TRUE(c.connected);
+  if (!c.diagnosable()) {
     GTEST_SKIP() << "this kernel answers no socket diagnostics";
   }
   // A long table: connections closed by their clients stay listed for a
   // minute (TIME_WAIT).
   for (int i = 0; i < 1000; ++i) {
-    int c = -1;
-    int a = -1;
-    std::uint16_t p = 0;
-    ASSERT_TRUE(listener.connect(&c, &a, &p));
-    ::close(c);
-    ::close(a);
+    int closing = -1;
+    int accepted = -1;
+    std::uint16_t port = 0;
+    ASSERT_TRUE(c.listener.connect(&closing, &accepted, &port));
+    ::close(closing);
+    ::close(accepted);
   }
   std::ifstream table("/proc/net/tcp");
   const std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
@@ -261,13 +278,11 @@ TEST(TcpSocketOwner, ALookupDoesNotReadTheKernelsTables) {
   const long long before = sdBytesRead();
   ASSERT_GE(before, 0) << "no /proc/self/io";
   std::uint32_t uid = 0xDEAD;
-  ASSERT_TRUE(DBGC::findTcpSocketOwner(clientEnd, serverEnd, &uid));
+  ASSERT_TRUE(DBGC::findTcpSocketOwner(c.clientEnd, c.serverEnd, &uid));
   const long long read = sdBytesRead() - before;
   EXPECT_EQ(uid, static_cast<std::uint32_t>(::getuid()));
   // /proc/self/io itself is read to count.
   EXPECT_LT(read, 4096) << "bytes read by the lookup";
-  ::close(client);
-  ::close(accepted);
 }
 
 }  // namespace
