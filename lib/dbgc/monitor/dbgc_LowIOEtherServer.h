@@ -28,10 +28,15 @@ class VComTcpServerSocket;
 // or the network.
 // - On a loopback address (127.0.0.0/8) only a client whose socket belongs
 //   to this process's own user is served: the owner of the peer's socket is
-//   looked up in /proc/net/tcp and /proc/net/tcp6 (findTcpSocketOwner, only
-//   an established socket's row) and compared with getuid(). Anyone else is
-//   closed at once and logged as "not this user's connection"; a peer whose
-//   owner cannot be found as "owner lookup failed".
+//   asked of the kernel for that one socket (findTcpSocketOwner: socket
+//   diagnostics, the tables /proc/net/tcp and tcp6 only where the kernel
+//   has none; an established socket only) and compared with getuid(). Its
+//   cost does not grow with the connections other users hold or make, and
+//   the owner's connection waits its turn behind theirs in the listen queue
+//   (the kernel's longest), not for a retransmission of its handshake.
+//   Anyone else is closed at once and logged as "not this user's
+//   connection"; a peer whose owner cannot be found as "owner lookup
+//   failed".
 // - On any other address the channel listens only with a usable key
 //   (setAccessKey): one of kMinKeyLength characters or more and at most
 //   kMaxKeyLineLength bytes (what a key line may carry). Without one,
