@@ -15,10 +15,11 @@
 //   that stays up) while the flood goes on: its time and how often it
 //   missed the owner's socket.
 //
-// Each try is one connection of the owner, bounded by kBenchDoorTryBoundMs;
-// a try the door closes or that runs out of time is not served. Tries and
-// their spacing: DOOR_TRIES (default 14 and 10), 200 ms apart. The whole
-// table goes to standard error; the counters hold the same figures.
+// Each try is one connection of the owner, bounded by kBenchDoorTryBoundMs
+// (DOOR_TRY_BOUND_MS); a try the door closes or that runs out of time is not
+// served. Tries: DOOR_TRIES (default 14 and 10), 200 ms apart.
+// DOOR_LOG_EVERY_REFUSAL logs each refusal instead of one line a second. The
+// whole table goes to standard error; the counters hold the same figures.
 
 #include "bench_floor.h"
 
@@ -43,7 +44,7 @@
 
 namespace {
 
-constexpr int kBenchDoorTryBoundMs = 20000;
+constexpr int kBenchDoorTryBoundMs = 20000;  // DOOR_TRY_BOUND_MS: a client that gives up sooner
 constexpr int kBenchDoorTryGapMs = 200;
 const char kBenchDoorPrompt[] = "Top>";
 const char kBenchDoorKey[] = "the owner's key, long enough";
@@ -60,11 +61,12 @@ QCoreApplication& benchDoorApp() {
   return *app;
 }
 
-int benchDoorTries(int fallback) {
-  const char* text = std::getenv("DOOR_TRIES");
+int benchDoorSetting(const char* name, int fallback) {
+  const char* text = std::getenv(name);
   const int n = text != nullptr ? std::atoi(text) : 0;
   return n > 0 ? n : fallback;
 }
+int benchDoorTries(int fallback) { return benchDoorSetting("DOOR_TRIES", fallback); }
 
 // The kernel's count of connections its listeners could not queue (TcpExt
 // ListenOverflows + ListenDrops).
@@ -177,6 +179,9 @@ class BenchDoor {
       return;
     }
     DBGC::LowIOEtherServer* channel = m_thread->getTcpChannel();
+    if (std::getenv("DOOR_LOG_EVERY_REFUSAL") != nullptr) {
+      channel->setRefusalLogInterval(0);  // to trace every refusal (the door slows down)
+    }
     channel->setListenAddress(listenAddress);
     channel->setAccessKey(kBenchDoorKey);
     if (m_thread->runInThread(true) == 0u) {
@@ -211,7 +216,8 @@ BenchDoorRun benchDoorOwnerTries(int port, const std::string& firstLine, int tri
   BenchDoorRun run;
   const auto t0 = BenchClock::now();
   for (int i = 0; i < tries; ++i) {
-    const dbgctest::DoorTry t = dbgctest::doorOwnerTry(port, firstLine, kBenchDoorPrompt, kBenchDoorTryBoundMs);
+    const dbgctest::DoorTry t = dbgctest::doorOwnerTry(port, firstLine, kBenchDoorPrompt,
+                                                        benchDoorSetting("DOOR_TRY_BOUND_MS", kBenchDoorTryBoundMs));
     ++run.tries;
     run.closedByDoor += t.closedByDoor ? 1 : 0;
     run.handshakesDropped += t.retransmissions > 0 ? 1 : 0;
