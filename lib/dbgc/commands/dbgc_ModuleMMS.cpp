@@ -517,9 +517,15 @@ const char* const kMmsQuickUsage[] = {
     "詳細は各コマンドのヘルプを参照してください。\n\n",
 };
 
+// The module's own help text, as it stands: through "%s" the debug output
+// would escape a line feed that does not end its line ("\n<使用例>\n").
 void mmsPrintLines(const char* const* lines, std::size_t count) {
+  const bool locked = !hlib_failed(dbgc_lockOutput());
   for (std::size_t i = 0; i < count; ++i) {
-    (void)dbgc_printf("%s", lines[i]);
+    (void)dbgc_putsUnlocked(lines[i]);
+  }
+  if (locked) {
+    (void)dbgc_unlockOutput();
   }
 }
 

@@ -363,7 +363,7 @@ TEST_F(DbgcModuleMMSTest, HelpQuickUsageAndCommandList) {
   EXPECT_EQ("<init help>---------\n\n何もしません。過去との互換性のために残してあります。\n\n-----------------\n",
             mms("init ?"));
   const std::string get = mms("get ?x");
-  EXPECT_EQ(0u, get.find("<get help>---------\n\nパラメータを取得します\n"));
+  EXPECT_EQ(0u, get.find("<get help>---------\n\nパラメータを取得します\n\n<使用例>\n"));
   EXPECT_TRUE(contains(mms("set ?"), "-p <string>  : 設定する文字列パラメータを指定します。\n"));
   EXPECT_TRUE(contains(mms("facade ?"), "facade -s mixing\n\n"));
   EXPECT_TRUE(contains(mms("prm ?"), "prm -Fr mixing\n\n"));
