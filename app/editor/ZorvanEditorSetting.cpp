@@ -445,10 +445,12 @@ HResult ZorvanEditorSetting::writeFile() const
     // Put in place through the file API: a temporary file beside the
     // settings file, flushed and renamed over it (the file whole or as it
     // was, with the mode of the file it replaces; a file system that keeps
-    // no modes is no failure). A settings file kept as a link stays one:
-    // the file it names is saved.
+    // no modes is no failure). A settings file kept as a link by its user
+    // stays one: the file it names is saved, and only a regular file is
+    // replaced.
     const QByteArray target = QFile::encodeName(QFileInfo(fileName()).absoluteFilePath());
-    return fsw_saveFile(target.constData(), text.constData(), static_cast<std::uint32_t>(text.size()));
+    return fsw_saveFile(target.constData(), text.constData(), static_cast<std::uint32_t>(text.size()),
+                        FswSaveLinks::OwnLinks);
 }
 
 HResult ZorvanEditorSetting::save()

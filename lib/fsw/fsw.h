@@ -420,7 +420,7 @@ enum class FswSaveLinks
 // never writes through one, so an entry swapped in meanwhile by someone who
 // may write that folder is replaced as a name, never written through.
 [[nodiscard]] HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size,
-                                   FswSaveLinks links = FswSaveLinks::OwnLinks);
+                                   FswSaveLinks links = FswSaveLinks::Never);
 // The file that fsw_saveFile(target, ..., links) would write (*real: target
 // itself, or with OwnLinks the file its links lead to), after the checks
 // that the save makes before it writes anything: FSW_OK where a regular

@@ -28,8 +28,10 @@ HResult writeLogExportFile(const QString& path, const QByteArray& bytes)
 {
     // A temporary file beside it, written, given the mode of the file it
     // replaces (or a new file's), flushed, renamed into place and its folder
-    // flushed; on failure the temporary goes.
-    return fsw_saveFile(path.toUtf8().constData(), bytes.constData(), static_cast<std::uint32_t>(bytes.size()));
+    // flushed; on failure the temporary goes. A link at path is refused,
+    // never followed.
+    return fsw_saveFile(path.toUtf8().constData(), bytes.constData(), static_cast<std::uint32_t>(bytes.size()),
+                        FswSaveLinks::Never);
 }
 
 }  // namespace ZORVAN

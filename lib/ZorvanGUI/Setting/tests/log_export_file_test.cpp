@@ -1,8 +1,10 @@
 // The operation-log export file: the text of a ring's rows, and its writing
 // through a temporary file that replaces the old file only when complete,
-// with a failure at every step of the file layer in turn.
+// with a failure at every step of the file layer in turn; only a regular
+// file at its name is replaced (never a link written through).
 #include "Setting/LogExportFile.h"
 
+#include "fsw.h"
 #include "fsw_faultinject.h"
 #include "zv_temp_dir.h"
 
@@ -13,9 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -169,6 +175,59 @@ TEST_F(LogExportFile, AFolderThatDoesNotExistIsAFailureWithNothingWritten)
     const QString file = path("missing/QZ_20311109_210409.log");
     EXPECT_TRUE(hlib_failed(ZORVAN::writeLogExportFile(file, "x\r\n")));
     EXPECT_TRUE(entries().isEmpty());
+}
+
+// The export's name is the user's pick in a dialog, or on the console's
+// storage one anybody can foresee: whatever stands there but a regular file
+// is refused as it stands. A link (the user's own or one another account
+// laid) stays a link and what it names keeps its text; a pipe is never
+// opened; a folder keeps what it holds. The failure names the file and the
+// reason; nothing is left beside either.
+TEST_F(LogExportFile, OnlyARegularFileAtTheNameIsReplacedNeverALinkOrAPipe)
+{
+    const std::string outside = zvMakeTempDir("log_export_linked_");
+    ASSERT_FALSE(outside.empty());
+    const QString victim = QString::fromStdString(outside + "/settings.ini");
+    put(victim, "the user's own file\n");
+    const QString file = path("QZ_20311109_210409.log");
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        int error;
+    } cases[] = {
+        {"a link to a file", [&] { return QFile::link(victim, file); }, ELOOP},
+        {"a dangling link", [&] { return QFile::link(victim + ".new", file); }, ELOOP},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0; }, EPERM},
+        {"a folder", [&] { return QDir().mkpath(file + "/kept"); }, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
+        fsw_clearLastFailure();
+        EXPECT_TRUE(hlib_failed(ZORVAN::writeLogExportFile(file, "11/09/2031 21:04:09,Scene recalled\r\n")));
+        EXPECT_EQ(fsw_lastFailure().error, c.error);
+        EXPECT_EQ(fsw_lastFailure().path, file.toStdString());
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(contents(victim).toStdString(), "the user's own file\n");
+        EXPECT_FALSE(QFileInfo::exists(victim + ".new"));
+        EXPECT_EQ(QDir(QString::fromStdString(m_dir))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                      .join(QLatin1Char(' '))
+                      .toStdString(),
+                  "QZ_20311109_210409.log");
+        EXPECT_EQ(QDir(QString::fromStdString(outside)).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))
+                      .toStdString(),
+                  "settings.ini");
+        std::error_code ec;
+        std::filesystem::remove_all(file.toStdString(), ec);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(outside, ec);
 }
 
 }  // namespace
