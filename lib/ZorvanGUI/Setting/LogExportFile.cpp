@@ -3,6 +3,9 @@
 #include "LogLineText.h"
 
 #include "fsw.h"
+#include "hlib_string.h"
+
+#include <QFileInfo>
 
 namespace ZORVAN {
 
@@ -32,6 +35,17 @@ HResult writeLogExportFile(const QString& path, const QByteArray& bytes)
     // never followed.
     return fsw_saveFile(path.toUtf8().constData(), bytes.constData(), static_cast<std::uint32_t>(bytes.size()),
                         FswSaveLinks::Never);
+}
+
+QByteArray logExportedText(const QString& path)
+{
+    // The Log screen's row shows about 64 characters: the words and the
+    // quotes take 18 of them.
+    constexpr std::size_t kNameMax = 46;
+    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    const std::string shown =
+        hlib_escapedShortened(name.constData(), static_cast<std::size_t>(name.size()), kNameMax, kNameMax / 2);
+    return QByteArray("Log Exported to \"") + QByteArray::fromStdString(shown) + '"';
 }
 
 }  // namespace ZORVAN

@@ -35,4 +35,10 @@ QByteArray logExportText(const std::vector<LogItemCache>& rows, std::int32_t dat
 // rename), else 0, and the failure is the thread's last (fsw_lastFailure).
 [[nodiscard]] HResult writeLogExportFile(const QString& path, const QByteArray& bytes);
 
+// The export's own line once it is written, "Log Exported to "<name>"" (the
+// file's last name, escaped, shortened in its middle so that the line fits
+// the Log screen's row): raised as the finished save's message, so that the
+// log tells an export from a project save.
+QByteArray logExportedText(const QString& path);
+
 }  // namespace ZORVAN

@@ -1,7 +1,8 @@
 // The operation-log export file: the text of a ring's rows, and its writing
 // through a temporary file that replaces the old file only when complete,
 // with a failure at every step of the file layer in turn; only a regular
-// file at its name is replaced (never a link written through).
+// file at its name is replaced (never a link written through); the
+// export's own line.
 #include "Setting/LogExportFile.h"
 
 #include "fsw.h"
@@ -228,6 +229,22 @@ TEST_F(LogExportFile, OnlyARegularFileAtTheNameIsReplacedNeverALinkOrAPipe)
     }
     std::error_code ec;
     std::filesystem::remove_all(outside, ec);
+}
+
+// The export's own line: what was exported and under which name (escaped,
+// and shortened in its middle to fit the Log screen's row).
+TEST_F(LogExportFile, TheExportsOwnLineNamesTheFile)
+{
+    EXPECT_EQ(ZORVAN::logExportedText(path("QZ_20311109_210409.log")).toStdString(),
+              "Log Exported to \"QZ_20311109_210409.log\"");
+    EXPECT_EQ(ZORVAN::logExportedText(QStringLiteral("/media/stick/show\x1b[2J.log")).toStdString(),
+              "Log Exported to \"show\\x1b[2J.log\"");
+    const QByteArray shortened =
+        ZORVAN::logExportedText(QStringLiteral("/home/me/") + QString(80, QLatin1Char('a')) + QStringLiteral(".log"));
+    EXPECT_LE(shortened.size(), 64);
+    EXPECT_TRUE(shortened.startsWith("Log Exported to \"aaaa")) << shortened.toStdString();
+    EXPECT_TRUE(shortened.endsWith("aaa.log\"")) << shortened.toStdString();
+    EXPECT_TRUE(shortened.contains("...")) << shortened.toStdString();
 }
 
 }  // namespace
