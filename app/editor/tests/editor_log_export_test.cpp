@@ -2,7 +2,8 @@
 // named after the moment of saving in the remembered log folder, a
 // cancelled dialog writes nothing, a save remembers its folder for the next
 // dialog, a failed export names the file and the system's reason in the
-// log, and a link at the picked name is never written through.
+// log, an export is logged as one, and a link at the picked name is never
+// written through.
 #include "ZorvanClientGUI.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSetting.h"
@@ -172,6 +173,20 @@ TEST_F(EditorLogExport, AFailedExportNamesTheFileAndTheReason)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     EXPECT_TRUE(bytes.contains("," + QByteArray::fromStdString(line).chopped(1) + "\r\n")) << bytes.toStdString();
+}
+
+// An export is logged as an export, under its file's name, not as the
+// "Saving Finished" of a project save; the Log screen shows the line whole.
+TEST_F(EditorLogExport, AnExportIsLoggedAsAnExportWithItsFilesName)
+{
+    ZORVAN::View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    answer = QDir(folder.path()).filePath(QStringLiteral("operation.log"));
+    ASSERT_EQ(view->saveLogFile(), 0u);
+    EXPECT_EQ(warnings.raised, QStringList{QStringLiteral("WMID_FILE_SAVE_FINISH")});
+    EXPECT_EQ(ZvTest::operationLogShownWith("Saving Finished"), std::vector<std::string>());
+    EXPECT_EQ(ZvTest::operationLogShownWith("Log Exported"),
+              std::vector<std::string>{"Log Exported to \"operation.log\""});
 }
 
 // A link at the name the user picked is refused as it stands: what it names
