@@ -424,8 +424,9 @@ enum class FswSaveLinks
 // The file that fsw_saveFile(target, ..., links) would write (*real: target
 // itself, or with OwnLinks the file its links lead to), after the checks
 // that the save makes before it writes anything: FSW_OK where a regular
-// file stands there or nothing does (a new file, whose folder exists); else
-// what the save would answer, as the thread's last failure. Changes
+// file stands there or nothing does (a new file; a dangling link's where its
+// folder exists); else what the save would answer, as the thread's last
+// failure. Changes
 // nothing. For a reader of a file that a save of links writes (the
 // settings' load), which opens *real without following a link
 // (fsw_openRegular with FSW_OPEN_NO_LINK) and so reads the file the save

@@ -1745,10 +1745,10 @@ HResult fswMayFollowLink(const struct stat& link, const std::string& folder)
 // The file a save of path writes (*real): path itself, or with OwnLinks the
 // file that a link at path names, link after link (a relative link read
 // from its own folder), each link allowed by fswMayFollowLink. FSW_OK where
-// a regular file stands there or nothing does and its folder exists (a
-// dangling link's file is made there); else the refusal (FswSaveLinks), and
-// *real names the entry refused (the file a link named, a missing file whose
-// folder is missing).
+// a regular file stands there or nothing does (a dangling link's file where
+// its folder exists); else the refusal (FswSaveLinks), and *real names the
+// entry refused (the file a link named, a dangling link's file whose folder
+// is missing).
 HResult fswSaveWalk(const char* path, FswSaveLinks links, std::string* real)
 {
   try {
@@ -1759,8 +1759,12 @@ HResult fswSaveWalk(const char* path, FswSaveLinks links, std::string* real)
       if (::lstat(at.c_str(), &st) != 0) {
         if (errno != ENOENT)
           return fswLastError();
-        // A new file: made beside the file, in a folder that must be there
-        // (its missing folder is the reason, not the temporary's name).
+        // A new file, made beside itself. Where a link led here, its folder
+        // must be there: a missing one is the reason, told with the file the
+        // link names, not with the temporary's name (that of a plain target
+        // is told as the target's own).
+        if (hops == 0)
+          return FSW_OK;
         std::string folder;
         if (!fswFolderOf(at.c_str(), &folder))
           return FSW_E_OUT_OF_MEMORY;
