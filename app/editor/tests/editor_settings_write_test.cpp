@@ -433,54 +433,38 @@ TEST(EditorSettingsWrite, WhatIsNotARegularFileOfTheUsersIsNeitherReadNorReplace
         QString settings;  // the settings file's path
         QString end;       // the entry the load and the save refuse
     };
+    using Make = std::function<bool(const QString& root, Scene*)>;
+    // The settings file itself made by makeEnd.
+    const auto itself = [](std::function<bool(const QString&)> makeEnd) -> Make {
+        return [=](const QString& root, Scene* s) {
+            s->settings = s->end = root + "/data/ZOVezari.ini";
+            return makeEnd(s->end);
+        };
+    };
+    // The user's link at the settings file to name in the dotfiles folder,
+    // made by makeEnd.
+    const auto linkedTo = [&](const char* name, std::function<bool(const QString&)> makeEnd) -> Make {
+        return [=](const QString& root, Scene* s) {
+            s->settings = root + "/data/ZOVezari.ini";
+            s->end = root + "/dotfiles/" + QLatin1String(name);
+            return makeEnd(s->end) && linkTo(s->end, s->settings);
+        };
+    };
+    const auto nothing = [](const QString&) { return true; };
     const struct {
         const char* name;
         // Builds the scene in root; false where it cannot be built here.
-        std::function<bool(const QString& root, Scene*)> make;
+        Make make;
         int error;
         bool named;  // the reason names the entry (else it is the settings file itself)
         bool loadTold;  // the load logs its refusal (a file yet to be made is no refusal)
     } cases[] = {
-        {"a pipe",
-         [&](const QString& root, Scene* s) {
-             s->settings = s->end = root + "/data/ZOVezari.ini";
-             return pipeAt(s->end);
-         },
-         EPERM, false, true},
-        {"a link to a pipe",
-         [&](const QString& root, Scene* s) {
-             s->settings = root + "/data/ZOVezari.ini";
-             s->end = root + "/dotfiles/pipe";
-             return pipeAt(s->end) && linkTo(s->end, s->settings);
-         },
-         EPERM, true, true},
-        {"a link to a device",
-         [&](const QString& root, Scene* s) {
-             s->settings = root + "/data/ZOVezari.ini";
-             s->end = root + "/dotfiles/null";
-             return deviceAt(s->end) && linkTo(s->end, s->settings);
-         },
-         EPERM, true, true},
-        {"a folder",
-         [&](const QString& root, Scene* s) {
-             s->settings = s->end = root + "/data/ZOVezari.ini";
-             return folderAt(s->end);
-         },
-         EISDIR, false, true},
-        {"a link to a folder",
-         [&](const QString& root, Scene* s) {
-             s->settings = root + "/data/ZOVezari.ini";
-             s->end = root + "/dotfiles/folder";
-             return folderAt(s->end) && linkTo(s->end, s->settings);
-         },
-         EISDIR, true, true},
-        {"a dangling link into a missing folder",
-         [&](const QString& root, Scene* s) {
-             s->settings = root + "/data/ZOVezari.ini";
-             s->end = root + "/dotfiles/gone/ZOVezari.ini";
-             return linkTo(s->end, s->settings);
-         },
-         ENOENT, true, false},
+        {"a pipe", itself(pipeAt), EPERM, false, true},
+        {"a link to a pipe", linkedTo("pipe", pipeAt), EPERM, true, true},
+        {"a link to a device", linkedTo("null", deviceAt), EPERM, true, true},
+        {"a folder", itself(folderAt), EISDIR, false, true},
+        {"a link to a folder", linkedTo("folder", folderAt), EISDIR, true, true},
+        {"a dangling link into a missing folder", linkedTo("gone/ZOVezari.ini", nothing), ENOENT, true, false},
         {"another user's link in a world-writable sticky folder",
          [&](const QString& root, Scene* s) {
              s->settings = root + "/shared/ZOVezari.ini";

@@ -39,6 +39,19 @@ protected:
     {
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
+        if (!m_elsewhere.empty()) {
+            std::filesystem::remove_all(m_elsewhere, ec);
+        }
+    }
+    // A file of the user's ("settings.ini") in a folder of its own outside
+    // the export's, removed with the fixture.
+    QString userFileElsewhere()
+    {
+        m_elsewhere = zvMakeTempDir("log_export_elsewhere_");
+        EXPECT_FALSE(m_elsewhere.empty());
+        const QString file = QString::fromStdString(m_elsewhere + "/settings.ini");
+        put(file, "the user's own file\n");
+        return file;
     }
     QString path(const char* name) const { return QDir(QString::fromStdString(m_dir)).filePath(QLatin1String(name)); }
     static QByteArray contents(const QString& file)
@@ -58,6 +71,7 @@ protected:
     }
 
     std::string m_dir;
+    std::string m_elsewhere;
 };
 
 LogItemCache lefRow(const char* message, int index, int hour)
@@ -105,10 +119,7 @@ TEST_F(LogExportFile, WritesTheBytesAsTheyAreAndReplacesAnOldFile)
 // the link in its own place.
 TEST_F(LogExportFile, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough)
 {
-    const std::string outside = zvMakeTempDir("log_export_victim_");
-    ASSERT_FALSE(outside.empty());
-    const QString victim = QString::fromStdString(outside + "/settings.ini");
-    put(victim, "the user's own file\n");
+    const QString victim = userFileElsewhere();
     const QString file = path("QZ_20311109_210409.log");
     const QString planted = path(".QZ_20311109_210409.log.tmp");
     ASSERT_TRUE(QFile::link(victim, planted));
@@ -119,8 +130,6 @@ TEST_F(LogExportFile, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough)
     EXPECT_EQ(contents(file), bytes);
     // The planted link is not the export's to remove: it stays as it was.
     EXPECT_EQ(QFileInfo(planted).symLinkTarget(), victim);
-    std::error_code ec;
-    std::filesystem::remove_all(outside, ec);
 }
 
 TEST_F(LogExportFile, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
@@ -186,10 +195,7 @@ TEST_F(LogExportFile, AFolderThatDoesNotExistIsAFailureWithNothingWritten)
 // reason; nothing is left beside either.
 TEST_F(LogExportFile, OnlyARegularFileAtTheNameIsReplacedNeverALinkOrAPipe)
 {
-    const std::string outside = zvMakeTempDir("log_export_linked_");
-    ASSERT_FALSE(outside.empty());
-    const QString victim = QString::fromStdString(outside + "/settings.ini");
-    put(victim, "the user's own file\n");
+    const QString victim = userFileElsewhere();
     const QString file = path("QZ_20311109_210409.log");
     const struct {
         const char* name;
@@ -221,14 +227,12 @@ TEST_F(LogExportFile, OnlyARegularFileAtTheNameIsReplacedNeverALinkOrAPipe)
                       .join(QLatin1Char(' '))
                       .toStdString(),
                   "QZ_20311109_210409.log");
-        EXPECT_EQ(QDir(QString::fromStdString(outside)).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))
+        EXPECT_EQ(QDir(QString::fromStdString(m_elsewhere)).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))
                       .toStdString(),
                   "settings.ini");
         std::error_code ec;
         std::filesystem::remove_all(file.toStdString(), ec);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(outside, ec);
 }
 
 // The export's own line: what was exported and under which name (escaped,
