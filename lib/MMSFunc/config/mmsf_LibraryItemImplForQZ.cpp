@@ -501,8 +501,13 @@ HResult LibraryItemImplForQZ::recallItem(const char* kind, std::uint32_t index, 
         // Beside the "Cannot Recall!" warning: the operation log gets the
         // item's title and why; the debug console's error line names the
         // place.
-        (void)hlib_logRefusal("mmsf_LibraryItemImplForQZ.cpp", __LINE__, DBGC::DBGC_RING_OPERATION,
-                              "LibraryItemImplForQZ::recallItem", "recall", "\"" + title + "\": " + why);
+        HlibRefusal refusal;
+        refusal.place = "LibraryItemImplForQZ::recallItem";
+        refusal.verb = "recall";
+        refusal.name = title;
+        refusal.source = pathOf(m_fileName);
+        refusal.reason = why;
+        (void)hlib_logRefusal("mmsf_LibraryItemImplForQZ.cpp", __LINE__, DBGC::DBGC_RING_OPERATION, refusal);
         return kFail;
     }
     const HResult r = m_contents.recall(title.c_str(), kind, index, module, protection, source);

@@ -10,6 +10,7 @@
 
 #include "dbgc_DataLogger.h"
 #include "dbgc_console.h"
+#include "hlib_debug.h"
 #include "zv_os_layer.h"
 
 #include <QTemporaryDir>
@@ -258,9 +259,10 @@ TEST_F(FswFailureTest, AFailedSaveLogsTheFileAndTheReason)
 // terminal's line and the log's show the name's control characters escaped,
 // one line that ends as it should. The Log screen's form of the line leads
 // with what failed, the file's name and the reason, which its narrow row
-// would otherwise cut off: no function, no folder; a name that would push
-// the reason out of the row shortened in its middle; another file that
-// failed by its name.
+// would otherwise cut off: no function, no folder; the names marked for the
+// row to shorten first, a very long one shortened in its middle already;
+// another file that failed by its name; a scene's file by the scene's
+// number and title.
 TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTerms)
 {
   if (!fsw_faultInjectionAvailable())
@@ -282,12 +284,14 @@ TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTe
   } rows[] = {
       {"a project in the forging folder", "cannot save", folder + "/Show.qzf",
        "[E] ProjectSaver::save - cannot save \"" + shownFolder + "/Show.qzf\": " + full + "\n",
-       "Cannot save \"Show.qzf\": " + full},
+       "Cannot save \"" + hlib_rowName("Show.qzf") + "\": " + full},
       {"the forging folder itself, named with a '/' at its end", "cannot store a scene in", folder + "/",
        "[E] ProjectSaver::save - cannot store a scene in \"" + shownFolder + "/\": " + full + "\n",
-       "Cannot store a scene in \"\\x1b[2J...ored\\a\": " + full},
+       "Cannot store a scene in \"" + hlib_rowName("\\x1b[2J\\x1b[31mevil\\r\\n[i] Scene A01 stored\\a") + "\": " +
+           full},
       {"a long name", "cannot save", path(longName), "[E] ProjectSaver::save - cannot save \"" + path(longName) +
-       "\": " + full + "\n", "Cannot save \"" + std::string(12, 'n') + "..." + std::string(6, 'n') + ".qzf\": " + full},
+       "\": " + full + "\n",
+       "Cannot save \"" + hlib_rowName(std::string(24, 'n') + "..." + std::string(17, 'n') + ".qzf") + "\": " + full},
   };
   std::uint32_t logged = 0;
   for (const auto& row : rows) {
@@ -313,6 +317,39 @@ TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTe
     EXPECT_EQ(record.userText, row.userText);
   }
 
+  // A scene's file, which the user knows by the scene's number and title:
+  // the whole line names the file; the row the scene, its title escaped and
+  // marked, or the number alone where the scene has no title.
+  const std::string sceneFile = folder + "/19B40835A1C94E4B8C7D2E3F4A5B6C7D.qzs";
+  const std::string sceneLine = "[E] ZorvanSceneList::store - cannot store SCENE #A03 as \"" + shownFolder +
+                                "/19B40835A1C94E4B8C7D2E3F4A5B6C7D.qzs\": " + full + "\n";
+  const struct {
+    const char* title;
+    std::string userText;
+  } scenes[] = {
+      {"Encore \x1b[31mlate", "Cannot store SCENE #A03 \"" + hlib_rowName("Encore \\x1b[31mlate") + "\": " + full},
+      {"", "Cannot store SCENE #A03: " + full},
+  };
+  for (const auto& scene : scenes) {
+    SCOPED_TRACE(scene.title);
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_CREATE;
+    plan.failAt = 1;
+    FswFaultScope scope(&plan);
+    fsw_clearLastFailure();
+    const HResult r = flfSave(sceneFile, "scene");
+    EXPECT_EQ(r, FSW_E_DISK_FULL);
+    ::testing::internal::CaptureStdout();
+    FSW_LOG_FAILURE_AS("ZorvanSceneList::store", "cannot store SCENE #A03 as", sceneFile.c_str(),
+                       "Cannot store SCENE #A03", scene.title, r);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), sceneLine);
+    ++logged;
+    DBGC::LogRecord record;
+    ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged - 1, record), 0u);
+    EXPECT_EQ(record.text, sceneLine);
+    EXPECT_EQ(record.userText, scene.userText);
+  }
+
   // Another file than the one saved (a backup written first) is named by
   // its name before the reason; a long path in the whole line gives up its
   // beginning, never the reason; no failed step: the result code.
@@ -326,13 +363,14 @@ TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTe
   FSW_LOG_FAILURE("ProjectSaver::save", "cannot save", "Show.qzf", 0x80000004u);
   DBGC::LogRecord record;
   ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged, record), 0u);
-  EXPECT_EQ(record.userText, "Cannot save \"Show.qzf\": current\\x1b.bak: " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(record.userText, "Cannot save \"" + hlib_rowName("Show.qzf") + "\": " + hlib_rowName("current\\x1b.bak") +
+                                 ": " + std::strerror(ENOENT));
   EXPECT_LE(record.text.size(), DBGC::DBGC_LOG_TEXT_MAX);
   const std::string reason = "/Backup/current\\x1b.bak: " + std::string(std::strerror(ENOENT)) + "\n";
   EXPECT_EQ(record.text.compare(record.text.size() - reason.size(), reason.size(), reason), 0) << record.text;
   EXPECT_NE(record.text.find("ddd/Show.qzf\": "), std::string::npos) << record.text;
   ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged + 1, record), 0u);
-  EXPECT_EQ(record.userText, "Cannot save \"Show.qzf\": error 0x80000004");
+  EXPECT_EQ(record.userText, "Cannot save \"" + hlib_rowName("Show.qzf") + "\": error 0x80000004");
   EXPECT_EQ(record.text, "[E] ProjectSaver::save - cannot save \"Show.qzf\": error 0x80000004\n");
 
   dbgc_setEnabled(false);
