@@ -107,6 +107,7 @@ const SceneRow kZgScenes[] = {
     {"zorvan-meter-x9", &ZgScenes::drawMeterX9},
     {"zorvan-setting-log", &ZgScenes::drawSettingLog},
     {"zorvan-setting-log-failures", &ZgScenes::drawSettingLogFailures},
+    {"zorvan-setting-log-scene-failures", &ZgScenes::drawSettingLogSceneFailures},
     {"zorvan-setting-time-clock", &ZgScenes::drawSettingTimeClock},
     {"zorvan-setting-slot-rack-alert", &ZgScenes::drawSettingSlotRackAlert},
     {"zorvan-setting-slot-loudspeakers", &ZgScenes::drawSettingSlotLoudspeakers},
