@@ -275,23 +275,38 @@ TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTe
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   const std::string full = std::strerror(ENOSPC);
   const std::string longName = std::string(60, 'n') + ".qzf";
+  // A scene's file, which the user knows by the scene's number and title:
+  // the whole line names the file; the row the scene, its title escaped and
+  // marked, or the number alone where the scene has no title.
+  const std::string sceneFile = folder + "/19B40835A1C94E4B8C7D2E3F4A5B6C7D.qzs";
+  const std::string sceneLine = "[E] ProjectSaver::save - cannot store SCENE #A03 as \"" + shownFolder +
+                                "/19B40835A1C94E4B8C7D2E3F4A5B6C7D.qzs\": " + full + "\n";
   const struct {
     const char* name;
     const char* what;
     std::string file;
     std::string line;
     std::string userText;
+    const char* userWhat;  // null: the file's own name in the row
+    const char* userName;
   } rows[] = {
       {"a project in the forging folder", "cannot save", folder + "/Show.qzf",
        "[E] ProjectSaver::save - cannot save \"" + shownFolder + "/Show.qzf\": " + full + "\n",
-       "Cannot save \"" + hlib_rowName("Show.qzf") + "\": " + full},
+       "Cannot save \"" + hlib_rowName("Show.qzf") + "\": " + full, nullptr, nullptr},
       {"the forging folder itself, named with a '/' at its end", "cannot store a scene in", folder + "/",
        "[E] ProjectSaver::save - cannot store a scene in \"" + shownFolder + "/\": " + full + "\n",
        "Cannot store a scene in \"" + hlib_rowName("\\x1b[2J\\x1b[31mevil\\r\\n[i] Scene A01 stored\\a") + "\": " +
-           full},
+           full,
+       nullptr, nullptr},
       {"a long name", "cannot save", path(longName), "[E] ProjectSaver::save - cannot save \"" + path(longName) +
        "\": " + full + "\n",
-       "Cannot save \"" + hlib_rowName(std::string(24, 'n') + "..." + std::string(17, 'n') + ".qzf") + "\": " + full},
+       "Cannot save \"" + hlib_rowName(std::string(24, 'n') + "..." + std::string(17, 'n') + ".qzf") + "\": " + full,
+       nullptr, nullptr},
+      {"a scene by its number and title", "cannot store SCENE #A03 as", sceneFile, sceneLine,
+       "Cannot store SCENE #A03 \"" + hlib_rowName("Encore \\x1b[31mlate") + "\": " + full, "Cannot store SCENE #A03",
+       "Encore \x1b[31mlate"},
+      {"a scene without a title", "cannot store SCENE #A03 as", sceneFile, sceneLine,
+       "Cannot store SCENE #A03: " + full, "Cannot store SCENE #A03", ""},
   };
   std::uint32_t logged = 0;
   for (const auto& row : rows) {
@@ -306,7 +321,10 @@ TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTe
     const HResult r = flfSave(row.file + (row.file.back() == '/' ? "Scene.qzs" : ""), "project");
     EXPECT_EQ(r, FSW_E_DISK_FULL);
     ::testing::internal::CaptureStdout();
-    FSW_LOG_FAILURE("ProjectSaver::save", row.what, row.file.c_str(), r);
+    if (row.userWhat != nullptr)
+      FSW_LOG_FAILURE_AS("ProjectSaver::save", row.what, row.file.c_str(), row.userWhat, row.userName, r);
+    else
+      FSW_LOG_FAILURE("ProjectSaver::save", row.what, row.file.c_str(), r);
     const std::string terminal = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(terminal, row.line);
     EXPECT_EQ(terminal.find('\x1b'), std::string::npos);
@@ -315,39 +333,6 @@ TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTe
     ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged - 1, record), 0u);
     EXPECT_EQ(record.text, row.line);
     EXPECT_EQ(record.userText, row.userText);
-  }
-
-  // A scene's file, which the user knows by the scene's number and title:
-  // the whole line names the file; the row the scene, its title escaped and
-  // marked, or the number alone where the scene has no title.
-  const std::string sceneFile = folder + "/19B40835A1C94E4B8C7D2E3F4A5B6C7D.qzs";
-  const std::string sceneLine = "[E] ZorvanSceneList::store - cannot store SCENE #A03 as \"" + shownFolder +
-                                "/19B40835A1C94E4B8C7D2E3F4A5B6C7D.qzs\": " + full + "\n";
-  const struct {
-    const char* title;
-    std::string userText;
-  } scenes[] = {
-      {"Encore \x1b[31mlate", "Cannot store SCENE #A03 \"" + hlib_rowName("Encore \\x1b[31mlate") + "\": " + full},
-      {"", "Cannot store SCENE #A03: " + full},
-  };
-  for (const auto& scene : scenes) {
-    SCOPED_TRACE(scene.title);
-    fsw_faultPlan plan;
-    plan.kinds = FSW_STEP_CREATE;
-    plan.failAt = 1;
-    FswFaultScope scope(&plan);
-    fsw_clearLastFailure();
-    const HResult r = flfSave(sceneFile, "scene");
-    EXPECT_EQ(r, FSW_E_DISK_FULL);
-    ::testing::internal::CaptureStdout();
-    FSW_LOG_FAILURE_AS("ZorvanSceneList::store", "cannot store SCENE #A03 as", sceneFile.c_str(),
-                       "Cannot store SCENE #A03", scene.title, r);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), sceneLine);
-    ++logged;
-    DBGC::LogRecord record;
-    ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged - 1, record), 0u);
-    EXPECT_EQ(record.text, sceneLine);
-    EXPECT_EQ(record.userText, scene.userText);
   }
 
   // Another file than the one saved (a backup written first) is named by

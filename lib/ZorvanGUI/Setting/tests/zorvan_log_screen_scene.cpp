@@ -32,6 +32,22 @@
 
 namespace {
 
+// The tool bar and the log screen registered and shown, with the data
+// logger set up; false (said on stderr) when either fails.
+bool slsShowWithLogger(MainTest::SceneScreen& s)
+{
+    s.screen->add<ZORVAN::View_ToolBar>("LayerToolBar", "View_ToolBar");
+    s.screen->add<ZORVAN::View_SettingLog>("LayerService", "View_SettingLog");
+    if (!s.show()) {
+        return false;
+    }
+    if (hlib_failed(DBGC::DataLogger::instance().initialize(0, 300, 1000))) {
+        std::fprintf(stderr, "no data logger\n");
+        return false;
+    }
+    return true;
+}
+
 // The log screen opened from the setup menu (with a storage device
 // connected: Save is on) and shot with caption into output; the data
 // logger is finalized either way.
@@ -63,16 +79,10 @@ int ZgScenes::drawSettingLog(int argc, char** argv)
         return failed;
     }
     MainTest::SceneScreen s;
-    s.screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
-    s.screen->add<View_SettingLog>("LayerService", "View_SettingLog");
-    if (!s.show()) {
+    if (!slsShowWithLogger(s)) {
         return 1;
     }
     DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    if (hlib_failed(logger.initialize(0, 300, 1000))) {
-        std::fprintf(stderr, "no data logger\n");
-        return 1;
-    }
     static const char* const kTexts[] = {
         "Scene stored",         "Scene recalled",   "Phantom power on",
         "Couldn't Write File.", "Library loaded",   "Fader moved past 0 dB",
@@ -99,16 +109,10 @@ int ZgScenes::drawSettingLogFailures(int argc, char** argv)
         return 1;
     }
     MainTest::SceneScreen s;
-    s.screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
-    s.screen->add<View_SettingLog>("LayerService", "View_SettingLog");
-    if (!s.show()) {
+    if (!slsShowWithLogger(s)) {
         return 1;
     }
     DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    if (hlib_failed(logger.initialize(0, 300, 1000))) {
-        std::fprintf(stderr, "no data logger\n");
-        return 1;
-    }
     for (const char* text : {"Scene A01 stored", "Loading Finished", "Saving Finished", "Scene A02 recalled"}) {
         (void)logger.log(0, 1, nullptr, 0, "%s", text);
     }
@@ -167,16 +171,10 @@ int ZgScenes::drawSettingLogSceneFailures(int argc, char** argv)
         return 1;
     }
     MainTest::SceneScreen s;
-    s.screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
-    s.screen->add<View_SettingLog>("LayerService", "View_SettingLog");
-    if (!s.show()) {
+    if (!slsShowWithLogger(s)) {
         return 1;
     }
     DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    if (hlib_failed(logger.initialize(0, 300, 1000))) {
-        std::fprintf(stderr, "no data logger\n");
-        return 1;
-    }
     for (const char* text : {"Scene A01 stored", "Loading Finished", "Scene A01 recalled"}) {
         (void)logger.log(0, 1, nullptr, 0, "%s", text);
     }
