@@ -14,6 +14,7 @@
 #include "mmsf_FieldFactory.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_MMSAddress.h"
+#include "mmsf_MemoryLayout.h"
 #include "mmsf_ProjectFolders.h"
 
 #include <QDateTime>
@@ -511,6 +512,13 @@ HResult LibraryItemImplForQZ::recallItem(const char* kind, std::uint32_t index, 
         return kFail;
     }
     const HResult r = m_contents.recall(title.c_str(), kind, index, module, protection, source);
+    // Values the file holds outside their ranges were brought into them.
+    if (hlib_succeeded(r)) {
+        if (const std::uint32_t outOfRange = m_contents.valuesOutOfRange()) {
+            logValuesOutOfRange(__FILE__, __LINE__, "LibraryItemImplForQZ::recallItem", "", title, pathOf(m_fileName),
+                                outOfRange);
+        }
+    }
     // The channel's last preset names only a recall that happened.
     if (hlib_succeeded(r) && all) {
         (void)liiWrite(mixing, nullptr, std::string(row->name) + "/Library/LastRecallPreset/Title", index,

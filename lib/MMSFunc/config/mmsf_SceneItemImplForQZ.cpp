@@ -724,8 +724,17 @@ HResult SceneItemImplForQZ::checkRecall(std::string* reason)
         }
         return kSceneFail;
     }
+    // The values the import will bring into their ranges, counted on the
+    // images it takes.
+    std::uint32_t outOfRange = 0;
+    for (std::uint32_t i = 0; i < m_images.size(); ++i) {
+        if (isSceneField(i)) {
+            outOfRange += (fitted[i].hasData() ? fitted[i] : m_images[i]).valuesOutOfRange(m_fields->getField(i));
+        }
+    }
     m_fitted.swap(fitted);
     m_byName = byName;
+    m_outOfRange = outOfRange;
     m_checked = true;
     return 0;
 }
