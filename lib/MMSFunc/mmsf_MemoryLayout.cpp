@@ -238,11 +238,21 @@ void layoutWriteNumber(std::uint8_t* at, std::uint32_t size, std::uint32_t type,
 }
 
 // One parameter of an image's collection element as layoutVisitBlock meets
-// it: its path below the image's top collection, its tag, and its first
-// element's bytes with room bytes from there to the end of the data. Answers
-// the number of values it changed.
-using LayoutVisitor = std::function<std::uint32_t(const std::string& path, const MMS::ParameterTag& tag,
-                                                  std::uint8_t* first, std::uint64_t room)>;
+// it: the names of the collections above it below the image's top
+// collection, its tag and the tag's offset in the tag area (the same for
+// every element of those collections), and its first element's bytes with
+// room bytes from there to the end of the data. Answers the number of values
+// it changed.
+using LayoutVisitor =
+    std::function<std::uint32_t(const std::vector<std::string>& collections, const MMS::ParameterTag& tag,
+                                std::uint64_t tagOffset, std::uint8_t* first, std::uint64_t room)>;
+
+// The path of a parameter below the image's top collection.
+std::string layoutParameterPath(const std::vector<std::string>& collections, const MMS::ParameterTag& tag)
+{
+    const std::string name = layoutName(tag.name);
+    return collections.empty() ? name : layoutPath(collections) + "/" + name;
+}
 
 // Walks the elements of the collection block at tagOffset whose data starts
 // at base (an image in this host's byte order), showing visit every
@@ -283,9 +293,7 @@ std::uint32_t layoutVisitBlock(const std::uint8_t* tags, std::uint32_t tagSize, 
         }
         const std::uint64_t at = base + pos;
         if (at < dataSize) {
-            names.push_back(layoutName(p.name));
-            changed += visit(layoutPath(names), p, data + at, dataSize - at);
-            names.pop_back();
+            changed += visit(names, p, t, data + at, dataSize - at);
         }
         pos += std::uint64_t(p.elementSize) * p.arraySize;
     }
@@ -491,9 +499,10 @@ std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const Me
     if (changes.empty()) {
         return 0;
     }
-    return layoutVisitImage(image, size, [&changes](const std::string& path, const MMS::ParameterTag& p,
+    return layoutVisitImage(image, size, [&changes](const std::vector<std::string>& collections,
+                                                    const MMS::ParameterTag& p, std::uint64_t,
                                                     std::uint8_t* first, std::uint64_t room) -> std::uint32_t {
-        const auto change = changes.find(path);
+        const auto change = changes.find(layoutParameterPath(collections, p));
         if (change == changes.end()) {
             return 0;
         }
@@ -540,29 +549,31 @@ std::uint32_t fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IFi
         }
         top = text;
     }
-    // Each parameter is found in the field once, however many elements of
-    // its collections the image holds.
+    // Each parameter is found in the field once (by its tag), however many
+    // elements of its collections the image holds.
     struct Found {
         bool known = false;
         std::uint32_t ids[MMS::MAX_LEVELS] = {};
         std::uint32_t count = 0;
     };
-    std::map<std::string, Found> found;
-    return layoutVisitImage(image, size, [&](const std::string& path, const MMS::ParameterTag& p,
-                                             std::uint8_t* first, std::uint64_t room) -> std::uint32_t {
+    std::map<std::uint64_t, Found> found;
+    return layoutVisitImage(image, size, [&](const std::vector<std::string>& collections, const MMS::ParameterTag& p,
+                                             std::uint64_t tagOffset, std::uint8_t* first,
+                                             std::uint64_t room) -> std::uint32_t {
         const std::uint32_t type = MMS::typeFromClass(p.typeClass, p.elementSize);
         if (!layoutIsNumber(type)) {
             return 0;
         }
-        auto place = found.find(path);
+        auto place = found.find(tagOffset);
         if (place == found.end()) {
             Found f;
+            const std::string path = layoutParameterPath(collections, p);
             const std::string whole = top.empty() ? path : top + "/" + path;
             std::uint32_t kind = 1;
             f.known = hlib_succeeded(field->resolvePath(f.ids, &f.count, MMS::MAX_LEVELS, rootName, whole.c_str(),
                                                         static_cast<std::uint32_t>(whole.size() + 1))) &&
                       hlib_succeeded(field->getNodeKind(&kind, rootName, f.ids, f.count)) && kind != 0;
-            place = found.emplace(path, f).first;
+            place = found.emplace(tagOffset, f).first;
         }
         const Found& live = place->second;
         if (!live.known) {

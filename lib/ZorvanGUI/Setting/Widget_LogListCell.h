@@ -11,8 +11,9 @@
 #include <cstdint>
 
 // One row of the operation-log table (718 x 24 pixels): the record's time
-// stamp by the console's date and time formats and its message, cut to the
-// column with "..", in the colour of the record's level and kind. The cell
+// stamp by the console's date and time formats and its message, fitted to
+// the column (the names a failure's line marks shortened first, then the
+// end cut with ".."), in the colour of the record's level and kind. The cell
 // keeps its own copy of the row, so a reload of the list never leaves it
 // pointing at a row that is gone. A touch counts as a press only after
 // 300 ms or at its release, and one that moves away first is left to the

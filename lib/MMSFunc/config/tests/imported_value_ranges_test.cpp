@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -151,15 +152,23 @@ protected:
         (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(ZORVAN::ZorvanProductInfo::kModelQZ6);
         MMSFUNC::FieldFactory::setDescriptorFolder(scenetest::descriptorFolder("QZ6").c_str());
     }
-    // The element of the parameter on channel kIvrChannel.
+    // The element of the parameter on channel kIvrChannel (the first of
+    // every level below it).
     static std::string full(const IvrParameter& p) { return std::string("InputChannel/") + p.path; }
+    // One index for each level of path, the first first.
+    static std::vector<std::uint32_t> indices(const std::string& path, std::uint32_t first)
+    {
+        std::vector<std::uint32_t> out(1, first);
+        out.resize(static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) + 1, 0);
+        return out;
+    }
     static HVariant read(SceneMemory& memory, const IvrParameter& p)
     {
-        return memory.value(0, full(p).c_str(), {kIvrChannel, 0, 0, 0});
+        return memory.value(0, full(p).c_str(), {kIvrChannel, 0, 0, 0, 0});
     }
     static HResult write(SceneMemory& memory, const IvrParameter& p, const HVariant& value)
     {
-        return memory.set(0, full(p).c_str(), value, {kIvrChannel, 0, 0, 0});
+        return memory.set(0, full(p).c_str(), value, {kIvrChannel, 0, 0, 0, 0});
     }
 
     // Writes the file of the import kind with the parameter at p.stored,
@@ -181,7 +190,7 @@ protected:
             MMSFUNC::ListItemHandle a01;
             EXPECT_EQ(0u, list.findItem(&a01, "A01"));
             file = folder + "/" + a01.getName();
-            EXPECT_TRUE(ivrPoke(file, full(p), {kIvrChannel, 0, 0}, value));
+            EXPECT_TRUE(ivrPoke(file, full(p), indices(full(p), kIvrChannel), value));
             EXPECT_EQ(0u, list.releaseData(a01));
             // The manager's drop checks the file as it would be recalled.
             std::string why;
@@ -196,7 +205,7 @@ protected:
             EXPECT_EQ(0u, item.store("CH", kIvrChannel, "Kick.qzp", "Kick", "", "", "", 0));
             file = folder + "/Kick.qzp";
             // The item's image is of one channel's collection.
-            EXPECT_TRUE(ivrPoke(file, p.path, {0, 0}, value));
+            EXPECT_TRUE(ivrPoke(file, p.path, indices(p.path, 0), value));
             EXPECT_EQ(0u, write(memory, p, p.live));
             MMSFUNC::LibraryItemImplForQZ recalled;
             EXPECT_EQ(0u, recalled.init(&memory, folder.c_str()));
@@ -211,7 +220,7 @@ protected:
             MMSFUNC::BackupFile written;
             EXPECT_EQ(0u, written.initialize(1, &fields, folder.c_str()));
             EXPECT_EQ(0u, written.writeFile("Current.bup"));
-            EXPECT_TRUE(ivrPoke(folder + "/Current.bup", full(p), {kIvrChannel, 0, 0}, value));
+            EXPECT_TRUE(ivrPoke(folder + "/Current.bup", full(p), indices(full(p), kIvrChannel), value));
             file = folder + "/Show.qzf";
             EXPECT_EQ(0u, write(memory, p, p.live));
             MMSFUNC::BackupFile backup;
@@ -248,9 +257,9 @@ std::string ivrText(const HVariant& v)
 TEST_F(ImportedValueRanges, AValueOutsideItsRangeIsTakenAtItsLimitAndToldWithTheFile)
 {
     const IvrParameter parameters[] = {
-        {"a list (insert point, 10 to 140)", "Insert/Point", HVariant(std::uint32_t{30}), HVariant(std::uint32_t{20}),
-         HVariant(std::uint32_t{200}), HVariant(std::uint32_t{140}), HVariant(std::uint32_t{5}),
-         HVariant(std::uint32_t{10}), HVariant(std::uint32_t{50})},
+        {"a list (high-pass slope, 6 to 24 dB/oct)", "PEQ/Bank/HPF/Slope", HVariant(std::uint32_t{18}),
+         HVariant(std::uint32_t{12}), HVariant(std::uint32_t{200}), HVariant(std::uint32_t{24}),
+         HVariant(std::uint32_t{2}), HVariant(std::uint32_t{6}), HVariant(std::uint32_t{6})},
         {"a whole number (gain, -96.00 to +24.00 dB)", "Input/Gain", HVariant(std::int32_t{100}),
          HVariant(std::int32_t{-300}), HVariant(std::int32_t{32767}), HVariant(std::int32_t{2400}),
          HVariant(std::int32_t{-32768}), HVariant(std::int32_t{-9600}), HVariant(std::int32_t{-2000})},
@@ -279,17 +288,19 @@ TEST_F(ImportedValueRanges, AValueOutsideItsRangeIsTakenAtItsLimitAndToldWithThe
                 // at the recall).
                 const std::vector<std::string> lines = log.linesWith("out of range");
                 const std::size_t told = which == IvrValue::kInside ? 0 : import == IvrImport::kScene ? 2 : 1;
-                ASSERT_EQ(told, lines.size());
+                EXPECT_EQ(told, lines.size());
                 for (const std::string& line : lines) {
                     EXPECT_EQ(0u, line.rfind("[W] ", 0)) << line;
                     EXPECT_NE(std::string::npos, line.find("\"" + file + "\": 1 value out of range, set to its limit\n"))
                         << line;
                 }
-                if (told > 0) {
+                if (told > 0 && !lines.empty()) {
                     const std::string shown = import == IvrImport::kScene     ? "SCENE #A01 \"Gig\""
                                               : import == IvrImport::kLibrary ? "\"Kick\""
                                                                               : "\"Show.qzf\"";
-                    EXPECT_EQ(shown + ": 1 value out of range, set to its limit", log.shownWith("out of range").back());
+                    const std::vector<std::string> rows = log.shownWith("out of range");
+                    ASSERT_FALSE(rows.empty());
+                    EXPECT_EQ(shown + ": 1 value out of range, set to its limit", rows.back());
                 }
             }
         }
