@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -451,6 +452,9 @@ struct LstModel {
     std::uint32_t code;
 };
 
+// The model by its name in a test's failure messages.
+void PrintTo(const LstModel& model, std::ostream* out) { *out << model.name; }
+
 // The Log screen over each model's memory, with the scene banks open.
 class LogScreenFailureRows : public LogScreen, public ::testing::WithParamInterface<LstModel> {
 protected:
@@ -485,16 +489,17 @@ TEST_P(LogScreenFailureRows, AFailedStoreAndARefusedRecallAreWholeInTheRowAndInT
     const std::string full = std::strerror(ENOSPC);
     const struct {
         const char* name;
+        const char* scene;     // the row is the one of this scene
         std::string row;       // the row whole; empty: a row shortened in the title
         std::string begins;    // what the row begins with
         std::string ends;      // and ends with
         std::string line;      // the whole line's beginning
     } rows[] = {
-        {"the refused store", "Cannot store SCENE #A03 \"Soundcheck\": " + denied, "Cannot store SCENE #A03 \"Sound",
+        {"the refused store", "SCENE #A03", "Cannot store SCENE #A03 \"Soundcheck\": " + denied, "Cannot store SCENE #A03 \"Sound",
          "\": " + denied, "[E] ZorvanSceneList::store - cannot store SCENE #A03 as \"" + folder + "/"},
-        {"the store of a long title", std::string(), "Cannot store SCENE #A04 \"MAIN", "\": " + full,
+        {"the store of a long title", "SCENE #A04", std::string(), "Cannot store SCENE #A04 \"MAIN", "\": " + full,
          "[E] ZorvanSceneList::store - cannot store SCENE #A04 as \"" + folder + "/"},
-        {"the refused recall", "Cannot recall SCENE #A02 \"Encore\": its Processing layout is damaged",
+        {"the refused recall", "SCENE #A02", "Cannot recall SCENE #A02 \"Encore\": its Processing layout is damaged",
          "Cannot recall SCENE #A02 \"Enc", "\": its Processing layout is damaged",
          "[E] ZorvanSceneList::recall - cannot recall SCENE #A02 \"Encore\" from \"" + folder + "/" + made.a02.getName() +
              "\": its Processing layout is damaged"},
@@ -505,11 +510,11 @@ TEST_P(LogScreenFailureRows, AFailedStoreAndARefusedRecallAreWholeInTheRowAndInT
         ZORVAN::Widget_LogListCell* cell = nullptr;
         for (int i = 0; i < view->table()->cellCount() && cell == nullptr; ++i) {
             auto* c = qobject_cast<ZORVAN::Widget_LogListCell*>(view->table()->cell(i));
-            if (c != nullptr && c->messageText().startsWith(QString::fromStdString(row.begins))) {
+            if (c != nullptr && c->messageText().contains(QLatin1String(row.scene))) {
                 cell = c;
             }
         }
-        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell, nullptr) << "no row of " << row.scene;
         // The row's real width: the cell's "Comment" column less its inset,
         // in the console's font, on every model.
         auto* comment = cell->findChild<UIWidgets::PALabel*>(QStringLiteral("Comment"));
