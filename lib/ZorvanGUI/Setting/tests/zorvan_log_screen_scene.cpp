@@ -9,7 +9,8 @@
 // store that the bank's folder refuses, one onto a full disk of a scene with
 // a long title, and a recall refused for a damaged layout, made on real
 // scene banks, among other records: each row whole, the scene named by its
-// number and title, a title too long for the row shortened, never a reason.
+// number and title, a title too long for the row shortened, never a reason
+// (on the QZ6, and on another model's banks as "...-qzrack" and the like).
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
@@ -178,7 +179,8 @@ int ZgScenes::drawSettingLogSceneFailures(int argc, char** argv)
     for (const char* text : {"Scene A01 stored", "Loading Finished", "Scene A01 recalled"}) {
         (void)logger.log(0, 1, nullptr, 0, "%s", text);
     }
-    SceneTest::SceneLists lists;
+    // The scene banks of the scene's model ("-qzrack" and the like).
+    SceneTest::SceneLists lists(ZgScenes::sceneModel().name, ZgScenes::sceneModel().code);
     if (!lists.ready || !lists.startDeviceControl()) {
         std::fprintf(stderr, "no scene lists\n");
         (void)logger.finalize();
@@ -193,6 +195,7 @@ int ZgScenes::drawSettingLogSceneFailures(int argc, char** argv)
     }
     return slsShootLogScreen(
         s, logger,
-        QStringLiteral("Log screen: a refused scene store, a full disk, a refused recall: each row whole"),
+        QStringLiteral("Log screen (%1): a refused scene store, a full disk, a refused recall: each row whole")
+            .arg(QLatin1String(ZgScenes::sceneModel().name)),
         argv[argc - 1]);
 }
