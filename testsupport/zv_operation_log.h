@@ -5,6 +5,7 @@
 // up, and finalised at the end. For test programs that link lib/dbgc.
 
 #include "dbgc_DataLogger.h"
+#include "hlib_debug.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +30,7 @@ inline std::vector<std::string> operationLogLinesWith(const std::string& part)
 // What the Log screen shows of the operation log's records whose shown text
 // holds part, oldest first: a record's text for the user where it has one
 // (a failure's line leads there with what failed, the file and the reason),
-// else its whole text.
+// without the marks of its names (hlib_userTextShown), else its whole text.
 inline std::vector<std::string> operationLogShownWith(const std::string& part)
 {
     std::vector<std::string> found;
@@ -39,7 +40,7 @@ inline std::vector<std::string> operationLogShownWith(const std::string& part)
         if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) != 0) {
             continue;
         }
-        const std::string& shown = record.userText.empty() ? record.text : record.userText;
+        const std::string shown = record.userText.empty() ? record.text : hlib_userTextShown(record.userText);
         if (shown.find(part) != std::string::npos) {
             found.push_back(shown);
         }

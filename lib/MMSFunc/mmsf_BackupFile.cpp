@@ -157,12 +157,14 @@ HResult BackupFile::applyChecked()
     const std::vector<bool> found = std::move(m_checkedFound);
     m_checked.clear();
     m_checkedFound.clear();
-    return applyStaged(staged, found);
+    return applyStaged(staged, found, m_checkedPath);
 }
 
-HResult BackupFile::applyStaged(std::vector<FieldData>& staged, const std::vector<bool>& found)
+HResult BackupFile::applyStaged(std::vector<FieldData>& staged, const std::vector<bool>& found,
+                                const std::string& path)
 {
     bool failed = false;
+    std::uint32_t outOfRange = 0;
     for (std::uint32_t i = 0; i < staged.size() && i < found.size() && i < m_snapshots.size(); ++i) {
         if (!found[i]) {
             continue;
@@ -170,7 +172,13 @@ HResult BackupFile::applyStaged(std::vector<FieldData>& staged, const std::vecto
         if (hlib_failed(staged[i].applyWhole(m_fields->getField(i), nullptr, nullptr, 0, false, false, true))) {
             failed = true;
         }
+        outOfRange += staged[i].lastFitted();
         m_snapshots[i] = staged[i];
+    }
+    m_layoutReport.valuesOutOfRange = outOfRange;
+    if (outOfRange > 0) {
+        logValuesOutOfRange(__FILE__, __LINE__, "BackupFile::readFile", "", "", m_origin.empty() ? path : m_origin,
+                            outOfRange);
     }
     return failed ? kBackupFail : 0;
 }
@@ -270,9 +278,10 @@ HResult BackupFile::readOrCheck(const char* fileName, bool apply)
     if (!apply) {
         m_checked = std::move(staged);
         m_checkedFound = std::move(found);
+        m_checkedPath = path;
         return 0;
     }
-    return applyStaged(staged, found);
+    return applyStaged(staged, found, path);
 }
 
 }  // namespace MMSFUNC

@@ -61,13 +61,23 @@ public:
     // any or a field refused its image.
     [[nodiscard]] HResult applyChecked();
 
-    // What the last readFile or checkFile found about the written layout.
+    // What the last readFile or checkFile found about the written layout,
+    // and what the last restore (readFile, applyChecked) found of values
+    // outside their parameters' ranges (a damaged or hand-edited file),
+    // which it brought into them and told in one warning line naming the
+    // file (logValuesOutOfRange; the origin, see setOrigin).
     struct LayoutReport {
-        bool refused = false;             // unreadable: nothing applied
-        bool converted = false;           // written with another layout, read by name
-        std::uint32_t valuesChanged = 0;  // values brought into their current range
+        bool refused = false;                // unreadable: nothing applied
+        bool converted = false;              // written with another layout, read by name
+        std::uint32_t valuesChanged = 0;     // values brought into their current range
+        std::uint32_t valuesOutOfRange = 0;  // values outside the ranges of any layout
     };
     [[nodiscard]] const LayoutReport& lastLayoutReport() const { return m_layoutReport; }
+
+    // The file the user knows the images by, which the warning line names:
+    // the project a load checks the backup of (its whole path). Unless set,
+    // the backup file itself.
+    void setOrigin(const std::string& path) { m_origin = path; }
 
     [[nodiscard]] std::string getPath(const char* fileName) const;
     [[nodiscard]] std::int32_t getKind() const { return m_kind; }
@@ -77,7 +87,8 @@ private:
     [[nodiscard]] HResult readOrCheck(const char* fileName, bool apply);
     // Applies the staged image of every field found, keeping each as its
     // snapshot.
-    [[nodiscard]] HResult applyStaged(std::vector<FieldData>& staged, const std::vector<bool>& found);
+    [[nodiscard]] HResult applyStaged(std::vector<FieldData>& staged, const std::vector<bool>& found,
+                                      const std::string& path);
 
     std::int32_t m_kind = 0;
     const FieldCollection* m_fields = nullptr;
@@ -85,6 +96,8 @@ private:
     std::vector<FieldData> m_snapshots;
     std::vector<FieldData> m_checked;  // kept by a successful checkFile
     std::vector<bool> m_checkedFound;
+    std::string m_checkedPath;  // the file of the images m_checked holds
+    std::string m_origin;
     std::vector<std::string> m_layouts;  // the running fields' layout texts, made once
     LayoutReport m_layoutReport;
     bool m_lastSaved = false;

@@ -4,6 +4,7 @@
 #include "mms_IField.h"
 #include "mmsf_Filter.h"
 #include "mmsf_ImageAccess.h"
+#include "mmsf_MemoryLayout.h"
 
 #include <cstring>
 #include <new>
@@ -224,6 +225,10 @@ HResult FieldData::apply(MMS::IField* field, const char* rootName, const MMSAddr
         return kDataFail;
     }
     std::memcpy(copy.get(), m_data.get(), m_size);
+    // Every image goes into the memory here, its parameters found by name:
+    // it holds only values they can take.
+    m_lastFitted = fitImageToRanges(copy.get(), m_size, field, root, address.depth() > 0 ? address.getIds() : nullptr,
+                                    address.depth());
     HResult r = 0;
     if (address.depth() > 0) {
         std::uint32_t indices[MMS::MAX_LEVELS] = {};
@@ -235,6 +240,20 @@ HResult FieldData::apply(MMS::IField* field, const char* rootName, const MMSAddr
                                             writer, true, flags, 0);
     }
     return hlib_failed(r) ? kDataFail : 0;
+}
+
+std::uint32_t FieldData::valuesOutOfRange(MMS::IField* field) const
+{
+    if (field == nullptr || !hasData()) {
+        return 0;
+    }
+    std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[m_size]);
+    if (copy == nullptr) {
+        return 0;
+    }
+    std::memcpy(copy.get(), m_data.get(), m_size);
+    return fitImageToRanges(copy.get(), m_size, field, mmsfDataRoot(m_rootName.c_str()),
+                            m_address.depth() > 0 ? m_address.getIds() : nullptr, m_address.depth());
 }
 
 HResult FieldData::applyAt(MMS::IField* field, const char* rootName, const MMSAddress& address,

@@ -66,6 +66,15 @@ public:
                                   bool markAsImport);
     [[nodiscard]] HResult applyWhole(MMS::IField* field, const char* rootName, const AbstractFilter* filter,
                                      std::uint8_t writer, bool runLinks, bool clearBit1, bool markAsImport);
+    // The values of the image that the last apply found outside their
+    // parameters' ranges and brought into them (fitImageToRanges): the
+    // import takes only values the memory can hold. The snapshot itself
+    // keeps its bytes.
+    [[nodiscard]] std::uint32_t lastFitted() const { return m_lastFitted; }
+    // The values of the image outside their parameters' ranges in field, as
+    // an apply to field would find them (on a copy: the snapshot keeps its
+    // bytes). 0 without data.
+    [[nodiscard]] std::uint32_t valuesOutOfRange(MMS::IField* field) const;
 
     // One parameter's value in the image; the address must lie inside the
     // snapshot's subtree (at least one level below it).
@@ -82,6 +91,7 @@ private:
     MMSAddress m_address;
     std::unique_ptr<std::uint8_t[]> m_data;
     std::uint32_t m_size = 0;
+    std::uint32_t m_lastFitted = 0;
 };
 
 // A keyed data block handed to the data conversion.

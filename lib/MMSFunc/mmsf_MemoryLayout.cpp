@@ -1,14 +1,19 @@
 #include "mmsf_MemoryLayout.h"
 
+#include "dbgc_DataLogger.h"
 #include "fcache_MBDF.h"
+#include "hlib_refusal.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
 #include "mms_image.h"
+#include "mms_path.h"
+#include "mms_result.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace MMSFUNC {
 
@@ -232,11 +237,29 @@ void layoutWriteNumber(std::uint8_t* at, std::uint32_t size, std::uint32_t type,
     std::memcpy(at, &raw, size);
 }
 
+// One parameter of an image's collection element as layoutVisitBlock meets
+// it: the names of the collections above it below the image's top
+// collection, its tag and the tag's offset in the tag area (the same for
+// every element of those collections), and its first element's bytes with
+// room bytes from there to the end of the data. Answers the number of values
+// it changed.
+using LayoutVisitor =
+    std::function<std::uint32_t(const std::vector<std::string>& collections, const MMS::ParameterTag& tag,
+                                std::uint64_t tagOffset, std::uint8_t* first, std::uint64_t room)>;
+
+// The path of a parameter below the image's top collection.
+std::string layoutParameterPath(const std::vector<std::string>& collections, const MMS::ParameterTag& tag)
+{
+    const std::string name = layoutName(tag.name);
+    return collections.empty() ? name : layoutPath(collections) + "/" + name;
+}
+
 // Walks the elements of the collection block at tagOffset whose data starts
-// at base, fitting the parameters named in changes (by their path).
-std::uint32_t layoutFitBlock(const std::uint8_t* tags, std::uint32_t tagSize, std::uint8_t* data,
-                             std::uint64_t dataSize, std::uint32_t tagOffset, std::uint64_t base, std::uint32_t depth,
-                             std::vector<std::string>& names, const std::map<std::string, LayoutChange>& changes)
+// at base (an image in this host's byte order), showing visit every
+// parameter that is not a bit; answers the sum of what visit answers.
+std::uint32_t layoutVisitBlock(const std::uint8_t* tags, std::uint32_t tagSize, std::uint8_t* data,
+                               std::uint64_t dataSize, std::uint32_t tagOffset, std::uint64_t base,
+                               std::uint32_t depth, std::vector<std::string>& names, const LayoutVisitor& visit)
 {
     MMS::CollectionTag col;
     if (tagOffset > tagSize || depth > kLayoutMaxDepth ||
@@ -268,35 +291,9 @@ std::uint32_t layoutFitBlock(const std::uint8_t* tags, std::uint32_t tagSize, st
             ++pos;
             bitPos = 0;
         }
-        names.push_back(layoutName(p.name));
-        const auto change = changes.find(layoutPath(names));
-        names.pop_back();
-        if (change != changes.end()) {
-            const MemoryLayout::Node& now = *change->second.current;
-            const MemoryLayout::Node& then = *change->second.written;
-            double low = 0.0;
-            double high = 0.0;
-            double oldLow = 0.0;
-            double oldHigh = 0.0;
-            double fallback = 0.0;
-            const bool haveRange = layoutNumber(now.minimum, &low) && layoutNumber(now.maximum, &high);
-            const bool oldRange = layoutNumber(then.minimum, &oldLow) && layoutNumber(then.maximum, &oldHigh);
-            const bool haveDefault = layoutNumber(now.defaultValue, &fallback);
-            for (std::uint32_t k = 0; haveRange && k < p.arraySize; ++k) {
-                const std::uint64_t at = base + pos + std::uint64_t(k) * p.elementSize;
-                if (at + p.elementSize > dataSize) {
-                    break;
-                }
-                const double v = layoutReadNumber(data + at, p.elementSize, then.type);
-                if (v >= low && v <= high) {
-                    continue;
-                }
-                // Held by the written range: the nearest value of the new one;
-                // beyond any range: the default.
-                const bool clamp = !oldRange || (v >= oldLow && v <= oldHigh) || !haveDefault;
-                layoutWriteNumber(data + at, p.elementSize, then.type, clamp ? (v < low ? low : high) : fallback);
-                ++changed;
-            }
+        const std::uint64_t at = base + pos;
+        if (at < dataSize) {
+            changed += visit(names, p, t, data + at, dataSize - at);
         }
         pos += std::uint64_t(p.elementSize) * p.arraySize;
     }
@@ -308,9 +305,9 @@ std::uint32_t layoutFitBlock(const std::uint8_t* tags, std::uint32_t tagSize, st
         }
         names.push_back(layoutName(st.name));
         for (std::uint32_t e = 0; e < st.arraySize; ++e) {
-            changed += layoutFitBlock(tags, tagSize, data, dataSize, static_cast<std::uint32_t>(sub),
-                                      base + st.dataOffset + std::uint64_t(e) * st.elementSize, depth + 1, names,
-                                      changes);
+            changed += layoutVisitBlock(tags, tagSize, data, dataSize, static_cast<std::uint32_t>(sub),
+                                        base + st.dataOffset + std::uint64_t(e) * st.elementSize, depth + 1, names,
+                                        visit);
         }
         names.pop_back();
         const std::uint64_t next = sub + MMS::COLLECTION_TAG_SIZE + st.parameterTagSize + st.subCollectionTagSize;
@@ -320,6 +317,28 @@ std::uint32_t layoutFitBlock(const std::uint8_t* tags, std::uint32_t tagSize, st
         sub = next;
     }
     return changed;
+}
+
+// Walks a whole root image (or a collection's) in this host's byte order
+// with visit; 0 for anything else.
+std::uint32_t layoutVisitImage(std::uint8_t* image, std::uint32_t size, const LayoutVisitor& visit)
+{
+    MMS::ImageHeader header;
+    std::uint32_t order = 0;
+    if (image == nullptr || hlib_failed(MMS::readImageHeader(&header, &order, image, size)) || order != 0 ||
+        std::uint64_t(MMS::IMAGE_HEADER_SIZE) + header.tagSize + header.dataSize > size) {
+        return 0;  // images are written in this host's order; any other is read as it stands
+    }
+    std::uint8_t* tags = image + MMS::IMAGE_HEADER_SIZE;
+    std::vector<std::string> names;
+    return layoutVisitBlock(tags, header.tagSize, tags + header.tagSize, header.dataSize, 0, 0, 0, names, visit);
+}
+
+// The elements of one parameter that fit in room bytes.
+std::uint32_t layoutElementsIn(const MMS::ParameterTag& tag, std::uint64_t room)
+{
+    const std::uint64_t whole = room / tag.elementSize;
+    return whole < tag.arraySize ? static_cast<std::uint32_t>(whole) : tag.arraySize;
 }
 
 }  // namespace
@@ -465,12 +484,6 @@ std::map<std::string, const MemoryLayout::Node*> MemoryLayout::byPath() const
 std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const MemoryLayout& written,
                                const MemoryLayout& current)
 {
-    MMS::ImageHeader header;
-    std::uint32_t order = 0;
-    if (image == nullptr || hlib_failed(MMS::readImageHeader(&header, &order, image, size)) || order != 0 ||
-        std::uint64_t(MMS::IMAGE_HEADER_SIZE) + header.tagSize + header.dataSize > size) {
-        return 0;  // images are written in this host's order; any other is read unfitted
-    }
     // The parameters whose range (not their element type) changed.
     const std::map<std::string, const MemoryLayout::Node*> before = written.byPath();
     std::map<std::string, LayoutChange> changes;
@@ -486,9 +499,146 @@ std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const Me
     if (changes.empty()) {
         return 0;
     }
-    std::uint8_t* tags = image + MMS::IMAGE_HEADER_SIZE;
-    std::vector<std::string> names;
-    return layoutFitBlock(tags, header.tagSize, tags + header.tagSize, header.dataSize, 0, 0, 0, names, changes);
+    return layoutVisitImage(image, size, [&changes](const std::vector<std::string>& collections,
+                                                    const MMS::ParameterTag& p, std::uint64_t,
+                                                    std::uint8_t* first, std::uint64_t room) -> std::uint32_t {
+        const auto change = changes.find(layoutParameterPath(collections, p));
+        if (change == changes.end()) {
+            return 0;
+        }
+        const MemoryLayout::Node& now = *change->second.current;
+        const MemoryLayout::Node& then = *change->second.written;
+        double low = 0.0;
+        double high = 0.0;
+        double oldLow = 0.0;
+        double oldHigh = 0.0;
+        double fallback = 0.0;
+        const bool haveRange = layoutNumber(now.minimum, &low) && layoutNumber(now.maximum, &high);
+        const bool oldRange = layoutNumber(then.minimum, &oldLow) && layoutNumber(then.maximum, &oldHigh);
+        const bool haveDefault = layoutNumber(now.defaultValue, &fallback);
+        std::uint32_t changed = 0;
+        const std::uint32_t elements = haveRange ? layoutElementsIn(p, room) : 0;
+        for (std::uint32_t k = 0; k < elements; ++k) {
+            std::uint8_t* at = first + std::uint64_t(k) * p.elementSize;
+            const double v = layoutReadNumber(at, p.elementSize, then.type);
+            if (v >= low && v <= high) {
+                continue;
+            }
+            // Held by the written range: the nearest value of the new one;
+            // beyond any range: the default.
+            const bool clamp = !oldRange || (v >= oldLow && v <= oldHigh) || !haveDefault;
+            layoutWriteNumber(at, p.elementSize, then.type, clamp ? (v < low ? low : high) : fallback);
+            ++changed;
+        }
+        return changed;
+    });
+}
+
+std::uint32_t fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* field, const char* rootName,
+                               const std::uint32_t* ids, std::uint32_t count)
+{
+    if (field == nullptr || (count > 0 && ids == nullptr) || count > MMS::MAX_LEVELS) {
+        return 0;
+    }
+    // The image's top collection is the root's, or the collection at ids.
+    std::string top;
+    if (count > 0) {
+        char text[512] = {};
+        if (hlib_failed(field->buildPathText(text, sizeof(text), rootName, ids, count, false))) {
+            return 0;
+        }
+        top = text;
+    }
+    // Each parameter is found in the field once (by its tag), however many
+    // elements of its collections the image holds.
+    struct Found {
+        bool known = false;
+        std::uint32_t ids[MMS::MAX_LEVELS] = {};
+        std::uint32_t count = 0;
+    };
+    std::map<std::uint64_t, Found> found;
+    return layoutVisitImage(image, size, [&](const std::vector<std::string>& collections, const MMS::ParameterTag& p,
+                                             std::uint64_t tagOffset, std::uint8_t* first,
+                                             std::uint64_t room) -> std::uint32_t {
+        const std::uint32_t type = MMS::typeFromClass(p.typeClass, p.elementSize);
+        if (!layoutIsNumber(type)) {
+            return 0;
+        }
+        auto place = found.find(tagOffset);
+        if (place == found.end()) {
+            Found f;
+            const std::string path = layoutParameterPath(collections, p);
+            const std::string whole = top.empty() ? path : top + "/" + path;
+            std::uint32_t kind = 1;
+            f.known = hlib_succeeded(field->resolvePath(f.ids, &f.count, MMS::MAX_LEVELS, rootName, whole.c_str(),
+                                                        static_cast<std::uint32_t>(whole.size() + 1))) &&
+                      hlib_succeeded(field->getNodeKind(&kind, rootName, f.ids, f.count)) && kind != 0;
+            place = found.emplace(tagOffset, f).first;
+        }
+        const Found& live = place->second;
+        if (!live.known) {
+            return 0;
+        }
+        std::uint32_t changed = 0;
+        const std::uint32_t elements = layoutElementsIn(p, room);
+        for (std::uint32_t k = 0; k < elements; ++k) {
+            std::uint8_t* at = first + std::uint64_t(k) * p.elementSize;
+            HVariant value;
+            if (hlib_failed(MMS::readValue(&value, at, 0, type, p.elementSize))) {
+                continue;
+            }
+            // The field's own range check, as a write to it makes it.
+            HVariant fitted = value;
+            const HResult inRange = field->adjustValue(&fitted, rootName, live.ids, live.count,
+                                                       MMS::ADJUST_REFUSE_ABOVE_MAX | MMS::ADJUST_REFUSE_BELOW_MIN);
+            const bool notANumber = value.getType() == HVariant::Float && std::isnan(value.toFloat());
+            if (inRange != MMS::MMS_E_RANGE && !notANumber) {
+                continue;
+            }
+            // Brought to the nearest end of the range, as the field's write
+            // does; a number that is none to the default.
+            fitted = value;
+            if (notANumber || hlib_failed(field->adjustValue(&fitted, rootName, live.ids, live.count, 0))) {
+                if (hlib_failed(field->getDefault(&fitted, rootName, live.ids, live.count))) {
+                    continue;
+                }
+            }
+            // Kept only where the image's own type holds it as it is;
+            // otherwise the import's conversion, which limits every value
+            // it converts, brings it into range.
+            std::uint8_t before[8] = {};
+            std::memcpy(before, at, p.elementSize < sizeof(before) ? p.elementSize : sizeof(before));
+            HVariant back;
+            if (p.elementSize > sizeof(before) || hlib_failed(MMS::writeValue(at, 0, fitted, type, p.elementSize, 0)) ||
+                hlib_failed(MMS::readValue(&back, at, 0, type, p.elementSize)) ||
+                field->adjustValue(&back, rootName, live.ids, live.count,
+                                   MMS::ADJUST_REFUSE_ABOVE_MAX | MMS::ADJUST_REFUSE_BELOW_MIN) == MMS::MMS_E_RANGE) {
+                if (p.elementSize <= sizeof(before)) {
+                    std::memcpy(at, before, p.elementSize);
+                }
+            }
+            ++changed;
+        }
+        return changed;
+    });
+}
+
+void logValuesOutOfRange(const char* file, int line, const char* place, const std::string& subject,
+                         const std::string& name, const std::string& source, std::uint32_t count)
+{
+    HlibNamedLine named;
+    named.mark = "[W]";
+    named.place = place;
+    named.subject = subject;
+    named.name = name;
+    if (subject.empty() && name.empty()) {
+        const std::size_t slash = source.rfind('/');
+        named.name = slash == std::string::npos ? source : source.substr(slash + 1);
+    }
+    named.source = source;
+    named.tail = count == 1 ? std::string("1 value out of range, set to its limit")
+                            : std::to_string(count) + " values out of range, set to their limits";
+    (void)hlib_logNamedLine(file, line, DBGC::DBGC_RING_OPERATION, named);
 }
 
 bool MBDFMMSLayoutBlock::isValid() const

@@ -87,6 +87,34 @@ private:
 std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const MemoryLayout& written,
                                const MemoryLayout& current);
 
+// Before an image is imported into field (as every import does it, see
+// FieldData::apply): every value that its parameter's range in field does
+// not hold - a damaged or hand-edited file's - is brought into that range
+// in the image as the field brings a value written to it (its own range
+// check, MMS::IField::adjustValue): one above the maximum to the maximum,
+// one below the minimum to the minimum; a float that is no number to the
+// default. The image is of the root rootName (null: the first), whole when
+// count is 0, else of the collection at ids[0..count) (its top collection
+// that collection's), and its parameters are found in field by name, as the
+// import finds them. Strings, bits, byte arrays, parameters that field has
+// not, and images not in this host's byte order are left as they are. A
+// value that the image's own type cannot hold once fitted is left for the
+// import's conversion, which limits every value it converts. Answers the
+// number of values outside their ranges.
+std::uint32_t fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* field, const char* rootName,
+                               const std::uint32_t* ids, std::uint32_t count);
+
+// Tells, in one warning line of the operation log, that an imported file
+// held count values outside their parameters' ranges, which the import
+// brought into them (hlib_logNamedLine):
+//   "[W] <place> - <subject> "<name>" from "<source>": 3 values out of range, set to their limits"
+// subject and name say what the user knows the file as (a scene's number
+// and title; an empty subject: the name alone; both empty: the source's last
+// name), source is the file's whole path. file and line are the caller's
+// (the console line shows them).
+void logValuesOutOfRange(const char* file, int line, const char* place, const std::string& subject,
+                         const std::string& name, const std::string& source, std::uint32_t count);
+
 // The container block that carries a layout (kind area 12 bytes, sub-name =
 // the field's short name).
 class MBDFMMSLayoutBlock : public FILECACHE::MBDFAbstractBlock {

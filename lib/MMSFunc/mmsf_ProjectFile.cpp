@@ -514,6 +514,8 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     if (m_checkBackup) {
         const auto current = stagedFolders.find("Current");
         auto backup = std::make_unique<BackupFile>();
+        // Its values are the project's: the restore names the project.
+        backup->setOrigin(path);
         bool good = current != stagedFolders.end() &&
                     hlib_succeeded(backup->initialize(1, m_fields, current->second.c_str())) &&
                     hlib_succeeded(backup->checkFile(ProjectFolders::kBackupFileName));
@@ -525,6 +527,7 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
         if (good && list != stagedFolders.end() &&
             projectPathExists(list->second + "/" + ProjectFolders::kListBackupFileName)) {
             auto slots = std::make_unique<BackupFile>();
+            slots->setOrigin(path);
             good = hlib_succeeded(slots->initialize(2, m_fields, list->second.c_str())) &&
                    hlib_succeeded(slots->checkFile(ProjectFolders::kListBackupFileName));
             if (good) {

@@ -5,6 +5,7 @@
 #include "hlib_variant.h"
 #include "mms_Field.h"
 #include "mmsf_FieldCollection.h"
+#include "mmsf_MemoryLayout.h"
 
 #include <algorithm>
 #include <atomic>
@@ -606,6 +607,17 @@ HResult SceneList::recall(const ListItemHandle& handle, std::int32_t source, std
         if (captured) {
             m_undoCache.swap(before);
         }
+        // Values the file holds outside their ranges were brought into them:
+        // the recall says so beside "Recalled", by the scene and its file.
+        if (const std::uint32_t outOfRange = item->valuesOutOfRange()) {
+            std::string number;
+            getItemName(number, handle);
+            HVariant title;
+            (void)item->getValue("Info/Title", nullptr, 0, title, 0);
+            logValuesOutOfRange(__FILE__, __LINE__, "SceneList::recall", "SCENE #" + number,
+                                title.toString() != nullptr ? title.toString() : "", sceneJoinPath(m_folder, fileName),
+                                outOfRange);
+        }
         m_lastRecalled = handle;
         m_lastRecallOrStore = 1;
     } else {
@@ -638,6 +650,11 @@ HResult SceneList::checkSceneFile(const std::string& path, std::string* reason) 
             why = "it cannot be read as a scene";
         } else {
             r = item->checkRecall(&why);
+            // Taken, and told: its recall brings these into their ranges.
+            if (!hlib_failed(r) && item->valuesOutOfRange() > 0) {
+                logValuesOutOfRange(__FILE__, __LINE__, "SceneList::checkSceneFile", "", name, path,
+                                    item->valuesOutOfRange());
+            }
         }
     }
     if (hlib_failed(r) && reason != nullptr) {

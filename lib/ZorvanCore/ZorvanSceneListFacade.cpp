@@ -133,15 +133,20 @@ HResult ZorvanSceneList::store(const char* itemName, const char* title, const ch
     const HResult stored =
         ExclusiveSceneList::store(itemName, title, comment, owner, storeSource, source, option1, option2);
     if (hlib_failed(stored)) {
-        // The line names the scene file the store wrote (its temporary, a
-        // name beside it, counts as that file), or the bank folder when the
-        // store failed before it chose a name.
+        // The whole line names the scene file the store wrote (its
+        // temporary, a name beside it, counts as that file), or the bank
+        // folder when the store failed before it chose a name; the Log
+        // screen's row names the scene as the user knows it, by its number
+        // and title.
         std::string folder;
         getPath(folder);
         const std::string& file = getLastStoreFileName();
-        const std::string what = std::string("cannot store SCENE #") + (itemName != nullptr ? itemName : "") + " as";
-        FSW_LOG_FAILURE("ZorvanSceneList::store", file.empty() ? "cannot store a scene in" : what.c_str(),
-                        (file.empty() ? folder : folder + "/" + file).c_str(), stored);
+        const std::string number = itemName != nullptr ? itemName : "";
+        const std::string what = "cannot store SCENE #" + number + " as";
+        const std::string userWhat = "Cannot store SCENE #" + number;
+        FSW_LOG_FAILURE_AS("ZorvanSceneList::store", file.empty() ? "cannot store a scene in" : what.c_str(),
+                           (file.empty() ? folder : folder + "/" + file).c_str(), userWhat.c_str(),
+                           title != nullptr ? title : "", stored);
     }
     return stored;
 }
@@ -193,11 +198,22 @@ HResult ZorvanSceneList::recall(const MMSFUNC::ListItemHandle& handle, std::int3
             // The operation log gets the scene and why; the debug console's
             // error line, which the editor's terminal shows, names the place
             // as a failed save does.
-            const std::string reason = getLastRecallFailure();
-            (void)hlib_logRefusal("ZorvanSceneListFacade.cpp", __LINE__, DBGC::DBGC_RING_OPERATION,
-                                  "ZorvanSceneList::recall", "recall",
-                                  "SCENE #" + (number.empty() ? handle.getName() : number) + ": " +
-                                      (reason.empty() ? std::string("the scene cannot be read") : reason));
+            HlibRefusal refusal;
+            refusal.place = "ZorvanSceneList::recall";
+            refusal.verb = "recall";
+            refusal.subject = "SCENE #" + (number.empty() ? handle.getName() : number);
+            HVariant title;
+            if (hlib_succeeded(getValue(handle, "Info/Title", nullptr, 0, title, 0)) && title.toString() != nullptr) {
+                refusal.name = title.toString();
+            }
+            std::string folder;
+            getPath(folder);
+            refusal.source = folder + "/" + handle.getName();
+            refusal.reason = getLastRecallFailure();
+            if (refusal.reason.empty()) {
+                refusal.reason = "the scene cannot be read";
+            }
+            (void)hlib_logRefusal("ZorvanSceneListFacade.cpp", __LINE__, DBGC::DBGC_RING_OPERATION, refusal);
         }
         return r;
     }

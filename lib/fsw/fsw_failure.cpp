@@ -232,13 +232,12 @@ bool fswfIsTheFile(const fsw_failure& failure, const std::string& file)
 constexpr std::size_t fswfLineMax = DBGC::DBGC_LOG_TEXT_MAX;
 // Longest path of another file in a reason (escaped).
 constexpr std::size_t fswfOtherPathMax = 120;
-// The Log screen's row of a failure shows about 70 characters: its text is
-// kept within fswfUserTextMax by shortening the file's name (never below
-// fswfShownNameMin), so that the reason after the name stays in sight.
-constexpr std::size_t fswfUserTextMax = 64;
-constexpr std::size_t fswfShownNameMin = 16;
-// Longest name (escaped) of another file in the row's reason.
-constexpr std::size_t fswfOtherNameMax = 24;
+// Longest names (escaped) in the Log screen's row: the file's (or the name
+// the user knows it by) and another file's in the reason. The row itself
+// shortens them further to its width (they are marked, hlib_rowName); these
+// keep the row's text well within what the log keeps of a line.
+constexpr std::size_t fswfShownNameMax = 48;
+constexpr std::size_t fswfOtherNameMax = 32;
 
 // The last name of path (a folder's given with a '/' at its end too),
 // escaped and, when longer than maxLength, shortened in its middle.
@@ -250,6 +249,15 @@ std::string fswfShownName(const std::string& path, std::size_t maxLength)
   const std::size_t slash = end > 1 ? path.rfind('/', end - 1) : std::string::npos;
   const std::size_t begin = slash == std::string::npos || end == 1 ? 0 : slash + 1;
   return hlib_escapedShortened(path.data() + begin, end - begin, maxLength, maxLength / 2);
+}
+
+// text with its first letter a capital one.
+std::string fswfCapitalised(const char* text)
+{
+  std::string out = text ? text : "";
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
+    out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
 }
 
 }  // namespace
@@ -270,8 +278,12 @@ std::string fsw_failureReason(const char* file, HResult result)
   return hlib_escapedShortened(failure.path.data(), failure.path.size(), fswfOtherPathMax, 0) + ": " + reason;
 }
 
-void fsw_logFailureAt(const char* sourceFile, int sourceLine, const char* who, const char* what, const char* file,
-                      HResult result)
+namespace {
+
+// The two forms of the line (fsw_failure.h). nameIsPath: userName is the
+// file's path, of which the row shows the last name.
+void fswfLog(const char* sourceFile, int sourceLine, const char* who, const char* what, const char* file,
+             const char* userWhat, const char* userName, bool nameIsPath, HResult result)
 {
   std::string text;
   std::string userText;
@@ -286,20 +298,23 @@ void fsw_logFailureAt(const char* sourceFile, int sourceLine, const char* who, c
     const std::size_t room = fswfLineMax > head.size() + tail.size() + 3 ? fswfLineMax - head.size() - tail.size() : 3;
     text = head + hlib_escapedShortened(path.data(), path.size(), room, 0) + tail;
 
-    // The Log screen's row, which a long text runs out of: what failed, the
-    // file's name and the reason first, in the user's words ("Cannot save
-    // \"Show.qzf\": Read-only file system"); another file that the failed
-    // step acted on by its name as well.
-    std::string action = what ? what : "";
-    if (!action.empty() && action[0] >= 'a' && action[0] <= 'z')
-      action[0] = static_cast<char>(action[0] - 'a' + 'A');
+    // The Log screen's row, in the user's words: what failed, the name the
+    // user knows (marked: the row shortens it first), the reason ("Cannot
+    // save \"Show.qzf\": Read-only file system"); another file that the
+    // failed step acted on by its name as well.
     std::string userReason = reason;
     const fsw_failure failure = fsw_lastFailure();
     if (failure.error != 0 && !fswfIsTheFile(failure, path))
-      userReason = fswfShownName(failure.path, fswfOtherNameMax) + ": " + fsw_errorText(failure.error);
-    const std::size_t around = action.size() + userReason.size() + 5;
-    const std::size_t nameMax = fswfUserTextMax > around + fswfShownNameMin ? fswfUserTextMax - around : fswfShownNameMin;
-    userText = action + " \"" + fswfShownName(path, nameMax) + "\": " + userReason;
+      userReason = hlib_rowName(fswfShownName(failure.path, fswfOtherNameMax)) + ": " + fsw_errorText(failure.error);
+    const std::string name = userName ? userName : "";
+    userText = userWhat ? userWhat : "";
+    if (!name.empty()) {
+      const std::string shown = nameIsPath ? fswfShownName(name, fswfShownNameMax)
+                                           : hlib_escapedShortened(name.data(), name.size(), fswfShownNameMax,
+                                                                   fswfShownNameMax / 2);
+      userText += " \"" + hlib_rowName(shown) + "\"";
+    }
+    userText += ": " + userReason;
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -308,4 +323,26 @@ void fsw_logFailureAt(const char* sourceFile, int sourceLine, const char* who, c
   // location, then the text, an error line (a terminal of warnings and
   // errors shows the text alone).
   (void)hlib_logLineAt(sourceFile, sourceLine, DBGC::DBGC_RING_OPERATION, text.c_str(), userText.c_str());
+}
+
+}  // namespace
+
+void fsw_logFailureAt(const char* sourceFile, int sourceLine, const char* who, const char* what, const char* file,
+                      HResult result)
+{
+  std::string userWhat;
+  std::string userName;
+  try {
+    userWhat = fswfCapitalised(what);
+    userName = file ? file : "";
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  fswfLog(sourceFile, sourceLine, who, what, file, userWhat.c_str(), userName.c_str(), true, result);
+}
+
+void fsw_logFailureAsAt(const char* sourceFile, int sourceLine, const char* who, const char* what, const char* file,
+                        const char* userWhat, const char* userName, HResult result)
+{
+  fswfLog(sourceFile, sourceLine, who, what, file, userWhat, userName, false, result);
 }

@@ -29,9 +29,9 @@
 //
 // which the Log screen of the setup menu shows in its narrow row: what
 // failed, the file's last name and the reason (another file by its last
-// name too), before anything the row may cut; a name that would push the
-// reason out of the row (about 64 characters in all) is shortened in its
-// middle. The debug log holds it as well. Any thread.
+// name too). The names are marked (hlib_rowName): where the row is too
+// narrow for the whole text, it shortens them in their middle, and what
+// failed and why stay whole. The debug log holds it as well. Any thread.
 
 // The reason part of the line above for file and result.
 [[nodiscard]] std::string fsw_failureReason(const char* file, HResult result);
@@ -41,4 +41,16 @@
 void fsw_logFailureAt(const char* sourceFile, int sourceLine, const char* who, const char* what, const char* file,
                       HResult result);
 
+// The same line, for a file the user knows by another name than its own (a
+// scene's file by the scene's number and title): the whole line as above,
+// and the Log screen's row
+//
+//   "<userWhat> "<userName>": <reason>"   e.g. Cannot store SCENE #A03 "Encore": Read-only file system
+//
+// ("<userWhat>: <reason>" for an empty userName; userName is escaped here).
+void fsw_logFailureAsAt(const char* sourceFile, int sourceLine, const char* who, const char* what, const char* file,
+                        const char* userWhat, const char* userName, HResult result);
+
 #define FSW_LOG_FAILURE(who, what, file, result) fsw_logFailureAt(__FILE__, __LINE__, (who), (what), (file), (result))
+#define FSW_LOG_FAILURE_AS(who, what, file, userWhat, userName, result)                                              \
+  fsw_logFailureAsAt(__FILE__, __LINE__, (who), (what), (file), (userWhat), (userName), (result))

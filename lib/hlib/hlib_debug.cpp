@@ -143,10 +143,74 @@ HResult hlib_logLineAt(const char* file, int line, std::int32_t ring, const char
   return H_OK;
 }
 
-HResult hlib_logRefusal(const char* file, int line, std::int32_t ring, const char* place, const char* verb,
-                        const std::string& what) {
-  const std::string shown = hlib_escapedShortened(what.data(), what.size(), hlib_escapedSize(what.size()), 0);
-  const std::string text = std::string("[E] ") + place + " - cannot " + verb + " " + shown + "\n";
-  const std::string userText = std::string("Cannot ") + verb + " " + shown;
+std::string hlib_rowName(const std::string& escapedName) {
+  return HLIB_ROW_NAME_BEGIN + escapedName + HLIB_ROW_NAME_END;
+}
+
+std::string hlib_userTextShown(const std::string& userText) {
+  std::string shown;
+  shown.reserve(userText.size());
+  for (const char c : userText) {
+    if (c != HLIB_ROW_NAME_BEGIN && c != HLIB_ROW_NAME_END) {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+namespace {
+
+std::string hlibEscaped(const std::string& text) {
+  return hlib_escapedShortened(text.data(), text.size(), hlib_escapedSize(text.size()), 0);
+}
+
+}  // namespace
+
+HResult hlib_logNamedLine(const char* file, int line, std::int32_t ring, const HlibNamedLine& named) {
+  const std::string lead = named.lead != nullptr ? named.lead : "";
+  std::string userLead = lead;
+  if (!userLead.empty() && userLead[0] >= 'a' && userLead[0] <= 'z') {
+    userLead[0] = static_cast<char>(userLead[0] - 'a' + 'A');
+  }
+  const std::string about = hlibEscaped(named.subject);
+  const std::string name = hlibEscaped(named.name);
+  const std::string tail = ": " + hlibEscaped(named.tail);
+  std::string text = std::string(named.mark != nullptr ? named.mark : "[E]") + " " +
+                     (named.place != nullptr ? named.place : "") + " -";
+  std::string userText = userLead;
+  for (const std::string* part : {&lead, &about}) {
+    if (!part->empty()) {
+      text += " " + *part;
+    }
+  }
+  if (!about.empty()) {
+    userText += (userText.empty() ? "" : " ") + about;
+  }
+  if (!name.empty()) {
+    text += " \"" + name + "\"";
+    userText += (userText.empty() ? "\"" : " \"") + hlib_rowName(name) + "\"";
+  }
+  if (!named.source.empty()) {
+    // The log keeps DBGC_LOG_TEXT_MAX characters of a line: a long path
+    // gives up its beginning, never the tail.
+    const std::size_t around = text.size() + tail.size() + 9;
+    const std::size_t room = DBGC::DBGC_LOG_TEXT_MAX > around + 3 ? DBGC::DBGC_LOG_TEXT_MAX - around : 3;
+    text += " from \"" + hlib_escapedShortened(named.source.data(), named.source.size(), room, 0) + "\"";
+  }
+  text += tail + "\n";
+  userText += tail;
   return hlib_logLineAt(file, line, ring, text.c_str(), userText.c_str());
+}
+
+HResult hlib_logRefusal(const char* file, int line, std::int32_t ring, const HlibRefusal& refusal) {
+  const std::string lead = std::string("cannot ") + (refusal.verb != nullptr ? refusal.verb : "");
+  HlibNamedLine named;
+  named.mark = "[E]";
+  named.place = refusal.place;
+  named.lead = lead.c_str();
+  named.subject = refusal.subject;
+  named.name = refusal.name;
+  named.source = refusal.source;
+  named.tail = refusal.reason;
+  return hlib_logNamedLine(file, line, ring, named);
 }

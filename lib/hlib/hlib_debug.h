@@ -3,6 +3,7 @@
 #include "hlib_result.h"
 
 #include <cstdint>
+#include <string>
 
 // Debug break and the two-step log macro of the whole system.
 //
@@ -52,6 +53,20 @@ HResult hlib_logPrintf(const char* format, ...);
 // Takes and releases the console output lock as H_LOG does. Answers 0;
 // 0x80000000 for a null text, which logs nothing.
 HResult hlib_logLineAt(const char* file, int line, std::int32_t ring, const char* text, const char* userText);
+
+// The names in a user text that the Log screen's row may shorten: a file's
+// name, a scene's or a library item's title. The row is narrow; where the
+// whole text does not fit it, the marked names give up their middles first,
+// so that what failed and why stay whole. Each such name stands between
+// HLIB_ROW_NAME_BEGIN and HLIB_ROW_NAME_END. A name in a log line is escaped
+// (hlib_escapeText), so it never holds either mark. Whatever shows a user
+// text shows it without the marks (hlib_userTextShown).
+constexpr char HLIB_ROW_NAME_BEGIN = '\x0e';
+constexpr char HLIB_ROW_NAME_END = '\x0f';
+// escapedName between the two marks.
+[[nodiscard]] std::string hlib_rowName(const std::string& escapedName);
+// userText without its marks, as the user reads it.
+[[nodiscard]] std::string hlib_userTextShown(const std::string& userText);
 
 #define H_DBGBRK() hlib_dbgbrk(__FILE__, __LINE__)
 #define H_LOG(...) (hlib_logLocation(__FILE__, __LINE__), hlib_logPrintf(__VA_ARGS__))

@@ -475,6 +475,19 @@ HResult ChLibraryContentsImplForQZ::capture(const char* title, const char* kind,
     return 0;
 }
 
+std::uint32_t ChLibraryContentsImplForQZ::valuesOutOfRange() const
+{
+    std::uint32_t count = 0;
+    for (const Entry& entry : m_entries) {
+        for (std::uint32_t f = 0; f < kSnapshotCount && m_fields != nullptr; ++f) {
+            if (entry.present[f]) {
+                count += entry.data[f].valuesOutOfRange(m_fields->getField(f));
+            }
+        }
+    }
+    return count;
+}
+
 HResult ChLibraryContentsImplForQZ::recallEntry(const Entry& entry, const ChannelId& target, const char* module,
                                                 int mode, RecallSafe* protection, const char* title,
                                                 std::uint8_t source)

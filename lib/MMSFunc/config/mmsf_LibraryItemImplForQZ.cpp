@@ -14,6 +14,7 @@
 #include "mmsf_FieldFactory.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_MMSAddress.h"
+#include "mmsf_MemoryLayout.h"
 #include "mmsf_ProjectFolders.h"
 
 #include <QDateTime>
@@ -501,11 +502,23 @@ HResult LibraryItemImplForQZ::recallItem(const char* kind, std::uint32_t index, 
         // Beside the "Cannot Recall!" warning: the operation log gets the
         // item's title and why; the debug console's error line names the
         // place.
-        (void)hlib_logRefusal("mmsf_LibraryItemImplForQZ.cpp", __LINE__, DBGC::DBGC_RING_OPERATION,
-                              "LibraryItemImplForQZ::recallItem", "recall", "\"" + title + "\": " + why);
+        HlibRefusal refusal;
+        refusal.place = "LibraryItemImplForQZ::recallItem";
+        refusal.verb = "recall";
+        refusal.name = title;
+        refusal.source = pathOf(m_fileName);
+        refusal.reason = why;
+        (void)hlib_logRefusal("mmsf_LibraryItemImplForQZ.cpp", __LINE__, DBGC::DBGC_RING_OPERATION, refusal);
         return kFail;
     }
     const HResult r = m_contents.recall(title.c_str(), kind, index, module, protection, source);
+    // Values the file holds outside their ranges were brought into them.
+    if (hlib_succeeded(r)) {
+        if (const std::uint32_t outOfRange = m_contents.valuesOutOfRange()) {
+            logValuesOutOfRange(__FILE__, __LINE__, "LibraryItemImplForQZ::recallItem", "", title, pathOf(m_fileName),
+                                outOfRange);
+        }
+    }
     // The channel's last preset names only a recall that happened.
     if (hlib_succeeded(r) && all) {
         (void)liiWrite(mixing, nullptr, std::string(row->name) + "/Library/LastRecallPreset/Title", index,

@@ -119,12 +119,6 @@ bool sceneItemParse(MemoryLayout* layout, const std::string& text)
     return !hlib_failed(layout->parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-const char* sceneItemModelName()
-{
-    const char* name = ZORVAN::ZorvanProductInfo::getInstance().getModelName(0);
-    return name != nullptr && name[0] != '\0' ? name : "console";
-}
-
 }  // namespace
 
 HResult FilterBuilder::add(const AbstractFilter* filter)
@@ -697,10 +691,10 @@ HResult SceneItemImplForQZ::checkRecall(std::string* reason)
     if (!hasData()) {
         const HResult read = reload();
         if (read == kSceneWrongType) {
-            why = "its file \"" + m_fileName + "\" is no scene of these consoles";
+            why = "it is no scene of these consoles";
             result = kSceneFail;
         } else if (hlib_failed(read)) {
-            why = "its file \"" + m_fileName + "\" cannot be read";
+            why = "its file cannot be read";
             result = kSceneFail;
         }
     }
@@ -730,8 +724,17 @@ HResult SceneItemImplForQZ::checkRecall(std::string* reason)
         }
         return kSceneFail;
     }
+    // The values the import will bring into their ranges, counted on the
+    // images it takes.
+    std::uint32_t outOfRange = 0;
+    for (std::uint32_t i = 0; i < m_images.size(); ++i) {
+        if (isSceneField(i)) {
+            outOfRange += (fitted[i].hasData() ? fitted[i] : m_images[i]).valuesOutOfRange(m_fields->getField(i));
+        }
+    }
     m_fitted.swap(fitted);
     m_byName = byName;
+    m_outOfRange = outOfRange;
     m_checked = true;
     return 0;
 }
@@ -742,7 +745,7 @@ HResult SceneItemImplForQZ::fitToLiveField(std::uint32_t index, FieldData* out, 
     const FieldData& image = m_images[index];
     const std::string what = std::string("its ") + m_fields->getFieldInfo(index)->name + " memory";
     if (live == nullptr || !image.hasData()) {
-        *reason = what + " has no place on the " + sceneItemModelName();
+        *reason = what + " has no place";
         return kSceneFail;
     }
     // The values the live ranges do not hold are fitted first, as a project
@@ -756,7 +759,7 @@ HResult SceneItemImplForQZ::fitToLiveField(std::uint32_t index, FieldData* out, 
         MemoryLayout written;
         MemoryLayout current;
         if (!sceneItemParse(&written, m_layouts[index]) || !written.describesImage(bytes.data(), size)) {
-            *reason = what + " is stored with a layout that cannot be read";
+            *reason = std::string("its ") + m_fields->getFieldInfo(index)->name + " layout is damaged";
             return kSceneFail;
         }
         if (sceneItemParse(&current, sceneItemLayoutOf(live)) && current != written) {
@@ -778,7 +781,7 @@ HResult SceneItemImplForQZ::fitToLiveField(std::uint32_t index, FieldData* out, 
         }
     }
     if (!taken) {
-        *reason = what + " does not fit the " + sceneItemModelName() + "'s";
+        *reason = what + " is damaged";
         return kSceneFail;
     }
     *out = fitted;

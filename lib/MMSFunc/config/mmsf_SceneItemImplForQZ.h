@@ -63,6 +63,7 @@ public:
     [[nodiscard]] HResult recall(RecallSafe* recallSafe, Isolate* isolate, const DataHash* expectedId,
                                  std::int32_t source) override;
     [[nodiscard]] HResult checkRecall(std::string* reason) override;
+    [[nodiscard]] std::uint32_t valuesOutOfRange() const override { return m_outOfRange; }
     [[nodiscard]] HResult open(const char* itemName, const char* fileName, bool keepData) override;
     [[nodiscard]] HResult captureLiveData(std::vector<FieldData>& out) override;
     [[nodiscard]] HResult applyData(std::vector<FieldData>& data, Isolate* filterSource, std::int32_t source,
@@ -131,6 +132,8 @@ private:
     std::vector<FieldData> m_fitted;
     bool m_checked = false;
     bool m_byName = false;
+    // What the last successful checkRecall counted (valuesOutOfRange).
+    std::uint32_t m_outOfRange = 0;
     FocusRecall m_focus;
     DataHash m_fileId;
     bool m_modified = false;

@@ -526,6 +526,7 @@ HResult SelectedItemLoaderForQZ::filteredImport(std::uint32_t fieldIndex, const 
     HResult r = data.setDataWhole(field, nullptr, image, size);
     if (hlib_succeeded(r)) {
         r = data.applyWhole(field, nullptr, filter, m_source, false, false, true);
+        m_outOfRange += data.lastFitted();
     }
     if (hlib_failed(r)) {
         H_LOG("[FilteredLoad] MMS::Field Type[%d] failed to import.\n", static_cast<int>(fieldIndex));
@@ -541,6 +542,17 @@ HResult SelectedItemLoaderForQZ::loadFields(const std::string& backupFile)
     if (hlib_failed(backup.load(backupFile.c_str(), true, nullptr, nullptr))) {
         return 0x80000000u;
     }
+    m_outOfRange = 0;
+    const HResult result = loadFieldsFrom(backup);
+    if (m_outOfRange > 0) {
+        logValuesOutOfRange(__FILE__, __LINE__, "SelectedItemLoaderForQZ::loadFields", "", "", m_projectPath,
+                            m_outOfRange);
+    }
+    return result;
+}
+
+HResult SelectedItemLoaderForQZ::loadFieldsFrom(FILECACHE::MBDF& backup)
+{
     // The layouts written beside the images: an unreadable one refuses them
     // all; an image of another layout is read by name and fitted.
     std::map<std::string, MemoryLayout> layouts;
@@ -823,6 +835,7 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
     m_selector = selector;
     m_source = source;
     const char* shownPath = projectPath != nullptr ? projectPath : "";
+    m_projectPath = shownPath;
     if (container == nullptr || selector == nullptr) {
         obs->onError(0, shownPath, 0x80000004u);
         return 0x80000000u;

@@ -95,7 +95,10 @@ private:
     // Plans the project's library files of a bank into it, while the bank
     // holds fewer than 1000 items.
     void addLibraries(int bank, const std::string& staged, FileSwap* swap);
+    // Imports the selected fields of the project's memory backup; tells, in
+    // one line naming the project, of values brought into their ranges.
     [[nodiscard]] HResult loadFields(const std::string& backupFile);
+    [[nodiscard]] HResult loadFieldsFrom(FILECACHE::MBDF& backup);
     // Writes the memory's "Current" and list backups below staging and puts
     // them into the swap over the live ones.
     [[nodiscard]] HResult stageMemory(const std::string& staging, FileSwap* swap);
@@ -121,6 +124,10 @@ private:
     const FieldCollection* m_fields = nullptr;
     std::string m_tempRoot;
     std::uint8_t m_source = 0;
+    // The project a load reads, and the values of its images the imports
+    // found outside their parameters' ranges and brought into them.
+    std::string m_projectPath;
+    std::uint32_t m_outOfRange = 0;
     // Set by the cleaning: the numbers of each scene bank whose scene the
     // load replaces, and the items each library bank keeps.
     bool m_sceneReplaced[2][100] = {};

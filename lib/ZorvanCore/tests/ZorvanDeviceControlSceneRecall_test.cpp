@@ -187,14 +187,16 @@ TEST(ZorvanDeviceControlSceneRecall, ASceneTheRecallCannotTakeIsRefusedAndNeverT
     EXPECT_EQ(-42, dsrFaderOf(3));
     EXPECT_EQ(recalls, dctest::readValue(17, "Scene/RecallCount").toInt());
     EXPECT_EQ(0, dctest::readValue(17, "Scene/RecallStatus").toInt());
-    // The reason beside "Cannot Recall!", what failed and why first (the Log
-    // screen's row elides its end); the whole line, with its place, in the
-    // exported log.
+    // The reason beside "Cannot Recall!": the scene by its number and title
+    // and why (the Log screen's row shortens the title first); the whole
+    // line, with its place and the scene's file, in the exported log.
     const std::vector<std::string> shown = log.shownWith("recall SCENE");
     ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ("Cannot recall SCENE #A03: its Mixing memory does not fit the QZ6's", shown[0]);
-    EXPECT_EQ(std::vector<std::string>{"[E] ZorvanSceneList::recall - cannot recall SCENE #A03: its Mixing memory does "
-                                       "not fit the QZ6's\n"},
+    EXPECT_EQ("Cannot recall SCENE #A03 \"Soundcheck\": its Mixing memory is damaged", shown[0]);
+    std::string folder;
+    scenes.getSceneList(0)->getPath(folder);
+    EXPECT_EQ(std::vector<std::string>{"[E] ZorvanSceneList::recall - cannot recall SCENE #A03 \"Soundcheck\" from \"" +
+                                       folder + "/" + a03.getName() + "\": its Mixing memory is damaged\n"},
               log.linesWith("recall SCENE"));
     EXPECT_TRUE(log.linesWith("Recalled").empty());
 }

@@ -7,9 +7,13 @@
 #include "gui_Painting.h"
 #include "hlib_debug.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
+
+#include <algorithm>
+#include <vector>
 
 namespace ZORVAN {
 
@@ -17,10 +21,139 @@ namespace {
 
 constexpr int kLlcInset = 12;
 constexpr int kLlcFont = 8;
+// Characters a shortened name keeps at least (two on each side of "...");
+// a name that would keep fewer goes.
+constexpr int kLlcNameKeep = 4;
+
+// A piece of a row's message: plain text, or a name the row may shorten.
+struct LlcPart {
+    QString text;
+    bool name = false;
+    int keep = -1;  // characters kept of a shortened name; -1 whole
+    bool dropped = false;
+};
+
+std::vector<LlcPart> llcParts(const QString& message)
+{
+    const QChar begin = QLatin1Char(HLIB_ROW_NAME_BEGIN);
+    const QChar end = QLatin1Char(HLIB_ROW_NAME_END);
+    std::vector<LlcPart> parts;
+    LlcPart current;
+    for (const QChar c : message) {
+        if (c == begin || (c == end && current.name)) {
+            if (!current.text.isEmpty()) {
+                parts.push_back(current);
+            }
+            current = LlcPart();
+            current.name = c == begin;
+        } else if (c != end) {
+            current.text += c;
+        }
+    }
+    // A name the log cut (a text longer than a record keeps) runs to the end.
+    if (!current.text.isEmpty()) {
+        parts.push_back(current);
+    }
+    return parts;
+}
+
+QString llcShortened(const QString& name, int keep)
+{
+    if (keep < 0 || keep >= name.size()) {
+        return name;
+    }
+    int head = (keep + 1) / 2;
+    int tail = keep - head;
+    // A character outside the basic plane stays whole on either side.
+    if (head > 0 && name.at(head - 1).isHighSurrogate()) {
+        --head;
+    }
+    if (tail > 0 && name.at(name.size() - tail).isLowSurrogate()) {
+        --tail;
+    }
+    return name.left(head) + QStringLiteral("...") + name.right(tail);
+}
+
+// The parts joined; a dropped name leaves out its quotes and the blank
+// before them.
+QString llcJoined(const std::vector<LlcPart>& parts)
+{
+    QString out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const LlcPart& part = parts[i];
+        if (!part.dropped) {
+            QString text = part.name ? llcShortened(part.text, part.keep) : part.text;
+            if (i > 0 && parts[i - 1].dropped && text.startsWith(QLatin1Char('"'))) {
+                text.remove(0, 1);
+            }
+            out += text;
+            continue;
+        }
+        if (out.endsWith(QStringLiteral(" \""))) {
+            out.chop(2);
+        }
+    }
+    return out;
+}
+
+// Whether parts[i] is a name in quotes with a blank before them.
+bool llcQuoted(const std::vector<LlcPart>& parts, std::size_t i)
+{
+    return parts[i].name && i > 0 && i + 1 < parts.size() && !parts[i - 1].name &&
+           parts[i - 1].text.endsWith(QStringLiteral(" \"")) && parts[i + 1].text.startsWith(QLatin1Char('"'));
+}
 
 }  // namespace
 
-QString logMessageText(const LogItemCache& row) { return logMessageText(row.shownMessage()); }
+QString logMessageText(const LogItemCache& row)
+{
+    return logMessageText(hlib_userTextShown(row.shownMessage()));
+}
+
+QString logRowFitted(const QString& message, std::int32_t fontId, int width)
+{
+    std::vector<LlcPart> parts = llcParts(message);
+    const QFontMetrics metrics(UIWidgets::GUIResourceCache::instance().font(fontId));
+    QString text = llcJoined(parts);
+    if (metrics.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    // The names give up their middles, the longest shown first, a character
+    // at a time.
+    for (;;) {
+        LlcPart* longest = nullptr;
+        int longestShown = 0;
+        for (LlcPart& part : parts) {
+            const int kept = part.keep < 0 ? part.text.size() : part.keep;
+            const int shown = part.keep < 0 ? part.text.size() : part.keep + 3;
+            // "..." and a character on each side is as short as a name goes.
+            if (part.name && kept > kLlcNameKeep && part.text.size() > kLlcNameKeep + 3 && shown > longestShown) {
+                longest = &part;
+                longestShown = shown;
+            }
+        }
+        if (longest == nullptr) {
+            break;
+        }
+        // The first step makes the name one character shorter than whole.
+        longest->keep = longest->keep < 0 ? std::max(kLlcNameKeep, longest->text.size() - 4) : longest->keep - 1;
+        text = llcJoined(parts);
+        if (metrics.horizontalAdvance(text) <= width) {
+            return text;
+        }
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!llcQuoted(parts, i)) {
+            continue;
+        }
+        parts[i].dropped = true;
+        text = llcJoined(parts);
+        if (metrics.horizontalAdvance(text) <= width) {
+            return text;
+        }
+    }
+    return UIWidgets::elideText(text, fontId, width, QStringLiteral(".."));
+}
 
 LogDateTime logDateTimeOf(const LogItemCache& row)
 {
@@ -143,9 +276,12 @@ void Widget_LogListCell::paintComment(UIWidgets::PAWidget& widget, QPaintEvent& 
 
 QString Widget_LogListCell::shownMessage() const
 {
+    if (!m_hasItem) {
+        return QString();
+    }
     const auto* comment = findChild<UIWidgets::PALabel*>(QStringLiteral("Comment"), Qt::FindDirectChildrenOnly);
     const int width = (comment != nullptr ? comment->width() : kWidth) - kLlcInset;
-    return UIWidgets::elideText(messageText(), kLlcFont, width, QStringLiteral(".."));
+    return logRowFitted(ZORVAN::logMessageText(m_item.shownMessage()), kLlcFont, width);
 }
 
 void Widget_LogListCell::stopHoldTimer()

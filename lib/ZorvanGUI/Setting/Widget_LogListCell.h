@@ -11,8 +11,9 @@
 #include <cstdint>
 
 // One row of the operation-log table (718 x 24 pixels): the record's time
-// stamp by the console's date and time formats and its message, cut to the
-// column with "..", in the colour of the record's level and kind. The cell
+// stamp by the console's date and time formats and its message, fitted to
+// the column (the names a failure's line marks shortened first, then the
+// end cut with ".."), in the colour of the record's level and kind. The cell
 // keeps its own copy of the row, so a reload of the list never leaves it
 // pointing at a row that is gone. A touch counts as a press only after
 // 300 ms or at its release, and one that moves away first is left to the
@@ -23,8 +24,18 @@ namespace ZORVAN {
 // logMessageText, logDatePattern and logTimestampText (LogLineText.h) for a
 // row; the message is the one the row shows (LogItemCache::shownMessage:
 // a failure line in the user's terms, leading with what failed, the file's
-// name and the reason, where the record has one).
+// name and the reason, where the record has one), without the marks of the
+// names it may shorten (hlib_rowName).
 QString logMessageText(const LogItemCache& row);
+// A row's message (with the marks of hlib_rowName, line feeds removed)
+// fitted into width pixels of the console font fontId, without its marks:
+// where the whole text is wider, the marked names give up their middles
+// ("Fest...qzf"), the longest first, down to two characters on each side; then
+// a name in quotes goes with its quotes and the blank before them, the
+// first first ("Cannot save: Read-only file system"); only then is the end
+// cut, ending in "..". What failed and why thus stay whole wherever they
+// fit the width alone.
+QString logRowFitted(const QString& message, std::int32_t fontId, int width);
 LogDateTime logDateTimeOf(const LogItemCache& row);
 QString logTimestampText(const LogItemCache& row, const QString& datePattern, std::int32_t timeFormat);
 // The text colour of a level (1 information, 2 warning, 3 error, 4 and 5
@@ -62,7 +73,9 @@ public:
     // address does not resolve).
     QString timestampText() const;
     QString messageText() const;
-    // The message as the "Comment" column shows it: cut with ".." to fit.
+    // The message as the "Comment" column shows it: fitted to the column
+    // (logRowFitted), its names shortened first, cut with ".." only where
+    // the rest does not fit.
     QString shownMessage() const;
     QColor textColour() const { return m_hasItem ? logLevelColour(m_item.level, m_item.kind) : QColor("#808080"); }
     int pressState() const { return m_pressState; }

@@ -18,7 +18,8 @@ ZgScenes::SceneModel g_zgSceneModel{"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6}
 
 // The scenes whose screen differs by model, and the models' name endings.
 const char* const kZgModelScenes[] = {"zorvan-selch-eq-low-over-hpf", "zorvan-selch-fx-delay-header",
-                                      "zorvan-selch-input-mono", "zorvan-overview-modules-scrolled"};
+                                      "zorvan-selch-input-mono", "zorvan-overview-modules-scrolled",
+                                      "zorvan-setting-log-scene-failures"};
 const struct {
     const char* ending;
     ZgScenes::SceneModel model;
@@ -107,6 +108,7 @@ const SceneRow kZgScenes[] = {
     {"zorvan-meter-x9", &ZgScenes::drawMeterX9},
     {"zorvan-setting-log", &ZgScenes::drawSettingLog},
     {"zorvan-setting-log-failures", &ZgScenes::drawSettingLogFailures},
+    {"zorvan-setting-log-scene-failures", &ZgScenes::drawSettingLogSceneFailures},
     {"zorvan-setting-time-clock", &ZgScenes::drawSettingTimeClock},
     {"zorvan-setting-slot-rack-alert", &ZgScenes::drawSettingSlotRackAlert},
     {"zorvan-setting-slot-loudspeakers", &ZgScenes::drawSettingSlotLoudspeakers},

@@ -105,6 +105,7 @@ int drawMeterX3(int argc, char** argv);
 int drawMeterX9(int argc, char** argv);
 int drawSettingLog(int argc, char** argv);
 int drawSettingLogFailures(int argc, char** argv);
+int drawSettingLogSceneFailures(int argc, char** argv);
 // The time screen's clock and the slot set-up screen's rack pane and loudspeaker rows.
 int drawSettingTimeClock(int argc, char** argv);
 int drawSettingSlotRackAlert(int argc, char** argv);

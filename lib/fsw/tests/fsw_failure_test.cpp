@@ -10,6 +10,7 @@
 
 #include "dbgc_DataLogger.h"
 #include "dbgc_console.h"
+#include "hlib_debug.h"
 #include "zv_os_layer.h"
 
 #include <QTemporaryDir>
@@ -258,9 +259,10 @@ TEST_F(FswFailureTest, AFailedSaveLogsTheFileAndTheReason)
 // terminal's line and the log's show the name's control characters escaped,
 // one line that ends as it should. The Log screen's form of the line leads
 // with what failed, the file's name and the reason, which its narrow row
-// would otherwise cut off: no function, no folder; a name that would push
-// the reason out of the row shortened in its middle; another file that
-// failed by its name.
+// would otherwise cut off: no function, no folder; the names marked for the
+// row to shorten first, a very long one shortened in its middle already;
+// another file that failed by its name; a scene's file by the scene's
+// number and title.
 TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTerms)
 {
   if (!fsw_faultInjectionAvailable())
@@ -273,21 +275,38 @@ TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTe
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   const std::string full = std::strerror(ENOSPC);
   const std::string longName = std::string(60, 'n') + ".qzf";
+  // A scene's file, which the user knows by the scene's number and title:
+  // the whole line names the file; the row the scene, its title escaped and
+  // marked, or the number alone where the scene has no title.
+  const std::string sceneFile = folder + "/19B40835A1C94E4B8C7D2E3F4A5B6C7D.qzs";
+  const std::string sceneLine = "[E] ProjectSaver::save - cannot store SCENE #A03 as \"" + shownFolder +
+                                "/19B40835A1C94E4B8C7D2E3F4A5B6C7D.qzs\": " + full + "\n";
   const struct {
     const char* name;
     const char* what;
     std::string file;
     std::string line;
     std::string userText;
+    const char* userWhat;  // null: the file's own name in the row
+    const char* userName;
   } rows[] = {
       {"a project in the forging folder", "cannot save", folder + "/Show.qzf",
        "[E] ProjectSaver::save - cannot save \"" + shownFolder + "/Show.qzf\": " + full + "\n",
-       "Cannot save \"Show.qzf\": " + full},
+       "Cannot save \"" + hlib_rowName("Show.qzf") + "\": " + full, nullptr, nullptr},
       {"the forging folder itself, named with a '/' at its end", "cannot store a scene in", folder + "/",
        "[E] ProjectSaver::save - cannot store a scene in \"" + shownFolder + "/\": " + full + "\n",
-       "Cannot store a scene in \"\\x1b[2J...ored\\a\": " + full},
+       "Cannot store a scene in \"" + hlib_rowName("\\x1b[2J\\x1b[31mevil\\r\\n[i] Scene A01 stored\\a") + "\": " +
+           full,
+       nullptr, nullptr},
       {"a long name", "cannot save", path(longName), "[E] ProjectSaver::save - cannot save \"" + path(longName) +
-       "\": " + full + "\n", "Cannot save \"" + std::string(12, 'n') + "..." + std::string(6, 'n') + ".qzf\": " + full},
+       "\": " + full + "\n",
+       "Cannot save \"" + hlib_rowName(std::string(24, 'n') + "..." + std::string(17, 'n') + ".qzf") + "\": " + full,
+       nullptr, nullptr},
+      {"a scene by its number and title", "cannot store SCENE #A03 as", sceneFile, sceneLine,
+       "Cannot store SCENE #A03 \"" + hlib_rowName("Encore \\x1b[31mlate") + "\": " + full, "Cannot store SCENE #A03",
+       "Encore \x1b[31mlate"},
+      {"a scene without a title", "cannot store SCENE #A03 as", sceneFile, sceneLine,
+       "Cannot store SCENE #A03: " + full, "Cannot store SCENE #A03", ""},
   };
   std::uint32_t logged = 0;
   for (const auto& row : rows) {
@@ -302,7 +321,10 @@ TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTe
     const HResult r = flfSave(row.file + (row.file.back() == '/' ? "Scene.qzs" : ""), "project");
     EXPECT_EQ(r, FSW_E_DISK_FULL);
     ::testing::internal::CaptureStdout();
-    FSW_LOG_FAILURE("ProjectSaver::save", row.what, row.file.c_str(), r);
+    if (row.userWhat != nullptr)
+      FSW_LOG_FAILURE_AS("ProjectSaver::save", row.what, row.file.c_str(), row.userWhat, row.userName, r);
+    else
+      FSW_LOG_FAILURE("ProjectSaver::save", row.what, row.file.c_str(), r);
     const std::string terminal = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(terminal, row.line);
     EXPECT_EQ(terminal.find('\x1b'), std::string::npos);
@@ -326,13 +348,14 @@ TEST_F(FswFailureTest, TheLineShowsNamesEscapedAndTheLogScreenGetsItInTheUsersTe
   FSW_LOG_FAILURE("ProjectSaver::save", "cannot save", "Show.qzf", 0x80000004u);
   DBGC::LogRecord record;
   ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged, record), 0u);
-  EXPECT_EQ(record.userText, "Cannot save \"Show.qzf\": current\\x1b.bak: " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(record.userText, "Cannot save \"" + hlib_rowName("Show.qzf") + "\": " + hlib_rowName("current\\x1b.bak") +
+                                 ": " + std::strerror(ENOENT));
   EXPECT_LE(record.text.size(), DBGC::DBGC_LOG_TEXT_MAX);
   const std::string reason = "/Backup/current\\x1b.bak: " + std::string(std::strerror(ENOENT)) + "\n";
   EXPECT_EQ(record.text.compare(record.text.size() - reason.size(), reason.size(), reason), 0) << record.text;
   EXPECT_NE(record.text.find("ddd/Show.qzf\": "), std::string::npos) << record.text;
   ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged + 1, record), 0u);
-  EXPECT_EQ(record.userText, "Cannot save \"Show.qzf\": error 0x80000004");
+  EXPECT_EQ(record.userText, "Cannot save \"" + hlib_rowName("Show.qzf") + "\": error 0x80000004");
   EXPECT_EQ(record.text, "[E] ProjectSaver::save - cannot save \"Show.qzf\": error 0x80000004\n");
 
   dbgc_setEnabled(false);

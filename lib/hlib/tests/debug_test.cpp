@@ -1,4 +1,5 @@
 #include "hlib_debug.h"
+#include "hlib_refusal.h"
 
 #include "dbgc_DataLogger.h"
 #include "dbgc_console.h"
@@ -216,6 +217,93 @@ TEST_F(HlibDebugTest, APreparedLineIsLoggedInItsTwoForms) {
 
   EXPECT_EQ(hlib_logLineAt("a.cpp", 1, 0, nullptr, userText), 0x80000000u);
   EXPECT_EQ(logger.getCount(0), 1u);
+}
+
+// A refusal in its two forms: the whole line with the place and the file's
+// whole path, the row's with what, the title (marked for the row to shorten)
+// and why; every part escaped; the parts that are empty left out with their
+// words; a path too long for the log gives up its beginning, never the
+// reason. A warning about a named thing in the same two forms.
+TEST_F(HlibDebugTest, ARefusalIsLoggedInItsTwoFormsTheTitleMarkedForTheRow) {
+  const std::string deep = "/" + std::string(300, 'd') + "/Scene/SceneA/19B4.qzs";
+  const struct {
+    const char* name;
+    std::string subject;
+    std::string title;
+    std::string source;
+    std::string reason;
+    std::string line;
+    std::string userText;
+  } rows[] = {
+      {"a scene with a title", "SCENE #A02", "Encore\x1b[2J", "/home/u/SceneA/19B4.qzs", "its Mixing layout is damaged",
+       "[E] Lists::recall - cannot recall SCENE #A02 \"Encore\\x1b[2J\" from \"/home/u/SceneA/19B4.qzs\": its Mixing "
+       "layout is damaged\n",
+       "Cannot recall SCENE #A02 \"" + hlib_rowName("Encore\\x1b[2J") + "\": its Mixing layout is damaged"},
+      {"an item by its title alone", "", "Kick", "", "it holds CH 36, which the QZ-RACK has not",
+       "[E] Lists::recall - cannot recall \"Kick\": it holds CH 36, which the QZ-RACK has not\n",
+       "Cannot recall \"" + hlib_rowName("Kick") + "\": it holds CH 36, which the QZ-RACK has not"},
+      {"a scene without a title", "SCENE #A03", "", "", "its file cannot be read",
+       "[E] Lists::recall - cannot recall SCENE #A03: its file cannot be read\n",
+       "Cannot recall SCENE #A03: its file cannot be read"},
+  };
+  DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    HlibRefusal refusal;
+    refusal.place = "Lists::recall";
+    refusal.verb = "recall";
+    refusal.subject = row.subject;
+    refusal.name = row.title;
+    refusal.source = row.source;
+    refusal.reason = row.reason;
+    EXPECT_EQ(hlib_logRefusal("lists.cpp", 7, 0, refusal), 0u);
+    DBGC::LogRecord record;
+    ASSERT_EQ(logger.getRecord(0, logger.getCount(0) - 1, record), 0u);
+    EXPECT_EQ(record.text, row.line);
+    EXPECT_EQ(record.userText, row.userText);
+    EXPECT_EQ(record.level, 3);
+  }
+  HlibRefusal refusal;
+  refusal.place = "Lists::recall";
+  refusal.verb = "recall";
+  refusal.subject = "SCENE #A04";
+  refusal.source = deep;
+  refusal.reason = "its file cannot be read";
+  EXPECT_EQ(hlib_logRefusal("lists.cpp", 8, 0, refusal), 0u);
+  DBGC::LogRecord record;
+  ASSERT_EQ(logger.getRecord(0, logger.getCount(0) - 1, record), 0u);
+  EXPECT_LE(record.text.size(), DBGC::DBGC_LOG_TEXT_MAX);
+  EXPECT_EQ(record.text.rfind("[E] Lists::recall - cannot recall SCENE #A04 from \"...ddd", 0), 0u) << record.text;
+  const std::string end = "ddd/Scene/SceneA/19B4.qzs\": its file cannot be read\n";
+  ASSERT_GE(record.text.size(), end.size());
+  EXPECT_EQ(record.text.substr(record.text.size() - end.size()), end);
+
+  // A warning about a named thing, without a lead: the row begins with it.
+  HlibNamedLine warning;
+  warning.mark = "[W]";
+  warning.place = "Lists::recall";
+  warning.subject = "SCENE #A05";
+  warning.name = "Gig";
+  warning.source = "/home/u/SceneA/5.qzs";
+  warning.tail = "1 value out of range, set to its limit";
+  EXPECT_EQ(hlib_logNamedLine("lists.cpp", 9, 0, warning), 0u);
+  ASSERT_EQ(logger.getRecord(0, logger.getCount(0) - 1, record), 0u);
+  EXPECT_EQ(record.text, "[W] Lists::recall - SCENE #A05 \"Gig\" from \"/home/u/SceneA/5.qzs\": 1 value out of range, set "
+                         "to its limit\n");
+  EXPECT_EQ(record.userText, "SCENE #A05 \"" + hlib_rowName("Gig") + "\": 1 value out of range, set to its limit");
+  EXPECT_EQ(record.level, 2);
+  warning.subject.clear();
+  EXPECT_EQ(hlib_logNamedLine("lists.cpp", 10, 0, warning), 0u);
+  ASSERT_EQ(logger.getRecord(0, logger.getCount(0) - 1, record), 0u);
+  EXPECT_EQ(record.userText, "\"" + hlib_rowName("Gig") + "\": 1 value out of range, set to its limit");
+}
+
+// What a user reads of a text whose names are marked for the row.
+TEST(HlibUserText, TheMarksOfTheNamesAreNotShown) {
+  EXPECT_EQ(hlib_userTextShown("Cannot save \"" + hlib_rowName("Show.qzf") + "\": " + hlib_rowName("a.bak") + ": gone"),
+            "Cannot save \"Show.qzf\": a.bak: gone");
+  EXPECT_EQ(hlib_userTextShown("Scene A01 stored"), "Scene A01 stored");
+  EXPECT_EQ(hlib_rowName("x"), std::string("\x0e" "x" "\x0f"));
 }
 
 int hlibFunctionWithBreak(int* reached) {

@@ -99,7 +99,7 @@ TEST_F(ConsoleDropsOfAnotherModel, ASceneOfAnotherModelGoesInAndOneNoRecallCould
     EXPECT_TRUE(sceneEntry(0, 6).empty());
     EXPECT_EQ(filesIn(sceneBank(0), "*.qzs").size(), 1);
     EXPECT_EQ(messages, QStringList{QStringLiteral(
-                            "The scene dropped on A06 was not stored: its Mixing memory does not fit the QZ6's.")});
+                            "The scene dropped on A06 was not stored: its Mixing memory is damaged.")});
 }
 
 // A library item's channel blocks name their channel in 8 header bytes

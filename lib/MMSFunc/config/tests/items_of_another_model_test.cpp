@@ -269,9 +269,9 @@ TEST_F(ItemOfAnotherModel, ASceneTheRecallCannotTakeChangesNothingAndSaysWhy)
         const char* reason;
     } rows[] = {
         {"half of the Mixing image, without its layout", [&](const std::string& f) { soamRewrite(f, cut); }, true,
-         "its Mixing memory does not fit the QZ6's"},
+         "its Mixing memory is damaged"},
         {"the file gone after the list read it", [](const std::string& f) { ASSERT_TRUE(QFile::remove(QString::fromStdString(f))); },
-         true, "its file \"damaged.qzs\" cannot be read"},
+         true, "its file cannot be read"},
         {"a layout that does not describe its image",
          [&](const std::string& f) {
              soamRewrite(f, [](const FILECACHE::MBDFAbstractBlock& block, const std::string& body) {
@@ -283,7 +283,7 @@ TEST_F(ItemOfAnotherModel, ASceneTheRecallCannotTakeChangesNothingAndSaysWhy)
                  return at == std::string::npos ? std::string("x") : other.replace(at, 12, "\tMixBalanse\t");
              });
          },
-         true, "its FX memory is stored with a layout that cannot be read"},
+         true, "its FX layout is damaged"},
         {"an unreadable layout",
          [&](const std::string& f) {
              soamRewrite(f, [](const FILECACHE::MBDFAbstractBlock& block, const std::string& body) {
@@ -291,7 +291,7 @@ TEST_F(ItemOfAnotherModel, ASceneTheRecallCannotTakeChangesNothingAndSaysWhy)
                                                                                             : body;
              });
          },
-         true, "its Processing memory is stored with a layout that cannot be read"},
+         true, "its Processing layout is damaged"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

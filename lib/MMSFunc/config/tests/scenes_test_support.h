@@ -36,12 +36,15 @@ class SceneMemory : public MMSFUNC::FieldCollection {
 public:
     static constexpr std::uint32_t kRows[] = {0, 1, 2, 3, 10, 11, 12};
 
+    // definitions: a folder of definition files to build from instead of
+    // the model's own (the same model's, changed by a test).
     explicit SceneMemory(const char* model = "QZ6",
-                         std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
+                         std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6,
+                         const std::string& definitions = std::string())
     {
         (void)ZORVAN::ZorvanProductInfo::getInstance().setModel(modelCode);
         MMSFUNC::installSceneRulesForQZ();
-        const std::string dir = descriptorFolder(model);
+        const std::string dir = definitions.empty() ? descriptorFolder(model) : definitions;
         MMSFUNC::FieldFactory::setDescriptorFolder(dir.c_str());
         for (std::uint32_t index : kRows) {
             const char* name = m_list.getFieldInfo(index)->name;

@@ -1,9 +1,10 @@
 #pragma once
 
 // A temporary folder the test made, made the working folder of a product set
-// up as the editor (QZ6, the scene rules, the model's definitions), with one
-// sub-folder for the lists a test opens there. Everything is undone when it
-// goes; construct after the memory, destroy before it.
+// up as the editor (a model, QZ6 unless told, the scene rules, the model's
+// definitions), with one sub-folder for the lists a test opens there.
+// Everything is undone when it goes; construct after the memory, destroy
+// before it.
 
 #include "ZorvanProductInfo.h"
 
@@ -16,13 +17,18 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <string>
 
 namespace ServiceTest {
 
 class EditorProductFolder {
 public:
-    explicit EditorProductFolder(const char* listFolder) : m_listFolder(QString::fromLatin1(listFolder))
+    // model and modelCode: the console whose definitions the items use, as
+    // ZorvanProductInfo names it ("QZ6", "QZ-RACK") and numbers it.
+    explicit EditorProductFolder(const char* listFolder, const char* model = "QZ6",
+                                 std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
+        : m_listFolder(QString::fromLatin1(listFolder))
     {
         if (!m_dir.isValid()) {
             return;
@@ -33,14 +39,14 @@ public:
         }
         writeSettings("[ProductInfo]\nApplicationType=EDITOR\n");
         ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
-        if (hlib_failed(product.load()) || hlib_failed(product.setModel(ZORVAN::ZorvanProductInfo::kModelQZ6))) {
+        if (hlib_failed(product.load()) || hlib_failed(product.setModel(modelCode))) {
             return;
         }
         MMSFUNC::installSceneRulesForQZ();
         // Scene and library items build their information fields from the
         // definitions.
         m_previousDescriptors = MMSFUNC::FieldFactory::getDescriptorFolder();
-        MMSFUNC::FieldFactory::setDescriptorFolder(zvDescriptorDir("QZ6").c_str());
+        MMSFUNC::FieldFactory::setDescriptorFolder(zvDescriptorDir(model).c_str());
         m_prepared = QDir().mkpath(folder());
     }
     ~EditorProductFolder()

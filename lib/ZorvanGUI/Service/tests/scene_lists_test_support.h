@@ -86,7 +86,9 @@ private:
 // The open scene lists; construct after the memory, destroy before it.
 class SceneLists : public ServiceTest::EditorProductFolder {
 public:
-    SceneLists() : EditorProductFolder("SceneList")
+    // model and modelCode as for EditorProductFolder.
+    explicit SceneLists(const char* model = "QZ6", std::uint32_t modelCode = ZORVAN::ZorvanProductInfo::kModelQZ6)
+        : EditorProductFolder("SceneList", model, modelCode)
     {
         if (prepared()) {
             ready = !hlib_failed(ZORVAN::openSceneLists(folder().toUtf8().constData(), nullptr));

@@ -1,11 +1,15 @@
 // One row of the operation-log list: touches answered with pressed and
 // released after the 300 ms hold or at the release, a touch that moves
 // away left to the list, the colour of each level and kind, a message cut
-// to its column and a row without record.
+// to its column, a failure's row fitted to it name first, and a row without
+// record.
 
 #include "Setting/Widget_LogListCell.h"
 
 #include "zorvangui_app.h"
+
+#include "gui_Painting.h"
+#include "hlib_debug.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -141,6 +146,65 @@ TEST_F(LogListRow, ALongMessageEndsInTwoDotsAndNoRowShowsNothing)
     ZORVAN::ItemCache other;
     ASSERT_EQ(cell->setRowAndItem(2, &other), 0u);
     EXPECT_FALSE(cell->hasItem());
+}
+
+// A failure's row in its column, in the console's font: a row that fits is
+// shown as it is; one that does not gives up the middles of its names (the
+// longest first, each down to two characters on each side), then a name in
+// quotes with its quotes, and only then its end, cut with "..": what failed
+// and why stay whole while they fit alone. Names of wide characters too.
+TEST_F(LogListRow, AFailureRowShortensItsNamesBeforeItsReasonAndCutsItsEndLast)
+{
+    if (!ZgTest::consoleFontsLoaded()) {
+        GTEST_SKIP() << "the console fonts were not built";
+    }
+    const auto name = [](const std::string& n) { return hlib_rowName(n); };
+    const std::string longName = "Soundcheck Rack Festival Main Stage Friday Evening.qzf";
+    const std::string wide = "\xe3\x83\x95\xe3\x82\xa7\xe3\x82\xb9\xe3\x83\x86\xe3\x82\xa3\xe3\x83\x90\xe3\x83\xab"
+                             "\xe3\x83\xa1\xe3\x82\xa4\xe3\x83\xb3\xe3\x82\xb9\xe3\x83\x86\xe3\x83\xbc\xe3\x82\xb8";
+    const struct {
+        const char* name;
+        std::string message;
+        std::string shown;   // the row exactly; empty: checked by its parts
+        std::string begins;  // the row begins with
+        std::string ends;    // and ends with
+    } rows[] = {
+        {"a row that fits", "Cannot save \"" + name("Show.qzf") + "\": Permission denied",
+         "Cannot save \"Show.qzf\": Permission denied", "", ""},
+        {"a long file name", "Cannot load \"" + name(longName) + "\": Permission denied", "", "Cannot load \"Sound",
+         ".qzf\": Permission denied"},
+        {"a title of wide characters", "Cannot store SCENE #A03 \"" + name(wide + wide) + "\": No space left on device",
+         "", "Cannot store SCENE #A03 \"", "\": No space left on device"},
+        {"two names, the longer shortened first",
+         "Cannot save \"" + name("Show.qzf") + "\": " + name(std::string(70, 'b') + ".bak") + ": Permission denied", "",
+         "Cannot save \"Show.qzf\": bbbbbbbbbb", "b.bak: Permission denied"},
+        {"a name that cannot keep two characters a side goes with its quotes",
+         "Cannot store a library item in \"" + name("InputChannelLibrary") + "\": " +
+             std::string("Transport endpoint is not connected, and more words than the row can ever hold"),
+         "", "Cannot store a library item in: Transport", ".."},
+        {"no marks: the end is cut", std::string(40, 'W') + " and more", "", std::string(20, 'W'), ".."},
+    };
+    const int width = 528 - 12;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        LogItemCache failure = row;
+        failure.level = 3;
+        failure.message = "[E] the whole line\n";
+        failure.userMessage = r.message;
+        ASSERT_EQ(cell->setRowAndItem(1, &failure), 0u);
+        const QString shown = cell->shownMessage();
+        EXPECT_EQ(shown, ZORVAN::logRowFitted(ZORVAN::logMessageText(r.message), 8, width));
+        EXPECT_TRUE(UIWidgets::textFits(shown, 8, width)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1Char(HLIB_ROW_NAME_BEGIN)) || shown.contains(QLatin1Char(HLIB_ROW_NAME_END)));
+        EXPECT_EQ(cell->messageText().toStdString(), hlib_userTextShown(r.message));
+        if (!r.shown.empty()) {
+            EXPECT_EQ(shown.toStdString(), r.shown);
+            continue;
+        }
+        EXPECT_LT(shown.size(), cell->messageText().size());
+        EXPECT_TRUE(shown.startsWith(QString::fromStdString(r.begins))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString(r.ends))) << shown.toStdString();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // sorting, the Save button's state, and the export onto the console's
 // storage folder byte for byte, with a failing write leaving the old file.
 #include "Main/tests/model_pages_test_support.h"
+#include "Setting/tests/scene_failure_rows_support.h"
 #include "zv_qt_wait.h"
 
 #include "Setting/LogLineText.h"
@@ -15,6 +16,8 @@
 #include "fsw.h"
 #include "fsw_failure.h"
 #include "fsw_faultinject.h"
+#include "gui_Painting.h"
+#include "hlib_debug.h"
 #include "zv_temp_dir.h"
 
 #include "AbstractThread.h"
@@ -23,12 +26,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -419,7 +424,7 @@ TEST_F(LogScreen, AFailureRowLeadsWithWhatFailedTheFileAndTheReasonTheExportKeep
     click(messageHeader);
     ASSERT_EQ(view->logList().rows.size(), 2u);
     const LogItemCache& failure = view->logList().rows.front();
-    EXPECT_EQ(failure.shownMessage(), userText);
+    EXPECT_EQ(hlib_userTextShown(failure.shownMessage()), userText);
     EXPECT_EQ(failure.message, whole);
     auto* cell = qobject_cast<ZORVAN::Widget_LogListCell*>(view->table()->cell(0));
     ASSERT_NE(cell, nullptr);
@@ -441,5 +446,114 @@ TEST_F(LogScreen, AFailureRowLeadsWithWhatFailedTheFileAndTheReasonTheExportKeep
     EXPECT_FALSE(bytes.contains('\x1b'));
     EXPECT_EQ(bytes.count("\r\n"), 2);
 }
+
+struct LstModel {
+    const char* name;
+    std::uint32_t code;
+};
+
+// The model by its name in a test's failure messages.
+void PrintTo(const LstModel& model, std::ostream* out) { *out << model.name; }
+
+// The Log screen over each model's memory, with the scene banks open.
+class LogScreenFailureRows : public LogScreen, public ::testing::WithParamInterface<LstModel> {
+protected:
+    const char* modelName() const override { return GetParam().name; }
+    std::uint32_t modelCode() const override { return GetParam().code; }
+};
+
+// A scene store that the bank's folder refuses (as a read-only folder does)
+// and the recall of a scene whose layout cannot be read, as the user meets
+// them, shown by the Log screen's own cells with the console's font on every
+// model: each row whole in its column, neither cut nor shortened, leading
+// with what failed and why and naming the scene by its number and title; a
+// title too long for the row gives up its middle, never the reason. The
+// terminal's line and the export's keep the whole line, with the place and
+// the file's whole path.
+TEST_P(LogScreenFailureRows, AFailedStoreAndARefusedRecallAreWholeInTheRowAndInTheExport)
+{
+    if (!fsw_faultInjectionAvailable() || !ZgTest::consoleFontsLoaded()) {
+        GTEST_SKIP() << "fault injection is compiled out, or the console fonts were not built";
+    }
+    SceneTest::SceneLists lists(GetParam().name, GetParam().code);
+    ASSERT_TRUE(lists.ready);
+    ASSERT_TRUE(lists.startDeviceControl());
+    LogRowsTest::SceneFailures made;
+    ASSERT_EQ(LogRowsTest::makeSceneFailures(lists, &made), "");
+    const std::string& folder = made.folder;
+    const char* const longTitle = LogRowsTest::kLongTitle;
+
+    View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    const std::string denied = std::strerror(EACCES);
+    const std::string full = std::strerror(ENOSPC);
+    const struct {
+        const char* name;
+        const char* scene;     // the row is the one of this scene
+        std::string row;       // the row whole; empty: a row shortened in the title
+        std::string begins;    // what the row begins with
+        std::string ends;      // and ends with
+        std::string line;      // the whole line's beginning
+    } rows[] = {
+        {"the refused store", "SCENE #A03", "Cannot store SCENE #A03 \"Soundcheck\": " + denied, "Cannot store SCENE #A03 \"Sound",
+         "\": " + denied, "[E] ZorvanSceneList::store - cannot store SCENE #A03 as \"" + folder + "/"},
+        {"the store of a long title", "SCENE #A04", std::string(), "Cannot store SCENE #A04 \"MAIN", "\": " + full,
+         "[E] ZorvanSceneList::store - cannot store SCENE #A04 as \"" + folder + "/"},
+        {"the refused recall", "SCENE #A02", "Cannot recall SCENE #A02 \"Encore\": its Processing layout is damaged",
+         "Cannot recall SCENE #A02 \"Enc", "\": its Processing layout is damaged",
+         "[E] ZorvanSceneList::recall - cannot recall SCENE #A02 \"Encore\" from \"" + folder + "/" + made.a02.getName() +
+             "\": its Processing layout is damaged"},
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->table()->cellCount() >= 3; }, 20000));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ZORVAN::Widget_LogListCell* cell = nullptr;
+        for (int i = 0; i < view->table()->cellCount() && cell == nullptr; ++i) {
+            auto* c = qobject_cast<ZORVAN::Widget_LogListCell*>(view->table()->cell(i));
+            if (c != nullptr && c->messageText().contains(QLatin1String(row.scene))) {
+                cell = c;
+            }
+        }
+        ASSERT_NE(cell, nullptr) << "no row of " << row.scene;
+        // The row's real width: the cell's "Comment" column less its inset,
+        // in the console's font, on every model.
+        auto* comment = cell->findChild<UIWidgets::PALabel*>(QStringLiteral("Comment"));
+        ASSERT_NE(comment, nullptr);
+        EXPECT_EQ(cell->width(), 718);
+        EXPECT_EQ(comment->width(), 528);
+        const QString shown = cell->shownMessage();
+        EXPECT_TRUE(UIWidgets::textFits(shown, 8, comment->width() - 12)) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QString::fromStdString(row.begins))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString(row.ends))) << "cut before its reason: " << shown.toStdString();
+        if (!row.row.empty()) {
+            EXPECT_EQ(shown.toStdString(), row.row);
+            EXPECT_EQ(cell->messageText().toStdString(), row.row);
+        } else {
+            EXPECT_TRUE(shown.contains(QStringLiteral("..."))) << shown.toStdString();
+            EXPECT_EQ(cell->messageText().toStdString(), "Cannot store SCENE #A04 \"" + std::string(longTitle) + row.ends);
+        }
+        // The terminal's and the export's line: whole, with the place and
+        // the file's whole path.
+        const LogItemCache& logged = cell->shownRow();
+        EXPECT_EQ(logged.message.rfind(row.line, 0), 0u) << logged.message;
+        EXPECT_TRUE(QString::fromStdString(logged.message).endsWith(QString::fromStdString(row.ends) + "\n"))
+            << logged.message;
+        // The export's line (the Log screen's Save) of the record.
+        const QByteArray exported = ZORVAN::logExportLine(logged.message, ZORVAN::logDateTimeOf(logged), 0, 0);
+        EXPECT_TRUE(exported.endsWith("," + QByteArray::fromStdString(logged.message).replace("\n", "") + "\r\n"))
+            << exported.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, LogScreenFailureRows,
+                         ::testing::Values(LstModel{"QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6},
+                                           LstModel{"QZ4", ZORVAN::ZorvanProductInfo::kModelQZ4},
+                                           LstModel{"QZ2", ZORVAN::ZorvanProductInfo::kModelQZ2},
+                                           LstModel{"QZ-RACK", ZORVAN::ZorvanProductInfo::kModelQZRack}),
+                         [](const ::testing::TestParamInfo<LstModel>& info) {
+                             std::string name = info.param.name;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 }  // namespace

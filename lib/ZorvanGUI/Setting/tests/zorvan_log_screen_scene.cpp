@@ -5,11 +5,17 @@
 // "zorvan-setting-log-failures": failed saves, stores, an export and an
 // extraction logged by the file layer among other records, two of them of
 // names with control characters, each row leading with what failed, the
-// file's name and the reason.
+// file's name and the reason; "zorvan-setting-log-scene-failures": a scene
+// store that the bank's folder refuses, one onto a full disk of a scene with
+// a long title, and a recall refused for a damaged layout, made on real
+// scene banks, among other records: each row whole, the scene named by its
+// number and title, a title too long for the row shortened, never a reason
+// (on the QZ6, and on another model's banks as "...-qzrack" and the like).
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
 #include "Main/tests/main_screen_scene.h"
+#include "Setting/tests/scene_failure_rows_support.h"
 
 #include "Main/View_ToolBar.h"
 #include "Setting/View_SettingLog.h"
@@ -26,6 +32,22 @@
 #include <string>
 
 namespace {
+
+// The tool bar and the log screen registered and shown, with the data
+// logger set up; false (said on stderr) when either fails.
+bool slsShowWithLogger(MainTest::SceneScreen& s)
+{
+    s.screen->add<ZORVAN::View_ToolBar>("LayerToolBar", "View_ToolBar");
+    s.screen->add<ZORVAN::View_SettingLog>("LayerService", "View_SettingLog");
+    if (!s.show()) {
+        return false;
+    }
+    if (hlib_failed(DBGC::DataLogger::instance().initialize(0, 300, 1000))) {
+        std::fprintf(stderr, "no data logger\n");
+        return false;
+    }
+    return true;
+}
 
 // The log screen opened from the setup menu (with a storage device
 // connected: Save is on) and shot with caption into output; the data
@@ -58,16 +80,10 @@ int ZgScenes::drawSettingLog(int argc, char** argv)
         return failed;
     }
     MainTest::SceneScreen s;
-    s.screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
-    s.screen->add<View_SettingLog>("LayerService", "View_SettingLog");
-    if (!s.show()) {
+    if (!slsShowWithLogger(s)) {
         return 1;
     }
     DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    if (hlib_failed(logger.initialize(0, 300, 1000))) {
-        std::fprintf(stderr, "no data logger\n");
-        return 1;
-    }
     static const char* const kTexts[] = {
         "Scene stored",         "Scene recalled",   "Phantom power on",
         "Couldn't Write File.", "Library loaded",   "Fader moved past 0 dB",
@@ -94,16 +110,10 @@ int ZgScenes::drawSettingLogFailures(int argc, char** argv)
         return 1;
     }
     MainTest::SceneScreen s;
-    s.screen->add<View_ToolBar>("LayerToolBar", "View_ToolBar");
-    s.screen->add<View_SettingLog>("LayerService", "View_SettingLog");
-    if (!s.show()) {
+    if (!slsShowWithLogger(s)) {
         return 1;
     }
     DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    if (hlib_failed(logger.initialize(0, 300, 1000))) {
-        std::fprintf(stderr, "no data logger\n");
-        return 1;
-    }
     for (const char* text : {"Scene A01 stored", "Loading Finished", "Saving Finished", "Scene A02 recalled"}) {
         (void)logger.log(0, 1, nullptr, 0, "%s", text);
     }
@@ -148,5 +158,44 @@ int ZgScenes::drawSettingLogFailures(int argc, char** argv)
     }
     return slsShootLogScreen(
         s, logger, QStringLiteral("Log screen: each failure's row says what failed, the file and the reason"),
+        argv[argc - 1]);
+}
+
+int ZgScenes::drawSettingLogSceneFailures(int argc, char** argv)
+{
+    using namespace ZORVAN;
+    if (const int failed = ZgScene::start(argc, "zorvan-setting-log-scene-failures")) {
+        return failed;
+    }
+    if (!fsw_faultInjectionAvailable()) {
+        std::fprintf(stderr, "no fault injection\n");
+        return 1;
+    }
+    MainTest::SceneScreen s;
+    if (!slsShowWithLogger(s)) {
+        return 1;
+    }
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    for (const char* text : {"Scene A01 stored", "Loading Finished", "Scene A01 recalled"}) {
+        (void)logger.log(0, 1, nullptr, 0, "%s", text);
+    }
+    // The scene banks of the scene's model ("-qzrack" and the like).
+    SceneTest::SceneLists lists(ZgScenes::sceneModel().name, ZgScenes::sceneModel().code);
+    if (!lists.ready || !lists.startDeviceControl()) {
+        std::fprintf(stderr, "no scene lists\n");
+        (void)logger.finalize();
+        return 1;
+    }
+    LogRowsTest::SceneFailures made;
+    const std::string failed = LogRowsTest::makeSceneFailures(lists, &made);
+    if (!failed.empty()) {
+        std::fprintf(stderr, "%s\n", failed.c_str());
+        (void)logger.finalize();
+        return 1;
+    }
+    return slsShootLogScreen(
+        s, logger,
+        QStringLiteral("Log screen (%1): a refused scene store, a full disk, a refused recall: each row whole")
+            .arg(QLatin1String(ZgScenes::sceneModel().name)),
         argv[argc - 1]);
 }
