@@ -632,7 +632,7 @@ HResult SceneList::recall(const ListItemHandle& handle, std::int32_t source, std
     return r;
 }
 
-HResult SceneList::checkSceneFile(const std::string& path, std::string* reason) const
+HResult SceneList::checkSceneFile(const std::string& path, std::string* reason, const std::string& origin) const
 {
     std::string why;
     const std::size_t slash = path.rfind('/');
@@ -652,7 +652,10 @@ HResult SceneList::checkSceneFile(const std::string& path, std::string* reason) 
             r = item->checkRecall(&why);
             // Taken, and told: its recall brings these into their ranges.
             if (!hlib_failed(r) && item->valuesOutOfRange() > 0) {
-                logValuesOutOfRange(__FILE__, __LINE__, "SceneList::checkSceneFile", "", name, path,
+                const std::string& told = origin.empty() ? path : origin;
+                const std::size_t cut = told.rfind('/');
+                logValuesOutOfRange(__FILE__, __LINE__, "SceneList::checkSceneFile", "",
+                                    cut == std::string::npos ? told : told.substr(cut + 1), told,
                                     item->valuesOutOfRange());
             }
         }

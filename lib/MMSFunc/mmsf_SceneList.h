@@ -224,8 +224,10 @@ public:
     // Whether the scene file at path (anywhere) opens as a scene and could be
     // recalled into this list's memory (by parameter name when it was
     // written on another model); 0, or 0x80000000 with the reason. Touches
-    // neither the list nor the memory; any thread.
-    [[nodiscard]] HResult checkSceneFile(const std::string& path, std::string* reason) const;
+    // neither the list nor the memory; any thread. origin, when path is a
+    // copy of the user's file, is the file the log names.
+    [[nodiscard]] HResult checkSceneFile(const std::string& path, std::string* reason,
+                                         const std::string& origin = std::string()) const;
     // The file name the last store wrote (or tried to write); empty when it
     // failed before it chose one.
     [[nodiscard]] const std::string& getLastStoreFileName() const { return m_lastStoreFile; }

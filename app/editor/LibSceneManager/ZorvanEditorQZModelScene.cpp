@@ -289,7 +289,7 @@ HResult ZorvanEditorQZModelScene::rescan()
     return 0;
 }
 
-HResult ZorvanEditorQZModelScene::importSceneFile(int row, const QString& sourcePath)
+HResult ZorvanEditorQZModelScene::importSceneFile(int row, const QString& sourcePath, const QString& origin)
 {
     const QString number = index(row, kColumnNumber).data(Qt::DisplayRole).toString();
     static const QRegularExpression pattern(QStringLiteral("\\A([A-Z])(\\d{2})\\z"));
@@ -301,7 +301,8 @@ HResult ZorvanEditorQZModelScene::importSceneFile(int row, const QString& source
     // and then refuse to recall is refused now, and the user learns why.
     const auto* list = dynamic_cast<const MMSFUNC::SceneList*>(SceneItemCacheList::listOfBank(m_bank));
     std::string why;
-    if (list != nullptr && hlib_failed(list->checkSceneFile(QFile::encodeName(sourcePath).toStdString(), &why))) {
+    if (list != nullptr && hlib_failed(list->checkSceneFile(QFile::encodeName(sourcePath).toStdString(), &why,
+                                                          QFile::encodeName(origin).toStdString()))) {
         tellAfterDrop(
             QStringLiteral("The scene dropped on %1 was not stored: %2.").arg(number, QString::fromStdString(why)));
         return 0x80000000u;

@@ -82,7 +82,8 @@ public:
     // 0x80000000 and the user is told why, once for all the scenes refused
     // by one drop or paste (a message box posted to the event loop). A scene
     // stored on another model is taken: its recall fits it by parameter name.
-    HResult importSceneFile(int row, const QString& sourcePath);
+    // origin, when sourcePath is a copy, is the user's file the log names.
+    HResult importSceneFile(int row, const QString& sourcePath, const QString& origin = QString());
     // Protects a stored scene, unprotects a protected one, leaves an empty
     // number alone; 0x80000000 for a row outside, else 0.
     HResult toggleProtect(const QModelIndex& index);

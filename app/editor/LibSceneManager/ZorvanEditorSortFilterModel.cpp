@@ -677,7 +677,7 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
             }
             continue;
         }
-        if (!s.ready || hlib_failed(model->importSceneFile(sourceIndex.row(), s.staged))) {
+        if (!s.ready || hlib_failed(model->importSceneFile(sourceIndex.row(), s.staged, s.source))) {
             continue;
         }
         storedRows << static_cast<std::uint32_t>(r);
