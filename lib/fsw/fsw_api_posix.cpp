@@ -901,7 +901,23 @@ HResult fsw_getFileSize(std::uint32_t* size, const char* path)
   return FSW_OK;
 }
 
-static HResult fswCopyFileStep(const char* source, const char* destination)
+namespace {
+
+// How fsw_copyFile puts its copy in place.
+enum class FswCopyFlush { DataAndFolder, None };
+
+// The copy's data, flushed through a step of its own (a FLUSH step on the
+// copy's temporary name, so that a fault plan sees that the data reached
+// the disk before the rename that follows).
+HResult fswFlushCopyData(int fd, const std::string& temp)
+{
+  const HResult r = fswFaultStep(FSW_STEP_FLUSH, temp.c_str());
+  if (hlib_failed(r))
+    return r;
+  return ::fsync(fd) == 0 ? FSW_OK : fswLastError();
+}
+
+HResult fswCopyFileStep(const char* source, const char* destination, FswCopyFlush flush)
 {
   HResult r = fswCheckPathPair(source, destination);
   if (hlib_failed(r))
@@ -926,7 +942,8 @@ static HResult fswCopyFileStep(const char* source, const char* destination)
 
   // The copy goes to a temporary file in the destination's folder and is
   // renamed over the destination once complete (the whole copy is one
-  // fault-injection step, counted above).
+  // fault-injection step, counted above; its flushes are steps of their
+  // own).
   std::string stem;
   std::string temp;
   try {
@@ -973,19 +990,40 @@ static HResult fswCopyFileStep(const char* source, const char* destination)
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     (void)::futimens(out, times);
   }
-  if (::close(out) != 0 && hlib_succeeded(r))
-    r = fswLastError();
+  // The data is on the disk before the copy takes the destination's name:
+  // a power cut after the rename finds the whole copy there, never a file
+  // whose name came through while its data did not.
+  if (hlib_succeeded(r) && flush == FswCopyFlush::DataAndFolder)
+    r = fswFlushCopyData(out, temp);
+  // Renamed while still open: the writer's lock keeps a sweep of leftovers
+  // (fsw_removeTemporaries, of this process or another) off the copy until
+  // it stands at its destination.
   if (hlib_succeeded(r) && ::rename(temp.c_str(), destination) != 0)
     r = fswLastError();
   if (hlib_failed(r))
     ::unlink(temp.c_str());
+  if (::close(out) != 0 && hlib_succeeded(r) && flush == FswCopyFlush::None) {
+    // (unflushed: the close may be the first to hear of a write that failed;
+    // the name is the destination's now)
+    r = fswLastError();
+  }
+  if (hlib_succeeded(r) && flush == FswCopyFlush::DataAndFolder)
+    (void)fsw_flushDirOf(destination);  // (its failure changes nothing of what stands there)
   return r;
 }
+
+}  // namespace
 
 HResult fsw_copyFile(const char* source, const char* destination)
 {
   const FswStep step("fsw_copyFile");
-  return step.done(fswCopyFileStep(source, destination), destination, source);
+  return step.done(fswCopyFileStep(source, destination, FswCopyFlush::DataAndFolder), destination, source);
+}
+
+HResult fsw_copyFileUnflushed(const char* source, const char* destination)
+{
+  const FswStep step("fsw_copyFileUnflushed");
+  return step.done(fswCopyFileStep(source, destination, FswCopyFlush::None), destination, source);
 }
 
 namespace {
@@ -1041,9 +1079,16 @@ HResult fswMoveStep(const char* source, const char* destination, const struct st
   if (hlib_succeeded(r))
     r = fswPlainRename(source, destination);
   if (r == FSW_E_NOT_SAME_DEVICE && S_ISREG(from.st_mode)) {
-    // Across file systems a file is copied, then the source deleted.
+    // Across file systems a file is copied (its data and its new name on
+    // the disk before anything else happens), then the source deleted and
+    // that deletion flushed: a power cut at any moment leaves the file
+    // whole at one name or at both, never at neither.
     r = fsw_copyFile(source, destination);
-    return hlib_failed(r) ? r : fsw_deleteFile(source);
+    if (hlib_succeeded(r))
+      r = fsw_deleteFile(source);
+    if (hlib_succeeded(r))
+      (void)fsw_flushDirOf(source);
+    return r;
   }
   if (r == FSW_E_ACCESS_DENIED) {
     int attributes = 0;

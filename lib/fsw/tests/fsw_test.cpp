@@ -415,6 +415,83 @@ TEST_F(FswTest, CopyFileReplacesWithoutWritingThroughLinks)
   EXPECT_EQ(fsw_copyFile(nullptr, path("x").c_str()), FSW_E_BAD_ARGUMENT);
 }
 
+// The steps of a copy and of a move across file systems as a fault plan
+// records them: the copy's data is flushed before the copy takes its name
+// and the folder after it, and a move deletes its source only once the copy
+// is on the disk, then flushes that deletion. A power cut at any step then
+// leaves the destination old or whole, and the file at one name or both.
+// The copy's temporary is held by its writer until it stands in place: a
+// sweep of leftovers (another editor's start) at the moment of its flush
+// leaves it. An unflushed copy (a ".part" its caller flushes) is one step.
+TEST_F(FswTest, ACopyIsOnTheDiskBeforeItTakesItsName)
+{
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  const std::string folder = m_dir.path().toStdString();
+  const std::string mount = path("stick");
+  ASSERT_EQ(fsw_makeDir(mount.c_str()), FSW_OK);
+  writeFile(path("source"), std::string(100000, 's'));
+  writeFile(path("dest"), "old");
+  struct Sweep
+  {
+    std::string stem;
+    int swept = 0;
+    static void onStep(void* context, std::uint32_t, unsigned kind, const char* at)
+    {
+      auto* self = static_cast<Sweep*>(context);
+      if (kind == FSW_STEP_FLUSH && std::strstr(at, FSW_COPY_TEMPORARY_STEM) != nullptr) {
+        ++self->swept;
+        EXPECT_EQ(fsw_removeTemporaries(self->stem.c_str(), ""), FSW_OK);
+        EXPECT_TRUE(exists(at)) << "the sweep took a copy being put in place";
+      }
+    }
+  } sweep;
+  sweep.stem = folder + "/" + FSW_COPY_TEMPORARY_STEM;
+  const struct
+  {
+    const char* what;
+    std::function<HResult()> run;
+    std::vector<std::string> steps;  // kind and path, the copy's temporary as "<copy>"
+  } rows[] = {
+      {"a copy",
+       [&] { return fsw_copyFile(path("source").c_str(), path("dest").c_str()); },
+       {"copy " + path("source") + " -> " + path("dest"), "flush <copy>", "flush " + folder}},
+      {"a move across file systems",
+       [&] { return fsw_move(path("dest").c_str(), (mount + "/dest").c_str()); },
+       {"copy " + path("dest") + " -> " + mount + "/dest", "flush <copy>", "flush " + mount,
+        "delete " + path("dest"), "flush " + folder}},
+      {"an unflushed copy",
+       [&] { return fsw_copyFileUnflushed(path("source").c_str(), path("dest.part").c_str()); },
+       {"copy " + path("source") + " -> " + path("dest.part")}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fsw_faultPlan plan;
+    plan.record = true;
+    plan.mountPoint = mount;
+    plan.onStep = &Sweep::onStep;
+    plan.context = &sweep;
+    {
+      FswFaultScope scope(&plan);
+      ASSERT_EQ(row.run(), FSW_OK);
+    }
+    std::vector<std::string> steps;
+    for (const std::string& line : plan.log) {
+      std::string step = line.substr(line.find(' ') + 1);
+      const std::size_t copy = step.find(FSW_COPY_TEMPORARY_STEM);
+      if (copy != std::string::npos)
+        step = step.substr(0, step.find(' ') + 1) + "<copy>";
+      steps.push_back(step);
+    }
+    EXPECT_EQ(steps, row.steps) << plan.logText();
+  }
+  EXPECT_EQ(sweep.swept, 2);
+  EXPECT_EQ(readFile(mount + "/dest"), std::string(100000, 's'));
+  EXPECT_EQ(readFile(path("dest.part")), std::string(100000, 's'));
+  EXPECT_EQ(list(folder), (std::multiset<std::string>{".", "..", "source", "stick", "dest.part"}));
+  EXPECT_EQ(list(mount), (std::multiset<std::string>{".", "..", "dest"}));
+}
+
 TEST_F(FswTest, TemporaryFilesAreNewFilesUnderNamesNobodyForesees)
 {
   // What another account may plant in a shared folder: a link at the name a
