@@ -96,12 +96,27 @@ HResult FileAccessor::giveTargetMode(const char* target) {
     return fsw_giveTargetMode(&handle, target);
 }
 
+HResult FileAccessor::commitTemporary(const char* temporary, const char* target) {
+    if (!isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    fsw_handle handle = m_handle;
+    const HResult r = fsw_commitTemporary(&handle, temporary, target);
+    forgetHandle();  // (the commit closed it)
+    return r;
+}
+
 HResult FileAccessor::close() {
     if (!isOpen()) {
         return FCACHE_E_ACCESSOR_STATE;
     }
     fsw_handle handle = m_handle;
     const HResult r = fsw_close(&handle);
+    forgetHandle();
+    return r;
+}
+
+void FileAccessor::forgetHandle() {
     m_handle = FSW_NO_FILE;
     m_positionKnown = false;
     m_sizeKnown = false;
@@ -111,7 +126,6 @@ HResult FileAccessor::close() {
     }
     m_readBuffer.reset();
     dropReadBuffer();
-    return r;
 }
 
 void FileAccessor::dropReadBuffer() {
