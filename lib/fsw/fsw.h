@@ -323,6 +323,11 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // when there was none or the folder does not exist; else the first failure
 // (the others are still tried).
 [[nodiscard]] HResult fsw_removeTemporaries(const char* stem, const char* suffix);
+// The same for the one entry at path, a temporary a sweep found by a name
+// of its own (a file or a link; a folder is left): removed only when its
+// writer is gone. FSW_OK also when it was left or nothing stands there;
+// else the failure of its deletion.
+[[nodiscard]] HResult fsw_removeLeftoverTemporary(const char* path);
 
 // --- Modes of saved files ------------------------------------------------------
 //

@@ -1436,6 +1436,25 @@ bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suf
   return true;
 }
 
+// Removes the temporary at path (a file or a link, never a folder) when its
+// writer is gone, while its lock is held here (see "Temporaries and their
+// writers"); one whose writer lives, or nothing there, is left: FSW_OK.
+static HResult fswRemoveIfWriterGone(const char* path)
+{
+  struct stat st;
+  if (::lstat(path, &st) != 0 || S_ISDIR(st.st_mode))
+    return FSW_OK;
+  int held = -1;
+  if (fswTemporaryWriter(path, &held) != FswTemporaryWriter::Gone)
+    return FSW_OK;
+  // Temporaries are the program's own: one that took a read-only file's
+  // mode before a crash cut its copy short goes as well.
+  const HResult r = fsw_deleteName(path);
+  if (held >= 0)
+    ::close(held);
+  return r == FSW_E_NOT_FOUND ? FSW_OK : r;
+}
+
 static HResult fswRemoveTemporariesStep(const char* stem, const char* suffix)
 {
   if (!stem || !suffix)
@@ -1474,20 +1493,10 @@ static HResult fswRemoveTemporariesStep(const char* stem, const char* suffix)
   HResult first = FSW_OK;
   std::string path;
   for (const std::string& name : found) {
-    struct stat st;
-    if (!fswJoin(&path, folder.c_str(), name.c_str()) || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!fswJoin(&path, folder.c_str(), name.c_str()))
       continue;
-    // Only a temporary whose writer is gone, removed while its lock is held
-    // here (see "Temporaries and their writers").
-    int held = -1;
-    if (fswTemporaryWriter(path.c_str(), &held) != FswTemporaryWriter::Gone)
-      continue;
-    // Temporaries are the program's own: one that took a read-only file's
-    // mode before a crash cut its copy short goes as well.
-    r = fsw_deleteName(path.c_str());
-    if (held >= 0)
-      ::close(held);
-    if (hlib_failed(r) && r != FSW_E_NOT_FOUND && first == FSW_OK)
+    r = fswRemoveIfWriterGone(path.c_str());
+    if (hlib_failed(r) && first == FSW_OK)
       first = r;
   }
   return first;
@@ -1497,6 +1506,18 @@ HResult fsw_removeTemporaries(const char* stem, const char* suffix)
 {
   const FswStep step("fsw_removeTemporaries");
   return step.done(fswRemoveTemporariesStep(stem, suffix), stem);
+}
+
+static HResult fswRemoveLeftoverTemporaryStep(const char* path)
+{
+  const HResult r = fsw_checkPath(path);
+  return hlib_failed(r) ? r : fswRemoveIfWriterGone(path);
+}
+
+HResult fsw_removeLeftoverTemporary(const char* path)
+{
+  const FswStep step("fsw_removeLeftoverTemporary");
+  return step.done(fswRemoveLeftoverTemporaryStep(path), path);
 }
 
 // ---------------------------------------------------------------------------
