@@ -381,6 +381,16 @@ HResult flushFolderOf(const char* path) {
     return fsw_flushDirOf(path);
 }
 
+bool readWholeFile(const std::string& path, std::uint64_t limit, std::string* text) {
+    fsw_handle handle = FSW_NO_FILE;
+    if (hlib_failed(fsw_openRegular(&handle, path.c_str(), FSW_OPEN_NO_LINK, nullptr))) {
+        return false;
+    }
+    const HResult r = fsw_readUpTo(&handle, limit, text);
+    (void)fsw_close(&handle);
+    return !hlib_failed(r) && text->size() <= limit;
+}
+
 HResult copyFile(const char* source, const char* destination) { return fsw_copyFile(source, destination); }
 
 HResult move(const char* source, const char* destination) { return fsw_move(source, destination); }

@@ -115,6 +115,11 @@ struct DateTime {
     std::uint8_t second = 0;
 };
 
+// Reads the regular file at path (a link is refused, never followed) whole
+// into *text (replacing it): a small file of the program's own, a record or
+// a plan. False when it cannot be opened or read, or holds more than limit
+// bytes.
+[[nodiscard]] bool readWholeFile(const std::string& path, std::uint64_t limit, std::string* text);
 // Copies a file, replacing the destination.
 [[nodiscard]] HResult copyFile(const char* source, const char* destination);
 // Moves or renames, replacing the destination.

@@ -12,6 +12,7 @@
 #include "mmsf_Filter.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_ProjectFolders.h"
+#include "mmsf_StartRecovery.h"
 
 #include <new>
 #include <string>
@@ -105,7 +106,8 @@ void LibraryList::removeStaleSaves(const char* folder)
         const bool isFolder =
             hlib_succeeded(fsw_getAttributes(&attributes, path.c_str())) && (attributes & FSW_ATTR_DIRECTORY) != 0;
         if (entry.compare(entry.size() - 7, 7, ".staged") == 0) {
-            if (!storing) {
+            // (nor one the start's set-aside could not move: it stays)
+            if (!storing && !isKeptInPlaceByStart(path)) {
                 (void)(isFolder ? fsw_removeDir(path.c_str(), true) : fsw_deleteFile(path.c_str()));
             }
         } else if (!isFolder) {

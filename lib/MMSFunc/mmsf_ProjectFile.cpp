@@ -833,14 +833,18 @@ ProjectFile::LoadTakeUp ProjectFile::takeUpLoadRecord(const std::string& dataRoo
     return out;
 }
 
-std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder)
+std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder,
+                                            const std::vector<std::string>& keep)
 {
     std::uint32_t found = kRecoveredNothing;
     // Stale staging folders of loads that never finished: never while a
-    // load holds its lock (the folder may be its own).
+    // load holds its lock (the folder may be its own), nor one a set-aside
+    // could not move (it holds the user's files as they were).
     if (!fsw_isFileLocked(loadLockPath(dataRoot).c_str())) {
         for (const std::string& staging : projectStagingFolders(dataRoot)) {
-            removeProjectTree(staging);
+            if (std::find(keep.begin(), keep.end(), staging) == keep.end()) {
+                removeProjectTree(staging);
+            }
         }
     }
     // Temporary files of saves that never finished (a temporary whose writer
