@@ -152,6 +152,25 @@ std::string fcusFree(std::set<std::string>* taken, const std::string& wanted)
     return name;
 }
 
+// Makes folder and each folder above it that is missing, each new one's
+// name flushed in its parent (a file moved into it then stays reachable
+// after a power cut). True when folder stands.
+bool fcusMakeFolder(const std::string& folder)
+{
+    if (fcusIsFolder(folder)) {
+        return true;
+    }
+    const std::string parent = fsw_folderOf(folder);
+    if (parent.empty() || parent == folder || !fcusMakeFolder(parent)) {
+        return false;
+    }
+    if (hlib_failed(fsw_makeDir(folder.c_str())) && !fcusIsFolder(folder)) {
+        return false;
+    }
+    (void)fsw_flushDir(parent.c_str());
+    return fcusIsFolder(folder);
+}
+
 // Writes a small file durably: a new temporary beside path, flushed, then
 // renamed over it while still held, the folder flushed.
 bool fcusWriteFile(const std::string& path, const std::string& text)
@@ -285,7 +304,7 @@ FcusAt fcusMove(const FcusMove& move)
         }
         return FcusAt::Stays;
     }
-    if (hlib_failed(fsw_makeDirTree(fsw_folderOf(move.to).c_str()))) {
+    if (!fcusMakeFolder(fsw_folderOf(move.to))) {
         return FcusAt::Stays;
     }
     HResult r = fsw_moveNoReplace(move.from.c_str(), move.to.c_str());
@@ -541,7 +560,7 @@ bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& re
     if (recoveryFolder.empty() || record.record.empty() || !fcusIsRegular(record.record)) {
         return false;
     }
-    if (!fcusExists(recoveryFolder) && hlib_failed(fsw_makeDir(recoveryFolder.c_str()))) {
+    if (!fcusExists(recoveryFolder) && !fcusMakeFolder(recoveryFolder)) {
         return false;
     }
     if (!fcusIsFolder(recoveryFolder)) {
@@ -562,7 +581,7 @@ bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& re
     for (int n = 2; fcusExists(folder) && !fcusIsUnused(folder); ++n) {
         folder = base + " (" + std::to_string(n) + ")";
     }
-    if (!fcusExists(folder) && hlib_failed(fsw_makeDir(folder.c_str()))) {
+    if (!fcusExists(folder) && !fcusMakeFolder(folder)) {
         return false;
     }
     out.folder = folder;
