@@ -864,6 +864,9 @@ std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const s
             }
             found |= kSaveDiscarded;
         }
+        // Copies into it that were cut short (a drop into the project
+        // folder), their writer gone.
+        (void)fsw_removeTemporaries((projectFolder + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), "");
     }
     // Temporary files of container saves and of file copies (the copies of
     // a swap) in the data folders, whose writers are gone.

@@ -32,6 +32,8 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -717,6 +719,53 @@ TEST_F(StartRecoveryTest, AnUnreadableRecordOfARunIntoAUsersFolderBringsWhatItKe
         EXPECT_EQ(srExists(kept), !brought);
         EXPECT_EQ(srExists(keptTop), !brought);
         EXPECT_EQ(srRead(out + "/sub/a.txt"), "the project's a");
+    }
+}
+
+// What a copy cut short leaves beside its destination (".fsw-copy-*", its
+// writer gone: a process killed while it copied a file into a bank, a data
+// folder or the project folder) goes at the start; a copy that another
+// editor still writes there (its writer holds it) stays, so that its rename
+// into place finds it.
+TEST_F(StartRecoveryTest, ACopyCutShortGoesAtTheStartAndOneStillWrittenStays)
+{
+    const std::string project = top + "/storage";
+    MMSFUNC::StartFolders folders = editorStart();
+    folders.projectFolder = project;
+    srPrepareBanks(data, sources);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(project)));
+    const std::vector<std::string> places = {data + "/Library/BankA", data + "/Current", project};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool made = true;
+        for (const std::string& place : places) {
+            fsw_handle h = FSW_NO_FILE;
+            std::string path;
+            made = made && fsw_createTemporary(&h, &path, (place + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), "") == FSW_OK;
+        }
+        ::_exit(made ? 0 : 1);  // (killed while it copied: nothing cleaned up)
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<fsw_handle> live(places.size(), FSW_NO_FILE);
+    std::vector<std::string> liveNames(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        std::string path;
+        ASSERT_EQ(fsw_createTemporary(&live[i], &path, (places[i] + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), ""),
+                  FSW_OK);
+        liveNames[i] = fsw_leafOf(path);
+    }
+    (void)MMSFUNC::recoverAtStart(folders);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        SCOPED_TRACE(places[i]);
+        const QStringList left = QDir(QString::fromStdString(places[i]))
+                                     .entryList({QString::fromLatin1(FSW_COPY_TEMPORARY_STEM) + "*"},
+                                                QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_EQ(left, QStringList{QString::fromStdString(liveNames[i])});
+        (void)fsw_close(&live[i]);
+        EXPECT_EQ(fsw_deleteFile((places[i] + "/" + liveNames[i]).c_str()), FSW_OK);
     }
 }
 

@@ -1112,6 +1112,15 @@ TEST_F(FswTest, RemovingTemporariesLeavesThoseWhoseWriterLives)
   const std::string older = stem + "AbCdEf012345.tmp";
   writeFile(older, "of an older version");
 
+  // One by its own path, as a sweep that found it by a pattern of its own.
+  const std::string other = path(".Other.ini.AbCdEf012345.saving");
+  writeFile(other, "of a save that died");
+  EXPECT_EQ(fsw_removeLeftoverTemporary(liveName.c_str()), FSW_OK);
+  EXPECT_EQ(fsw_removeLeftoverTemporary(other.c_str()), FSW_OK);
+  EXPECT_EQ(fsw_removeLeftoverTemporary(path("missing").c_str()), FSW_OK);
+  EXPECT_TRUE(exists(liveName));
+  EXPECT_FALSE(exists(other));
+
   ASSERT_EQ(fsw_removeTemporaries(stem.c_str(), ".tmp"), FSW_OK);
   EXPECT_TRUE(exists(liveName));
   EXPECT_FALSE(exists(closedName));
