@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "zv_two_processes.h"
 
-#include <algorithm>
 #include <string>
 
 using namespace FILECACHE;
@@ -252,44 +250,26 @@ TEST_F(IniTest, SaveIntoAFileHeldOpenLoadsBackEqual) {
 // one of them wrote it, with nothing left beside it.
 TEST_F(IniTest, TwoProcessesSavingOneFileNeverFail) {
     constexpr int kSaves = 200;
-    const auto saveOverAndOver = [this](const char* who) {
-        IniFile ini;
-        if (ini.init(folder.c_str(), 1, "s.ini") != 0u) {
-            return kSaves;
-        }
-        int failed = 0;
-        for (int i = 0; i < kSaves; ++i) {
-            if (ini.setValue("Editor", "Who", who) != 0u ||
-                ini.setValue("Editor", "Pad", std::string(4000, 'x').c_str()) != 0u || ini.save(false) != 0u) {
-                ++failed;
-            }
-        }
-        return failed;
-    };
     {
         IniFile first;
         ASSERT_EQ(first.init(folder.c_str(), 1, "s.ini"), 0u);
     }
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(go[1]);
-        char byte = 0;
-        // Both start together: the child waits for the parent's word.
-        const bool told = ::read(go[0], &byte, 1) == 1;
-        ::_exit(told ? std::min(saveOverAndOver("child"), 100) : 101);
-    }
-    ::close(go[0]);
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    ::close(go[1]);
-    const int parentFailed = saveOverAndOver("parent");
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves of the other process";
-    EXPECT_EQ(parentFailed, 0) << "failed saves of this process";
+    const ZvTwoProcesses failed = zvRunInTwoProcesses([this](bool child) {
+        IniFile ini;
+        if (ini.init(folder.c_str(), 1, "s.ini") != 0u) {
+            return kSaves;
+        }
+        int failures = 0;
+        for (int i = 0; i < kSaves; ++i) {
+            if (ini.setValue("Editor", "Who", child ? "child" : "parent") != 0u ||
+                ini.setValue("Editor", "Pad", std::string(4000, 'x').c_str()) != 0u || ini.save(false) != 0u) {
+                ++failures;
+            }
+        }
+        return failures;
+    });
+    EXPECT_EQ(failed.child, 0) << "failed saves of the other process";
+    EXPECT_EQ(failed.parent, 0) << "failed saves of this process";
     const std::string text = readText(file());
     EXPECT_TRUE(text == "[Editor]\nPad = " + std::string(4000, 'x') + "\nWho = child\n" ||
                 text == "[Editor]\nPad = " + std::string(4000, 'x') + "\nWho = parent\n")

@@ -1,5 +1,6 @@
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "zv_two_processes.h"
 
 #include <QTemporaryDir>
 
@@ -1142,34 +1143,16 @@ TEST_F(FswTest, TwoProcessesSavingOneFileNeverFail)
 {
   const std::string target = path("ZOVezari.ini");
   constexpr int kSaves = 200;
-  const auto saveOverAndOver = [&target](char who) {
-    int failed = 0;
-    const std::string text = std::string(4096, who) + "\n";
+  const ZvTwoProcesses failed = zvRunInTwoProcesses([&target](bool child) {
+    int failures = 0;
+    const std::string text = std::string(4096, child ? 'c' : 'p') + "\n";
     for (int i = 0; i < kSaves; ++i)
       if (fsw_saveFile(target.c_str(), text.data(), static_cast<std::uint32_t>(text.size())) != FSW_OK)
-        ++failed;
-    return failed;
-  };
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(go[1]);
-    char byte = 0;
-    // Both start together: the child waits for the parent's word.
-    const bool told = ::read(go[0], &byte, 1) == 1;
-    ::_exit(told ? std::min(saveOverAndOver('c'), 100) : 101);
-  }
-  ::close(go[0]);
-  ASSERT_EQ(::write(go[1], "g", 1), 1);
-  ::close(go[1]);
-  const int parentFailed = saveOverAndOver('p');
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves of the other process";
-  EXPECT_EQ(parentFailed, 0);
+        ++failures;
+    return failures;
+  });
+  EXPECT_EQ(failed.child, 0) << "failed saves of the other process";
+  EXPECT_EQ(failed.parent, 0);
   const std::string text = readFile(target);
   EXPECT_TRUE(text == std::string(4096, 'c') + "\n" || text == std::string(4096, 'p') + "\n");
   EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "ZOVezari.ini"}));
