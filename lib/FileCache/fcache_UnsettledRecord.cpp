@@ -283,26 +283,33 @@ FcusAt fcusGoneFrom(const FcusMove& move)
     return fcusIsFolder(fsw_folderOf(move.from)) ? FcusAt::Moved : FcusAt::Away;
 }
 
-// Moves one entry of the plan: what left its place already is not looked
-// for; a place in the set-aside folder taken by another file leaves it where
-// it is. A copy across file systems is on the disk, data and name, before
-// the original's name goes.
+// Moves one entry of the plan, unless it is moved already: its place in the
+// set-aside folder taken (a move puts a whole file there in one step, a
+// rename or a flushed copy's rename), whatever stands at its first name
+// since is another file (a later change's record or copy of the same name)
+// and is left alone - but the original of a copy across file systems that a
+// crash or a drive taken away cut before its name went, the same bytes,
+// goes now. A copy across file systems is on the disk, data and name,
+// before the original's name goes.
 FcusAt fcusMove(const FcusMove& move)
 {
     // What a copy that a crash cut short left (its writer is gone).
     (void)fsw_removeTemporaries((fsw_folderOf(move.to) + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), "");
-    if (!fcusExists(move.from)) {
-        return fcusGoneFrom(move);
-    }
     if (fcusExists(move.to)) {
-        // A copy across file systems that a crash (or a drive taken away)
-        // cut before the original's name went: the copy is whole, the name
-        // goes now.
-        if (fcusSameFile(move.from, move.to) && hlib_succeeded(fsw_deleteName(move.from.c_str()))) {
-            (void)fsw_flushDirOf(move.from.c_str());
+        if (!fcusIsFolder(fsw_folderOf(move.from))) {
+            return FcusAt::Away;  // (its original may still be on that drive)
+        }
+        if (!fcusSameFile(move.from, move.to)) {
             return FcusAt::Moved;
         }
-        return FcusAt::Stays;
+        if (hlib_failed(fsw_deleteName(move.from.c_str()))) {
+            return FcusAt::Stays;
+        }
+        (void)fsw_flushDirOf(move.from.c_str());
+        return FcusAt::Moved;
+    }
+    if (!fcusExists(move.from)) {
+        return fcusGoneFrom(move);
     }
     if (!fcusMakeFolder(fsw_folderOf(move.to))) {
         return FcusAt::Stays;
@@ -443,7 +450,7 @@ SetAsideOutcome fcusSettle(const FcusPlan& plan, const std::string& folder, cons
     SetAsideOutcome outcome;
     outcome.folder = folder;
     outcome.operation = plan.operation.empty() ? fcusOperationOf(folder) : plan.operation;
-    outcome.recordMoved = !at.empty() && at.back() == FcusAt::Moved && !fcusExists(plan.moves.back().from);
+    outcome.recordMoved = !at.empty() && at.back() == FcusAt::Moved;
     for (std::size_t i = 0; i + 1 < at.size(); ++i) {
         if (at[i] == FcusAt::Stays || at[i] == FcusAt::Away) {
             outcome.stays.push_back(plan.moves[i].from);
@@ -570,7 +577,8 @@ bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& re
     // its own folder (never a second one for the same record).
     for (const std::string& earlier : fcusFolders(recoveryFolder)) {
         FcusPlan pending;
-        if (fcusReadPlan(earlier + "/" + kFcusPlanName, &pending) && pending.moves.back().from == record.record) {
+        if (fcusReadPlan(earlier + "/" + kFcusPlanName, &pending) && pending.moves.back().from == record.record &&
+            !fcusExists(pending.moves.back().to)) {
             out = fcusSettle(pending, earlier, fcusRun(pending));
             return out.recordMoved;
         }

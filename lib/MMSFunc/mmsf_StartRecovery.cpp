@@ -249,13 +249,17 @@ void msrAddSwapLeftovers(const std::string& folder, std::set<std::string>* claim
 void msrSetAside(const StartFolders& folders, std::vector<FILECACHE::UnsettledRecord>* unsettled,
                  std::vector<FILECACHE::SetAsideOutcome>* done, StartRecovery* out)
 {
-    // What the records that read name is theirs: a record that cannot be
-    // read takes only the rest.
+    // What the records that read name is theirs, and what an earlier
+    // set-aside could not move is that one's: a record that cannot be read
+    // takes only the rest.
     std::set<std::string> claimed;
     for (const FILECACHE::UnsettledRecord& u : *unsettled) {
         for (const std::vector<std::string>* named : {&u.kept, &u.unplaced, &u.folders}) {
             claimed.insert(named->begin(), named->end());
         }
+    }
+    for (const FILECACHE::SetAsideOutcome& earlier : *done) {
+        claimed.insert(earlier.stays.begin(), earlier.stays.end());
     }
     for (FILECACHE::UnsettledRecord& u : *unsettled) {
         if (!folders.recoveryFolder.empty()) {

@@ -861,11 +861,25 @@ TEST_F(StartRecoveryTest, AKeptFileTheSetAsideCannotMoveStaysWhereItWasAndIsNeve
                 << note;
             EXPECT_FALSE(srExists(folder + "/kept/Library/BankA/Lib One.qzp"));
         }
-        // The store works again meanwhile.
+        // The store works again meanwhile. A record that cannot be read (a
+        // later store's, cut by a crash) takes any aside name it finds, but
+        // not the one the set-aside holds.
         {
             FileSwap swap(store);
             swap.put(bank("Other.qzp"), sources + "/New.qzp");
             EXPECT_EQ(swap.commit(), 0u);
+            ASSERT_TRUE(srWrite(store, "SWAP 2\nfile cut"));
+            fsw_faultPlan plan;
+            c.fault(&plan);
+            MMSFUNC::StartRecovery recovery;
+            {
+                FswFaultScope scope(&plan);
+                recovery = MMSFUNC::recoverAtStart(editorStart());
+            }
+            EXPECT_EQ(recovery.setAside.size(), 2);
+            EXPECT_EQ(recovery.keptInPlace, QStringList{QString::fromStdString(kept)});
+            EXPECT_EQ(srRead(kept), users);
+            EXPECT_FALSE(srExists(store));
         }
         // The first start without the fault moves it; then nothing stays.
         const MMSFUNC::StartRecovery moved = MMSFUNC::recoverAtStart(editorStart());
