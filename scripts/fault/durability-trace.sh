@@ -48,6 +48,7 @@ for op in "${operations[@]}"; do
   find "$base/work" -type d > "$base/folders-before"
   "$child" "$op" "$base" trace > "$base/trace" 2>/dev/null || { echo "$op: run failed" >&2; exit 1; }
   awk -v before="$base/folders-before" -v op="$op" -v report="$base/report" '
+    # (no interval expressions: mawk has none)
     function folderOf(p) { sub(/\/[^\/]*$/, "", p); return p }
     # "a/b/../c" as "a/c"
     function plain(p,   n, i, part, out, k) {
@@ -95,8 +96,8 @@ for op in "${operations[@]}"; do
         delete placed[path]; placed[other] = n
       } else if (kind == "delete") {
         delete fresh[path]; delete placed[path]
-        if (path ~ /\.[0-9a-f]{16}\.replaced$/) {
-          successor = path; sub(/\.[0-9a-f]{16}\.replaced$/, "", successor)
+        if (path ~ /\.[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]\.replaced$/) {
+          successor = path; sub(/\.[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]\.replaced$/, "", successor)
           if ((successor in fresh) && !data[successor])
             problem(n, "kept version deleted while its successor'"'"'s data is not on the disk: " path)
           if (successor in placed)
