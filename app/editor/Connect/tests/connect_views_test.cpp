@@ -675,6 +675,9 @@ TEST_F(ConnectViews, StatesAndReasonsEndTheWaitWithTheirMessages)
         {"NoRoute", false,
          "Connection Failed!<br>127.0.0.1: No Route to this Address. Check the network and the address."},
         {"NoAnswer", true, "Connection Failed!<br>127.0.0.1: No Answer within 10 Seconds."},
+        {"Lost", true,
+         "Connection Failed!<br>127.0.0.1: Connection Lost. The console ended the connection before the link was "
+         "up."},
     };
     for (const auto& row : causes) {
         SCOPED_TRACE(row.cause);
