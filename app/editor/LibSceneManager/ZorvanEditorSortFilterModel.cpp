@@ -233,7 +233,17 @@ bool ZorvanEditorSortFilterModel::setCurrentPath(const QString& path, bool adjus
 void ZorvanEditorSortFilterModel::setSearchText(const QString& text)
 {
     m_searchText = text;
+    refilter();
+}
+
+void ZorvanEditorSortFilterModel::refilter()
+{
     invalidateFilter();
+    // Without the dynamic sort filter, the rows the filter lets in again
+    // come at the end: they are sorted into their places.
+    if (sortColumn() > 0) {
+        sort(sortColumn(), sortOrder());
+    }
 }
 
 void ZorvanEditorSortFilterModel::onTableDataChanged() { Q_EMIT tableDataChanged(); }

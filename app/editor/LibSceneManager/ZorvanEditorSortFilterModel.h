@@ -34,7 +34,7 @@ public:
     void setFilterColumns(const QList<int>& columns) { m_filterColumns = columns; }
     QList<int> filterColumns() const { return m_filterColumns; }
 
-    // The text rows must contain (plain); re-filters.
+    // The text rows must contain (plain); re-filters (refilter).
     void setSearchText(const QString& text);
     QString searchText() const { return m_searchText; }
     // The text the filter looks for: the search text, else the pattern text
@@ -69,6 +69,9 @@ public Q_SLOTS:
     void onChangeMarking(const QModelIndex& index);
 
 protected:
+    // Filters again, and sorts again by the column sorted by (the rows let
+    // in again in their places).
+    void refilter();
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     // Qt's comparison of the sort role's values; within sort, from the
     // texts read once per row.
