@@ -503,7 +503,9 @@ HResult ZorvanEditorFileManagerAbstractPage::setActive(bool active)
     }
     m_active = active;
     if (!active) {
+        // The listing is read again when the page is shown again.
         (void)m_fileModel->stopWatching();
+        m_fileModel->stopReadingHeaders();
         return 0;
     }
     const QString before = m_fileModel->currentPath();

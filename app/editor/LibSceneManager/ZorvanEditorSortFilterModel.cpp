@@ -254,8 +254,60 @@ void ZorvanEditorSortFilterModel::onChangeMarking(const QModelIndex& index) { Q_
 // PC folders
 
 ZorvanEditorSortFilterModelPCFile::ZorvanEditorSortFilterModelPCFile(int nameColumn, QObject* parent)
-    : ZorvanEditorSortFilterModel(parent), m_nameColumn(nameColumn)
+    : ZorvanEditorSortFilterModel(parent), m_nameColumn(nameColumn), m_headerReorder(new QTimer(this))
 {
+    m_headerReorder->setSingleShot(true);
+    m_headerReorder->setInterval(kHeaderReorderMs);
+    connect(m_headerReorder, &QTimer::timeout, this, &ZorvanEditorSortFilterModelPCFile::reorderForHeaders);
+}
+
+void ZorvanEditorSortFilterModelPCFile::setSourceModel(QAbstractItemModel* source)
+{
+    if (ZorvanEditorAbstractFileModel* old = pcSource()) {
+        disconnect(old, &ZorvanEditorAbstractFileModel::headersArrived, this,
+                   &ZorvanEditorSortFilterModelPCFile::onHeadersArrived);
+    }
+    m_headerReorder->stop();
+    ZorvanEditorSortFilterModel::setSourceModel(source);
+    if (ZorvanEditorAbstractFileModel* pc = pcSource()) {
+        connect(pc, &ZorvanEditorAbstractFileModel::headersArrived, this,
+                &ZorvanEditorSortFilterModelPCFile::onHeadersArrived);
+    }
+}
+
+void ZorvanEditorSortFilterModelPCFile::onHeadersArrived(bool allRead)
+{
+    const int column = sortColumn();
+    const bool sortedByHeader = column > 0 && column != m_nameColumn;
+    if (!sortedByHeader && filterText().isEmpty()) {
+        return;
+    }
+    if (allRead) {
+        m_headerReorder->stop();
+        reorderForHeaders();
+    } else if (!m_headerReorder->isActive()) {
+        m_headerReorder->start();
+    }
+}
+
+void ZorvanEditorSortFilterModelPCFile::reorderForHeaders()
+{
+    if (!filterText().isEmpty()) {
+        refilter();
+        return;
+    }
+    const int column = sortColumn();
+    if (column > 0 && column != m_nameColumn) {
+        sort(column, sortOrder());
+    }
+}
+
+void ZorvanEditorSortFilterModelPCFile::stopReadingHeaders()
+{
+    m_headerReorder->stop();
+    if (ZorvanEditorAbstractFileModel* pc = pcSource()) {
+        pc->stopReadingHeaders();
+    }
 }
 
 ZorvanEditorSortFilterModelPCFile::~ZorvanEditorSortFilterModelPCFile() = default;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QVector>
 #include <QStringList>
 
@@ -90,11 +91,21 @@ private:
 
 // Over a PC folder model: folders come before files in the name column in
 // either sort order; drops run with the source's folder watch stopped.
+// While the source's headers come in (ZorvanEditorAbstractFileModel), rows
+// sorted by a column of the header are sorted again, and rows filtered by a
+// search text filtered again, at most every kHeaderReorderMs and once when
+// the last header is in: the order and the filter are right once the
+// headers are.
 class ZorvanEditorSortFilterModelPCFile : public ZorvanEditorSortFilterModel {
     Q_OBJECT
 public:
+    static constexpr int kHeaderReorderMs = 250;
+
     explicit ZorvanEditorSortFilterModelPCFile(int nameColumn, QObject* parent = nullptr);
     ~ZorvanEditorSortFilterModelPCFile() override;
+
+    // A ZorvanEditorAbstractFileModel (any other model is taken as it is).
+    void setSourceModel(QAbstractItemModel* source) override;
 
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
@@ -103,6 +114,8 @@ public:
     bool cdUp();
     bool startWatching(bool notify);
     bool stopWatching();
+    // The source's stopReadingHeaders.
+    void stopReadingHeaders();
     int toggleProtect(const QModelIndex& index);
 
 Q_SIGNALS:
@@ -114,7 +127,12 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    void onHeadersArrived(bool allRead);
+    // The rows sorted and filtered again where the headers decide them.
+    void reorderForHeaders();
+
     int m_nameColumn;
+    QTimer* m_headerReorder = nullptr;  // child; single shot
 };
 
 // Over the console library model of the bank shown; owns the models of both

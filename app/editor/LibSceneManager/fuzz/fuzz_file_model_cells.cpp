@@ -2,7 +2,8 @@
 // PC file models: arbitrary bytes as a library file ("f.qzp") and as a scene
 // file ("f.qzs") in a temporary folder, listed by the library and the scene
 // file model; every column of every row is read in every role the models
-// answer. No read may crash, every cell is empty or a value of its type,
+// answer, before and after the models' reading threads handed the headers
+// over. No read may crash, every cell is empty or a value of its type,
 // and reading never changes the file.
 //
 // Runs on the QZ6 definitions of the repository (ZV_SOURCE_DIR, set by
@@ -12,6 +13,7 @@
 #include "ZorvanEditorSceneFileModel.h"
 
 #include "libscene_fuzz_world.h"
+#include "tests/pc_header_reading_support.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -146,8 +148,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ffmWrite(library, data, size) || !ffmWrite(scene, data, size)) {
         std::abort();
     }
+    // The cells as the models show them once their reading threads have
+    // handed the headers over (and, before, as they show unread rows).
     (void)g_ffm->library->refresh();
     (void)g_ffm->scenes->refresh();
+    ffmReadAll(*g_ffm->library, ZORVAN::ZorvanEditorLibraryFileModel::kColumnProtect,
+               ZORVAN::ZorvanEditorLibraryFileModel::kColumnDate);
+    if (!LibSceneTest::waitForHeaders(*g_ffm->library) || !LibSceneTest::waitForHeaders(*g_ffm->scenes)) {
+        std::fprintf(stderr, "the headers did not come\n");
+        __builtin_trap();
+    }
     ffmReadAll(*g_ffm->library, ZORVAN::ZorvanEditorLibraryFileModel::kColumnProtect,
                ZORVAN::ZorvanEditorLibraryFileModel::kColumnDate);
     ffmReadAll(*g_ffm->scenes, ZORVAN::ZorvanEditorSceneFileModel::kColumnProtect,

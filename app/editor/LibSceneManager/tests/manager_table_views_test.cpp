@@ -88,7 +88,7 @@ protected:
     void showScenePane(ZorvanEditorTableView& view, SceneFiles& model, ZORVAN::ZorvanEditorSortFilterModelPCFile& sort)
     {
         ASSERT_TRUE(model.setCurrentPath(folders.pc()));
-        ASSERT_TRUE(model.refresh());
+        ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
         sort.setSourceModel(&model);
         view.setModel(&sort);
         view.markColumn = 0;

@@ -29,6 +29,7 @@
 #include "ZorvanSceneListFacade.h"
 #include "hlib_variant.h"
 #include "manager_scene_memory.h"
+#include "pc_header_reading_support.h"
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
@@ -98,6 +99,14 @@ int mwsDraw(const QString& scene, const QString& output, const QString& pc)
     window.show();
     window.activateWindow();
     mwsWait(300);
+    // The PC folder's rows with their headers, as the tab shows them once
+    // its reading thread has handed them over.
+    const ZORVAN::ZorvanEditorFileManagerAbstractPage* shown =
+        window.form().tabLibraryScene->currentIndex() == 1 ? window.scenePage() : window.libraryPage();
+    if (!LibSceneTest::waitForHeaders(shown->pcModel())) {
+        std::fprintf(stderr, "the PC folder's headers did not come\n");
+        return 1;
+    }
     std::unique_ptr<QMimeData> payload;
     if (scene == QLatin1String("library") || scene == QLatin1String("drag-band")) {
         auto* page = static_cast<ZORVAN::ZorvanEditorFileManagerLibraryPage*>(window.libraryPage());

@@ -158,12 +158,25 @@ protected:
         ConsoleBanks::TearDown();
     }
 
-    void open()
+    // Opens the window; with readHeaders, until the PC folder of the tab
+    // shown has its headers.
+    void open(bool readHeaders = true)
     {
         window = std::make_unique<ZorvanEditorLibrarySceneManagerWnd>();
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (readHeaders) {
+            ASSERT_TRUE(pcHeadersRead());
+        }
+    }
+    // The PC folder of the tab shown has every header in (its reading
+    // thread hands them over while the events run).
+    bool pcHeadersRead() const
+    {
+        const ZorvanEditorFileManagerAbstractPage* page =
+            form().tabLibraryScene->currentIndex() == 0 ? window->libraryPage() : window->scenePage();
+        return LibSceneTest::waitForHeaders(page->pcModel());
     }
     ZorvanEditorFileManagerLibraryPage* libraryPage() const
     {
@@ -504,6 +517,7 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
         ZorvanEditorTableView* bank = tab == 1 ? static_cast<ZorvanEditorTableView*>(scenePage()->qzTable())
                                                : libraryPage()->qzTable();
         ASSERT_TRUE(QTest::qWaitFor([&] { return pc->isVisible() && bank->isVisible(); }));
+        ASSERT_TRUE(pcHeadersRead());
         QApplication::processEvents();
         // The Scene tab's PC pane has room for these names, not for every
         // comment and date as well.
@@ -517,6 +531,41 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
     EXPECT_LE(scenes->columnWidth(number), std::max(scenes->horizontalHeader()->sectionSizeHint(number),
                                                     scenes->fontMetrics().horizontalAdvance(QStringLiteral("A00")) +
                                                         margin));
+}
+
+// The window closed while its PC folder's headers are read: the reading
+// stops (the headers still to come are dropped, none fills a row later)
+// and starts again, from where the listing stands, when the window shows
+// again. Deleted while they are read, the window leaves nothing behind
+// that could reach it.
+TEST_F(ManagerWindow, AWindowClosedOrDeletedWhileItsFolderIsReadStopsTheReading)
+{
+    const QString first = folders.pcPath(QStringLiteral("Item0.qzp"));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(first, "CH", QStringLiteral("Kick")));
+    for (int i = 1; i < 1500; ++i) {
+        ASSERT_TRUE(QFile::copy(first, folders.pcPath(QStringLiteral("Item%1.qzp").arg(i))));
+    }
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    const auto* pc = qobject_cast<const ZorvanEditorAbstractFileModel*>(libraryPage()->pcModel()->sourceModel());
+    ASSERT_NE(pc, nullptr);
+    EXPECT_EQ(pc->rowCount(), 1500);
+    window->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pc->isReadingHeaders(); }));
+    const int pending = pc->headersPending();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pc->headersPending(), pending) << "a header came after the window closed";
+    window->show();
+    ASSERT_TRUE(pcHeadersRead());
+    EXPECT_EQ(pc->index(pc->rowCount() - 1, 2).data().toString(), QStringLiteral("Kick"));
+
+    // A window of its own, deleted while its reading goes on.
+    window = std::make_unique<ZorvanEditorLibrarySceneManagerWnd>();
+    window->show();
+    const auto* fresh = qobject_cast<const ZorvanEditorAbstractFileModel*>(libraryPage()->pcModel()->sourceModel());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->rowCount(), 1500);
+    window.reset();
+    QCoreApplication::processEvents();
 }
 
 // The window opens centred over the editor's window, within the screen's

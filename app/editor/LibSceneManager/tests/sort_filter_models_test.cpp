@@ -238,7 +238,7 @@ TEST_F(SortFilterModels, TheMarkColumnNeverSortsAndPcFoldersComeFirstInEitherOrd
     }
     ZORVAN::ZorvanEditorLibraryFileModel pc;
     ASSERT_TRUE(pc.setCurrentPath(folders.pc()));
-    ASSERT_TRUE(pc.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(pc));
     ZORVAN::ZorvanEditorSortFilterModelPCFile pcSort(1);
     pcSort.setSourceModel(&pc);
     pcSort.sort(1, Qt::DescendingOrder);
