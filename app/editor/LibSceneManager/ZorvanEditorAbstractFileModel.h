@@ -114,9 +114,10 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     // Invalid in the base; the subclasses give the cells.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Horizontal sections only: the display role gives the header text, the
-    // background role of the protect column the lock picture
-    // ":/Service/Scene/scn_title_lock" (a QPixmap).
+    // Horizontal sections only: the display role gives the header text (the
+    // tool tip role too, where there is one), the background role of the
+    // protect column the lock picture ":/Service/Scene/scn_title_lock" (a
+    // QPixmap).
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The root (empty space below the rows) takes drops; cells as the
     // subclasses say.

@@ -1,8 +1,12 @@
 // Screenshot scenes of the library and scene manager window over real QZ6
 // items in a temporary folder:
-//   library    the Library tab: a PC folder (a subfolder, library and
-//              project files) beside bank A (protected rows, icons,
-//              colours, ratings), one console row selected;
+//   library    the Library tab at the size the window opens with: a PC
+//              folder (a subfolder, library and project files) beside bank
+//              A (protected rows, icons, colours, ratings), one console row
+//              selected; nine columns in each pane leave no room for every
+//              header beside the others, so the cells come first: every
+//              cell whole, the dates too, with no horizontal scroll bar, and
+//              the headers that cannot be whole end in "...";
 //   scene      the Scene tab: PC scene files beside bank A with a gap and
 //              a protected scene;
 //   drag-band  the Library tab with a console item dragged over the PC
