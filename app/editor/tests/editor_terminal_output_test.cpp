@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -206,6 +207,44 @@ std::vector<std::string> etoTerminalLines(const std::string& out, const std::str
     return shown;
 }
 
+// What a session whose debug output goes to channel too shows: the editor
+// run as etoRun runs it, channel attached to the debug output from the
+// start, work done once the editor has reached its working screens; then
+// the channel is let go while the OS layer still runs (its lock goes with
+// the editor) and the editor closes. *ran: the editor started; *detached
+// (when given): the channel was attached and let go.
+void etoRunWithChannel(ZORVAN::EditorRunOptions options, EtoChannel& channel,
+                       const std::function<void(ZORVAN::ZorvanClientGUI&)>& work, std::string* out,
+                       std::string* err, bool* ran, bool* detached = nullptr)
+{
+    channel.clear();
+    *ran = false;
+    bool attached = false;
+    bool letGo = false;
+    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                          ZORVAN::ZorvanClientSystemThread& system) {
+        EditorScene::offline(0);
+        // The debug output's lock lives in the OS layer, which runs now.
+        attached = dbgc_addOutputChannel(&channel) == 0u;
+        EditorScene::whenStarted(gui, system, [&](bool ready) {
+            *ran = true;
+            EXPECT_TRUE(ready) << "the editor did not reach its working screens";
+            if (ready) {
+                work(gui);
+            }
+            if (attached) {
+                attached = dbgc_removeOutputChannel(&channel) != 0u;
+                letGo = !attached;
+            }
+            EditorScene::closeAndQuit(gui);
+        });
+    };
+    etoRun(options, out, err);
+    if (detached != nullptr) {
+        *detached = letGo;
+    }
+}
+
 // A load asks the link to connect again without naming a console: nothing
 // the user asked for, so nothing is said of it.
 TEST(EditorTerminalOutput, AStartAChannelViewASaveAndALoadShowNothingOnTheTerminal)
@@ -215,39 +254,22 @@ TEST(EditorTerminalOutput, AStartAChannelViewASaveAndALoadShowNothingOnTheTermin
     const QString project = QDir(options.homeFolder).filePath(QStringLiteral("Terminal.qzf"));
     // Static: it outlives the run even when the run could not let it go.
     static EtoChannel channel;
-    channel.clear();
     bool ran = false;
-    bool attached = false;
     bool detached = false;
-    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
-                          ZORVAN::ZorvanClientSystemThread& system) {
-        EditorScene::offline(0);
-        // The debug output's lock lives in the OS layer, which runs now.
-        attached = dbgc_addOutputChannel(&channel) == 0u;
-        EditorScene::whenStarted(gui, system, [&](bool ready) {
-            ran = true;
-            EXPECT_TRUE(ready) << "the editor did not reach its working screens";
-            if (ready) {
-                etoOpenChannelView(gui);
-                if (!::testing::Test::HasFatalFailure()) {
-                    etoSaveOrLoadProject(gui, project, false);
-                }
-                if (!::testing::Test::HasFatalFailure()) {
-                    etoSaveOrLoadProject(gui, project, true);
-                }
-            }
-            // Let go of the channel while the OS layer still runs (its
-            // lock goes with the editor).
-            if (attached) {
-                attached = dbgc_removeOutputChannel(&channel) != 0u;
-                detached = !attached;
-            }
-            EditorScene::closeAndQuit(gui);
-        });
-    };
     std::string out;
     std::string err;
-    etoRun(options, &out, &err);
+    etoRunWithChannel(
+        options, channel,
+        [&](ZORVAN::ZorvanClientGUI& gui) {
+            etoOpenChannelView(gui);
+            if (!::testing::Test::HasFatalFailure()) {
+                etoSaveOrLoadProject(gui, project, false);
+            }
+            if (!::testing::Test::HasFatalFailure()) {
+                etoSaveOrLoadProject(gui, project, true);
+            }
+        },
+        &out, &err, &ran, &detached);
     ASSERT_TRUE(ran) << "the editor ended before it started";
     EXPECT_TRUE(QFileInfo::exists(project));
 
@@ -443,30 +465,17 @@ TEST(EditorTerminalOutput, QtsMessagesKeepTheirLinesWithWhatCameFromOutsideEscap
         "vnc, xcb.\n";
     const QString name = QStringLiteral("Shows\n[E] ZorvanEditor - forged \x1b[31mred\x1b[0m\t.qzp");
     static EtoChannel channel;
-    channel.clear();
     bool ran = false;
-    bool attached = false;
-    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
-                          ZORVAN::ZorvanClientSystemThread& system) {
-        EditorScene::offline(0);
-        attached = dbgc_addOutputChannel(&channel) == 0u;
-        EditorScene::whenStarted(gui, system, [&](bool ready) {
-            ran = true;
-            EXPECT_TRUE(ready) << "the editor did not reach its working screens";
-            if (ready) {
-                qWarning("%s", platform.c_str());
-                qWarning("QFileSystemWatcher: cannot watch %s", qPrintable(name));
-                qInfo("first line of a note\nsecond line of a note\n");
-            }
-            if (attached) {
-                attached = dbgc_removeOutputChannel(&channel) != 0u;
-            }
-            EditorScene::closeAndQuit(gui);
-        });
-    };
     std::string out;
     std::string err;
-    etoRun(options, &out, &err);
+    etoRunWithChannel(
+        options, channel,
+        [&](ZORVAN::ZorvanClientGUI&) {
+            qWarning("%s", platform.c_str());
+            qWarning("QFileSystemWatcher: cannot watch %s", qPrintable(name));
+            qInfo("first line of a note\nsecond line of a note\n");
+        },
+        &out, &err, &ran);
     ASSERT_TRUE(ran) << "the editor ended before it started";
     const std::string terminal = out + err;
     EXPECT_NE(terminal.find("Reinstalling the application may fix this problem.\n\n  Available platform plugins "

@@ -54,6 +54,35 @@ std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> clAdapters()
 std::vector<std::string> g_clWarnings;
 void clRecordWarning(const QString&, const QString& text) { g_clWarnings.push_back(text.toStdString()); }
 
+// The connect pop-up opened from the connection panel and switched to
+// Direct IP, with 127.0.0.1 (the last direct address) in its box; null, and
+// a failure, when it does not open so.
+ZORVAN::View_EditorPopupConnect* clOpenDirectIPPopup(ZORVAN::ZorvanClientGUI& gui)
+{
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
+    if (gui.openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false) != 0u ||
+        gui.openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false) != 0u) {
+        ADD_FAILURE() << "the connect pop-up does not open";
+        return nullptr;
+    }
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui.currentViewOfLayer("LayerEditorPopup"));
+    if (popup == nullptr) {
+        ADD_FAILURE() << "no connect pop-up";
+        return nullptr;
+    }
+    UIWidgets::PAButton* direct = popup->directIPButton();
+    if (direct->setState(1, true) != 0u) {
+        ADD_FAILURE() << "the Direct IP button takes no state";
+        return nullptr;
+    }
+    popup->releasedDirectIPButton(direct);
+    if (popup->ipEntry()->text() != QStringLiteral("127.0.0.1")) {
+        ADD_FAILURE() << "the box holds " << popup->ipEntry()->text().toStdString();
+        return nullptr;
+    }
+    return popup;
+}
+
 class ConnectLink : public EdTest::LinkFixture {
 protected:
     void SetUp() override
@@ -229,15 +258,8 @@ TEST_F(ConnectLink, ARefusedAddressEndsAtOnceWithItsCause)
     ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
 
-    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
-    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ZORVAN::View_EditorPopupConnect* popup = clOpenDirectIPPopup(*gui);
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
-    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
 
     // Long enough that only the refusal can end the wait.
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
@@ -276,15 +298,8 @@ TEST_F(ConnectLink, AConsoleThatEndsTheConnectionMidHandshakeIsToldWhy)
     ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
 
-    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
-    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ZORVAN::View_EditorPopupConnect* popup = clOpenDirectIPPopup(*gui);
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
-    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
     // Long enough that only the console's going can end the wait.
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
 
@@ -362,15 +377,8 @@ TEST_F(ConnectWithoutInterface, ConnectIsRefusedAtOnceWithTheAddressAndTheReason
          "cable, or choose another one under Setup > Network Interface.",
          Failure::InterfaceDown},
     };
-    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
-    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ZORVAN::View_EditorPopupConnect* popup = clOpenDirectIPPopup(*gui);
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
-    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
     // Long enough that only the refusal can end the wait.
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
     for (const auto& row : rows) {
@@ -428,15 +436,8 @@ TEST_F(ConnectLink, AnAttemptThatFindsItsInterfaceGoneIsToldAtOnceWithItsReason)
 {
     ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
-    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
-    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ZORVAN::View_EditorPopupConnect* popup = clOpenDirectIPPopup(*gui);
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
-    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
 
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
     ZORVAN::EditorConnectLink::setSender(&clSendAfterTheInterfaceWent);
@@ -542,15 +543,8 @@ TEST_F(ConnectLink, AnAddressWhereNoConsoleAnswersEndsWithTheFailureMessage)
     ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
 
-    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
-    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ZORVAN::View_EditorPopupConnect* popup = clOpenDirectIPPopup(*gui);
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
-    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
 
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(1500);
     QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);
