@@ -769,8 +769,7 @@ void ZorvanEditorAbstractFileModel::takeReadHeaders()
     if (m_reading == nullptr) {
         return;
     }
-    int first = -1;
-    int last = -1;
+    std::vector<int> rows;
     for (const HeaderReading::Read& read : m_reading->take()) {
         FileEntry* entry = entryAt(read.row);
         // A row renamed since (and read then) keeps what it has.
@@ -779,13 +778,24 @@ void ZorvanEditorAbstractFileModel::takeReadHeaders()
         }
         takeHeader(*entry, read.header, read.stamp);
         --m_headersPending;
-        first = first < 0 ? read.row : std::min(first, read.row);
-        last = std::max(last, read.row);
+        rows.push_back(read.row);
     }
-    if (first < 0) {
+    if (rows.empty()) {
         return;
     }
-    Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
+    // One dataChanged a run of neighbouring rows: the batch's rows lie all
+    // over the listing (read in the order of the names), and a range over
+    // everything between them would cost the views and proxies the whole
+    // listing at each batch.
+    std::sort(rows.begin(), rows.end());
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1) {
+            ++j;
+        }
+        Q_EMIT dataChanged(index(rows[i], 0), index(rows[j - 1], columnCount() - 1));
+        i = j;
+    }
     Q_EMIT headersArrived(m_headersPending == 0);
 }
 
@@ -813,6 +823,9 @@ QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int
     }
     if (role == kFilePathRole) {
         return entry->info.absoluteFilePath();
+    }
+    if (role == kFolderRole) {
+        return entry->info.isDir();
     }
     if (index.column() == 0 && role == Qt::CheckStateRole) {
         return entry->marked ? Qt::Checked : Qt::Unchecked;

@@ -38,7 +38,10 @@ namespace ZORVAN {
 //
 // Rows and columns:
 // - role 257 (kFilePathRole) gives, for any column, the row's absolute
-//   path; the subclasses add 259 (kChannelTypeRole) and 260 (kSortRole);
+//   path, role 261 (kFolderRole) whether the row is a folder, as the
+//   listing found it (a sort asks it of every row many times: no look at
+//   the disk); the subclasses add 259 (kChannelTypeRole) and 260
+//   (kSortRole);
 // - the listing holds the folder's subfolders and the files matching the
 //   name filters, without links, hidden entries ("." names), special files,
 //   "." and "..", in the order the file system gives them (sorting is the
@@ -63,6 +66,7 @@ public:
     static constexpr int kFilePathRole = Qt::UserRole + 1;     // 257: absolute path (QString)
     static constexpr int kChannelTypeRole = Qt::UserRole + 3;  // 259: library channel type (int)
     static constexpr int kSortRole = Qt::UserRole + 4;         // 260: the value rows sort by
+    static constexpr int kFolderRole = Qt::UserRole + 5;       // 261: the row is a folder (bool)
 
     // The header values of one item file, read when it was listed; each
     // QVariant is invalid when the file gave none.

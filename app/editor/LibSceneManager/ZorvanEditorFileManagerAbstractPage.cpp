@@ -509,6 +509,12 @@ HResult ZorvanEditorFileManagerAbstractPage::setActive(bool active)
         return 0;
     }
     const QString before = m_fileModel->currentPath();
+    // A folder watched all along (the page was just built, and listed it)
+    // is listed as it stands: it is not read again.
+    if (m_fileModel->isWatching(before)) {
+        (void)updateMenus();
+        return 0;
+    }
     (void)m_fileModel->setCurrentPath(before, true);
     (void)m_fileModel->startWatching(false);
     if (m_fileModel->currentPath() != before) {

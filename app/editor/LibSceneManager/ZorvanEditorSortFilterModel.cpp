@@ -135,13 +135,48 @@ void ZorvanEditorSortFilterModel::sort(int column, Qt::SortOrder order)
     if (column == 0) {
         return;
     }
-    // A sort compares each row with many others (a bank of a thousand
-    // titles: some ten thousand comparisons); each row's text is read from
-    // the source once for all of them.
+    QSortFilterProxyModel::sort(column, order);
+}
+
+void ZorvanEditorSortFilterModel::setSourceModel(QAbstractItemModel* source)
+{
+    for (const QMetaObject::Connection& c : m_sourceConnections) {
+        disconnect(c);
+    }
+    m_sourceConnections.clear();
+    forgetSortTexts();
+    QSortFilterProxyModel::setSourceModel(source);
+    if (source == nullptr) {
+        return;
+    }
+    // Before the proxy itself handles each change (it connected first).
+    const auto forget = [this] { forgetSortTexts(); };
+    m_sourceConnections = {connect(source, &QAbstractItemModel::modelAboutToBeReset, this, forget),
+                           connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, forget),
+                           connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
+                           connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
+                           connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, forget),
+                           connect(source, &QAbstractItemModel::dataChanged, this, forget)};
+}
+
+void ZorvanEditorSortFilterModel::forgetSortTexts()
+{
     m_sortTexts.clear();
     m_sortTextsColumn = -1;
+}
+
+bool ZorvanEditorSortFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
     const QAbstractItemModel* source = sourceModel();
-    if (source != nullptr && column < source->columnCount() && !isSortLocaleAware()) {
+    const int column = left.column();
+    if (source == nullptr || right.column() != column || left.parent().isValid() || right.parent().isValid() ||
+        left.model() != source || right.model() != source || isSortLocaleAware()) {
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+    if (m_sortTextsColumn != column) {
+        // Each row's text read once for the comparisons to come.
+        m_sortTexts.clear();
+        m_sortTextsColumn = column;
         const int rows = source->rowCount();
         m_sortTexts.reserve(rows);
         for (int r = 0; r < rows; ++r) {
@@ -152,20 +187,8 @@ void ZorvanEditorSortFilterModel::sort(int column, Qt::SortOrder order)
             }
             m_sortTexts << value.toString();
         }
-        if (m_sortTexts.size() == rows) {
-            m_sortTextsColumn = column;
-        }
     }
-    QSortFilterProxyModel::sort(column, order);
-    m_sortTexts.clear();
-    m_sortTextsColumn = -1;
-}
-
-bool ZorvanEditorSortFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
-{
-    if (m_sortTextsColumn >= 0 && left.column() == m_sortTextsColumn && right.column() == m_sortTextsColumn &&
-        !left.parent().isValid() && !right.parent().isValid() && left.row() < m_sortTexts.size() &&
-        right.row() < m_sortTexts.size() && left.model() == sourceModel() && right.model() == sourceModel()) {
+    if (left.row() < m_sortTexts.size() && right.row() < m_sortTexts.size()) {
         // As Qt compares two texts (not by locale).
         return m_sortTexts.at(left.row()).compare(m_sortTexts.at(right.row()), sortCaseSensitivity()) < 0;
     }
@@ -315,12 +338,14 @@ ZorvanEditorSortFilterModelPCFile::~ZorvanEditorSortFilterModelPCFile() = defaul
 bool ZorvanEditorSortFilterModelPCFile::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     if (left.column() == m_nameColumn) {
-        const QFileInfo a(left.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString());
-        const QFileInfo b(right.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString());
-        if (a.isDir() != b.isDir()) {
+        // As the listing found them: a sort asks this of every row many
+        // times.
+        const bool a = left.data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
+        const bool b = right.data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
+        if (a != b) {
             // The folder first in either order.
             const bool descending = sortOrder() == Qt::DescendingOrder;
-            return a.isDir() != descending;
+            return a != descending;
         }
     }
     return ZorvanEditorSortFilterModel::lessThan(left, right);
@@ -374,6 +399,13 @@ bool ZorvanEditorSortFilterModelPCFile::startWatching(bool notify)
 {
     ZorvanEditorAbstractFileModel* pc = pcSource();
     return pc != nullptr && pc->startWatching(notify);
+}
+
+bool ZorvanEditorSortFilterModelPCFile::isWatching(const QString& path) const
+{
+    const ZorvanEditorAbstractFileModel* pc = pcSource();
+    return pc != nullptr && !path.isEmpty() && pc->isWatching() && pc->currentPath() == path &&
+           QFileInfo(path).isDir() && !ZorvanEditorAbstractFileModel::isInDataDirectory(path);
 }
 
 bool ZorvanEditorSortFilterModelPCFile::stopWatching()

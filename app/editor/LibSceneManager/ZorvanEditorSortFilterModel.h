@@ -44,6 +44,7 @@ public:
     QString filterText() const;
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    void setSourceModel(QAbstractItemModel* source) override;
 
     // Reloads the source's rows; nothing in the base (0).
     virtual int refresh();
@@ -74,19 +75,26 @@ protected:
     // in again in their places).
     void refilter();
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-    // Qt's comparison of the sort role's values; within sort, from the
-    // texts read once per row.
+    // Qt's comparison of the sort role's values; texts from the ones read
+    // once per row (m_sortTexts).
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     ZorvanEditorAbstractFileModel* pcSource() const;
 
 private:
+    // The sort texts go whenever the source is about to change.
+    void forgetSortTexts();
+
     QList<int> m_filterColumns;
     QString m_searchText;
-    // While sort runs: the sort role's text of each source row of the
-    // column sorted by (empty when a row's value is no text: then every
-    // comparison asks the source).
-    QVector<QString> m_sortTexts;
-    int m_sortTextsColumn = -1;
+    // The sort role's text of each source row of m_sortTextsColumn, read
+    // once for all the comparisons of a sort (a bank of a thousand titles:
+    // some ten thousand), also of the sort the proxy makes after the
+    // source's reset; forgotten whenever the source changes. Empty with the
+    // column set when a row's value is no text: then every comparison asks
+    // the source.
+    mutable QVector<QString> m_sortTexts;
+    mutable int m_sortTextsColumn = -1;
+    QVector<QMetaObject::Connection> m_sourceConnections;  // to the source, for forgetSortTexts
 };
 
 // Over a PC folder model: folders come before files in the name column in
@@ -114,6 +122,10 @@ public:
     bool cdUp();
     bool startWatching(bool notify);
     bool stopWatching();
+    // Whether the source watches path, an existing folder outside the data
+    // directory, and has watched it since its listing was made (its rows
+    // are the folder's).
+    bool isWatching(const QString& path) const;
     // The source's stopReadingHeaders.
     void stopReadingHeaders();
     int toggleProtect(const QModelIndex& index);

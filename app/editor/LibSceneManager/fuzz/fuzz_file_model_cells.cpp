@@ -77,6 +77,8 @@ bool ffmTyped(const QVariant& v, int role, bool protectColumn, bool dateColumn)
         return v.canConvert<int>() && (v.toInt() == Qt::Checked || v.toInt() == Qt::Unchecked);
     case Model::kFilePathRole:
         return v.userType() == QMetaType::QString;
+    case Model::kFolderRole:
+        return v.userType() == QMetaType::Bool;
     case Model::kChannelTypeRole:
         return v.userType() == QMetaType::Int && ((v.toInt() >= 0 && v.toInt() <= 11) || v.toInt() == 13);
     case Model::kSortRole:
@@ -103,6 +105,7 @@ void ffmReadAll(const QAbstractItemModel& model, int protectColumn, int dateColu
                          Qt::ToolTipRole,
                          ZORVAN::ZorvanEditorAbstractFileModel::kFilePathRole,
                          ZORVAN::ZorvanEditorAbstractFileModel::kChannelTypeRole,
+                         ZORVAN::ZorvanEditorAbstractFileModel::kFolderRole,
                          ZORVAN::ZorvanEditorAbstractFileModel::kSortRole};
     for (int row = -1; row <= model.rowCount(); ++row) {
         for (int column = -1; column <= model.columnCount(); ++column) {
