@@ -2,6 +2,7 @@
 // editor's discovery listener, linked by the real "Sync" thread to the
 // stand-in console, which checks the password digest as a console does.
 
+#include "connect_popup_support.h"
 #include "connect_standin.h"
 #include "zv_qt_wait.h"
 
@@ -70,12 +71,9 @@ ZORVAN::View_EditorPopupConnect* clOpenDirectIPPopup(ZORVAN::ZorvanClientGUI& gu
         ADD_FAILURE() << "no connect pop-up";
         return nullptr;
     }
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    if (direct->setState(1, true) != 0u) {
-        ADD_FAILURE() << "the Direct IP button takes no state";
+    if (ConnectTest::switchToDirectIP(popup) == nullptr) {
         return nullptr;
     }
-    popup->releasedDirectIPButton(direct);
     if (popup->ipEntry()->text() != QStringLiteral("127.0.0.1")) {
         ADD_FAILURE() << "the box holds " << popup->ipEntry()->text().toStdString();
         return nullptr;

@@ -3,6 +3,7 @@
 // list as the discovery listener answers, and the messages to "Sync"
 // recorded instead of sent.
 
+#include "connect_popup_support.h"
 #include "frame_test_support.h"
 
 #include "Connect/View_EditorConnect.h"
@@ -146,16 +147,7 @@ protected:
     ZORVAN::View_EditorPopupConnect* openDirectIPPopup()
     {
         ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
-        if (popup == nullptr) {
-            return nullptr;
-        }
-        UIWidgets::PAButton* direct = popup->directIPButton();
-        if (direct->setState(1, true) != 0u) {
-            ADD_FAILURE() << "the Direct IP button takes no state";
-            return nullptr;
-        }
-        popup->releasedDirectIPButton(direct);
-        return popup;
+        return popup != nullptr ? ConnectTest::switchToDirectIP(popup) : nullptr;
     }
     UIWidgets::PAButton* button(QWidget* in, const char* name)
     {
