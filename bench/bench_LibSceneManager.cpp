@@ -17,10 +17,13 @@
 //     each bank, 100 scenes): built, shown, exposed, with bank A's items in
 //     its library table, then closed, against the same widget tree built
 //     plainly (Qt's own widgets, tables holding the same rows): the first
-//     opening in a fresh program (each round in a child of its own), and
-//     opening it again (the window kept hidden between openings, as the
-//     editor keeps it, against the plain tree kept the same way with its
-//     table given the rows again);
+//     opening in a fresh program (each round in a child of its own) over a
+//     PC folder of 0, 1,000, 5,000 and 20,000 library files, shown with
+//     every file listed and taking the next event, against the plain tree
+//     whose PC table lists the folder's names; and opening it again (the
+//     window kept hidden between openings, as the editor keeps it, against
+//     the plain tree kept the same way with its table given the rows
+//     again);
 //   - the first switch to the Scene tab in a fresh program (each round in a
 //     child of its own), until its console table has painted its scenes,
 //     against the same first switch in the plain tree;
@@ -77,6 +80,7 @@
 #include <QSet>
 #include <QLineEdit>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -226,8 +230,19 @@ void BM_SortFolderOf1000ByTitle(benchmark::State& state)
     proxy.setSortRole(ZorvanEditorAbstractFileModel::kSortRole);
     proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
     proxy.setSourceModel(&model);
+    // The listing with every row's title read (headers may come after the
+    // rows, read off the Qt main thread), then the sort.
+    const auto titled = [&model] {
+        for (int r = model.rowCount() - 1; r >= 0; --r) {
+            if (model.index(r, ZorvanEditorLibraryFileModel::kColumnTitle).data().toString().isEmpty()) {
+                return false;
+            }
+        }
+        return true;
+    };
     auto run = [&] {
         (void)model.refresh();
+        (void)benchRunEventsUntil(titled, 60000);
         proxy.sort(-1);
         proxy.sort(ZorvanEditorLibraryFileModel::kColumnTitle);
     };
@@ -487,15 +502,16 @@ void BM_Store100ScenesIntoABank(benchmark::State& state)
 BENCHMARK(BM_Store100ScenesIntoABank)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The editor's settings in the benchmarks' root, with both manager panes
-// on an empty PC folder; false when that folder could not be made.
-bool blsManagerSettings()
+// on the PC folder pcFolder (none: an empty folder of the root); false when
+// that folder could not be made.
+bool blsManagerSettings(const QString& pcFolder = QString())
 {
     BlsWorld* world = BlsWorld::get();
     if (world == nullptr) {
         return false;
     }
     const QString root = QFile::decodeName(world->root.c_str());
-    const QString pc = root + QStringLiteral("/manager-pc");
+    const QString pc = pcFolder.isEmpty() ? root + QStringLiteral("/manager-pc") : pcFolder;
     if (!QDir().mkpath(pc)) {
         return false;
     }
@@ -695,11 +711,12 @@ QTableView* blsPlainTable(QWidget* parent, const std::vector<QStringList>& rows,
 
 // The manager's widget tree built plainly: a main window of the same size
 // and modality, a tool bar of seven actions without pictures, two tabs of a
-// splitter between a PC pane (three buttons, two text fields, an empty
-// table) and a console pane (two buttons, a text field, a table holding
-// the shown rows) in Qt's plain widgets, and plain widgets up to widgets in
-// all.
-std::unique_ptr<QMainWindow> blsPlainTree(const BlsShownRows& rows, int widgets)
+// splitter between a PC pane (three buttons, two text fields, a table of
+// the PC folder's names, pcNames: empty without) and a console pane (two
+// buttons, a text field, a table holding the shown rows) in Qt's plain
+// widgets, and plain widgets up to widgets in all.
+std::unique_ptr<QMainWindow> blsPlainTree(const BlsShownRows& rows, int widgets,
+                                          const std::vector<QStringList>& pcNames = {})
 {
     auto window = std::make_unique<QMainWindow>();
     window->resize(945, 693);
@@ -723,7 +740,8 @@ std::unique_ptr<QMainWindow> blsPlainTree(const BlsShownRows& rows, int widgets)
         }
         pcGrid->addWidget(new QLineEdit(pc), 0, 3);
         pcGrid->addWidget(new QLineEdit(pc), 1, 3);
-        pcGrid->addWidget(blsPlainTable(pc, {}, tab == 0 ? 9 : 6), 2, 0, 1, 4);
+        pcGrid->addWidget(blsPlainTable(pc, tab == 0 ? pcNames : std::vector<QStringList>(), tab == 0 ? 9 : 6), 2,
+                          0, 1, 4);
         auto* console = new QWidget(split);
         auto* consoleGrid = new QGridLayout(console);
         consoleGrid->addWidget(new QPushButton(QStringLiteral("BANK A"), console), 0, 0);
@@ -748,6 +766,63 @@ bool blsOpenPlain(const BlsShownRows& rows, int widgets)
     const bool shown = blsShowExposed(window.get());
     window->close();
     return shown;
+}
+
+// The names of the PC folder's library and project files, as one plain
+// listing gives them, one row each (the name in the file-name column).
+std::vector<QStringList> blsPcNames(const QString& folder)
+{
+    std::vector<QStringList> rows;
+    if (folder.isEmpty()) {
+        return rows;
+    }
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.qzp"), QStringLiteral("*.qzf")},
+                                                     QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    rows.reserve(static_cast<std::size_t>(names.size()));
+    for (const QString& name : names) {
+        rows.push_back({QString(), name});
+    }
+    return rows;
+}
+
+// Runs events until a zero timer posted now has run: the window takes the
+// next event (a click) by then. Whether it ran within 60 s.
+bool blsTakesTheNextEvent()
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    return benchRunEventsUntil([&ran] { return ran; }, 60000);
+}
+
+// The manager window's PC table on the Library tab: whether it lists files
+// rows, and whether every row shows its title (a header read).
+bool blsPcListed(const ZORVAN::ZorvanEditorLibrarySceneManagerWnd& window, int files)
+{
+    auto* page = static_cast<ZORVAN::ZorvanEditorFileManagerLibraryPage*>(window.libraryPage());
+    const QAbstractItemModel* model = page != nullptr ? page->fileTable()->model() : nullptr;
+    return model != nullptr && model->rowCount() == files;
+}
+bool blsPcFilled(const ZORVAN::ZorvanEditorLibrarySceneManagerWnd& window)
+{
+    auto* page = static_cast<ZORVAN::ZorvanEditorFileManagerLibraryPage*>(window.libraryPage());
+    const QAbstractItemModel* model = page != nullptr ? page->fileTable()->model() : nullptr;
+    if (model == nullptr) {
+        return false;
+    }
+    const int rows = model->rowCount();
+    const auto titled = [model](int row) {
+        return !model->index(row, ZorvanEditorLibraryFileModel::kColumnTitle).data().toString().isEmpty();
+    };
+    // The last row in the pane's order is read last: the rest only then.
+    if (rows > 0 && !titled(rows - 1)) {
+        return false;
+    }
+    for (int r = 0; r < rows; ++r) {
+        if (!titled(r)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Gives a plain table a new model holding rows (what a re-read of a bank
@@ -881,13 +956,18 @@ void blsWarmUp()
 // The child's side of BM_FirstOpenOfTheManagerWindow: in a fresh process
 // whose Qt has shown a plain window with a table and a picture already (as
 // the editor's main window is shown when the user opens the manager), opens
-// over the full banks under base, for the first time in the process, either
-// the manager (mode "ahead": once the banks' headers were read into the
-// header store, as the editor does in idle time when it builds the library
-// screen ahead, timed apart; mode "cold": nothing read ahead) or the same
-// widget tree built plainly (mode "plain", its rows taken before the
-// timing). Prints "first <ms> <widgets> <ahead ms>" or "failed".
-int blsFirstOpenChild(const char* base, const std::string& mode)
+// over the full banks under base and the PC folder pc holding files
+// library files, for the first time in the process, either the manager
+// (mode "ahead": once the banks' headers were read into the header store,
+// as the editor does in idle time when it builds the library screen ahead,
+// timed apart; mode "cold": nothing read ahead) or the same widget tree
+// built plainly (mode "plain", its console rows taken before the timing,
+// its PC table given the names of one listing of the folder, timed). The
+// time runs until the window is exposed with the bank's items and the PC
+// folder's files listed and the next event is taken; then, for the
+// manager, until every PC row shows its title. Prints "first <ms>
+// <widgets> <ahead ms> <filled ms>" or "failed".
+int blsFirstOpenChild(const char* base, const std::string& mode, const QString& pc, int files)
 {
     (void)blsApp();
     if (BlsWorld::get() == nullptr) {
@@ -896,7 +976,7 @@ int blsFirstOpenChild(const char* base, const std::string& mode)
     }
     blsWarmUp();
     BlsOpenFullBanks banks(base);
-    if (!banks.ok || !blsManagerSettings()) {
+    if (!banks.ok || !blsManagerSettings(pc)) {
         std::printf("failed\n");
         return 1;
     }
@@ -904,6 +984,7 @@ int blsFirstOpenChild(const char* base, const std::string& mode)
     double aheadMs = 0;
     int widgets = 0;
     double ms = 0;
+    double filledMs = 0;
     if (mode == "plain") {
         // The manager's tree holds this many widgets (BM_OpenTheManagerWindow
         // checks it).
@@ -914,9 +995,13 @@ int blsFirstOpenChild(const char* base, const std::string& mode)
             return 1;
         }
         const auto t0 = BenchClock::now();
-        const bool shown = blsOpenPlain(rows, widgets);
+        const std::vector<QStringList> names = blsPcNames(pc);
+        std::unique_ptr<QMainWindow> window = blsPlainTree(rows, widgets, names);
+        const bool shown = blsShowExposed(window.get()) && blsTakesTheNextEvent();
         ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
-        if (!shown) {
+        filledMs = ms;
+        window->close();
+        if (!shown || static_cast<int>(names.size()) != files) {
             std::printf("failed\n");
             return 1;
         }
@@ -929,15 +1014,20 @@ int blsFirstOpenChild(const char* base, const std::string& mode)
         }
         const auto t0 = BenchClock::now();
         std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
+        const bool listed = window != nullptr &&
+                            benchRunEventsUntil([&] { return blsPcListed(*window, files); }, 60000) &&
+                            blsTakesTheNextEvent();
         ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
-        if (window == nullptr) {
+        const bool filled = listed && benchRunEventsUntil([&] { return blsPcFilled(*window); }, 60000);
+        filledMs = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+        if (!filled) {
             std::printf("failed\n");
             return 1;
         }
         widgets = window->findChildren<QWidget*>().size();
         window->close();
     }
-    std::printf("first %.3f %d %.3f\n", ms, widgets, aheadMs);
+    std::printf("first %.3f %d %.3f %.3f\n", ms, widgets, aheadMs, filledMs);
     std::fflush(stdout);
     return 0;
 }
@@ -1050,12 +1140,44 @@ std::string blsRunChild(const std::vector<std::string>& args)
     return child.readToEnd(120000);
 }
 
+// A PC folder of count library files "Item<i>.qzp" (copies of one stored
+// item) in the benchmarks' root, made once per count; "" when it could not
+// be made.
+std::string blsPcFolderOf(int count)
+{
+    BlsWorld* world = BlsWorld::get();
+    if (world == nullptr) {
+        return std::string();
+    }
+    const std::string folder = world->root + "/pc-" + std::to_string(count);
+    const std::string source = world->root + "/pc-item";
+    if (QFileInfo::exists(QFile::decodeName(folder.c_str()))) {
+        return folder;
+    }
+    if (!QFileInfo::exists(QFile::decodeName((source + "/Item0.qzp").c_str())) &&
+        !blsStoreLibraryItems(source, 1)) {
+        return std::string();
+    }
+    (void)fsw_makeDirTree(folder.c_str());
+    const QString item = QFile::decodeName((source + "/Item0.qzp").c_str());
+    const QDir pc(QFile::decodeName(folder.c_str()));
+    for (int i = 0; i < count; ++i) {
+        if (!QFile::copy(item, pc.filePath(QStringLiteral("Item%1.qzp").arg(i)))) {
+            return std::string();
+        }
+    }
+    return folder;
+}
+
 // The first opening of the manager window in a fresh program over full
-// banks, each in a child of its own: medians of product and floor, the
-// floor the first opening of the same widget tree built plainly, also in a
-// child of its own. The product is the opening once the editor has read
-// the banks' headers in idle time (ahead_ms: what that reading cost);
-// cold_ms is the first opening in a child that read nothing ahead.
+// banks and a PC folder of range(1) library files, each in a child of its
+// own: medians of product and floor, the floor the first opening of the
+// same widget tree built plainly, its PC table given one listing's names,
+// also in a child of its own. The product is the opening once the editor
+// has read the banks' headers in idle time (ahead_ms: what that reading
+// cost), until the window shows with every PC file listed and takes the
+// next event; filled_ms is the time until every PC row also shows its
+// title; cold_ms is the first opening in a child that read nothing ahead.
 void BM_FirstOpenOfTheManagerWindow(benchmark::State& state)
 {
     (void)blsApp();
@@ -1064,26 +1186,36 @@ void BM_FirstOpenOfTheManagerWindow(benchmark::State& state)
         state.SkipWithError("no full banks");
         return;
     }
+    const int files = static_cast<int>(state.range(1));
+    const std::string pc = blsPcFolderOf(files);
+    if (pc.empty()) {
+        state.SkipWithError("no PC folder");
+        return;
+    }
     std::vector<double> product;
     std::vector<double> floor;
     std::vector<double> ahead;
     std::vector<double> cold;
+    std::vector<double> filled;
     int widgets = 0;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
             for (const std::string& mode : benchChildOrder({"ahead", "plain", "cold"}, round)) {
-                const std::string said = blsRunChild({"--first-open", base, mode});
+                const std::string said = blsRunChild({"--first-open", base, mode, pc, std::to_string(files)});
                 const std::size_t at = said.find("first ");
                 double ms = 0;
                 double a = 0;
+                double f = 0;
                 int w = 0;
-                if (at == std::string::npos || std::sscanf(said.c_str() + at, "first %lf %d %lf", &ms, &w, &a) != 3) {
+                if (at == std::string::npos ||
+                    std::sscanf(said.c_str() + at, "first %lf %d %lf %lf", &ms, &w, &a, &f) != 4) {
                     state.SkipWithError("a child did not open its window");
                     return;
                 }
                 if (mode == "ahead") {
                     product.push_back(ms);
                     ahead.push_back(a);
+                    filled.push_back(f);
                     widgets = w;
                 } else if (mode == "plain") {
                     floor.push_back(ms);
@@ -1098,11 +1230,19 @@ void BM_FirstOpenOfTheManagerWindow(benchmark::State& state)
         return;
     }
     benchReportMs(state, benchMedian(product), benchMedian(floor));
+    state.counters["files"] = files;
     state.counters["widgets"] = widgets;
     state.counters["ahead_ms"] = benchMedian(ahead);
     state.counters["cold_ms"] = benchMedian(cold);
+    state.counters["filled_ms"] = benchMedian(filled);
 }
-BENCHMARK(BM_FirstOpenOfTheManagerWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(5);
+BENCHMARK(BM_FirstOpenOfTheManagerWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Args({5, 0})
+    ->Args({5, 1000})
+    ->Args({5, 5000})
+    ->Args({5, 20000});
 
 // The first switch to the Scene tab of the manager window, the first in a
 // fresh process, each round in a child of its own (blsFirstSwitchChild):
@@ -1228,8 +1368,8 @@ BENCHMARK(BM_SelectAllAndBankSwitchOver1000Items)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--first-open") == 0) {
-        return blsFirstOpenChild(argv[2], argv[3]);
+    if (argc == 6 && std::strcmp(argv[1], "--first-open") == 0) {
+        return blsFirstOpenChild(argv[2], argv[3], QFile::decodeName(argv[4]), std::atoi(argv[5]));
     }
     if (argc == 4 && std::strcmp(argv[1], "--first-switch") == 0) {
         return blsFirstSwitchChild(argv[2], argv[3]);

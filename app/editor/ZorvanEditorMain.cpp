@@ -30,6 +30,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ZORVAN {
 
@@ -37,23 +38,60 @@ namespace {
 
 QtMessageHandler g_zemQtHandler = nullptr;
 
+// The lines of a message Qt hands over, as the terminal and the debug output
+// show them. Qt's own text keeps its lines (its paragraphs, the list of
+// platform plugins below its reason), but a name within it (a path Qt could
+// not use) may hold anything: so every control character of a line other
+// than the line feeds that make the lines (a carriage return, ESC and the
+// rest) is escaped as a log line escapes a name (hlib_escapeText), and every
+// line after the first is indented by two blanks, so that no line of the
+// message reads as a line of its own (a level mark such as "[E]" forged at a
+// line's start, a line of the log faked). An empty line stays empty; the
+// line feeds that end the message are dropped (the output ends the line).
+std::vector<std::string> zemQtMessageLines(const QString& text)
+{
+    QStringList parts = text.split(QLatin1Char('\n'));
+    while (parts.size() > 1 && parts.last().isEmpty()) {
+        parts.removeLast();
+    }
+    std::vector<std::string> lines;
+    for (const QString& part : parts) {
+        const QByteArray bytes = part.toUtf8();
+        const std::size_t length = static_cast<std::size_t>(bytes.size());
+        std::string line = hlib_escapedShortened(bytes.constData(), length, hlib_escapedSize(length), 0);
+        if (!lines.empty() && !line.empty()) {
+            line.insert(0, "  ");
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // Qt's debug and information messages are the program's own notes: they go
 // to the debug output (the debug console and the log collectors) only.
-// Warnings and worse keep Qt's way to the terminal.
+// Warnings and worse keep Qt's way to the terminal. Both show the message's
+// lines as zemQtMessageLines makes them.
 void zemQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    const std::vector<std::string> lines = zemQtMessageLines(text);
     if (type == QtDebugMsg || type == QtInfoMsg) {
         dbgc_setLineKind(DBGC::LineKind::kInformation);
-        (void)dbgc_printf("%s\n", text.toUtf8().constData());
+        // The lines together, not between another thread's.
+        const bool held = !hlib_failed(dbgc_lockOutput());
+        for (const std::string& line : lines) {
+            (void)(held ? dbgc_printfUnlocked("%s\n", line.c_str()) : dbgc_printf("%s\n", line.c_str()));
+        }
+        if (held) {
+            (void)dbgc_unlockOutput();
+        }
         dbgc_setLineKind(DBGC::LineKind::kFromText);
         return;
     }
     if (g_zemQtHandler != nullptr) {
-        // A name in Qt's own line (a path it could not use) shows its
-        // control characters escaped, as in the editor's log lines.
-        const QByteArray bytes = text.toUtf8();
-        const std::string shown = hlib_escapedShortened(bytes.constData(), static_cast<std::size_t>(bytes.size()),
-                                                        hlib_escapedSize(static_cast<std::size_t>(bytes.size())), 0);
+        std::string shown;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            shown += (i > 0 ? "\n" : "") + lines[i];
+        }
         g_zemQtHandler(type, context, QString::fromStdString(shown));
     }
 }

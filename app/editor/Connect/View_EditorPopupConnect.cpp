@@ -582,6 +582,8 @@ QString View_EditorPopupConnect::failureText(const QString& cause) const
     } else if (cause == QLatin1String("NoAnswer")) {
         const std::uint32_t seconds = (EditorConnectLink::answerTimeoutMs() + 999) / 1000;
         why = seconds == 1 ? tr("No Answer within 1 Second.") : tr("No Answer within %1 Seconds.").arg(seconds);
+    } else if (cause == QLatin1String("Lost")) {
+        why = tr("Connection Lost. The console ended the connection before the link was up.");
     } else if (cause == QLatin1String("WrongPassword")) {
         why = tr("Wrong Password!");
     } else if (cause == QLatin1String("ConsoleFull")) {

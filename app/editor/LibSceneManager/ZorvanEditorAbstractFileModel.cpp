@@ -12,16 +12,26 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPixmap>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace ZORVAN {
 
@@ -73,14 +83,192 @@ struct ZafmDrop {
     ZafmAction action = ZafmAction::Refused;
 };
 
+// The event that tells a model a batch of headers waits for it.
+QEvent::Type zafmBatchEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// The file as it is now, for a header read now.
+ZorvanEditorAbstractFileModel::FileStamp zafmStampOf(const QFileInfo& file)
+{
+    ZorvanEditorAbstractFileModel::FileStamp stamp;
+    stamp.size = file.size();
+    stamp.modifiedMs = file.lastModified().toMSecsSinceEpoch();
+    return stamp;
+}
+
 }  // namespace
+
+// The reading thread of a model's headers and what it shares with the Qt
+// main thread. The main thread hands it a listing's item files (start),
+// takes the headers read (take) and drops the rest (stop); the thread
+// sorts a listing's files by name (case aside: the order the pane shows
+// first), reads one after the other with the model's reader, and posts a
+// batch event to the model when kBatchFiles were read since the last one,
+// when kBatchMs have passed since the first of them was read, or when the
+// listing is through; the next event is posted only once the model has
+// taken the batch. The thread waits, costing nothing, while there is
+// nothing to read; it ends with this object, whose destructor (on the main
+// thread, while the model still is a QObject) waits for the read under way.
+// Everything below the lock is shared; the rest is fixed at construction.
+class ZorvanEditorAbstractFileModel::HeaderReading {
+public:
+    static constexpr std::size_t kBatchFiles = 64;
+    static constexpr auto kBatchMs = std::chrono::milliseconds(25);
+
+    struct Job {
+        int row;
+        QString path;
+    };
+    struct Read {
+        int row;
+        QString path;
+        ItemHeader header;
+        FileStamp stamp;
+    };
+
+    HeaderReading(HeaderReader reader, QObject* receiver) : m_reader(reader), m_receiver(receiver)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~HeaderReading()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_end = true;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    HeaderReading(const HeaderReading&) = delete;
+    HeaderReading& operator=(const HeaderReading&) = delete;
+
+    // A new listing's files: what waited and what was read and not taken
+    // yet go.
+    void start(std::vector<Job> jobs)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            ++m_generation;
+            m_jobs = std::move(jobs);
+            m_next = 0;
+            m_unsorted = true;
+            m_read.clear();
+        }
+        m_wake.notify_all();
+    }
+    void stop()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        ++m_generation;
+        m_jobs.clear();
+        m_next = 0;
+        m_unsorted = false;
+        m_read.clear();
+    }
+    // The headers read since the last take, of the current listing.
+    std::vector<Read> take()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_posted = false;
+        return std::exchange(m_read, std::vector<Read>());
+    }
+    bool busy() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_busy || m_unsorted || m_next < m_jobs.size();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_end || m_unsorted || m_next < m_jobs.size(); });
+            if (m_end) {
+                return;
+            }
+            const std::uint64_t generation = m_generation;
+            if (m_unsorted) {
+                std::vector<Job> jobs = std::move(m_jobs);
+                m_jobs.clear();
+                m_unsorted = false;
+                m_busy = true;
+                lock.unlock();
+                std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+                    return QStringRef(&a.path, a.path.lastIndexOf(QLatin1Char('/')) + 1, a.path.size())
+                               .compare(QStringRef(&b.path, b.path.lastIndexOf(QLatin1Char('/')) + 1, b.path.size()),
+                                        Qt::CaseInsensitive) < 0;
+                });
+                lock.lock();
+                m_busy = false;
+                if (generation == m_generation) {
+                    m_jobs = std::move(jobs);
+                    m_next = 0;
+                }
+                continue;
+            }
+            const Job job = m_jobs[m_next++];
+            m_busy = true;
+            lock.unlock();
+            Read read{job.row, job.path, ItemHeader(), FileStamp()};
+            {
+                const QFileInfo file(job.path);
+                read.stamp = zafmStampOf(file);
+                read.header = m_reader(file);
+            }
+            const auto now = std::chrono::steady_clock::now();
+            lock.lock();
+            m_busy = false;
+            if (generation != m_generation) {
+                continue;  // a new listing, or the reading stopped
+            }
+            if (m_read.empty()) {
+                m_batchSince = now;
+            }
+            m_read.push_back(std::move(read));
+            const bool last = m_next >= m_jobs.size();
+            if (last) {
+                m_jobs.clear();
+                m_next = 0;
+            }
+            if (!m_posted && (last || m_read.size() >= kBatchFiles || now - m_batchSince >= kBatchMs)) {
+                m_posted = true;
+                // The receiver lives until this thread has ended.
+                QCoreApplication::postEvent(m_receiver, new QEvent(zafmBatchEvent()));
+            }
+        }
+    }
+
+    const HeaderReader m_reader;
+    QObject* const m_receiver;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::vector<Job> m_jobs;
+    std::size_t m_next = 0;         // the next job to read
+    bool m_unsorted = false;        // m_jobs came with start and are not sorted yet
+    std::vector<Read> m_read;       // read, not taken yet
+    std::chrono::steady_clock::time_point m_batchSince;  // the first of m_read was read
+    std::uint64_t m_generation = 0;  // counts starts and stops: a read of an older one is dropped
+    bool m_posted = false;          // a batch event is on its way
+    bool m_busy = false;            // the thread reads or sorts outside the lock
+    bool m_end = false;
+    std::thread m_thread;           // started last, joined by the destructor
+};
 
 ZorvanEditorAbstractFileModel::ZorvanEditorAbstractFileModel(QObject* parent)
     : QAbstractTableModel(parent), m_currentPath(documentsFolder()), m_iconProvider(new QFileIconProvider)
 {
 }
 
-ZorvanEditorAbstractFileModel::~ZorvanEditorAbstractFileModel() = default;
+ZorvanEditorAbstractFileModel::~ZorvanEditorAbstractFileModel()
+{
+    // The reading thread ends before anything of the model goes.
+    m_reading.reset();
+}
 
 int ZorvanEditorAbstractFileModel::rowCount(const QModelIndex&) const { return m_entries.size(); }
 
@@ -94,6 +282,10 @@ QVariant ZorvanEditorAbstractFileModel::headerData(int section, Qt::Orientation 
         return QVariant();
     }
     if (role == Qt::DisplayRole) {
+        return m_headerTexts.at(section);
+    }
+    // A header cut in a narrow table tells its whole text.
+    if (role == Qt::ToolTipRole && !m_headerTexts.at(section).isEmpty()) {
         return m_headerTexts.at(section);
     }
     if (role == Qt::BackgroundRole && section == m_protectColumn) {
@@ -475,11 +667,6 @@ bool ZorvanEditorAbstractFileModel::itemFileWithinReadBound(const QFileInfo& fil
     return size <= static_cast<std::uint64_t>(FILECACHE::kBlockReadLimit);
 }
 
-ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorAbstractFileModel::readHeader(const QFileInfo&) const
-{
-    return ItemHeader();
-}
-
 void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
 {
     QFileInfoList list;
@@ -492,18 +679,46 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
         folder.setSorting(QDir::Unsorted);
         list = folder.entryInfoList();
     }
+    // The headers of the last listing, by path: a file that has not
+    // changed since keeps its header.
+    QHash<QString, const FileEntry*> known;
+    for (const FileEntry& entry : m_entries) {
+        if (entry.headerRead && entry.stamp.size >= 0) {
+            known.insert(entry.info.absoluteFilePath(), &entry);
+        }
+    }
     QVector<FileEntry> rows;
     rows.reserve(list.size());
+    std::vector<HeaderReading::Job> jobs;
     for (const QFileInfo& info : list) {
         FileEntry entry;
         entry.info = info;
-        entry.header = readHeader(info);
-        entry.protect = entry.header.protect;
+        if (m_headerReader != nullptr && isItemFile(info)) {
+            const QString path = info.absoluteFilePath();
+            const auto same = known.constFind(path);
+            if (same != known.constEnd() && (*same)->stamp == zafmStampOf(info)) {
+                takeHeader(entry, (*same)->header, (*same)->stamp);
+            } else {
+                entry.headerRead = false;
+                jobs.push_back({rows.size(), path});
+            }
+        }
         rows.push_back(entry);
     }
     beginResetModel();
     m_entries.swap(rows);
+    m_headersPending = static_cast<int>(jobs.size());
     endResetModel();
+    if (!jobs.empty() && m_reading == nullptr) {
+        m_reading = std::make_unique<HeaderReading>(m_headerReader, this);
+    }
+    if (m_reading != nullptr) {
+        if (jobs.empty()) {
+            m_reading->stop();
+        } else {
+            m_reading->start(std::move(jobs));
+        }
+    }
 }
 
 void ZorvanEditorAbstractFileModel::rereadHeader(int row)
@@ -512,9 +727,76 @@ void ZorvanEditorAbstractFileModel::rereadHeader(int row)
     if (entry == nullptr) {
         return;
     }
+    if (!entry->headerRead) {
+        --m_headersPending;
+    }
     entry->info.refresh();
-    entry->header = readHeader(entry->info);
-    entry->protect = entry->header.protect;
+    const FileStamp stamp = zafmStampOf(entry->info);
+    takeHeader(*entry, m_headerReader != nullptr ? m_headerReader(entry->info) : ItemHeader(), stamp);
+}
+
+void ZorvanEditorAbstractFileModel::takeHeader(FileEntry& entry, const ItemHeader& header, const FileStamp& stamp)
+{
+    entry.header = header;
+    entry.protect = header.protect;
+    entry.headerRead = true;
+    entry.stamp = stamp;
+}
+
+void ZorvanEditorAbstractFileModel::stopReadingHeaders()
+{
+    if (m_reading != nullptr) {
+        m_reading->stop();
+    }
+}
+
+bool ZorvanEditorAbstractFileModel::isReadingHeaders() const
+{
+    return m_reading != nullptr && m_reading->busy();
+}
+
+void ZorvanEditorAbstractFileModel::customEvent(QEvent* event)
+{
+    if (event->type() == zafmBatchEvent()) {
+        takeReadHeaders();
+        return;
+    }
+    QAbstractTableModel::customEvent(event);
+}
+
+void ZorvanEditorAbstractFileModel::takeReadHeaders()
+{
+    if (m_reading == nullptr) {
+        return;
+    }
+    std::vector<int> rows;
+    for (const HeaderReading::Read& read : m_reading->take()) {
+        FileEntry* entry = entryAt(read.row);
+        // A row renamed since (and read then) keeps what it has.
+        if (entry == nullptr || entry->headerRead || entry->info.absoluteFilePath() != read.path) {
+            continue;
+        }
+        takeHeader(*entry, read.header, read.stamp);
+        --m_headersPending;
+        rows.push_back(read.row);
+    }
+    if (rows.empty()) {
+        return;
+    }
+    // One dataChanged a run of neighbouring rows: the batch's rows lie all
+    // over the listing (read in the order of the names), and a range over
+    // everything between them would cost the views and proxies the whole
+    // listing at each batch.
+    std::sort(rows.begin(), rows.end());
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1) {
+            ++j;
+        }
+        Q_EMIT dataChanged(index(rows[i], 0), index(rows[j - 1], columnCount() - 1));
+        i = j;
+    }
+    Q_EMIT headersArrived(m_headersPending == 0);
 }
 
 const ZorvanEditorAbstractFileModel::FileEntry* ZorvanEditorAbstractFileModel::entryAt(int row) const
@@ -541,6 +823,9 @@ QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int
     }
     if (role == kFilePathRole) {
         return entry->info.absoluteFilePath();
+    }
+    if (role == kFolderRole) {
+        return entry->info.isDir();
     }
     if (index.column() == 0 && role == Qt::CheckStateRole) {
         return entry->marked ? Qt::Checked : Qt::Unchecked;

@@ -21,12 +21,27 @@ namespace ZORVAN {
 // rows into a drag payload (ZorvanEditorFileManagerMimeData, kind 1) and
 // carries out drops into the pane as copies and moves on disk. It fixes no
 // columns: the library and scene file models derive from it, set the name
-// filters, the columns and the item suffix, and read each listed item
-// file's header once per listing (readHeader).
+// filters, the columns, the item suffix and the reader of an item file's
+// header (m_headerReader).
+//
+// Headers: a listing shows its rows at once, each item file's header still
+// unread; a thread of the model's own reads the headers in the order of the
+// file names (the order the pane shows first) and hands them over in
+// batches, each batch filling its rows (dataChanged over them, then
+// headersArrived). A file whose header was read for an earlier listing and
+// that has not changed since (the same size and modification time) keeps
+// its header without a read. Until its header is in, a row shows only its
+// name and icon, its header's cells cannot be edited and writes to them are
+// refused (its protection is not known yet). A new listing, the end of the
+// reading (stopReadingHeaders) and the model's end drop what was still to
+// be read; the destructor waits for the one read under way.
 //
 // Rows and columns:
 // - role 257 (kFilePathRole) gives, for any column, the row's absolute
-//   path; the subclasses add 259 (kChannelTypeRole) and 260 (kSortRole);
+//   path, role 261 (kFolderRole) whether the row is a folder, as the
+//   listing found it (a sort asks it of every row many times: no look at
+//   the disk); the subclasses add 259 (kChannelTypeRole) and 260
+//   (kSortRole);
 // - the listing holds the folder's subfolders and the files matching the
 //   name filters, without links, hidden entries ("." names), special files,
 //   "." and "..", in the order the file system gives them (sorting is the
@@ -42,13 +57,16 @@ namespace ZORVAN {
 // once, on which the owner calls refresh. The watch is stopped around the
 // model's own renames and header writes.
 //
-// Qt main thread only; the watch's notices arrive there too.
+// Qt main thread only (the watch's notices and the headers arrive there
+// too); the reading thread touches nothing of the model but what the
+// reading shares under its lock.
 class ZorvanEditorAbstractFileModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kFilePathRole = Qt::UserRole + 1;     // 257: absolute path (QString)
     static constexpr int kChannelTypeRole = Qt::UserRole + 3;  // 259: library channel type (int)
     static constexpr int kSortRole = Qt::UserRole + 4;         // 260: the value rows sort by
+    static constexpr int kFolderRole = Qt::UserRole + 5;       // 261: the row is a folder (bool)
 
     // The header values of one item file, read when it was listed; each
     // QVariant is invalid when the file gave none.
@@ -64,12 +82,31 @@ public:
         int protect = 0;       // library 0 or 1; scene 1, or 2 when protected; 0 when none
     };
 
+    // The header of one item file, read on any thread: a plain function of
+    // the file alone, touching no model.
+    using HeaderReader = ItemHeader (*)(const QFileInfo& file);
+
+    // The file as its header was read: its size and modification time (ms
+    // since the epoch); a file that shows other values has changed.
+    struct FileStamp {
+        qint64 size = -1;
+        qint64 modifiedMs = -1;
+        bool operator==(const FileStamp& other) const
+        {
+            return size == other.size && modifiedMs == other.modifiedMs;
+        }
+    };
+
     // One row.
     struct FileEntry {
         bool marked = false;  // the row's mark check box
         QFileInfo info;       // the file, folder or drive
         int protect = 0;      // the protect value read from the file's header; 0 when none
         ItemHeader header;
+        // The header is in (always for what is no item file). While it is
+        // not, header and protect are empty.
+        bool headerRead = true;
+        FileStamp stamp;      // of the file as its header was read
     };
 
     explicit ZorvanEditorAbstractFileModel(QObject* parent = nullptr);
@@ -81,9 +118,10 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     // Invalid in the base; the subclasses give the cells.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Horizontal sections only: the display role gives the header text, the
-    // background role of the protect column the lock picture
-    // ":/Service/Scene/scn_title_lock" (a QPixmap).
+    // Horizontal sections only: the display role gives the header text (the
+    // tool tip role too, where there is one), the background role of the
+    // protect column the lock picture ":/Service/Scene/scn_title_lock" (a
+    // QPixmap).
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The root (empty space below the rows) takes drops; cells as the
     // subclasses say.
@@ -161,6 +199,16 @@ public:
     bool stopWatching();
     bool isWatching() const { return !m_watchedPath.isEmpty(); }
 
+    // Rows of the listing whose header is not in yet.
+    int headersPending() const { return m_headersPending; }
+    // Drops the headers still to be read (the page is left, the window
+    // closed): their rows stay unread until the next listing. The read
+    // under way ends by itself; its header is dropped.
+    void stopReadingHeaders();
+    // Whether the model's reading thread has a header to read or reads one
+    // (any thread may ask).
+    bool isReadingHeaders() const;
+
     // Renames the row's file or folder inside its own folder to newName,
     // never over an existing entry. A name that is empty, "." or "..",
     // holds "/" or "\" or fails FILECACHE::isValidFileName is refused: the
@@ -202,6 +250,9 @@ public:
 Q_SIGNALS:
     // The listing of the shown folder must be reloaded (refresh).
     void tableDataChanged();
+    // A batch of headers filled its rows (after their dataChanged); allRead
+    // when no row of the listing waits for its header any more.
+    void headersArrived(bool allRead);
     // A row's mark was changed through setData (the index of the change).
     void changeMarking(const QModelIndex& index);
     // The paths a drop made.
@@ -213,18 +264,21 @@ public Q_SLOTS:
     void onDirectoryUpdated(const QString& path);
 
 protected:
+    // The reading thread's batches.
+    void customEvent(QEvent* event) override;
+
     // True for a regular file no larger than any item file the console sends
     // (the container's block bound), looked at when asked through the file
     // itself (fsw_openRegular: never a link, a pipe or a device, nor the
     // size a listing read earlier): only such a file's header is read or
     // written, so a huge file named like an item is listed unread.
     static bool itemFileWithinReadBound(const QFileInfo& file);
-    // The header of one listed file; the base reads nothing.
-    virtual ItemHeader readHeader(const QFileInfo& file) const;
-    // Lists the drives or the shown folder into the rows, each file's
-    // header read once (readHeader); resets the model around it.
+    // Lists the drives or the shown folder into the rows and resets the
+    // model around it; the headers of the item files come later (see the
+    // class comment), but for those of unchanged files read before.
     void rebuildEntries(bool drives);
-    // Reads the row's header again (after a write or a rename).
+    // Reads the row's header again, here and now (after a write or a
+    // rename): the row's header is in.
     void rereadHeader(int row);
     const FileEntry* entryAt(int row) const;
     FileEntry* entryAt(int row);
@@ -242,8 +296,17 @@ protected:
     QVector<FileEntry> m_entries;
     int m_dragColumn = -1;       // the column whose selected cells make a drag
     int m_protectColumn = -1;    // the column whose header shows the lock
+    HeaderReader m_headerReader = nullptr;  // null: no item file's header is read
 
 private:
+    class HeaderReading;
+    // The row's header taken in: header, protect, headerRead and stamp.
+    void takeHeader(FileEntry& entry, const ItemHeader& header, const FileStamp& stamp);
+    // The batches the reading thread has handed over, into their rows.
+    void takeReadHeaders();
+
+    std::unique_ptr<HeaderReading> m_reading;  // made at the first listing that reads a header
+    int m_headersPending = 0;
     QString m_currentPath;
     std::unique_ptr<QFileIconProvider> m_iconProvider;
     QFileSystemWatcher* m_watcher = nullptr;  // child, made at the first watch and kept

@@ -27,6 +27,10 @@ QVariant ZorvanEditorAbstractQZModel::headerData(int section, Qt::Orientation or
     if (role == Qt::DisplayRole) {
         return m_headerTexts.at(section);
     }
+    // A header cut in a narrow table tells its whole text.
+    if (role == Qt::ToolTipRole && !m_headerTexts.at(section).isEmpty()) {
+        return m_headerTexts.at(section);
+    }
     if (role == Qt::BackgroundRole && section == m_protectColumn) {
         return QPixmap(QStringLiteral(":/Service/Scene/scn_title_lock"));
     }

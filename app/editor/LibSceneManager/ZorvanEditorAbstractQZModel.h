@@ -30,8 +30,9 @@ public:
     // The number of header texts.
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     // Horizontal sections below the column count only: the display role
-    // gives the header text, the background role of the protect column the
-    // lock picture ":/Service/Scene/scn_title_lock" (a QPixmap).
+    // gives the header text (the tool tip role too, where there is one), the
+    // background role of the protect column the lock picture
+    // ":/Service/Scene/scn_title_lock" (a QPixmap).
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // No MIME type: the payload is recognised by its type alone.
     QStringList mimeTypes() const override;

@@ -503,10 +503,18 @@ HResult ZorvanEditorFileManagerAbstractPage::setActive(bool active)
     }
     m_active = active;
     if (!active) {
+        // The listing is read again when the page is shown again.
         (void)m_fileModel->stopWatching();
+        m_fileModel->stopReadingHeaders();
         return 0;
     }
     const QString before = m_fileModel->currentPath();
+    // A folder watched all along (the page was just built, and listed it)
+    // is listed as it stands: it is not read again.
+    if (m_fileModel->isWatching(before)) {
+        (void)updateMenus();
+        return 0;
+    }
     (void)m_fileModel->setCurrentPath(before, true);
     (void)m_fileModel->startWatching(false);
     if (m_fileModel->currentPath() != before) {

@@ -51,6 +51,7 @@ ZorvanEditorLibraryFileModel::ZorvanEditorLibraryFileModel(QObject* parent) : Zo
 {
     m_nameFilters = QStringList{QStringLiteral("*.qzp"), QStringLiteral("*.qzf")};
     m_itemSuffix = QStringLiteral("qzp");
+    m_headerReader = &ZorvanEditorLibraryFileModel::readLibraryHeader;
     m_dragColumn = kColumnTitle;
     m_protectColumn = kColumnProtect;
     m_headerTexts = QStringList{QString(),           QStringLiteral("FileName"), QStringLiteral("Title"),
@@ -125,7 +126,7 @@ Qt::ItemFlags ZorvanEditorLibraryFileModel::flags(const QModelIndex& index) cons
     case kColumnIcon:
     case kColumnColor:
     case kColumnComment:
-        if (entry->info.isWritable() && isItemFile(entry->info) && !isProtected(index)) {
+        if (entry->headerRead && entry->info.isWritable() && isItemFile(entry->info) && !isProtected(index)) {
             f |= Qt::ItemIsEditable;
         }
         break;
@@ -142,6 +143,9 @@ bool ZorvanEditorLibraryFileModel::setData(const QModelIndex& index, const QVari
         return false;
     }
     const int column = index.column();
+    if (!entry->headerRead && column != kColumnMark && column != kColumnFileName) {
+        return false;  // its protection is not known yet
+    }
     bool written = false;
     switch (column) {
     case kColumnMark:
@@ -214,11 +218,6 @@ bool ZorvanEditorLibraryFileModel::isProtected(const QModelIndex& index) const
 int ZorvanEditorLibraryFileModel::defaultColumnWidth(int column)
 {
     return templateColumnWidth(column, kColumnMark, kColumnProtect, kZelfTemplates, kColumnDate);
-}
-
-ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorLibraryFileModel::readHeader(const QFileInfo& file) const
-{
-    return readLibraryHeader(file);
 }
 
 ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorLibraryFileModel::readLibraryHeader(const QFileInfo& file)

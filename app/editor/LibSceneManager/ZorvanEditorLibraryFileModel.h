@@ -5,9 +5,10 @@
 namespace ZORVAN {
 
 // The PC pane of the Library tab: library files (".qzp"), project files
-// (".qzf") and folders. Each library file's header is read once per
-// listing through the library item reader (MMSFUNC::LibraryItem) and its
-// values shown; edits are written back into the file (load, set, save:
+// (".qzf") and folders. Each library file's header is read through the
+// library item reader (MMSFUNC::LibraryItem), by the base's reading thread
+// after the listing shows (ZorvanEditorAbstractFileModel), and its values
+// shown; edits are written back into the file (load, set, save:
 // the file is replaced only once the new one is complete). A file that does
 // not open as a library item of this console (damaged, of another family or
 // container type) shows its name and icon only and is never written.
@@ -42,7 +43,8 @@ public:
     // File name: renameFile with ("qzp", "qzf"). Category: the value is a
     // category id whose compact text is written (an id that would not show
     // as itself in the row's group is refused). Title, protect (as a bool),
-    // icon, colour and comment: the value is written. Writes stop the folder
+    // icon, colour and comment: the value is written, once the row's header
+    // is in (before, such a write is refused: false). Writes stop the folder
     // watch meanwhile and read the row's header again afterwards; a true
     // result emits dataChanged (the whole row for the protect column, whose
     // change greys or ungreys it).
@@ -60,14 +62,13 @@ public:
     static int defaultColumnWidth(int column);
 
     // The header of a library file (suffix ".qzp" in any letter case); an
-    // empty header for anything else or a file that does not open.
+    // empty header for anything else or a file that does not open. Any
+    // thread: it touches nothing but the file.
     static ItemHeader readLibraryHeader(const QFileInfo& file);
     // Writes one column's value into a library file: true only when it
     // opened, took the value and was saved.
     static bool writeLibraryHeaderValue(const QFileInfo& file, int column, const QVariant& value);
 
-protected:
-    ItemHeader readHeader(const QFileInfo& file) const override;
 };
 
 }  // namespace ZORVAN

@@ -34,6 +34,7 @@ ZorvanEditorSceneFileModel::ZorvanEditorSceneFileModel(QObject* parent) : Zorvan
 {
     m_nameFilters = QStringList{QStringLiteral("*.qzs"), QStringLiteral("*.qzf")};
     m_itemSuffix = QStringLiteral("qzs");
+    m_headerReader = &ZorvanEditorSceneFileModel::readSceneHeader;
     m_dragColumn = kColumnTitle;
     m_protectColumn = kColumnProtect;
     m_headerTexts = QStringList{QString(),  QStringLiteral("FileName"), QStringLiteral("Title"),
@@ -96,7 +97,7 @@ Qt::ItemFlags ZorvanEditorSceneFileModel::flags(const QModelIndex& index) const
         break;
     case kColumnTitle:
     case kColumnComment:
-        if (isItemFile(entry->info) && !isProtected(index)) {
+        if (entry->headerRead && isItemFile(entry->info) && !isProtected(index)) {
             f |= Qt::ItemIsEditable;
         }
         break;
@@ -113,6 +114,9 @@ bool ZorvanEditorSceneFileModel::setData(const QModelIndex& index, const QVarian
         return false;
     }
     const int column = index.column();
+    if (!entry->headerRead && column != kColumnMark && column != kColumnFileName) {
+        return false;  // its protection is not known yet
+    }
     bool written = false;
     switch (column) {
     case kColumnMark:
@@ -168,11 +172,6 @@ bool ZorvanEditorSceneFileModel::isProtected(const QModelIndex& index) const
 int ZorvanEditorSceneFileModel::defaultColumnWidth(int column)
 {
     return templateColumnWidth(column, kColumnMark, kColumnProtect, kZsfTemplates, kColumnDate);
-}
-
-ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorSceneFileModel::readHeader(const QFileInfo& file) const
-{
-    return readSceneHeader(file);
 }
 
 ZorvanEditorAbstractFileModel::ItemHeader ZorvanEditorSceneFileModel::readSceneHeader(const QFileInfo& file)

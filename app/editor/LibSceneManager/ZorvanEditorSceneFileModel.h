@@ -5,8 +5,9 @@
 namespace ZORVAN {
 
 // The PC pane of the Scene tab: scene files (".qzs"), project files
-// (".qzf") and folders. Each scene file's header is read once per listing
-// through the scene item reader (MMSFUNC::SceneItem) and its values shown;
+// (".qzf") and folders. Each scene file's header is read through the scene
+// item reader (MMSFUNC::SceneItem), by the base's reading thread after the
+// listing shows (ZorvanEditorAbstractFileModel), and its values shown;
 // edits are written back into the file (load, set, save: the file is
 // replaced only once the new one is complete). A file that does not open as
 // a scene of this console shows its name and icon only and is never
@@ -36,7 +37,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Mark: changes marked and emits changeMarking (false when unchanged).
     // File name: renameFile with ("qzs", "qzf"). Title, protect (as a bool)
-    // and comment: the value is written, with the folder watch stopped
+    // and comment: the value is written, once the row's header is in
+    // (before, such a write is refused: false), with the folder watch stopped
     // meanwhile and the row's header read again afterwards. A true result
     // emits dataChanged (the whole row for the protect column).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -53,14 +55,13 @@ public:
     static int defaultColumnWidth(int column);
 
     // The header of a scene file (suffix ".qzs" in any letter case); an
-    // empty header for anything else or a file that does not open.
+    // empty header for anything else or a file that does not open. Any
+    // thread: it touches nothing but the file.
     static ItemHeader readSceneHeader(const QFileInfo& file);
     // Writes one column's value (title, protect, comment) into a scene
     // file: true only when it opened, took the value and was saved.
     static bool writeSceneHeaderValue(const QFileInfo& file, int column, const QVariant& value);
 
-protected:
-    ItemHeader readHeader(const QFileInfo& file) const override;
 };
 
 }  // namespace ZORVAN

@@ -135,13 +135,48 @@ void ZorvanEditorSortFilterModel::sort(int column, Qt::SortOrder order)
     if (column == 0) {
         return;
     }
-    // A sort compares each row with many others (a bank of a thousand
-    // titles: some ten thousand comparisons); each row's text is read from
-    // the source once for all of them.
+    QSortFilterProxyModel::sort(column, order);
+}
+
+void ZorvanEditorSortFilterModel::setSourceModel(QAbstractItemModel* source)
+{
+    for (const QMetaObject::Connection& c : m_sourceConnections) {
+        disconnect(c);
+    }
+    m_sourceConnections.clear();
+    forgetSortTexts();
+    QSortFilterProxyModel::setSourceModel(source);
+    if (source == nullptr) {
+        return;
+    }
+    // Before the proxy itself handles each change (it connected first).
+    const auto forget = [this] { forgetSortTexts(); };
+    m_sourceConnections = {connect(source, &QAbstractItemModel::modelAboutToBeReset, this, forget),
+                           connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, forget),
+                           connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
+                           connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
+                           connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, forget),
+                           connect(source, &QAbstractItemModel::dataChanged, this, forget)};
+}
+
+void ZorvanEditorSortFilterModel::forgetSortTexts()
+{
     m_sortTexts.clear();
     m_sortTextsColumn = -1;
+}
+
+bool ZorvanEditorSortFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
     const QAbstractItemModel* source = sourceModel();
-    if (source != nullptr && column < source->columnCount() && !isSortLocaleAware()) {
+    const int column = left.column();
+    if (source == nullptr || right.column() != column || left.parent().isValid() || right.parent().isValid() ||
+        left.model() != source || right.model() != source || isSortLocaleAware()) {
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+    if (m_sortTextsColumn != column) {
+        // Each row's text read once for the comparisons to come.
+        m_sortTexts.clear();
+        m_sortTextsColumn = column;
         const int rows = source->rowCount();
         m_sortTexts.reserve(rows);
         for (int r = 0; r < rows; ++r) {
@@ -152,20 +187,8 @@ void ZorvanEditorSortFilterModel::sort(int column, Qt::SortOrder order)
             }
             m_sortTexts << value.toString();
         }
-        if (m_sortTexts.size() == rows) {
-            m_sortTextsColumn = column;
-        }
     }
-    QSortFilterProxyModel::sort(column, order);
-    m_sortTexts.clear();
-    m_sortTextsColumn = -1;
-}
-
-bool ZorvanEditorSortFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
-{
-    if (m_sortTextsColumn >= 0 && left.column() == m_sortTextsColumn && right.column() == m_sortTextsColumn &&
-        !left.parent().isValid() && !right.parent().isValid() && left.row() < m_sortTexts.size() &&
-        right.row() < m_sortTexts.size() && left.model() == sourceModel() && right.model() == sourceModel()) {
+    if (left.row() < m_sortTexts.size() && right.row() < m_sortTexts.size()) {
         // As Qt compares two texts (not by locale).
         return m_sortTexts.at(left.row()).compare(m_sortTexts.at(right.row()), sortCaseSensitivity()) < 0;
     }
@@ -233,7 +256,17 @@ bool ZorvanEditorSortFilterModel::setCurrentPath(const QString& path, bool adjus
 void ZorvanEditorSortFilterModel::setSearchText(const QString& text)
 {
     m_searchText = text;
+    refilter();
+}
+
+void ZorvanEditorSortFilterModel::refilter()
+{
     invalidateFilter();
+    // Without the dynamic sort filter, the rows the filter lets in again
+    // come at the end: they are sorted into their places.
+    if (sortColumn() > 0) {
+        sort(sortColumn(), sortOrder());
+    }
 }
 
 void ZorvanEditorSortFilterModel::onTableDataChanged() { Q_EMIT tableDataChanged(); }
@@ -244,8 +277,60 @@ void ZorvanEditorSortFilterModel::onChangeMarking(const QModelIndex& index) { Q_
 // PC folders
 
 ZorvanEditorSortFilterModelPCFile::ZorvanEditorSortFilterModelPCFile(int nameColumn, QObject* parent)
-    : ZorvanEditorSortFilterModel(parent), m_nameColumn(nameColumn)
+    : ZorvanEditorSortFilterModel(parent), m_nameColumn(nameColumn), m_headerReorder(new QTimer(this))
 {
+    m_headerReorder->setSingleShot(true);
+    m_headerReorder->setInterval(kHeaderReorderMs);
+    connect(m_headerReorder, &QTimer::timeout, this, &ZorvanEditorSortFilterModelPCFile::reorderForHeaders);
+}
+
+void ZorvanEditorSortFilterModelPCFile::setSourceModel(QAbstractItemModel* source)
+{
+    if (ZorvanEditorAbstractFileModel* old = pcSource()) {
+        disconnect(old, &ZorvanEditorAbstractFileModel::headersArrived, this,
+                   &ZorvanEditorSortFilterModelPCFile::onHeadersArrived);
+    }
+    m_headerReorder->stop();
+    ZorvanEditorSortFilterModel::setSourceModel(source);
+    if (ZorvanEditorAbstractFileModel* pc = pcSource()) {
+        connect(pc, &ZorvanEditorAbstractFileModel::headersArrived, this,
+                &ZorvanEditorSortFilterModelPCFile::onHeadersArrived);
+    }
+}
+
+void ZorvanEditorSortFilterModelPCFile::onHeadersArrived(bool allRead)
+{
+    const int column = sortColumn();
+    const bool sortedByHeader = column > 0 && column != m_nameColumn;
+    if (!sortedByHeader && filterText().isEmpty()) {
+        return;
+    }
+    if (allRead) {
+        m_headerReorder->stop();
+        reorderForHeaders();
+    } else if (!m_headerReorder->isActive()) {
+        m_headerReorder->start();
+    }
+}
+
+void ZorvanEditorSortFilterModelPCFile::reorderForHeaders()
+{
+    if (!filterText().isEmpty()) {
+        refilter();
+        return;
+    }
+    const int column = sortColumn();
+    if (column > 0 && column != m_nameColumn) {
+        sort(column, sortOrder());
+    }
+}
+
+void ZorvanEditorSortFilterModelPCFile::stopReadingHeaders()
+{
+    m_headerReorder->stop();
+    if (ZorvanEditorAbstractFileModel* pc = pcSource()) {
+        pc->stopReadingHeaders();
+    }
 }
 
 ZorvanEditorSortFilterModelPCFile::~ZorvanEditorSortFilterModelPCFile() = default;
@@ -253,12 +338,14 @@ ZorvanEditorSortFilterModelPCFile::~ZorvanEditorSortFilterModelPCFile() = defaul
 bool ZorvanEditorSortFilterModelPCFile::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     if (left.column() == m_nameColumn) {
-        const QFileInfo a(left.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString());
-        const QFileInfo b(right.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString());
-        if (a.isDir() != b.isDir()) {
+        // As the listing found them: a sort asks this of every row many
+        // times.
+        const bool a = left.data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
+        const bool b = right.data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
+        if (a != b) {
             // The folder first in either order.
             const bool descending = sortOrder() == Qt::DescendingOrder;
-            return a.isDir() != descending;
+            return a != descending;
         }
     }
     return ZorvanEditorSortFilterModel::lessThan(left, right);
@@ -312,6 +399,13 @@ bool ZorvanEditorSortFilterModelPCFile::startWatching(bool notify)
 {
     ZorvanEditorAbstractFileModel* pc = pcSource();
     return pc != nullptr && pc->startWatching(notify);
+}
+
+bool ZorvanEditorSortFilterModelPCFile::isWatching(const QString& path) const
+{
+    const ZorvanEditorAbstractFileModel* pc = pcSource();
+    return pc != nullptr && !path.isEmpty() && pc->isWatching() && pc->currentPath() == path &&
+           QFileInfo(path).isDir() && !ZorvanEditorAbstractFileModel::isInDataDirectory(path);
 }
 
 bool ZorvanEditorSortFilterModelPCFile::stopWatching()

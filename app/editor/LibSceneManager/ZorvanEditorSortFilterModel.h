@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QVector>
 #include <QStringList>
 
@@ -34,7 +35,7 @@ public:
     void setFilterColumns(const QList<int>& columns) { m_filterColumns = columns; }
     QList<int> filterColumns() const { return m_filterColumns; }
 
-    // The text rows must contain (plain); re-filters.
+    // The text rows must contain (plain); re-filters (refilter).
     void setSearchText(const QString& text);
     QString searchText() const { return m_searchText; }
     // The text the filter looks for: the search text, else the pattern text
@@ -43,6 +44,7 @@ public:
     QString filterText() const;
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    void setSourceModel(QAbstractItemModel* source) override;
 
     // Reloads the source's rows; nothing in the base (0).
     virtual int refresh();
@@ -69,29 +71,49 @@ public Q_SLOTS:
     void onChangeMarking(const QModelIndex& index);
 
 protected:
+    // Filters again, and sorts again by the column sorted by (the rows let
+    // in again in their places).
+    void refilter();
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-    // Qt's comparison of the sort role's values; within sort, from the
-    // texts read once per row.
+    // Qt's comparison of the sort role's values; texts from the ones read
+    // once per row (m_sortTexts).
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     ZorvanEditorAbstractFileModel* pcSource() const;
 
 private:
+    // The sort texts go whenever the source is about to change.
+    void forgetSortTexts();
+
     QList<int> m_filterColumns;
     QString m_searchText;
-    // While sort runs: the sort role's text of each source row of the
-    // column sorted by (empty when a row's value is no text: then every
-    // comparison asks the source).
-    QVector<QString> m_sortTexts;
-    int m_sortTextsColumn = -1;
+    // The sort role's text of each source row of m_sortTextsColumn, read
+    // once for all the comparisons of a sort (a bank of a thousand titles:
+    // some ten thousand), also of the sort the proxy makes after the
+    // source's reset; forgotten whenever the source changes. Empty with the
+    // column set when a row's value is no text: then every comparison asks
+    // the source.
+    mutable QVector<QString> m_sortTexts;
+    mutable int m_sortTextsColumn = -1;
+    QVector<QMetaObject::Connection> m_sourceConnections;  // to the source, for forgetSortTexts
 };
 
 // Over a PC folder model: folders come before files in the name column in
 // either sort order; drops run with the source's folder watch stopped.
+// While the source's headers come in (ZorvanEditorAbstractFileModel), rows
+// sorted by a column of the header are sorted again, and rows filtered by a
+// search text filtered again, at most every kHeaderReorderMs and once when
+// the last header is in: the order and the filter are right once the
+// headers are.
 class ZorvanEditorSortFilterModelPCFile : public ZorvanEditorSortFilterModel {
     Q_OBJECT
 public:
+    static constexpr int kHeaderReorderMs = 250;
+
     explicit ZorvanEditorSortFilterModelPCFile(int nameColumn, QObject* parent = nullptr);
     ~ZorvanEditorSortFilterModelPCFile() override;
+
+    // A ZorvanEditorAbstractFileModel (any other model is taken as it is).
+    void setSourceModel(QAbstractItemModel* source) override;
 
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
@@ -100,6 +122,12 @@ public:
     bool cdUp();
     bool startWatching(bool notify);
     bool stopWatching();
+    // Whether the source watches path, an existing folder outside the data
+    // directory, and has watched it since its listing was made (its rows
+    // are the folder's).
+    bool isWatching(const QString& path) const;
+    // The source's stopReadingHeaders.
+    void stopReadingHeaders();
     int toggleProtect(const QModelIndex& index);
 
 Q_SIGNALS:
@@ -111,7 +139,12 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    void onHeadersArrived(bool allRead);
+    // The rows sorted and filtered again where the headers decide them.
+    void reorderForHeaders();
+
     int m_nameColumn;
+    QTimer* m_headerReorder = nullptr;  // child; single shot
 };
 
 // Over the console library model of the bank shown; owns the models of both

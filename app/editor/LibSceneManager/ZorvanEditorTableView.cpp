@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace ZORVAN {
 
@@ -180,56 +182,82 @@ void ZorvanEditorTableView::fitColumnsWhereRoom(bool withCells)
 
 QVector<int> ZorvanEditorTableView::columnContentWidths() const
 {
-    QVector<int> content;
-    measureColumns(&content, nullptr);
-    return content;
+    ColumnMeasures measures;
+    measureColumns(&measures, false);
+    return measures.content;
 }
 
 QVector<int> ZorvanEditorTableView::columnFloorWidths() const
 {
-    QVector<int> floors;
-    measureColumns(nullptr, &floors);
-    return floors;
+    ColumnMeasures measures;
+    measureColumns(&measures, false);
+    return measures.floors;
 }
 
-void ZorvanEditorTableView::measureColumns(QVector<int>* content, QVector<int>* floors) const
+QVector<int> ZorvanEditorTableView::columnCellWidths() const
 {
+    ColumnMeasures measures;
+    measureColumns(&measures, true);
+    return measures.cells;
+}
+
+void ZorvanEditorTableView::measureColumns(ColumnMeasures* measures, bool withCells) const
+{
+    QVector<int>* content = &measures->content;
+    QVector<int>* floors = &measures->floors;
+    QVector<int>* cells = withCells ? &measures->cells : nullptr;
+    QVector<int>* least = withCells ? &measures->least : nullptr;
     const QHeaderView* header = horizontalHeader();
     const auto* pictures = qobject_cast<const ZorvanEditorTableHeaderView*>(header);
     const int columns = model() != nullptr ? model()->columnCount() : 0;
     for (int c = 0; c < columns; ++c) {
         if (isColumnHidden(c)) {
-            if (content != nullptr) {
-                *content << 0;
-            }
-            if (floors != nullptr) {
-                *floors << 0;
+            for (QVector<int>* out : {content, floors, cells, least}) {
+                if (out != nullptr) {
+                    *out << 0;
+                }
             }
             continue;
         }
         const int picture = pictures != nullptr ? pictures->pictureWidthNeeded(c) : -1;
         int floor = picture >= 0 ? picture : headerWidthNeeded(c);
+        // The least a column's texts need, its header aside.
+        int leastText = 0;
         const auto sample = m_leastContentTexts.constFind(c);
         if (sample != m_leastContentTexts.constEnd()) {
             // The text and the cell's margins on both sides, as the style
             // lays out an item's text.
             const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-            floor = std::max(floor, fontMetrics().horizontalAdvance(sample.value()) + 2 * margin + 2);
+            leastText = fontMetrics().horizontalAdvance(sample.value()) + 2 * margin + 2;
+            floor = std::max(floor, leastText);
         }
         // A column of pictures (the marks, the locks) shows them whole even
         // at its narrowest: its cells are part of its floor.
-        const bool cells = m_fitCells || picture >= 0;
-        const int cellsNeed = cells && (content != nullptr || picture >= 0) ? cellsWidthNeeded(c) : 0;
+        const bool measured = m_fitCells || picture >= 0;
+        const int cellsNeed = measured ? cellsWidthNeeded(c) : 0;
         if (picture >= 0) {
             floor = std::max(floor, cellsNeed);
         }
         // The header makes no section narrower than its least size.
         floor = std::max(floor, header->minimumSectionSize());
+        const int whole = m_fitCells ? std::max(floor, cellsNeed) : floor;
         if (content != nullptr) {
-            *content << (m_fitCells ? std::max(floor, cellsNeed) : floor);
+            *content << whole;
         }
         if (floors != nullptr) {
             *floors << floor;
+        }
+        if (cells != nullptr) {
+            // Without the cells measured, the headers are all there is.
+            const int own = picture >= 0 || !m_fitCells
+                                ? floor
+                                : std::max({leastText, cellsNeed, header->minimumSectionSize()});
+            *cells << std::min(own, whole);
+            // A cell that draws a picture (an icon, a colour, marks) shows
+            // it whole at the least; a text may wrap and end in "...".
+            const QAbstractItemDelegate* delegate = itemDelegateForColumn(c);
+            const bool text = delegate == nullptr || wrapsText(delegate);
+            *least << std::min(text ? std::max(leastText, header->minimumSectionSize()) : own, cells->last());
         }
     }
 }
@@ -361,22 +389,26 @@ int ZorvanEditorTableView::wrappedTextWidth(const QString& text, const QFont& fo
     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
     }
+    // The lines the text takes at width; more than any row holds when a
+    // line does not fit in it (a word a fraction of a pixel wider).
     const auto linesAt = [&](int width) {
         QTextLayout layout(text, font);
         QTextOption wrap;
         wrap.setWrapMode(QTextOption::WordWrap);
         layout.setTextOption(wrap);
         int count = 0;
+        bool fits = true;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
+            fits = fits && line.naturalTextWidth() <= width;
             ++count;
         }
         layout.endLayout();
-        return count;
+        return fits ? count : std::numeric_limits<int>::max();
     };
     int low = widestWord;
-    int high = whole;
+    int high = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
     while (low < high) {
         const int mid = (low + high) / 2;
         if (linesAt(mid) <= lines) {
@@ -439,15 +471,16 @@ void ZorvanEditorTableView::fitColumnsNow()
     // The contents are measured again only after a change of the rows, the
     // texts, the sort or the rows in view: a new width alone (a window
     // dragged wider) shares the same contents out again.
-    if (m_fitDirty || m_measuredContent.size() != model()->columnCount()) {
-        m_measuredContent.clear();
-        m_measuredFloors.clear();
-        measureColumns(&m_measuredContent, &m_measuredFloors);
+    if (m_fitDirty || m_measured.content.size() != model()->columnCount()) {
+        m_measured = ColumnMeasures();
+        measureColumns(&m_measured, true);
     }
     m_fitDirty = false;
     m_fitWidth = viewport()->width();
-    const QVector<int>& content = m_measuredContent;
-    const QVector<int>& floors = m_measuredFloors;
+    const QVector<int>& content = m_measured.content;
+    const QVector<int>& floors = m_measured.floors;
+    const QVector<int>& cells = m_measured.cells;
+    const QVector<int>& leasts = m_measured.least;
     // The room beside the columns that keep their widths.
     long long room = viewport()->width();
     QVector<int> fitted;
@@ -463,15 +496,78 @@ void ZorvanEditorTableView::fitColumnsNow()
     }
     const auto needOf = [&content](int c) { return c < content.size() ? content[c] : 0; };
     const auto floorOf = [&floors, &needOf](int c) { return std::min(c < floors.size() ? floors[c] : 0, needOf(c)); };
+    const auto cellsOf = [&cells, &needOf](int c) { return std::min(c < cells.size() ? cells[c] : 0, needOf(c)); };
+    const auto leastOf = [&leasts, &cellsOf](int c) { return std::min(c < leasts.size() ? leasts[c] : 0, cellsOf(c)); };
     long long wantSum = 0;
     long long contentSum = 0;
     long long floorSum = 0;
+    long long leastSum = 0;
     for (const int c : fitted) {
         contentSum += needOf(c);
         wantSum += std::max(m_startWidths.value(c), needOf(c));
         floorSum += floorOf(c);
+        leastSum += leastOf(c);
+    }
+    QVector<int> names;
+    QVector<int> others;
+    for (const int c : fitted) {
+        (m_nameColumns.contains(c) ? names : others) << c;
     }
     QHash<int, int> widths;
+    // Widens the columns of group from their widths towards target(c)
+    // within left pixels: as many as the room allows reach their target
+    // (those that need the fewest pixels first: nothing is cut that would
+    // fit), and the rest share what is left evenly, each at least as wide
+    // as it was, none beyond its target. Answers the pixels left over.
+    const auto widen = [&widths](QVector<int> group, const std::function<int(int)>& target, long long left) {
+        const auto lack = [&](int c) { return std::max(0, target(c) - widths.value(c)); };
+        std::stable_sort(group.begin(), group.end(), [&](int a, int b) { return lack(a) < lack(b); });
+        int whole = 0;
+        while (whole < group.size() && lack(group[whole]) <= left) {
+            left -= lack(group[whole]);
+            widths.insert(group[whole], std::max(widths.value(group[whole]), target(group[whole])));
+            ++whole;
+        }
+        if (whole == group.size()) {
+            return left;
+        }
+        const QVector<int> cut = group.mid(whole);
+        long long cutFrom = 0;
+        long long high = 0;
+        for (const int c : cut) {
+            cutFrom += widths.value(c);
+            high = std::max<long long>(high, target(c));
+        }
+        const long long cutRoom = cutFrom + left;
+        const auto sumAt = [&](long long cap) {
+            long long sum = 0;
+            for (const int c : cut) {
+                sum += std::max<long long>(widths.value(c), std::min<long long>(target(c), cap));
+            }
+            return sum;
+        };
+        long long low = 0;
+        while (low < high) {
+            const long long mid = (low + high + 1) / 2;
+            if (sumAt(mid) <= cutRoom) {
+                low = mid;
+            } else {
+                high = mid - 1;
+            }
+        }
+        long long spare = cutRoom - sumAt(low);
+        for (const int c : cut) {
+            int w = static_cast<int>(std::max<long long>(widths.value(c), std::min<long long>(target(c), low)));
+            // The pixels the even share leaves over go one each to the
+            // columns still short.
+            if (spare > 0 && target(c) > w) {
+                ++w;
+                --spare;
+            }
+            widths.insert(c, w);
+        }
+        return spare;
+    };
     if (contentSum <= room) {
         // Every column as wide as its contents; the rest of the room goes
         // towards the start widths, up to them.
@@ -496,65 +592,30 @@ void ZorvanEditorTableView::fitColumnsNow()
             widths.insert(c, floorOf(c));
         }
         long long left = room - floorSum;
-        QVector<int> names;
-        QVector<int> others;
-        for (const int c : fitted) {
-            (m_nameColumns.contains(c) ? names : others) << c;
+        for (const QVector<int>& group : {names, others}) {
+            if (!group.isEmpty() && left > 0) {
+                left = widen(group, needOf, left);
+            }
         }
-        for (QVector<int> group : {names, others}) {
-            if (group.isEmpty() || left <= 0) {
-                continue;
+    } else if (leastSum <= room) {
+        // Not every header fits beside the others (many columns in a narrow
+        // pane): the rows come first. Each column starts at the least its
+        // cells need (its pictures, a date's least text); then the names
+        // take what their cells need, then the other cells, and only then
+        // the headers, each step as above (whole where the room allows, the
+        // rest sharing evenly). A header narrower than its text ends in
+        // "..." (ZorvanEditorTableHeaderView).
+        for (const int c : fitted) {
+            widths.insert(c, leastOf(c));
+        }
+        long long left = room - leastSum;
+        for (const QVector<int>& group : {names, others}) {
+            if (!group.isEmpty() && left > 0) {
+                left = widen(group, cellsOf, left);
             }
-            std::stable_sort(group.begin(), group.end(), [&](int a, int b) {
-                return needOf(a) - floorOf(a) < needOf(b) - floorOf(b);
-            });
-            int whole = 0;
-            while (whole < group.size() && needOf(group[whole]) - floorOf(group[whole]) <= left) {
-                left -= needOf(group[whole]) - floorOf(group[whole]);
-                widths.insert(group[whole], needOf(group[whole]));
-                ++whole;
-            }
-            if (whole == group.size()) {
-                continue;
-            }
-            // The columns still cut share what is left evenly: each at
-            // least its header, none wider than its contents.
-            const QVector<int> cut = group.mid(whole);
-            long long cutFloors = 0;
-            long long high = 0;
-            for (const int c : cut) {
-                cutFloors += floorOf(c);
-                high = std::max<long long>(high, needOf(c));
-            }
-            const long long cutRoom = cutFloors + left;
-            const auto sumAt = [&](long long cap) {
-                long long sum = 0;
-                for (const int c : cut) {
-                    sum += std::max<long long>(floorOf(c), std::min<long long>(needOf(c), cap));
-                }
-                return sum;
-            };
-            long long low = 0;
-            while (low < high) {
-                const long long mid = (low + high + 1) / 2;
-                if (sumAt(mid) <= cutRoom) {
-                    low = mid;
-                } else {
-                    high = mid - 1;
-                }
-            }
-            long long spare = cutRoom - sumAt(low);
-            for (const int c : cut) {
-                int w = static_cast<int>(std::max<long long>(floorOf(c), std::min<long long>(needOf(c), low)));
-                // The pixels the even share leaves over go one each to the
-                // columns still cut.
-                if (spare > 0 && needOf(c) > w) {
-                    ++w;
-                    --spare;
-                }
-                widths.insert(c, w);
-            }
-            left = spare;
+        }
+        if (left > 0) {
+            (void)widen(fitted, floorOf, left);
         }
     } else {
         // No room even for the headers: the table scrolls whatever the
@@ -974,19 +1035,29 @@ void ZorvanEditorTableHeaderView::paintSection(QPainter* painter, const QRect& r
         return;
     }
     const bool picture = background.userType() == QMetaType::QPixmap && !background.value<QPixmap>().isNull();
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = rect;
+    option.section = logicalIndex;
+    option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    option.textAlignment = defaultAlignment();
+    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+        option.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                            : QStyleOptionHeader::SortUp;
+    }
+    // A text the section is too narrow for (many columns in a narrow pane,
+    // see ZorvanEditorTableView::fitColumnsWhereRoom) ends in "...", within
+    // the margins and the sort mark's room the style gives any section.
+    const int needed =
+        picture ? 0 : style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width();
     painter->save();
-    if (picture) {
-        // The picture is drawn over a plain section, never used as the
-        // section's brush.
-        QStyleOptionHeader option;
-        initStyleOption(&option);
-        option.rect = rect;
-        option.section = logicalIndex;
-        option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
-        if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
-            option.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
-                                                                                : QStyleOptionHeader::SortUp;
+    if (picture || needed > rect.width()) {
+        if (!picture) {
+            const int overhead = needed - option.fontMetrics.horizontalAdvance(option.text);
+            option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, rect.width() - overhead);
         }
+        // A picture is drawn over a plain section, never used as the
+        // section's brush.
         style()->drawControl(QStyle::CE_Header, &option, painter, this);
     } else {
         QHeaderView::paintSection(painter, rect, logicalIndex);

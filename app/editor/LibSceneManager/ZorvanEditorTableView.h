@@ -74,7 +74,14 @@ public:
     //   that need the fewest pixels beyond their headers first) and the
     //   rest share what is left evenly: nothing is cut that would fit, and
     //   a name before anything else;
-    // - with no room even for the headers, the table scrolls whatever the
+    // - with no room for every header beside the others (many columns in a
+    //   narrow pane), the rows come first: each column starts at the least
+    //   its cells need (its pictures whole, a date's least text), then the
+    //   names take what their cells need, then the other cells, and only
+    //   then the headers, each step as above (as many whole as the room
+    //   allows, the rest shared evenly); a header narrower than its text
+    //   ends in "...";
+    // - with no room even for that least, the table scrolls whatever the
     //   widths, and each column is as wide as its contents, cut nowhere.
     // A fixed column (the mark, the lock) is fitted like the others (the
     // user cannot resize it): its contents are its picture. A column the
@@ -89,8 +96,12 @@ public:
     // and the cells shown), by column; 0 for hidden columns.
     QVector<int> columnContentWidths() const;
     // What the columns' headers need (with the least contents set below):
-    // the narrowest a fitted column becomes.
+    // the narrowest a fitted column becomes while every header fits.
     QVector<int> columnFloorWidths() const;
+    // What the columns' cells alone need to show whole (pictures, the
+    // least contents set below, the texts of the cells shown), their
+    // headers aside; 0 for hidden columns.
+    QVector<int> columnCellWidths() const;
     // Sorts the rows by column in order and puts the header's sort mark
     // there, with one sort of the model (QTableView::sortByColumn sorts a
     // second time when the mark moves). The mark column is never sorted by.
@@ -152,10 +163,19 @@ private:
     void requestColumnFit();
     void onCellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void fitColumnsNow();
-    // What the columns need (columnContentWidths) into content and what
-    // their headers need (columnFloorWidths) into floors, in one pass; either
-    // may be null.
-    void measureColumns(QVector<int>* content, QVector<int>* floors) const;
+    // By column: what the contents need (columnContentWidths), what the
+    // headers need (floors: columnFloorWidths), what the cells alone need
+    // (columnCellWidths) and the least the cells need (their pictures, a
+    // least content text; texts may be cut); 0 for hidden columns.
+    struct ColumnMeasures {
+        QVector<int> content;
+        QVector<int> floors;
+        QVector<int> cells;
+        QVector<int> least;
+    };
+    // Measures every column in one pass; the cells and least widths only
+    // withCells.
+    void measureColumns(ColumnMeasures* measures, bool withCells) const;
     // What a column's header needs: its text, and the sort mark where the
     // table is sorted by the column.
     int headerWidthNeeded(int column) const;
@@ -183,8 +203,7 @@ private:
     QHash<int, QString> m_leastContentTexts;     // column -> sample text of its cells
     QVector<int> m_nameColumns;                  // columns served first where the room is short
     bool m_fitDirty = true;                      // rows changed since the last pass
-    QVector<int> m_measuredContent;              // columnContentWidths at the last measure
-    QVector<int> m_measuredFloors;               // columnFloorWidths at the last measure
+    ColumnMeasures m_measured;                   // at the last measure
     int m_fitWidth = -1;                         // the viewport's width at the last pass
 };
 

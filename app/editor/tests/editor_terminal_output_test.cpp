@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -206,6 +207,44 @@ std::vector<std::string> etoTerminalLines(const std::string& out, const std::str
     return shown;
 }
 
+// What a session whose debug output goes to channel too shows: the editor
+// run as etoRun runs it, channel attached to the debug output from the
+// start, work done once the editor has reached its working screens; then
+// the channel is let go while the OS layer still runs (its lock goes with
+// the editor) and the editor closes. *ran: the editor started; *detached
+// (when given): the channel was attached and let go.
+void etoRunWithChannel(ZORVAN::EditorRunOptions options, EtoChannel& channel,
+                       const std::function<void(ZORVAN::ZorvanClientGUI&)>& work, std::string* out,
+                       std::string* err, bool* ran, bool* detached = nullptr)
+{
+    channel.clear();
+    *ran = false;
+    bool attached = false;
+    bool letGo = false;
+    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                          ZORVAN::ZorvanClientSystemThread& system) {
+        EditorScene::offline(0);
+        // The debug output's lock lives in the OS layer, which runs now.
+        attached = dbgc_addOutputChannel(&channel) == 0u;
+        EditorScene::whenStarted(gui, system, [&](bool ready) {
+            *ran = true;
+            EXPECT_TRUE(ready) << "the editor did not reach its working screens";
+            if (ready) {
+                work(gui);
+            }
+            if (attached) {
+                attached = dbgc_removeOutputChannel(&channel) != 0u;
+                letGo = !attached;
+            }
+            EditorScene::closeAndQuit(gui);
+        });
+    };
+    etoRun(options, out, err);
+    if (detached != nullptr) {
+        *detached = letGo;
+    }
+}
+
 // A load asks the link to connect again without naming a console: nothing
 // the user asked for, so nothing is said of it.
 TEST(EditorTerminalOutput, AStartAChannelViewASaveAndALoadShowNothingOnTheTerminal)
@@ -215,39 +254,22 @@ TEST(EditorTerminalOutput, AStartAChannelViewASaveAndALoadShowNothingOnTheTermin
     const QString project = QDir(options.homeFolder).filePath(QStringLiteral("Terminal.qzf"));
     // Static: it outlives the run even when the run could not let it go.
     static EtoChannel channel;
-    channel.clear();
     bool ran = false;
-    bool attached = false;
     bool detached = false;
-    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
-                          ZORVAN::ZorvanClientSystemThread& system) {
-        EditorScene::offline(0);
-        // The debug output's lock lives in the OS layer, which runs now.
-        attached = dbgc_addOutputChannel(&channel) == 0u;
-        EditorScene::whenStarted(gui, system, [&](bool ready) {
-            ran = true;
-            EXPECT_TRUE(ready) << "the editor did not reach its working screens";
-            if (ready) {
-                etoOpenChannelView(gui);
-                if (!::testing::Test::HasFatalFailure()) {
-                    etoSaveOrLoadProject(gui, project, false);
-                }
-                if (!::testing::Test::HasFatalFailure()) {
-                    etoSaveOrLoadProject(gui, project, true);
-                }
-            }
-            // Let go of the channel while the OS layer still runs (its
-            // lock goes with the editor).
-            if (attached) {
-                attached = dbgc_removeOutputChannel(&channel) != 0u;
-                detached = !attached;
-            }
-            EditorScene::closeAndQuit(gui);
-        });
-    };
     std::string out;
     std::string err;
-    etoRun(options, &out, &err);
+    etoRunWithChannel(
+        options, channel,
+        [&](ZORVAN::ZorvanClientGUI& gui) {
+            etoOpenChannelView(gui);
+            if (!::testing::Test::HasFatalFailure()) {
+                etoSaveOrLoadProject(gui, project, false);
+            }
+            if (!::testing::Test::HasFatalFailure()) {
+                etoSaveOrLoadProject(gui, project, true);
+            }
+        },
+        &out, &err, &ran, &detached);
     ASSERT_TRUE(ran) << "the editor ended before it started";
     EXPECT_TRUE(QFileInfo::exists(project));
 
@@ -321,7 +343,7 @@ TEST(EditorTerminalOutput, AConnectWithoutAnInterfaceShowsOneWarningWithoutASour
 // escaped in it, and no forged line; the Log screen's row says what failed,
 // the file and the reason, whole; the exported log keeps the whole line,
 // escaped as on the terminal. Qt's own warning naming the folder comes
-// escaped too.
+// escaped too, the line feed in the name starting an indented line.
 TEST(EditorTerminalOutput, AFailedSaveIntoAFolderNamedToDriveTheTerminalShowsItsNameEscaped)
 {
     if (!fsw_faultInjectionAvailable()) {
@@ -400,9 +422,12 @@ TEST(EditorTerminalOutput, AFailedSaveIntoAFolderNamedToDriveTheTerminalShowsIts
         listed += l + "\n";
     }
     EXPECT_EQ(std::count(shown.begin(), shown.end(), line), 1) << listed;
+    // Qt's line keeps its line break, the name's other control characters
+    // escaped and the line after the break indented: nothing forged.
     const std::string watched = "QFileSystemWatcher: cannot watch " + QFile::encodeName(options.homeFolder).toStdString() +
-                                "/Shows \\x1b[2J\\x1b[31m\\r\\n[i] Scene A01 stored\\a";
+                                "/Shows \\x1b[2J\\x1b[31m\\r";
     EXPECT_EQ(std::count(shown.begin(), shown.end(), watched), 1) << listed;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "  [i] Scene A01 stored\\a"), 1) << listed;
     for (const std::string& l : shown) {
         EXPECT_NE(l.rfind("[i]", 0), 0u) << "a forged line: " << l;
     }
@@ -420,6 +445,58 @@ TEST(EditorTerminalOutput, AFailedSaveIntoAFolderNamedToDriveTheTerminalShowsIts
     EXPECT_TRUE(bytes.contains("," + QByteArray::fromStdString(line) + "\r\n")) << bytes.toStdString();
     EXPECT_FALSE(bytes.contains('\x1b'));
     EXPECT_FALSE(bytes.contains('\a'));
+}
+
+// Qt's own messages as the terminal shows them: the message Qt gives where
+// it finds no display keeps its lines (its reason, an empty line, the list
+// of platform plugins), with no "\n" printed for them; a name within a
+// message that holds a line feed, a forged level mark and terminal
+// controls shows the controls escaped and its line after the break
+// indented, so that no line of the terminal begins with the forged mark;
+// Qt's information messages reach the debug output with their lines kept
+// the same way.
+TEST(EditorTerminalOutput, QtsMessagesKeepTheirLinesWithWhatCameFromOutsideEscaped)
+{
+    EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
+    const std::string platform =
+        "This application failed to start because no Qt platform plugin could be initialized. Reinstalling the "
+        "application may fix this problem.\n\nAvailable platform plugins are: eglfs, linuxfb, minimal, offscreen, "
+        "vnc, xcb.\n";
+    const QString name = QStringLiteral("Shows\n[E] ZorvanEditor - forged \x1b[31mred\x1b[0m\t.qzp");
+    static EtoChannel channel;
+    bool ran = false;
+    std::string out;
+    std::string err;
+    etoRunWithChannel(
+        options, channel,
+        [&](ZORVAN::ZorvanClientGUI&) {
+            qWarning("%s", platform.c_str());
+            qWarning("QFileSystemWatcher: cannot watch %s", qPrintable(name));
+            qInfo("first line of a note\nsecond line of a note\n");
+        },
+        &out, &err, &ran);
+    ASSERT_TRUE(ran) << "the editor ended before it started";
+    const std::string terminal = out + err;
+    EXPECT_NE(terminal.find("Reinstalling the application may fix this problem.\n\n  Available platform plugins "
+                            "are: eglfs, linuxfb, minimal, offscreen, vnc, xcb.\n"),
+              std::string::npos)
+        << terminal;
+    EXPECT_EQ(terminal.find("\\n"), std::string::npos) << "a line feed printed as \"\\n\":\n" << terminal;
+    const std::vector<std::string> shown = etoTerminalLines(out, err);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "QFileSystemWatcher: cannot watch Shows"), 1) << terminal;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(),
+                         "  [E] ZorvanEditor - forged \\x1b[31mred\\x1b[0m\\t.qzp"),
+              1)
+        << terminal;
+    for (const std::string& line : shown) {
+        EXPECT_NE(line.rfind("[E]", 0), 0u) << "a forged line: " << line;
+    }
+    EXPECT_EQ(terminal.find('\x1b'), std::string::npos) << terminal;
+    // The note went to the debug output alone, its two lines kept.
+    EXPECT_EQ(terminal.find("line of a note"), std::string::npos) << terminal;
+    EXPECT_NE(channel.text().find("first line of a note\n  second line of a note\n"), std::string::npos)
+        << channel.text();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // editor's discovery listener, linked by the real "Sync" thread to the
 // stand-in console, which checks the password digest as a console does.
 
+#include "connect_popup_support.h"
 #include "connect_standin.h"
 #include "zv_qt_wait.h"
 
@@ -17,6 +18,7 @@
 #include "ZorvanEditorSeams.h"
 
 #include "devctrl_test_support.h"
+#include "editor_link_fault_relay.h"
 #include "editor_link_fixture.h"
 
 #include "ZorvanHSDPListener.h"
@@ -36,6 +38,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -51,6 +54,32 @@ std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> clAdapters()
 
 std::vector<std::string> g_clWarnings;
 void clRecordWarning(const QString&, const QString& text) { g_clWarnings.push_back(text.toStdString()); }
+
+// The connect pop-up opened from the connection panel and switched to
+// Direct IP, with 127.0.0.1 (the last direct address) in its box; null, and
+// a failure, when it does not open so.
+ZORVAN::View_EditorPopupConnect* clOpenDirectIPPopup(ZORVAN::ZorvanClientGUI& gui)
+{
+    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
+    if (gui.openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false) != 0u ||
+        gui.openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false) != 0u) {
+        ADD_FAILURE() << "the connect pop-up does not open";
+        return nullptr;
+    }
+    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui.currentViewOfLayer("LayerEditorPopup"));
+    if (popup == nullptr) {
+        ADD_FAILURE() << "no connect pop-up";
+        return nullptr;
+    }
+    if (ConnectTest::switchToDirectIP(popup) == nullptr) {
+        return nullptr;
+    }
+    if (popup->ipEntry()->text() != QStringLiteral("127.0.0.1")) {
+        ADD_FAILURE() << "the box holds " << popup->ipEntry()->text().toStdString();
+        return nullptr;
+    }
+    return popup;
+}
 
 class ConnectLink : public EdTest::LinkFixture {
 protected:
@@ -227,15 +256,8 @@ TEST_F(ConnectLink, ARefusedAddressEndsAtOnceWithItsCause)
     ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
 
-    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
-    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ZORVAN::View_EditorPopupConnect* popup = clOpenDirectIPPopup(*gui);
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
-    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
 
     // Long enough that only the refusal can end the wait.
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
@@ -250,6 +272,68 @@ TEST_F(ConnectLink, ARefusedAddressEndsAtOnceWithItsCause)
     EXPECT_EQ(g_clWarnings.front().rfind("Connection Failed!<br>127.0.0.1: Connection Refused.", 0), 0u)
         << g_clWarnings.front();
     EXPECT_TRUE(popup->isVisible());
+}
+
+// A console that goes away in the middle of the handshake: the stand-in
+// console behind a relay that takes the editor's first frames to it and,
+// before the console's first answer reaches the editor, closes the
+// connection (an orderly close, then a reset). The attempt ends at once
+// (not after the link's time-out), with one message that names the address
+// and says that the console ended the connection before the link was up;
+// the pop-up stays for the next try.
+TEST_F(ConnectLink, AConsoleThatEndsTheConnectionMidHandshakeIsToldWhy)
+{
+    ComControl::ConsolePeerConfig config;
+    config.fields = {{"Property", "PRO", property.facade.get()}};
+    config.originId = 240;
+    ASSERT_EQ(peer.start(config), 0u);
+    // The editor's frames that reached the console (counted on the relay's
+    // thread, which goes before this count).
+    std::atomic<int> heard{0};
+    EdTest::LinkFaultRelay relay(peer.getPort());
+    ASSERT_NE(relay.port(), 0);
+    ZORVAN::ZorvanClientSyncThread::setConsolePort(relay.port());
+    ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
+    ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
+
+    ZORVAN::View_EditorPopupConnect* popup = clOpenDirectIPPopup(*gui);
+    ASSERT_NE(popup, nullptr);
+    // Long enough that only the console's going can end the wait.
+    ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
+
+    using Way = EdTest::LinkFaultRelay::Way;
+    for (const Way way : {Way::Close, Way::Reset}) {
+        SCOPED_TRACE(way == Way::Close ? "close" : "reset");
+        g_clWarnings.clear();
+        // The stand-in is free again before the next attempt.
+        ASSERT_TRUE(EdTest::waitFor([&] { return !peer.isConnected(); }, 20000));
+        EdTest::LinkFaultRelay::Plan plan;
+        plan.way = way;
+        heard.store(0);
+        plan.before = [&heard](const EdTest::LinkFaultRelay::Frame& frame) {
+            if (frame.direction == EdTest::LinkFaultRelay::kToConsole) {
+                ++heard;
+                return false;
+            }
+            return true;
+        };
+        relay.arm(plan);
+        QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);
+        popup->releaseButton(popup->connectButton());
+        ASSERT_TRUE(failed.count() == 1 || failed.wait(20000));
+        EXPECT_TRUE(relay.faulted());
+        // The console heard the editor before it went.
+        EXPECT_GT(heard.load(), 0);
+        EXPECT_FALSE(popup->isConnecting());
+        ASSERT_TRUE(EdTest::waitFor([&] { return gui->editorState() == 0; }, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(failed.count(), 1);
+        EXPECT_EQ(system->sync().lastConnectFailure(), ZORVAN::ZorvanClientSyncThread::ConnectFailure::Lost);
+        EXPECT_EQ(g_clWarnings, std::vector<std::string>{"Connection Failed!<br>127.0.0.1: Connection Lost. The "
+                                                         "console ended the connection before the link was up."});
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_TRUE(popup->connectButton()->isEnabled());
+    }
 }
 
 // Where the editor has no network interface to reach consoles through,
@@ -291,15 +375,8 @@ TEST_F(ConnectWithoutInterface, ConnectIsRefusedAtOnceWithTheAddressAndTheReason
          "cable, or choose another one under Setup > Network Interface.",
          Failure::InterfaceDown},
     };
-    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
-    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ZORVAN::View_EditorPopupConnect* popup = clOpenDirectIPPopup(*gui);
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
-    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
     // Long enough that only the refusal can end the wait.
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
     for (const auto& row : rows) {
@@ -357,15 +434,8 @@ TEST_F(ConnectLink, AnAttemptThatFindsItsInterfaceGoneIsToldAtOnceWithItsReason)
 {
     ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
-    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
-    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ZORVAN::View_EditorPopupConnect* popup = clOpenDirectIPPopup(*gui);
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
-    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
 
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(120000);
     ZORVAN::EditorConnectLink::setSender(&clSendAfterTheInterfaceWent);
@@ -471,15 +541,8 @@ TEST_F(ConnectLink, AnAddressWhereNoConsoleAnswersEndsWithTheFailureMessage)
     ASSERT_EQ(sendToSync("SetInterface", "Interface", "lo"), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
 
-    ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorConnect"), QVariantMap(), false), 0u);
-    ASSERT_EQ(gui->openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), false), 0u);
-    auto* popup = qobject_cast<ZORVAN::View_EditorPopupConnect*>(gui->currentViewOfLayer("LayerEditorPopup"));
+    ZORVAN::View_EditorPopupConnect* popup = clOpenDirectIPPopup(*gui);
     ASSERT_NE(popup, nullptr);
-    UIWidgets::PAButton* direct = popup->directIPButton();
-    ASSERT_EQ(direct->setState(1, true), 0u);
-    popup->releasedDirectIPButton(direct);
-    ASSERT_EQ(popup->ipEntry()->text(), QStringLiteral("127.0.0.1"));
 
     ZORVAN::EditorConnectLink::setAnswerTimeoutMs(1500);
     QSignalSpy failed(popup, &ZORVAN::View_EditorPopupConnect::connectFailed);

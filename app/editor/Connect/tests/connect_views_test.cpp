@@ -3,6 +3,7 @@
 // list as the discovery listener answers, and the messages to "Sync"
 // recorded instead of sent.
 
+#include "connect_popup_support.h"
 #include "frame_test_support.h"
 
 #include "Connect/View_EditorConnect.h"
@@ -146,16 +147,7 @@ protected:
     ZORVAN::View_EditorPopupConnect* openDirectIPPopup()
     {
         ZORVAN::View_EditorPopupConnect* popup = openConnectPopup();
-        if (popup == nullptr) {
-            return nullptr;
-        }
-        UIWidgets::PAButton* direct = popup->directIPButton();
-        if (direct->setState(1, true) != 0u) {
-            ADD_FAILURE() << "the Direct IP button takes no state";
-            return nullptr;
-        }
-        popup->releasedDirectIPButton(direct);
-        return popup;
+        return popup != nullptr ? ConnectTest::switchToDirectIP(popup) : nullptr;
     }
     UIWidgets::PAButton* button(QWidget* in, const char* name)
     {
@@ -675,6 +667,9 @@ TEST_F(ConnectViews, StatesAndReasonsEndTheWaitWithTheirMessages)
         {"NoRoute", false,
          "Connection Failed!<br>127.0.0.1: No Route to this Address. Check the network and the address."},
         {"NoAnswer", true, "Connection Failed!<br>127.0.0.1: No Answer within 10 Seconds."},
+        {"Lost", true,
+         "Connection Failed!<br>127.0.0.1: Connection Lost. The console ended the connection before the link was "
+         "up."},
     };
     for (const auto& row : causes) {
         SCOPED_TRACE(row.cause);

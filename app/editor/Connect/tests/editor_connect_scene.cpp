@@ -18,12 +18,16 @@
 // "editor-connect-refused-panel") the same refused attempt, the message
 // answered with OK: the picture is the pop-up and the connection panel as
 // they stand a moment later, with no "Disconnected." strip (nothing was
-// connected). With "portheld" first (scene
+// connected). With "lost" first (scene "editor-connect-lost") the pop-up
+// connects by Direct IP to 127.0.0.1, where a listener takes the connection
+// and closes it at once, before the link is up: the picture is the message
+// the user gets, over the pop-up. With "portheld" first (scene
 // "editor-connect-port-held") another program holds the discovery's UDP port
 // on the adapter's address: the pop-up's list is empty and says why.
 
 #include "connect_standin.h"
 
+#include "../../tests/editor_link_fault_relay.h"
 #include "../../tests/editor_scene_support.h"
 
 #include "Dialogs/ZorvanEditorModalDlg.h"
@@ -54,6 +58,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -67,6 +72,7 @@ bool g_ecsTwins = false;
 bool g_ecsFullSelected = false;
 bool g_ecsRefused = false;
 bool g_ecsRefusedPanel = false;
+bool g_ecsLost = false;
 bool g_ecsPortHeld = false;
 bool g_ecsDirectIP = false;
 
@@ -177,7 +183,8 @@ int main(int argc, char** argv)
     g_ecsTwins = argc > 2 && std::strcmp(argv[1], "twins") == 0;
     g_ecsFullSelected = argc > 2 && std::strcmp(argv[1], "full-selected") == 0;
     g_ecsRefusedPanel = argc > 2 && std::strcmp(argv[1], "refused-panel") == 0;
-    g_ecsRefused = (argc > 2 && std::strcmp(argv[1], "refused") == 0) || g_ecsRefusedPanel;
+    g_ecsLost = argc > 2 && std::strcmp(argv[1], "lost") == 0;
+    g_ecsRefused = (argc > 2 && std::strcmp(argv[1], "refused") == 0) || g_ecsRefusedPanel || g_ecsLost;
     g_ecsPortHeld = argc > 2 && std::strcmp(argv[1], "portheld") == 0;
     g_ecsDirectIP = argc > 2 && std::strcmp(argv[1], "direct-ip") == 0;
     g_ecsOutput = output;
@@ -186,6 +193,16 @@ int main(int argc, char** argv)
     char* args[] = {argv[0], nullptr};
     int count = 1;
     int result = 1;
+    // "lost": a listener on loopback that closes each connection it takes
+    // at once (no console behind it).
+    std::unique_ptr<EdTest::LinkFaultRelay> closer;
+    if (g_ecsLost) {
+        closer = std::make_unique<EdTest::LinkFaultRelay>(0);
+        EdTest::LinkFaultRelay::Plan plan;
+        plan.atAccept = true;
+        plan.way = EdTest::LinkFaultRelay::Way::Close;
+        closer->arm(plan);
+    }
     ZORVAN::ZorvanClientSyncThread::setAdapterLister(&ecsAdapters);
     const EditorScene::SceneHome home;
     ZORVAN::EditorRunOptions options = home.qz6Options();
@@ -219,9 +236,10 @@ int main(int argc, char** argv)
                 return;
             }
             if (phase == 1 && g_ecsRefused) {
-                // Direct IP to a loopback port that refuses; the message
-                // the user gets is the picture.
-                ZORVAN::ZorvanClientSyncThread::setConsolePort(ecsClosedPort());
+                // Direct IP to a loopback port that refuses (or whose
+                // listener closes the connection); the message the user
+                // gets is the picture.
+                ZORVAN::ZorvanClientSyncThread::setConsolePort(closer != nullptr ? closer->port() : ecsClosedPort());
                 ZORVAN::ZorvanEditorSetting::instance().lastDirectIPAddress = QStringLiteral("127.0.0.1");
                 (void)gui.openView(QStringLiteral("View_EditorPopupConnect"), QVariantMap(), true);
                 phase = 3;
@@ -246,7 +264,8 @@ int main(int argc, char** argv)
                 (void)direct->setState(1, true);
                 popup->releasedDirectIPButton(direct);
                 QObject::connect(popup, &ZORVAN::View_EditorPopupConnect::connectFailed, gui.mainWindow(), [&] {
-                    std::fprintf(stderr, "editor-connect-refused: %s\n", qPrintable(g_ecsMessage));
+                    std::fprintf(stderr, "editor-connect-%s: %s\n", g_ecsLost ? "lost" : "refused",
+                                 qPrintable(g_ecsMessage));
                     if (g_ecsRefusedPanel) {
                         // A moment later: the warnings are polled and a
                         // strip would have slid in by now.
@@ -257,7 +276,9 @@ int main(int argc, char** argv)
                         });
                         return;
                     }
-                    result = g_ecsResult == 0 && g_ecsMessage.contains(QStringLiteral("Connection Refused")) ? 0 : 1;
+                    const QString expected =
+                        g_ecsLost ? QStringLiteral("Connection Lost") : QStringLiteral("Connection Refused");
+                    result = g_ecsResult == 0 && g_ecsMessage.contains(expected) ? 0 : 1;
                     QTimer::singleShot(0, gui.mainWindow(), [&] { (void)gui.mainWindow()->close(); });
                 });
                 popup->releaseButton(popup->connectButton());
@@ -363,5 +384,6 @@ int main(int argc, char** argv)
     ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
     ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
     ZORVAN::View_EditorPopupConnect::setWarningBox(nullptr);
+    closer.reset();
     return result;
 }

@@ -2,7 +2,8 @@
 // PC file models: arbitrary bytes as a library file ("f.qzp") and as a scene
 // file ("f.qzs") in a temporary folder, listed by the library and the scene
 // file model; every column of every row is read in every role the models
-// answer. No read may crash, every cell is empty or a value of its type,
+// answer, before and after the models' reading threads handed the headers
+// over. No read may crash, every cell is empty or a value of its type,
 // and reading never changes the file.
 //
 // Runs on the QZ6 definitions of the repository (ZV_SOURCE_DIR, set by
@@ -12,6 +13,7 @@
 #include "ZorvanEditorSceneFileModel.h"
 
 #include "libscene_fuzz_world.h"
+#include "tests/pc_header_reading_support.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -75,6 +77,8 @@ bool ffmTyped(const QVariant& v, int role, bool protectColumn, bool dateColumn)
         return v.canConvert<int>() && (v.toInt() == Qt::Checked || v.toInt() == Qt::Unchecked);
     case Model::kFilePathRole:
         return v.userType() == QMetaType::QString;
+    case Model::kFolderRole:
+        return v.userType() == QMetaType::Bool;
     case Model::kChannelTypeRole:
         return v.userType() == QMetaType::Int && ((v.toInt() >= 0 && v.toInt() <= 11) || v.toInt() == 13);
     case Model::kSortRole:
@@ -101,6 +105,7 @@ void ffmReadAll(const QAbstractItemModel& model, int protectColumn, int dateColu
                          Qt::ToolTipRole,
                          ZORVAN::ZorvanEditorAbstractFileModel::kFilePathRole,
                          ZORVAN::ZorvanEditorAbstractFileModel::kChannelTypeRole,
+                         ZORVAN::ZorvanEditorAbstractFileModel::kFolderRole,
                          ZORVAN::ZorvanEditorAbstractFileModel::kSortRole};
     for (int row = -1; row <= model.rowCount(); ++row) {
         for (int column = -1; column <= model.columnCount(); ++column) {
@@ -146,8 +151,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ffmWrite(library, data, size) || !ffmWrite(scene, data, size)) {
         std::abort();
     }
+    // The cells as the models show them once their reading threads have
+    // handed the headers over (and, before, as they show unread rows).
     (void)g_ffm->library->refresh();
     (void)g_ffm->scenes->refresh();
+    ffmReadAll(*g_ffm->library, ZORVAN::ZorvanEditorLibraryFileModel::kColumnProtect,
+               ZORVAN::ZorvanEditorLibraryFileModel::kColumnDate);
+    if (!LibSceneTest::waitForHeaders(*g_ffm->library) || !LibSceneTest::waitForHeaders(*g_ffm->scenes)) {
+        std::fprintf(stderr, "the headers did not come\n");
+        __builtin_trap();
+    }
     ffmReadAll(*g_ffm->library, ZORVAN::ZorvanEditorLibraryFileModel::kColumnProtect,
                ZORVAN::ZorvanEditorLibraryFileModel::kColumnDate);
     ffmReadAll(*g_ffm->scenes, ZORVAN::ZorvanEditorSceneFileModel::kColumnProtect,

@@ -72,7 +72,7 @@ protected:
         ASSERT_GT(whole.size(), 64);
         ASSERT_TRUE(LibSceneTest::writeBytes(pc("Damaged.qzp"), whole.left(whole.size() / 2)));
         ASSERT_TRUE(model.setCurrentPath(folders.pc()));
-        ASSERT_TRUE(model.refresh());
+        ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
         ASSERT_EQ(model.rowCount(), 7);
     }
     QString pc(const char* name) const { return folders.pcPath(QString::fromUtf8(name)); }
@@ -306,7 +306,7 @@ TEST_F(LibraryFiles, ForeignAndOddFilesGiveEmptyCellsOrFallbacks)
         ASSERT_EQ(item.setValue("Info/Title", nullptr, 0, HVariant(bad, sizeof bad), 0), 0u);
         ASSERT_EQ(item.writeFile(), 0u);
     }
-    ASSERT_TRUE(model.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
     for (const char* foreign : {"Scene.qzp", "Noise.qzp", "Empty.qzp", "Family.qzp"}) {
         SCOPED_TRACE(foreign);
         EXPECT_FALSE(cell(foreign, Lib::kColumnTitle).isValid());
@@ -348,7 +348,7 @@ TEST_F(LibraryFiles, StoredValuesOutsideThePickersShowAsTheirType)
         EXPECT_TRUE(hlib_failed(item.setValue("Info/TimeStamp/Month", nullptr, 0, HVariant(std::uint32_t{13}), 0)));
         ASSERT_EQ(item.writeFile(), 0u);
     }
-    ASSERT_TRUE(model.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
     EXPECT_EQ(cell("Brass.qzp", Lib::kColumnColor).toString(), QStringLiteral("Mauve"));
     EXPECT_EQ(cell("Brass.qzp", Lib::kColumnIcon).toString(), QStringLiteral("Banjo"));
     EXPECT_EQ(cell("Brass.qzp", Lib::kColumnTitle).toString(), QStringLiteral("Brass"));
@@ -431,7 +431,7 @@ TEST_F(LibraryFiles, ARenameToAnotherKindAsksForAReload)
         EXPECT_TRUE(model.isWatching());
     }
     EXPECT_EQ(cell("Kick.QZP", Lib::kColumnTitle).toString(), QStringLiteral("Kick"));
-    ASSERT_TRUE(model.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
     EXPECT_EQ(rowOf(model, QStringLiteral("Brass.qzs")), -1);
     EXPECT_NE(rowOf(model, QStringLiteral("Kick.QZP")), -1);
     EXPECT_NE(rowOf(model, QStringLiteral("Takes.qzs")), -1);
@@ -473,7 +473,7 @@ TEST_F(LibraryFiles, EveryFailedStepOfAWriteOrRenameLeavesTheStateBeforeOrAfter)
     auto restore = [&] {
         (void)ZORVAN::ZorvanEditorFileUtility::removePath(pc("Snare.qzp"));
         ASSERT_TRUE(LibSceneTest::writeBytes(pc("Kick.qzp"), original));
-        ASSERT_TRUE(model.refresh());
+        ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,7 +524,7 @@ protected:
         ASSERT_TRUE(LibSceneTest::writeBytes(folders.pcPath(QStringLiteral("Show.qzf")), "project"));
         ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Kick.qzp")), "CH", "Kick"));
         ASSERT_TRUE(model.setCurrentPath(folders.pc()));
-        ASSERT_TRUE(model.refresh());
+        ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
         ASSERT_EQ(model.rowCount(), 4);  // no library file
     }
     QModelIndex at(const char* name, int column) const
@@ -608,7 +608,7 @@ TEST_F(SceneFiles, ARenameToAnotherKindAsksForAReloadAndBadNamesAreRefused)
     EXPECT_EQ(reloads.count(), 0);
     ASSERT_TRUE(model.setData(at("Open.qzs", Scn::kColumnFileName), QStringLiteral("Open.qzp")));
     EXPECT_EQ(reloads.count(), 1);
-    ASSERT_TRUE(model.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
     EXPECT_EQ(rowOf(model, QStringLiteral("Open.qzp")), -1);
 }
 
@@ -693,7 +693,7 @@ TEST(ItemFilesOverTheBound, AreListedUnreadAndNeverWritten)
     // The listing shows every file, the unread ones with empty cells.
     ZorvanEditorLibraryFileModel library;
     ASSERT_TRUE(library.setCurrentPath(folders.pc()));
-    ASSERT_TRUE(library.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(library));
     EXPECT_EQ(library.data(library.index(rowOf(library, QStringLiteral("OverTheBound.qzp")), Lib::kColumnTitle))
                   .toString(),
               QString());

@@ -9,6 +9,7 @@
 
 #include "LibSceneManager/ZorvanEditorAbstractFileModel.h"
 #include "editor_test_support.h"
+#include "pc_header_reading_support.h"
 #include "zorvancore_test_support.h"
 
 #include "ZorvanProductInfo.h"

@@ -308,7 +308,7 @@ TEST_F(ManagerDelegates, AFileNameEditStartsWithTheBaseNameSelected)
     ASSERT_TRUE(QDir(folders.pc()).mkdir(QStringLiteral("Tour.v2")));
     SceneFiles model;
     ASSERT_TRUE(model.setCurrentPath(folders.pc()));
-    ASSERT_TRUE(model.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
     ZORVAN::ZorvanEditorTableView pcView;
     pcView.setModel(&model);
     pcView.setItemDelegateForColumn(SceneFiles::kColumnFileName, new ZORVAN::ZorvanEditorFileNameDelegate(&pcView));

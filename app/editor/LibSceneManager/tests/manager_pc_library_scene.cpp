@@ -10,6 +10,7 @@
 
 #include "ThreadRepository.h"
 #include "manager_scene_memory.h"
+#include "pc_header_reading_support.h"
 #include "ZorvanProductInfo.h"
 #include "ZorvanResources.h"
 #include "devctrl_MMSMutex.h"
@@ -146,7 +147,8 @@ int main(int argc, char** argv)
             proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
             proxy.setSourceModel(&model);
             (void)model.setCurrentPath(dir.path());
-            (void)model.refresh();
+            // The rows with their headers, as the pane shows them once read.
+            const bool read = LibSceneTest::refreshAndRead(model);
             // One row marked.
             for (int row = 0; row < model.rowCount(); ++row) {
                 const QModelIndex mark = model.index(row, ZORVAN::ZorvanEditorLibraryFileModel::kColumnMark);
@@ -171,7 +173,9 @@ int main(int argc, char** argv)
             view.show();
             QApplication::processEvents();
             const QPixmap shot = view.grab();
-            if (!shot.isNull() && shot.save(output)) {
+            if (!read) {
+                std::fprintf(stderr, "the headers did not come\n");
+            } else if (!shot.isNull() && shot.save(output)) {
                 std::printf("editor-manager-pc-library: %s\n", qPrintable(output));
                 result = 0;
             } else {

@@ -88,7 +88,7 @@ protected:
     void showScenePane(ZorvanEditorTableView& view, SceneFiles& model, ZORVAN::ZorvanEditorSortFilterModelPCFile& sort)
     {
         ASSERT_TRUE(model.setCurrentPath(folders.pc()));
-        ASSERT_TRUE(model.refresh());
+        ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
         sort.setSourceModel(&model);
         view.setModel(&sort);
         view.markColumn = 0;
@@ -344,9 +344,11 @@ TEST_F(ManagerTableViews, TheConsoleViewBandsEveryRowUnderADrag)
 // as well, the columns wider by default than their contents give way; with
 // room for less than the contents, the columns whose contents fit in an even
 // share show them whole and the wider ones share the rest evenly, none
-// narrower than its header; with no room even for the headers, the table
-// scrolls and each column shows its contents whole. A column the user sized
-// keeps the user's width.
+// narrower than its header; with no room for every header, the rows come
+// first and nothing scrolls: the pictures stay whole, the headers give way;
+// with no room even for the least the cells need, the table scrolls and
+// each column shows its contents whole. A column the user sized keeps the
+// user's width.
 TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsFirstAndShareWhatIsLeft)
 {
     const QString name = QStringLiteral("Soundcheck Friday Evening With The Full Band");
@@ -389,7 +391,7 @@ TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsFirstAndShareWhatIsLeft)
     }
     ASSERT_LT(contentSum, wantSum) << "a default width above its column's contents";
     ASSERT_LT(floorSum, contentSum);
-    enum Regime { kAll, kContents, kShare, kHeaders };
+    enum Regime { kAll, kContents, kShare, kRowsFirst, kHeaders };
     const struct {
         const char* what;
         int width;
@@ -397,7 +399,8 @@ TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsFirstAndShareWhatIsLeft)
     } cases[] = {{"room for all", 1500, kAll},
                  {"room for the contents only", (contentSum + wantSum) / 2, kContents},
                  {"room for less than the contents", (floorSum + contentSum) / 2, kShare},
-                 {"no room even for the headers", floorSum / 2, kHeaders},
+                 {"no room for every header", floorSum - 20, kRowsFirst},
+                 {"no room even for the least of the cells", 40, kHeaders},
                  {"room for all again", 1500, kAll}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -412,10 +415,13 @@ TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsFirstAndShareWhatIsLeft)
             const int w = view.columnWidth(col);
             sum += w;
             belowDefault = belowDefault || w < SceneFiles::defaultColumnWidth(col);
-            EXPECT_GE(w, std::min(floors[col], content[col])) << "a header cut";
+            const bool picture = model.headerData(col, Qt::Horizontal).toString().isEmpty();
+            if (c.regime != kRowsFirst || picture) {
+                EXPECT_GE(w, std::min(floors[col], content[col])) << "a header or picture cut";
+            }
             if (c.regime == kHeaders) {
                 EXPECT_EQ(w, content[col]);
-            } else if (c.regime != kShare) {
+            } else if (c.regime != kShare && c.regime != kRowsFirst) {
                 EXPECT_GE(w, content[col]);
             }
             if (c.regime == kAll) {
@@ -439,8 +445,10 @@ TEST_F(ManagerTableViews, ColumnsTakeTheirContentsWidthsFirstAndShareWhatIsLeft)
             }
             EXPECT_GE(sum, c.width - columns) << "room left unused";
         }
-        EXPECT_EQ(shownWhole(SceneFiles::kColumnFileName), c.regime != kShare);
-        EXPECT_EQ(shownWhole(SceneFiles::kColumnComment), c.regime != kShare);
+        if (c.regime != kRowsFirst) {
+            EXPECT_EQ(shownWhole(SceneFiles::kColumnFileName), c.regime != kShare);
+            EXPECT_EQ(shownWhole(SceneFiles::kColumnComment), c.regime != kShare);
+        }
         if (c.regime != kHeaders) {
             EXPECT_LE(sum, c.width);
         } else {

@@ -20,6 +20,7 @@
 
 #include "ThreadRepository.h"
 #include "manager_scene_memory.h"
+#include "pc_header_reading_support.h"
 #include "ZorvanLibraryListFacade.h"
 #include "ZorvanProductInfo.h"
 #include "ZorvanResources.h"
@@ -178,7 +179,10 @@ int mtsDraw(const QString& scene, const QString& output, const QDir& root)
     if (scene == QLatin1String("tables")) {
         PcLib pcModel;
         (void)pcModel.setCurrentPath(root.filePath(QStringLiteral("pc")));
-        (void)pcModel.refresh();
+        // The rows with their headers, as the pane shows them once read.
+        if (!LibSceneTest::refreshAndRead(pcModel)) {
+            std::fprintf(stderr, "the headers did not come\n");
+        }
         ZORVAN::ZorvanEditorSortFilterModelPCFile pcSort(PcLib::kColumnFileName);
         pcSort.setSourceModel(&pcModel);
         ZORVAN::ZorvanEditorSplitter splitter;

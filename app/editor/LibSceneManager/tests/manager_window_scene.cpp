@@ -1,8 +1,12 @@
 // Screenshot scenes of the library and scene manager window over real QZ6
 // items in a temporary folder:
-//   library    the Library tab: a PC folder (a subfolder, library and
-//              project files) beside bank A (protected rows, icons,
-//              colours, ratings), one console row selected;
+//   library    the Library tab at the size the window opens with: a PC
+//              folder (a subfolder, library and project files) beside bank
+//              A (protected rows, icons, colours, ratings), one console row
+//              selected; nine columns in each pane leave no room for every
+//              header beside the others, so the cells come first: every
+//              cell whole, the dates too, with no horizontal scroll bar, and
+//              the headers that cannot be whole end in "...";
 //   scene      the Scene tab: PC scene files beside bank A with a gap and
 //              a protected scene;
 //   drag-band  the Library tab with a console item dragged over the PC
@@ -29,6 +33,7 @@
 #include "ZorvanSceneListFacade.h"
 #include "hlib_variant.h"
 #include "manager_scene_memory.h"
+#include "pc_header_reading_support.h"
 #include "mmsf_LibraryFilterImplForQZ.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
@@ -98,6 +103,14 @@ int mwsDraw(const QString& scene, const QString& output, const QString& pc)
     window.show();
     window.activateWindow();
     mwsWait(300);
+    // The PC folder's rows with their headers, as the tab shows them once
+    // its reading thread has handed them over.
+    const ZORVAN::ZorvanEditorFileManagerAbstractPage* shown =
+        window.form().tabLibraryScene->currentIndex() == 1 ? window.scenePage() : window.libraryPage();
+    if (!LibSceneTest::waitForHeaders(shown->pcModel())) {
+        std::fprintf(stderr, "the PC folder's headers did not come\n");
+        return 1;
+    }
     std::unique_ptr<QMimeData> payload;
     if (scene == QLatin1String("library") || scene == QLatin1String("drag-band")) {
         auto* page = static_cast<ZORVAN::ZorvanEditorFileManagerLibraryPage*>(window.libraryPage());

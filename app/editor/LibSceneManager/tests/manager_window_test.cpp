@@ -21,6 +21,7 @@
 #include "console_bank_support.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStyle>
@@ -158,12 +160,38 @@ protected:
         ConsoleBanks::TearDown();
     }
 
-    void open()
+    // Opens the window; with readHeaders, until the PC folder of the tab
+    // shown has its headers.
+    void open(bool readHeaders = true)
     {
         window = std::make_unique<ZorvanEditorLibrarySceneManagerWnd>();
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (readHeaders) {
+            ASSERT_TRUE(pcHeadersRead());
+        }
+    }
+    // Whether a cell shows its text whole: on the lines its row holds,
+    // broken between words, beside the cell's icon, within its margins.
+    static bool shownWhole(const ZorvanEditorTableView* table, int row, int column)
+    {
+        const QModelIndex index = table->model()->index(row, column);
+        const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        int room = table->columnWidth(column) - 2 * margin - 1;
+        if (!qvariant_cast<QIcon>(index.data(Qt::DecorationRole)).isNull()) {
+            room -= table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table) + margin;
+        }
+        return LibSceneTest::wrappedTextFits(index.data().toString(), table->font(), room,
+                                             static_cast<const QTableView*>(table)->rowHeight(row));
+    }
+    // The PC folder of the tab shown has every header in (its reading
+    // thread hands them over while the events run).
+    bool pcHeadersRead() const
+    {
+        const ZorvanEditorFileManagerAbstractPage* page =
+            form().tabLibraryScene->currentIndex() == 0 ? window->libraryPage() : window->scenePage();
+        return LibSceneTest::waitForHeaders(page->pcModel());
     }
     ZorvanEditorFileManagerLibraryPage* libraryPage() const
     {
@@ -346,15 +374,18 @@ TEST_F(ManagerWindow, TheFormOpensOnTheLibraryTabAndKeepsTheLastTab)
     EXPECT_TRUE(scenePage()->isActive());
 }
 
-// At the size the window opens with, on both tabs, each table shows every
-// header whole and scrolls only where even the headers do not fit. Where
-// not every text fits, the names (a PC file's name, a title) take the room
-// they need before any other text column gets more than its header, and
-// the mark and lock columns are as wide as their pictures, not their
-// default 45 and 60 pixels; among the names, and then among the other
-// columns, one is cut only where its contents do not fit in an even share.
-// The names of this folder and these banks fit, and show whole; the scene
-// bank's number column is as wide as "No." and "A00", not as a long title.
+// At the size the window opens with, on both tabs, a table with room for
+// its headers shows every header whole and never scrolls. Where not every
+// text fits, the names (a PC file's name, a title) take the room they need
+// before any other text column gets more than its header, and the mark and
+// lock columns are as wide as their pictures, not their default 45 and 60
+// pixels; among the names, and then among the other columns, one is cut
+// only where its contents do not fit in an even share. A table without
+// room for every header (the Library tab's nine columns) puts its rows
+// first: it does not scroll, its pictures show whole and its names before
+// anything else. The names of this folder and these banks fit, and show
+// whole; the scene bank's number column is as wide as "No." and "A00", not
+// as a long title.
 TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
 {
     ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("show.qzs")), QStringLiteral("Soundcheck"),
@@ -371,18 +402,7 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
     ASSERT_EQ(window->size(), QSize(945, 693));
     const QPixmap lock(QStringLiteral(":/Editor/LibSceneManager/scn_lock_editor"));
     ASSERT_FALSE(lock.isNull());
-    // Whether a cell shows its text whole: on the lines its row holds,
-    // broken between words, beside the cell's icon, within its margins.
-    const auto shownWhole = [](const ZorvanEditorTableView* table, int row, int column) {
-        const QModelIndex index = table->model()->index(row, column);
-        const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-        int room = table->columnWidth(column) - 2 * margin - 1;
-        if (!qvariant_cast<QIcon>(index.data(Qt::DecorationRole)).isNull()) {
-            room -= table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table) + margin;
-        }
-        return LibSceneTest::wrappedTextFits(index.data().toString(), table->font(), room,
-                                             static_cast<const QTableView*>(table)->rowHeight(row));
-    };
+    const auto shownWhole = &ManagerWindow::shownWhole;
     // Checks a table; whether its names have room: every name column's
     // contents beside every other column's header, as the table measures
     // them. Then every name in view shows whole.
@@ -437,15 +457,42 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
                     head = std::max(head, table->fontMetrics().horizontalAdvance(least) + cellMargins);
                 }
             }
-            EXPECT_GE(w, head) << "header or picture cut";
             floors[c] = head;
             content[c] = std::max(head, needs.value(c));
             headersSum += head;
             sum += w;
             cut = cut || w < content[c];
         }
-        if (headersSum <= table->viewport()->width()) {
-            EXPECT_LE(sum, table->viewport()->width()) << "the table scrolls though its headers fit";
+        // Never a scroll bar at this size.
+        EXPECT_LE(sum, table->viewport()->width()) << "the table scrolls";
+        for (int c = 0; c < columns; ++c) {
+            if (!table->isColumnHidden(c)) {
+                SCOPED_TRACE("column " + std::to_string(c));
+                EXPECT_GE(table->columnWidth(c), headersSum <= table->viewport()->width() ? floors[c] : pictures[c])
+                    << "header or picture cut";
+            }
+        }
+        if (headersSum > table->viewport()->width()) {
+            // The rows first, the names before the other cells: while a
+            // name is cut, every other text column is at its least (a
+            // date's least text, else the header's least section).
+            bool nameCut = false;
+            for (int c = 0; c < columns; ++c) {
+                for (int row = 0; names[c] && row < table->model()->rowCount(); ++row) {
+                    nameCut = nameCut || !shownWhole(table, row, c);
+                }
+            }
+            for (int c = 0; c < columns && nameCut; ++c) {
+                const QString text = table->model()->headerData(c, Qt::Horizontal).toString();
+                const bool pictureCells = text.isEmpty() || text == QLatin1String("Icon") ||
+                                          text == QLatin1String("Color") || text == QLatin1String("Rate");
+                if (!table->isColumnHidden(c) && !names[c] && !pictureCells) {
+                    SCOPED_TRACE("column " + std::to_string(c));
+                    const int least = text == QLatin1String("Date") ? floors[c] : header->minimumSectionSize();
+                    EXPECT_LE(table->columnWidth(c), least) << "wider than its least while a name is cut";
+                }
+            }
+            return !nameCut;
         }
         const QVector<int> measuredFloors = table->columnFloorWidths();
         int namesRoom = 0;
@@ -504,6 +551,7 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
         ZorvanEditorTableView* bank = tab == 1 ? static_cast<ZorvanEditorTableView*>(scenePage()->qzTable())
                                                : libraryPage()->qzTable();
         ASSERT_TRUE(QTest::qWaitFor([&] { return pc->isVisible() && bank->isVisible(); }));
+        ASSERT_TRUE(pcHeadersRead());
         QApplication::processEvents();
         // The Scene tab's PC pane has room for these names, not for every
         // comment and date as well.
@@ -517,6 +565,131 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
     EXPECT_LE(scenes->columnWidth(number), std::max(scenes->horizontalHeader()->sectionSizeHint(number),
                                                     scenes->fontMetrics().horizontalAdvance(QStringLiteral("A00")) +
                                                         margin));
+}
+
+// At the size the window opens with, the Library tab's nine columns leave
+// no room in either pane for every header beside the others: the rows come
+// first. With these files and items every cell shows whole (the names,
+// titles, categories, comments and both lines of every date as text, the
+// icons, colours, marks and locks as their delegates draw them) and neither
+// table scrolls sideways; a header that cannot be whole keeps its whole
+// text as its tool tip. The texts are in the font the rows are made for.
+TEST_F(ManagerWindow, AtItsOpeningSizeTheLibraryTabShowsEveryCellWhole)
+{
+    ASSERT_TRUE(QDir().mkpath(folders.pcPath(QStringLiteral("Festival"))));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("bass.qzp")), "CH",
+                                              QStringLiteral("Bass DI"), QStringLiteral("Others"), QString(), false,
+                                              QDateTime(), QStringLiteral("DirectBox"), QStringLiteral("Blue")));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("keys.qzp")), "STIN",
+                                              QStringLiteral("Keys"), QStringLiteral("Keys"), QString(), true,
+                                              QDateTime(), QStringLiteral("Piano"), QStringLiteral("Green")));
+    ASSERT_NO_FATAL_FAILURE(addLibraryItem(0, QStringLiteral("1.qzp"), "CH", QStringLiteral("Kick In"),
+                                           QStringLiteral("Drums"), QStringLiteral("dry"), false,
+                                           QStringLiteral("Kick"), QStringLiteral("Red")));
+    ASSERT_NO_FATAL_FAILURE(addLibraryItem(0, QStringLiteral("2.qzp"), "CH", QStringLiteral("Lead Vocal"),
+                                           QStringLiteral("Vocal"), QStringLiteral("keep"), true,
+                                           QStringLiteral("DynamicMic"), QStringLiteral("Yellow")));
+    ASSERT_NO_FATAL_FAILURE(addLibraryItem(0, QStringLiteral("3.qzp"), "FXRN", QStringLiteral("Hall Return"),
+                                           QStringLiteral("FXRTN"), QString(), false, QStringLiteral("Effect"),
+                                           QStringLiteral("SkyBlue")));
+    // The texts in the font the manager's rows are made for (two lines of
+    // the application's font at 10 points; the test platform's own is
+    // larger), as on a desktop.
+    struct Font {
+        QFont saved = QApplication::font();
+        Font()
+        {
+            QFont font = saved;
+            font.setPointSize(10);
+            QApplication::setFont(font);
+        }
+        ~Font() { QApplication::setFont(saved); }
+    } font;
+    open();
+    ASSERT_EQ(window->size(), QSize(945, 693));
+    ASSERT_EQ(form().tabLibraryScene->currentIndex(), 0);
+    ZorvanEditorFileManagerLibraryPage* page = libraryPage();
+    ASSERT_EQ(page->refreshQZList(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->fileTable()->isVisible() && page->qzTable()->isVisible(); }));
+    ASSERT_TRUE(pcHeadersRead());
+    QApplication::processEvents();
+    for (ZorvanEditorTableView* table : {page->fileTable(), static_cast<ZorvanEditorTableView*>(page->qzTable())}) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        const QAbstractItemModel* model = table->model();
+        ASSERT_GE(model->rowCount(), 3);
+        int sum = 0;
+        int headers = 0;
+        const QVector<int> floors = table->columnFloorWidths();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            sum += table->isColumnHidden(c) ? 0 : table->columnWidth(c);
+            headers += floors.value(c);
+        }
+        // Not every header fits beside the others: the rows come first.
+        EXPECT_GT(headers, table->viewport()->width());
+        EXPECT_LE(sum, table->viewport()->width()) << "the table scrolls";
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (table->isColumnHidden(c)) {
+                continue;
+            }
+            const QString header = model->headerData(c, Qt::Horizontal).toString();
+            SCOPED_TRACE("column " + std::to_string(c) + " \"" + header.toStdString() + "\"");
+            if (!header.isEmpty()) {
+                EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), header);
+            }
+            QAbstractItemDelegate* delegate = table->itemDelegateForColumn(c);
+            const bool pictures = header.isEmpty() || header == QLatin1String("Icon") ||
+                                  header == QLatin1String("Color") || header == QLatin1String("Rate");
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, c);
+                if (pictures) {
+                    QStyleOptionViewItem option;
+                    option.initFrom(table);
+                    ASSERT_NE(delegate, nullptr);
+                    EXPECT_GE(table->columnWidth(c), delegate->sizeHint(option, index).width())
+                        << "row " << row << ": its picture cut";
+                } else {
+                    EXPECT_TRUE(shownWhole(table, row, c))
+                        << "row " << row << ": \"" << index.data().toString().toStdString() << "\" cut";
+                }
+            }
+        }
+    }
+}
+
+// The window closed while its PC folder's headers are read: the reading
+// stops (the headers still to come are dropped, none fills a row later)
+// and starts again, from where the listing stands, when the window shows
+// again. Deleted while they are read, the window leaves nothing behind
+// that could reach it.
+TEST_F(ManagerWindow, AWindowClosedOrDeletedWhileItsFolderIsReadStopsTheReading)
+{
+    const QString first = folders.pcPath(QStringLiteral("Item0.qzp"));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(first, "CH", QStringLiteral("Kick")));
+    for (int i = 1; i < 1500; ++i) {
+        ASSERT_TRUE(QFile::copy(first, folders.pcPath(QStringLiteral("Item%1.qzp").arg(i))));
+    }
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    const auto* pc = qobject_cast<const ZorvanEditorAbstractFileModel*>(libraryPage()->pcModel()->sourceModel());
+    ASSERT_NE(pc, nullptr);
+    EXPECT_EQ(pc->rowCount(), 1500);
+    window->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pc->isReadingHeaders(); }));
+    const int pending = pc->headersPending();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pc->headersPending(), pending) << "a header came after the window closed";
+    window->show();
+    ASSERT_TRUE(pcHeadersRead());
+    EXPECT_EQ(pc->index(pc->rowCount() - 1, 2).data().toString(), QStringLiteral("Kick"));
+
+    // A window of its own, deleted while its reading goes on.
+    window = std::make_unique<ZorvanEditorLibrarySceneManagerWnd>();
+    window->show();
+    const auto* fresh = qobject_cast<const ZorvanEditorAbstractFileModel*>(libraryPage()->pcModel()->sourceModel());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->rowCount(), 1500);
+    window.reset();
+    QCoreApplication::processEvents();
 }
 
 // The window opens centred over the editor's window, within the screen's

@@ -1,21 +1,26 @@
 // The PC folder model of the library and scene manager: navigation (the
 // drive list, the root, stale paths, the editor's data directory), the
-// folder watch, drag payloads from selected rows of a bare table view, and
-// drops into the pane on real library and scene files of the QZ6, with the
-// file API's fault hook over the drops.
+// folder watch, the item files' headers read on the model's own thread,
+// drag payloads from selected rows of a bare table view, and drops into the
+// pane on real library and scene files of the QZ6, with the file API's
+// fault hook over the drops.
 
 #include "DragDrop/ZorvanEditorDragDrop.h"
 #include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
 #include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
 #include "LibSceneManager/ZorvanEditorSceneFileModel.h"
+#include "LibSceneManager/ZorvanEditorSortFilterModel.h"
 #include "libscene_test_support.h"
 
 #include "fsw_faultinject.h"
 #include "zv_operation_log.h"
 
+#include <QColor>
+#include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QMimeData>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -77,7 +82,7 @@ TEST_F(PcFolderNavigation, TheRootIsListedAgainAndTheDriveListHasNoParent)
     ASSERT_TRUE(model.setCurrentPath(QString()));
     EXPECT_FALSE(model.isWatching());
     EXPECT_FALSE(model.cdUp());
-    ASSERT_TRUE(model.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
     ASSERT_EQ(model.rowCount(), 1);
     const QModelIndex name = model.index(0, ZorvanEditorLibraryFileModel::kColumnFileName);
     EXPECT_EQ(name.data().toString(), QStringLiteral("/"));
@@ -87,7 +92,7 @@ TEST_F(PcFolderNavigation, TheRootIsListedAgainAndTheDriveListHasNoParent)
     // From the drive list a folder that is gone is entered, not watched, and
     // lists nothing.
     ASSERT_TRUE(model.setCurrentPath(path(QStringLiteral("gone"))));
-    ASSERT_TRUE(model.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
     EXPECT_EQ(model.rowCount(), 0);
     // From a folder it is refused.
     ASSERT_TRUE(model.setCurrentPath(dir.path()));
@@ -225,7 +230,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folders.pcPath(QStringLiteral("Takes"))));
         ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Takes/Keys.qzp")), "CH", "Keys"));
         ASSERT_TRUE(model.setCurrentPath(folders.pc()));
-        ASSERT_TRUE(model.refresh());
+        ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
         ASSERT_EQ(model.rowCount(), 3);
     }
     QModelIndex titleOf(const QString& name) const
@@ -313,7 +318,7 @@ TEST_F(PcFolderDrops, CopiesIntoTheOwnFolderGetFreeNames)
     ZorvanEditorSceneFileModel scenes;
     ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("Live.take.qzs")), QStringLiteral("Live")));
     ASSERT_TRUE(scenes.setCurrentPath(folders.pc()));
-    ASSERT_TRUE(scenes.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(scenes));
     std::unique_ptr<QMimeData> scene(
         scenes.mimeData({scenes.index(rowOf(scenes, QStringLiteral("Live.take.qzs")), 2)}));
     ASSERT_TRUE(scenes.dropMimeData(scene.get(), Qt::CopyAction, -1, -1, QModelIndex()));
@@ -353,7 +358,7 @@ TEST_F(PcFolderDrops, APcPayloadMovesOnlyOntoAFolderRow)
         ASSERT_TRUE(ItemFolders::writeLibraryFile(lead, "CH", "Lead"));
         ZorvanEditorLibraryFileModel pane;
         ASSERT_TRUE(pane.setCurrentPath(folder));
-        ASSERT_TRUE(pane.refresh());
+        ASSERT_TRUE(LibSceneTest::refreshAndRead(pane));
         std::unique_ptr<QMimeData> data(pane.mimeData({pane.index(rowOf(pane, QStringLiteral("Lead.qzp")), 2)}));
         ASSERT_NE(data, nullptr);
         const int target =
@@ -459,7 +464,7 @@ TEST_F(PcFolderDrops, ForeignPayloadsAndNamesThatLeaveTheFolderAreRefused)
     }
     // At the drive list there is no target folder.
     ASSERT_TRUE(model.setCurrentPath(QString()));
-    ASSERT_TRUE(model.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
     std::unique_ptr<QMimeData> lead =
         handMade(ZorvanEditorFileManagerMimeData::kKindConsoleLibrary,
                  {item(folders.pcPath(QStringLiteral("Lead.qzp")), QStringLiteral("Lead.qzp"))});
@@ -528,7 +533,7 @@ TEST_F(PcFolderDrops, EveryFailedStepOfADropLeavesTheStateBeforeOrAfter)
                 ASSERT_TRUE(LibSceneTest::writeBytes(p, it.value()));
             }
         }
-        ASSERT_TRUE(model.refresh());
+        ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
     };
     auto drop = [&](const Case& c) {
         QModelIndexList indexes;
@@ -583,6 +588,204 @@ TEST_F(PcFolderDrops, EveryFailedStepOfADropLeavesTheStateBeforeOrAfter)
             }
         }
     }
+}
+
+// A PC folder of library files whose headers the model reads on a thread
+// of its own: copies of one file make folders of hundreds of files quickly.
+class PcFolderHeaders : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(folders.result, 0u); }
+    // count copies of one library file titled title, named stem0.qzp,
+    // stem1.qzp, ... in folder.
+    static void copies(const QString& folder, const QString& stem, int count, const QString& title)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString first = QDir(folder).filePath(stem + QStringLiteral("0.qzp"));
+        ASSERT_TRUE(ItemFolders::writeLibraryFile(first, "CH", title));
+        for (int i = 1; i < count; ++i) {
+            ASSERT_TRUE(QFile::copy(first, QDir(folder).filePath(stem + QString::number(i) + QStringLiteral(".qzp"))));
+        }
+    }
+    // The rows dataChanged named since the spy began.
+    static QSet<int> changedRows(const QSignalSpy& spy)
+    {
+        QSet<int> rows;
+        for (const QList<QVariant>& call : spy) {
+            const QModelIndex top = call.at(0).toModelIndex();
+            const QModelIndex bottom = call.at(1).toModelIndex();
+            EXPECT_EQ(top.column(), 0);
+            for (int r = top.row(); r <= bottom.row(); ++r) {
+                rows.insert(r);
+            }
+        }
+        return rows;
+    }
+
+    ItemFolders folders;
+};
+
+// The listing shows every row at once, before any header is read: the item
+// files' cells stay empty, their header cells cannot be edited and writes
+// to them are refused (a protected file is not known as such yet). Then the
+// headers come, each batch's rows filled (dataChanged over them) before
+// headersArrived, the last one telling that all are in: titles, the
+// protection (greyed, locked), a damaged file's row empty but read. A
+// listing of the unchanged folder keeps the headers read; a file changed
+// since is read again.
+TEST_F(PcFolderHeaders, TheRowsShowAtOnceAndTheHeadersFillThemInBatches)
+{
+    ASSERT_NO_FATAL_FAILURE(copies(folders.pc(), QStringLiteral("Item"), 300, QStringLiteral("Kick")));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Locked.qzp")), "CH",
+                                              QStringLiteral("Locked"), QString(), QString(), true));
+    const QByteArray whole = LibSceneTest::readBytes(folders.pcPath(QStringLiteral("Item0.qzp")));
+    ASSERT_TRUE(LibSceneTest::writeBytes(folders.pcPath(QStringLiteral("Damaged.qzp")), whole.left(whole.size() / 2)));
+    ASSERT_TRUE(QDir().mkpath(folders.pcPath(QStringLiteral("Takes"))));
+    ASSERT_TRUE(LibSceneTest::writeBytes(folders.pcPath(QStringLiteral("Show.qzf")), "project"));
+    const QByteArray locked = LibSceneTest::readBytes(folders.pcPath(QStringLiteral("Locked.qzp")));
+
+    ZorvanEditorLibraryFileModel model;
+    ASSERT_TRUE(model.setCurrentPath(folders.pc()));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy arrived(&model, &ZorvanEditorAbstractFileModel::headersArrived);
+    // The order of the two signals, as they come.
+    QStringList order;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&order] { order << QStringLiteral("rows"); });
+    QObject::connect(&model, &ZorvanEditorAbstractFileModel::headersArrived,
+                     [&order] { order << QStringLiteral("arrived"); });
+    ASSERT_TRUE(model.refresh());
+    // No event has run yet: the rows are there, no header is.
+    ASSERT_EQ(model.rowCount(), 304);
+    EXPECT_EQ(model.headersPending(), 302);
+    const QModelIndex lockedTitle = model.index(rowOf(model, QStringLiteral("Locked.qzp")), 2);
+    const QModelIndex lockedProtect = model.index(lockedTitle.row(), ZorvanEditorLibraryFileModel::kColumnProtect);
+    EXPECT_FALSE(lockedTitle.data().isValid());
+    EXPECT_FALSE(model.flags(lockedTitle) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.isProtected(lockedTitle));
+    EXPECT_FALSE(model.setData(lockedTitle, QStringLiteral("Changed")));
+    EXPECT_FALSE(model.setData(lockedProtect, 0u));
+    EXPECT_EQ(model.toggleProtect(lockedProtect), 0);
+    EXPECT_EQ(LibSceneTest::readBytes(folders.pcPath(QStringLiteral("Locked.qzp"))), locked);
+    // The folder and the project file have nothing to read.
+    EXPECT_EQ(model.index(rowOf(model, QStringLiteral("Takes")), 1).data().toString(), QStringLiteral("Takes"));
+    EXPECT_TRUE(model.flags(model.index(rowOf(model, QStringLiteral("Show.qzf")), 1)) & Qt::ItemIsEditable);
+
+    ASSERT_TRUE(LibSceneTest::waitForHeaders(model));
+    EXPECT_EQ(model.headersPending(), 0);
+    ASSERT_GE(arrived.count(), 1);
+    EXPECT_TRUE(arrived.last().at(0).toBool());
+    for (int i = 0; i + 1 < arrived.count(); ++i) {
+        EXPECT_FALSE(arrived.at(i).at(0).toBool()) << "batch " << i;
+    }
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(order.first(), QStringLiteral("rows"));
+    EXPECT_EQ(order.last(), QStringLiteral("arrived"));
+    // Every item file's row was named by a dataChanged, nothing else.
+    QSet<int> items;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (QFileInfo(model.index(r, 0).data(ZorvanEditorAbstractFileModel::kFilePathRole).toString()).suffix() ==
+            QLatin1String("qzp")) {
+            items.insert(r);
+        }
+    }
+    EXPECT_TRUE(changedRows(changed).contains(items));
+    for (int i = 0; i < 300; i += 37) {
+        SCOPED_TRACE(i);
+        const QModelIndex title = model.index(rowOf(model, QStringLiteral("Item%1.qzp").arg(i)), 2);
+        EXPECT_EQ(title.data().toString(), QStringLiteral("Kick"));
+        EXPECT_TRUE(model.flags(title) & Qt::ItemIsEditable);
+    }
+    EXPECT_EQ(lockedTitle.data().toString(), QStringLiteral("Locked"));
+    EXPECT_TRUE(model.isProtected(lockedTitle));
+    EXPECT_EQ(lockedTitle.data(Qt::BackgroundRole).value<QColor>(), QColor(QStringLiteral("#CCCCCC")));
+    EXPECT_FALSE(model.flags(lockedTitle) & Qt::ItemIsEditable);
+    const QModelIndex damaged = model.index(rowOf(model, QStringLiteral("Damaged.qzp")), 2);
+    EXPECT_FALSE(damaged.data().isValid());
+    EXPECT_EQ(model.index(damaged.row(), ZorvanEditorLibraryFileModel::kColumnProtect).data().toInt(), 0);
+    EXPECT_FALSE(model.setData(damaged, QStringLiteral("Mended")));
+    // Now the protection is known: it is switched.
+    EXPECT_TRUE(model.setData(lockedProtect, 0u));
+    EXPECT_FALSE(model.isProtected(lockedTitle));
+
+    // The same folder again: what was read stays, nothing is read again,
+    // but for a file changed since.
+    const QString changedFile = folders.pcPath(QStringLiteral("Item7.qzp"));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(changedFile, "CH", QStringLiteral("Snare")));
+    {
+        QFile file(changedFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(model.refresh());
+    EXPECT_EQ(model.headersPending(), 1);
+    EXPECT_EQ(model.index(rowOf(model, QStringLiteral("Item8.qzp")), 2).data().toString(), QStringLiteral("Kick"));
+    EXPECT_FALSE(model.index(rowOf(model, QStringLiteral("Item7.qzp")), 2).data().isValid());
+    ASSERT_TRUE(LibSceneTest::waitForHeaders(model));
+    EXPECT_EQ(model.index(rowOf(model, QStringLiteral("Item7.qzp")), 2).data().toString(), QStringLiteral("Snare"));
+}
+
+// The folder changes while its headers are read: the rows are the new
+// folder's and only its headers fill them; nothing of the old folder's
+// reading reaches the model, also once the reading thread is idle.
+TEST_F(PcFolderHeaders, AFolderChangedWhileItsHeadersAreReadShowsOnlyTheNewOne)
+{
+    const QString old = folders.pcPath(QStringLiteral("old"));
+    const QString fresh = folders.pcPath(QStringLiteral("new"));
+    ASSERT_NO_FATAL_FAILURE(copies(old, QStringLiteral("Old"), 400, QStringLiteral("Old")));
+    ASSERT_NO_FATAL_FAILURE(copies(fresh, QStringLiteral("New"), 3, QStringLiteral("New")));
+    ZorvanEditorLibraryFileModel model;
+    ASSERT_TRUE(model.setCurrentPath(old));
+    ASSERT_TRUE(model.refresh());
+    ASSERT_EQ(model.rowCount(), 400);
+    ASSERT_TRUE(model.setCurrentPath(fresh));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(model.refresh());
+    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_TRUE(LibSceneTest::waitForHeaders(model));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReadingHeaders(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.headersPending(), 0);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        EXPECT_EQ(model.index(r, 2).data().toString(), QStringLiteral("New")) << r;
+        EXPECT_TRUE(model.index(r, 0).data(ZorvanEditorAbstractFileModel::kFilePathRole).toString().startsWith(fresh));
+    }
+    for (const int r : changedRows(changed)) {
+        EXPECT_LT(r, 3);
+    }
+}
+
+// Rows sorted by a header's column and filtered by a search text over the
+// titles: before the headers come, no title matches; as they come, the
+// proxy filters and sorts again, so that once they are in, the filter and
+// the order are the headers'.
+TEST_F(PcFolderHeaders, TheOrderAndTheFilterFollowTheHeadersAsTheyCome)
+{
+    ASSERT_NO_FATAL_FAILURE(copies(folders.pc(), QStringLiteral("k"), 150, QStringLiteral("Kilo")));
+    const struct {
+        const char* file;
+        const char* title;
+    } named[] = {{"a.qzp", "Zulu"}, {"b.qzp", "Alpha"}, {"c.qzp", "Mike"}};
+    for (const auto& n : named) {
+        ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QLatin1String(n.file)), "CH", QLatin1String(n.title)));
+    }
+    ZorvanEditorLibraryFileModel model;
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(ZorvanEditorLibraryFileModel::kColumnFileName);
+    sort.setSourceModel(&model);
+    sort.setFilterColumns({ZorvanEditorLibraryFileModel::kColumnFileName, ZorvanEditorLibraryFileModel::kColumnTitle});
+    sort.setSearchText(QStringLiteral("ulu"));
+    ASSERT_TRUE(model.setCurrentPath(folders.pc()));
+    ASSERT_EQ(sort.refresh(), 0);
+    sort.sort(ZorvanEditorLibraryFileModel::kColumnTitle);
+    EXPECT_EQ(sort.rowCount(), 0);
+    ASSERT_TRUE(LibSceneTest::waitForHeaders(model));
+    ASSERT_EQ(sort.rowCount(), 1);
+    EXPECT_EQ(sort.index(0, 2).data().toString(), QStringLiteral("Zulu"));
+    sort.setSearchText(QString());
+    ASSERT_EQ(sort.rowCount(), 153);
+    EXPECT_EQ(sort.index(0, 2).data().toString(), QStringLiteral("Alpha"));
+    EXPECT_EQ(sort.index(1, 2).data().toString(), QStringLiteral("Kilo"));
+    EXPECT_EQ(sort.index(151, 2).data().toString(), QStringLiteral("Mike"));
+    EXPECT_EQ(sort.index(152, 2).data().toString(), QStringLiteral("Zulu"));
 }
 
 }  // namespace

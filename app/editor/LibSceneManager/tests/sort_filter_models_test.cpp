@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -139,6 +140,29 @@ TEST_F(SortFilterModels, TheSearchIsAPlainCaseInsensitiveTextOverTheListedColumn
     }
 }
 
+// A search narrowed and cleared again in a sorted table: the rows it lets
+// in again stand in their sorted places, not after the rows it kept.
+TEST_F(SortFilterModels, ClearingTheSearchKeepsTheRowsSorted)
+{
+    addLibraryItem(0, QStringLiteral("1.qzp"), "CH", QStringLiteral("Mike"));
+    addLibraryItem(0, QStringLiteral("2.qzp"), "CH", QStringLiteral("Zulu"));
+    addLibraryItem(0, QStringLiteral("3.qzp"), "CH", QStringLiteral("Alpha"));
+    SfLibSort sort(&page);
+    ASSERT_EQ(sort.selectBank(0), 0);
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        SCOPED_TRACE(order == Qt::AscendingOrder ? "ascending" : "descending");
+        sort.sort(SfLib::kColumnTitle, order);
+        sort.setSearchText(QStringLiteral("zul"));
+        EXPECT_EQ(sfColumn(sort, SfLib::kColumnTitle), QStringList{QStringLiteral("Zulu")});
+        sort.setSearchText(QString());
+        QStringList sorted{QStringLiteral("Alpha"), QStringLiteral("Mike"), QStringLiteral("Zulu")};
+        if (order == Qt::DescendingOrder) {
+            std::reverse(sorted.begin(), sorted.end());
+        }
+        EXPECT_EQ(sfColumn(sort, SfLib::kColumnTitle), sorted);
+    }
+}
+
 // However the filter text reaches the model - the manager's own search text
 // or any of Qt's filter setters - it is matched as the same plain text.
 TEST_F(SortFilterModels, EveryWayOfSettingTheFilterShowsTheSameRows)
@@ -214,7 +238,7 @@ TEST_F(SortFilterModels, TheMarkColumnNeverSortsAndPcFoldersComeFirstInEitherOrd
     }
     ZORVAN::ZorvanEditorLibraryFileModel pc;
     ASSERT_TRUE(pc.setCurrentPath(folders.pc()));
-    ASSERT_TRUE(pc.refresh());
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(pc));
     ZORVAN::ZorvanEditorSortFilterModelPCFile pcSort(1);
     pcSort.setSourceModel(&pc);
     pcSort.sort(1, Qt::DescendingOrder);
