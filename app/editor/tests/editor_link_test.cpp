@@ -34,8 +34,14 @@
 #include <QNetworkInterface>
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QSignalSpy>
@@ -45,6 +51,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -62,7 +69,9 @@ using EdTest::ConsoleMemory;
 
 // A loopback listener whose accept queue is full (backlog 0 and one filler
 // connection it never accepts): the system drops the opening packets of any
-// further connect to it, which so stays under way until it is given up.
+// further connect to it, which so stays under way until it is given up. The
+// filler is waited for until it lies in the queue (the listener reads as
+// readable then): only a full queue drops the next connect.
 class FullListener {
 public:
     FullListener()
@@ -76,6 +85,10 @@ public:
         if (m_fd < 0 || m_filler < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
             ::listen(m_fd, 0) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
             ::connect(m_filler, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+            return;
+        }
+        pollfd queued{m_fd, POLLIN, 0};
+        if (::poll(&queued, 1, 20000) != 1) {
             return;
         }
         m_port = ntohs(a.sin_port);
@@ -100,26 +113,90 @@ private:
     unsigned short m_port = 0;
 };
 
-// How many TCP sockets of this network namespace are still opening a
-// connection (SYN-SENT) to 127.0.0.1:port, from /proc/net/tcp.
+// How many TCP sockets of this network namespace are opening a connection
+// (SYN-SENT) to 127.0.0.1:port, -1 when the system cannot be asked. Asked of
+// the kernel's socket diagnostics with the state and the port as its own
+// filter: the answer holds every such socket in a few milliseconds, however
+// many other connections the namespace holds. (The text table
+// /proc/net/tcp lists tens of thousands of closed connections of other test
+// programs on a busy machine, takes seconds to read, and QFile::atEnd()
+// answers true part-way through it, where its buffer empties at a line's
+// end.)
 int openingConnectionsTo(unsigned short port)
 {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0) {
         return -1;
     }
-    char wanted[32];
-    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", static_cast<unsigned>(port));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const timeval limit{20, 0};
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+        nlattr filter;
+        inet_diag_bc_op ops[2];  // the remote port equals port (else: past the end, refused)
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = AF_INET;
+    ask.request.sdiag_protocol = IPPROTO_TCP;
+    ask.request.idiag_states = 1u << TCP_SYN_SENT;
+    ask.filter.nla_len = static_cast<std::uint16_t>(sizeof ask.filter + sizeof ask.ops);
+    ask.filter.nla_type = INET_DIAG_REQ_BYTECODE;
+    ask.ops[0] = inet_diag_bc_op{INET_DIAG_BC_D_EQ, sizeof ask.ops, sizeof ask.ops + 4};
+    ask.ops[1] = inet_diag_bc_op{0, 0, port};
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(fd, &ask, sizeof ask, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
+        static_cast<ssize_t>(sizeof ask)) {
+        return -1;
+    }
     int n = 0;
-    (void)table.readLine();  // the heading
-    while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() > 3 && fields.at(2) == wanted && fields.at(3) == "02") {
-            ++n;
+    std::vector<std::uint8_t> answer(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::recv(fd, answer.data(), answer.size(), 0);
+        if (got <= 0) {
+            return -1;
+        }
+        for (std::size_t at = 0; at + sizeof(nlmsghdr) <= static_cast<std::size_t>(got);) {
+            nlmsghdr h{};
+            std::memcpy(&h, answer.data() + at, sizeof h);
+            if (h.nlmsg_len < sizeof h || at + h.nlmsg_len > static_cast<std::size_t>(got)) {
+                return -1;
+            }
+            if (h.nlmsg_type == NLMSG_DONE) {
+                return n;
+            }
+            if (h.nlmsg_type == NLMSG_ERROR) {
+                return -1;
+            }
+            inet_diag_msg m{};
+            if (h.nlmsg_len >= NLMSG_LENGTH(sizeof m)) {
+                std::memcpy(&m, answer.data() + at + NLMSG_HDRLEN, sizeof m);
+                if (m.idiag_state == TCP_SYN_SENT && ntohs(m.id.idiag_dport) == port &&
+                    m.id.idiag_dst[0] == htonl(INADDR_LOOPBACK)) {
+                    ++n;
+                }
+            }
+            at += NLMSG_ALIGN(h.nlmsg_len);
         }
     }
-    return n;
 }
+
+// The link's silence limit for as long as it lives (a test seam; the link's
+// own limit again after it).
+class ElSilenceLimit {
+public:
+    explicit ElSilenceLimit(std::uint32_t ms) { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(ms); }
+    ~ElSilenceLimit() { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(0); }
+    ElSilenceLimit(const ElSilenceLimit&) = delete;
+    ElSilenceLimit& operator=(const ElSilenceLimit&) = delete;
+};
 
 class EditorLink : public EdTest::LinkFixture {
 protected:
@@ -509,6 +586,10 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
 // "Disconnected." only when the link that came up ends.
 TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIsFresh)
 {
+    // The attempt stays under way until the test gives it up: a test thread
+    // that a loaded machine holds back must not find it ended by the link's
+    // silence limit (10 s in state 2) instead.
+    const ElSilenceLimit patient(600000);
     WarningRecorder warnings;
     ASSERT_EQ(warnings.added, 0u);
     FullListener silent;
@@ -522,7 +603,11 @@ TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIs
                                                                       {"Password", digest.c_str()}};
     ASSERT_EQ(send(connect), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 2; }));
-    EXPECT_EQ(openingConnectionsTo(silent.port()), 1);
+    const int opening = openingConnectionsTo(silent.port());
+    if (opening < 0) {
+        GTEST_SKIP() << "the system's socket diagnostics (NETLINK_SOCK_DIAG) cannot be asked";
+    }
+    EXPECT_EQ(opening, 1) << "no connect waits on the full listener in state " << system->sync().editorState();
 
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
@@ -601,10 +686,7 @@ std::vector<std::string> elConnectFailures(const QSignalSpy& spy)
 TEST_F(EditorLink, AConsoleThatTakesTheConnectionAndNeverSpeaksEndsTheAttempt)
 {
     constexpr std::uint32_t kSilenceMs = 1500;
-    struct SilenceLimit {
-        explicit SilenceLimit(std::uint32_t ms) { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(ms); }
-        ~SilenceLimit() { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(0); }
-    } silenceLimit(kSilenceMs);
+    const ElSilenceLimit silenceLimit(kSilenceMs);
     WarningRecorder warnings;
     ASSERT_EQ(warnings.added, 0u);
     MuteListener mute;
