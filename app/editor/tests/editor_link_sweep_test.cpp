@@ -201,15 +201,6 @@ protected:
         EdTest::LinkFixture::TearDown();
         warningsHeard.reset();
     }
-    HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
-    {
-        TMS::AbstractMessage m;
-        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-        for (const auto& t : texts) {
-            r |= m.setString(t.first, t.second);
-        }
-        return r | m.sendWithWaiting("Sync");
-    }
     HResult connect(const char* direction, const std::string& digest)
     {
         return send({{"CommandName", "Connect"},
@@ -228,15 +219,7 @@ protected:
         ASSERT_EQ(config.fields.front().fieldName, "Property");
         config.password = "pw";
         config.originId = 240;
-        const struct {
-            const char* channel;
-            const char* name;
-        } folders[] = {{"S_A", "SceneA"}, {"S_B", "SceneB"}, {"L_A", "LibraryA"}, {"L_B", "LibraryB"}};
-        for (const auto& f : folders) {
-            const std::string path = setup->root + "/console/" + f.name;
-            dctest::writeFile(path + "/.keep", "");
-            config.folders.push_back({f.channel, f.name, path, 1000});
-        }
+        addConsoleFolders(config);
         // Once the console has served its "Property" field (the field is
         // online on its side: the editor has it whole), a row that waits
         // for it ends the connection.
@@ -527,7 +510,7 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
                      },
                      ElsStep::When::Plan, goodDigest, true, "WMID_EDITOR_DISCONNECTED",
                      [this, libraryName, &libraryBytes](Way) {
-                         QFile file(QString::fromStdString(setup->root + "/console/LibraryA/" + *libraryName));
+                         QFile file(QString::fromStdString(consoleFolder("LibraryA") + "/" + *libraryName));
                          if (file.open(QIODevice::ReadOnly)) {
                              EXPECT_EQ(file.size(), static_cast<qint64>(libraryBytes.size()))
                                  << "part of a library lies in the console's bank";

@@ -214,15 +214,6 @@ protected:
         ASSERT_EQ(peer.start(config), 0u);
         ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
     }
-    HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
-    {
-        TMS::AbstractMessage m;
-        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-        for (const auto& t : texts) {
-            r |= m.setString(t.first, t.second);
-        }
-        return r | m.sendWithWaiting("Sync");
-    }
     // The sync thread on the loopback adapter, its unit made.
     void useLoopback()
     {
@@ -1163,15 +1154,7 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     ComControl::ConsolePeerConfig config;
     config.fields = console.peerFields();
     config.originId = 240;
-    const struct {
-        const char* channel;
-        const char* name;
-    } folders[] = {{"S_A", "SceneA"}, {"S_B", "SceneB"}, {"L_A", "LibraryA"}, {"L_B", "LibraryB"}};
-    for (const auto& f : folders) {
-        const std::string path = setup->root + "/console/" + f.name;
-        dctest::writeFile(path + "/.keep", "");
-        config.folders.push_back({f.channel, f.name, path, 1000});
-    }
+    addConsoleFolders(config);
     for (int i = 1; i <= 12; ++i) {
         char name[16] = {};
         std::snprintf(name, sizeof name, "a%02d.qzp", i);
@@ -1186,7 +1169,7 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
         for (int i = 1; i <= 12; ++i) {
             char name[16] = {};
             std::snprintf(name, sizeof name, "a%02d.qzp", i);
-            QFile file(QString::fromStdString(setup->root + "/console/LibraryA/" + name));
+            QFile file(QString::fromStdString(consoleFolder("LibraryA") + "/" + name));
             if (!file.open(QIODevice::ReadOnly) || file.readAll() != QByteArray(4000, static_cast<char>('a' + i))) {
                 return false;
             }
@@ -1194,7 +1177,7 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
         return true;
     };
     EXPECT_TRUE(EdTest::waitFor(arrived, 20000));
-    EXPECT_FALSE(dctest::fileExists(setup->root + "/console/LibraryA/notes.txt"));
+    EXPECT_FALSE(dctest::fileExists(consoleFolder("LibraryA") + "/notes.txt"));
     // Once settled, this editor's counters are 0 again, and the console has
     // been told so last (the link writes the counters, then tells them).
     const char* const base = "/ConsoleStatus/CommSession:0/DirSyncTo:0/";
@@ -1237,7 +1220,7 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     ASSERT_TRUE(EdTest::waitFor([&] { return consoleBankB() > 0; }));
     dctest::writeFile(setup->user("/Library/BankB/b01.qzp"), "later");
     EXPECT_TRUE(
-        EdTest::waitFor([&] { return dctest::fileExists(setup->root + "/console/LibraryB/b01.qzp"); }, 20000));
+        EdTest::waitFor([&] { return dctest::fileExists(consoleFolder("LibraryB") + "/b01.qzp"); }, 20000));
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
@@ -1289,7 +1272,7 @@ TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
                                             setup->user("/Library/BankA"), setup->user("/Library/BankB")};
 
     // The console's folders, one hostile file in each.
-    const std::string root = setup->root + "/console/";
+    const std::string root = consoleFolder("");
     dctest::writeFile(root + "SceneA/Scene01.qzs", "junk, not a scene of this console");
     dctest::writeFile(root + "SceneB/Big.qzs", std::string(4096, 'b'));
     {
