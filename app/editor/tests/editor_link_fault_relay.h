@@ -14,9 +14,13 @@
 // The relay's connection to the stand-in is closed at once in each way, so
 // that the stand-in is free for the next connection.
 //
+// Each connection's end is recorded, whoever ended it (the plan, the editor,
+// the console, a failed write): a test that waits for a step says how the
+// connection ended instead when the step never came.
+//
 // Threads: one relay thread moves the bytes and acts; arm, act, faulted,
-// faultUs and the frame counts may be called from any thread. onFault runs
-// on the relay thread, as the fault happens.
+// faultUs, the waits, ending and the frame counts may be called from any
+// thread. onFault runs on the relay thread, as the fault happens.
 
 #include "editor_loopback_relay.h"
 
@@ -102,11 +106,33 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_faultUs;
     }
-    // Waits until the armed connection has ended (bounded).
+    // Waits until the armed connection has ended by its plan (bounded).
     bool waitFaulted(int timeoutMs)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_faulted; });
+    }
+    // Waits until the connection under way has ended, in whatever way
+    // (bounded); true at once when none is under way.
+    bool waitEnded(int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_serving; });
+    }
+    // How the last connection taken ended (or that it is under way, or that
+    // none came), with the frames it passed each way.
+    std::string ending()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::uint32_t passed[2] = {0, 0};
+        for (int d = 0; d < 2; ++d) {
+            for (const auto& entry : m_counts[d]) {
+                passed[d] += entry.second;
+            }
+        }
+        return (m_ending.empty() ? std::string("no connection came to the relay") : m_ending) + " (frames passed: " +
+               std::to_string(passed[kToConsole]) + " to the console, " + std::to_string(passed[kToEditor]) +
+               " to the editor)";
     }
     // Frames of the connection under way (or the last one) that went in
     // direction d on channel tag.
@@ -178,7 +204,23 @@ private:
         if (onFault) {
             onFault();
         }
+        ended("ended by the plan");
+    }
+    // Records how the connection under way ended and tells the waits.
+    void ended(const std::string& how)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_serving) {
+                m_ending = how;
+                m_serving = false;
+            }
+        }
         m_changed.notify_all();
+    }
+    static std::string failure(const char* what, int error)
+    {
+        return std::string(what) + " (" + std::strerror(error) + ")";
     }
 
     // Passes on the whole frames that wait on from, until the plan picks
@@ -210,6 +252,8 @@ private:
                 break;
             }
             if (!LoopbackRelay::sendAll(to, h, 8 + payload)) {
+                ended(failure(d == kToConsole ? "a write to the console failed" : "a write to the editor failed",
+                              errno));
                 alive = false;
                 break;
             }
@@ -229,6 +273,8 @@ private:
             m_armedOnFault = nullptr;
             m_counts[0].clear();
             m_counts[1].clear();
+            m_serving = true;
+            m_ending = "under way";
         }
         m_actNow.store(false);
         int editor = editorFd;
@@ -239,6 +285,7 @@ private:
         }
         console = m_relay.connectConsole();
         if (console < 0) {
+            ended(failure("the relay could not connect to the console", errno));
             closeFd(editor);
             return;
         }
@@ -268,6 +315,9 @@ private:
                 }
                 const ssize_t n = ::recv(sides[d].fd, buffer.data(), buffer.size(), 0);
                 if (n <= 0) {
+                    const char* side = d == kToConsole ? "the editor" : "the console";
+                    ended(n == 0 ? std::string(side) + " closed the connection"
+                                 : failure((std::string(side) + "'s end failed").c_str(), errno));
                     alive = false;
                     break;
                 }
@@ -280,6 +330,7 @@ private:
                 break;
             }
         }
+        ended("the relay stopped");
         closeFd(console);
         closeFd(editor);
     }
@@ -348,6 +399,8 @@ private:
     bool m_faulted = false;                // under m_mutex
     std::uint64_t m_faultUs = 0;           // under m_mutex
     std::vector<std::pair<std::string, std::uint32_t>> m_counts[2];  // under m_mutex
+    bool m_serving = false;                                          // under m_mutex
+    std::string m_ending;                                            // under m_mutex
     // Relay thread only.
     Plan m_plan;
     int m_closing = -1;

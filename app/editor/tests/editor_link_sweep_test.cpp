@@ -17,6 +17,7 @@
 #include "ZorvanClientLinkRules.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "comctrl_MmsFieldFacade.h"
+#include "dbgc_console.h"
 #include "devctrl_Broker.h"
 #include "mms_Field.h"
 #include "wmsg_WarningManager.h"
@@ -33,9 +34,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -91,6 +92,47 @@ public:
 private:
     std::mutex m_lock;
     std::vector<std::string> m_shown;
+};
+
+// Ends the relay's connection where the editor's "Sync" thread logs that
+// the console's check refused the link: that thread then holds the refusal
+// half a second before it closes the connection, and here it goes on only
+// once the relay has ended the connection (or the connection has ended
+// otherwise). So the console goes while the editor holds its refusal, however
+// late a loaded machine runs the relay's thread. Registered for one
+// attempt; the output channel is called on the printing thread with the
+// console output lock held, which the relay's thread never takes.
+class ElsActOnRefusal : public DBGC::IOutputChannel {
+public:
+    explicit ElsActOnRefusal(LinkFaultRelay& relay) : m_relay(relay)
+    {
+        registered = dbgc_addOutputChannel(this) == 0u;
+    }
+    ~ElsActOnRefusal() override
+    {
+        if (registered) {
+            (void)dbgc_removeOutputChannel(this);
+        }
+    }
+    ElsActOnRefusal(const ElsActOnRefusal&) = delete;
+    ElsActOnRefusal& operator=(const ElsActOnRefusal&) = delete;
+    HResult write(const char* text, std::uint32_t length) override
+    {
+        static const std::string kRefused = "the console refused the link";
+        if (m_acted || text == nullptr || std::string(text, length).find(kRefused) == std::string::npos) {
+            return 0;
+        }
+        m_acted = true;
+        m_relay.act();
+        (void)m_relay.waitEnded(60000);
+        return 0;
+    }
+
+    bool registered = false;
+
+private:
+    LinkFaultRelay& m_relay;
+    bool m_acted = false;  // under the console output lock
 };
 
 // The whole image of a memory field.
@@ -556,34 +598,25 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
             }
         });
         actOnProperty.store(step.when == ElsStep::When::PropertyServed);
+        std::unique_ptr<ElsActOnRefusal> onRefusal;
+        if (step.when == ElsStep::When::CheckRefused) {
+            onRefusal = std::make_unique<ElsActOnRefusal>(*relay);
+            ASSERT_TRUE(onRefusal->registered);
+        }
         ZORVAN::ZorvanClientSyncThread::setConsolePort(relay->port());
         ASSERT_EQ(connect("ClientToServer", step.digest), 0u);
         if (step.when == ElsStep::When::StateSix) {
             ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000))
                 << "state " << system->sync().editorState() << ", failure "
                 << static_cast<int>(system->sync().lastConnectFailure()) << ", told "
-                << ::testing::PrintToString(toldOf(messages));
+                << ::testing::PrintToString(toldOf(messages)) << "; the relay's connection: " << relay->ending();
             relay->act();
-        } else if (step.when == ElsStep::When::CheckRefused) {
-            // The link holds the refusal half a second before it closes: a
-            // thread of its own watches for it (the test's thread, which
-            // serves the GUI's events as it waits, can come too late for
-            // that half second on a loaded machine).
-            const ZORVAN::ZorvanClientSyncThread& sync = system->sync();
-            std::thread watcher([&sync, this] {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (sync.lastConnectFailure() == ZORVAN::ZorvanClientSyncThread::ConnectFailure::None &&
-                       std::chrono::steady_clock::now() < until) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                relay->act();
-            });
-            const bool faulted = relay->waitFaulted(60000);
-            watcher.join();
-            ASSERT_TRUE(faulted) << "the step was never reached: state " << system->sync().editorState();
         }
-        ASSERT_TRUE(relay->waitFaulted(60000)) << "the step was never reached: state "
-                                               << system->sync().editorState();
+        ASSERT_TRUE(relay->waitFaulted(60000))
+            << "the step was never reached: state " << system->sync().editorState() << ", failure "
+            << static_cast<int>(system->sync().lastConnectFailure()) << ", told "
+            << ::testing::PrintToString(toldOf(messages)) << "; the relay's connection: " << relay->ending();
+        onRefusal.reset();
         // Back at 0 since the console went (not still at the 0 of the row
         // before, which a "Connect" not yet served leaves).
         const std::uint64_t faultUs = relay->faultUs();
