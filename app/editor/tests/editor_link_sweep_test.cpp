@@ -425,8 +425,11 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
                          return p;
                      },
                      ElsStep::When::Plan, goodDigest, false, "lost", nullptr,
-                     // The vanished console of the issue this link once
-                     // waited for without end: here at the real limit.
+                     // A console that takes the connection and then never
+                     // says a word is given up by the link's own silence
+                     // limit (10 s), the one a user's link runs with, not
+                     // the short one of this test: the one row that holds
+                     // the real limit end to end.
                      way == Way::Vanish});
     steps.push_back({"property memory served", nullptr, nullptr, nullptr, ElsStep::When::PropertyServed, goodDigest,
                      false, "lost", nullptr});
