@@ -1145,6 +1145,29 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
+// Writes a library file of this console's kind at path: a block container
+// of type "Preset" whose one block is size bytes of padding of fill (a
+// library without contents, which the editor's library list reads as one).
+HResult elWriteLibrary(const std::string& path, std::uint8_t id, std::size_t size, char fill)
+{
+    FILECACHE::MBDF container;
+    const std::uint8_t containerId[16] = {id};
+    FILECACHE::MBDFAbstractBlock padding;
+    padding.setKind("#PAD");
+    const std::vector<std::uint8_t> body(size, static_cast<std::uint8_t>(fill));
+    HResult r = container.create("Preset", "QZ", 0x56040000u, containerId, sizeof containerId);
+    r |= padding.setBody(body.data(), static_cast<std::uint32_t>(body.size()));
+    r |= container.addBlock<FILECACHE::MBDFAbstractBlock>(FILECACHE::MBDF::npos, padding);
+    return r | container.save(path.c_str(), nullptr, nullptr);
+}
+
+// The whole content of a file ("" when it cannot be read).
+QByteArray elFileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
 {
     ConsoleMemory& console = consoleMemory();
@@ -1158,7 +1181,9 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     for (int i = 1; i <= 12; ++i) {
         char name[16] = {};
         std::snprintf(name, sizeof name, "a%02d.qzp", i);
-        dctest::writeFile(setup->user("/Library/BankA/") + name, std::string(4000, static_cast<char>('a' + i)));
+        ASSERT_EQ(elWriteLibrary(setup->user("/Library/BankA/") + name, static_cast<std::uint8_t>(i), 4000,
+                                 static_cast<char>('a' + i)),
+                  0u);
     }
     dctest::writeFile(setup->user("/Library/BankA/notes.txt"), "not a library");
     ASSERT_EQ(peer.start(config), 0u);
@@ -1169,8 +1194,8 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
         for (int i = 1; i <= 12; ++i) {
             char name[16] = {};
             std::snprintf(name, sizeof name, "a%02d.qzp", i);
-            QFile file(QString::fromStdString(consoleFolder("LibraryA") + "/" + name));
-            if (!file.open(QIODevice::ReadOnly) || file.readAll() != QByteArray(4000, static_cast<char>('a' + i))) {
+            const QByteArray mine = elFileBytes(setup->user("/Library/BankA/") + name);
+            if (mine.isEmpty() || elFileBytes(consoleFolder("LibraryA") + "/" + name) != mine) {
                 return false;
             }
         }
@@ -1275,18 +1300,8 @@ TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
     const std::string root = consoleFolder("");
     dctest::writeFile(root + "SceneA/Scene01.qzs", "junk, not a scene of this console");
     dctest::writeFile(root + "SceneB/Big.qzs", std::string(4096, 'b'));
-    {
-        FILECACHE::MBDF container;
-        const std::uint8_t id[16] = {1};
-        FILECACHE::MBDFAbstractBlock padding;
-        padding.setKind("#PAD");
-        const std::vector<std::uint8_t> body(11u << 20, 0x5A);
-        ASSERT_EQ(container.create("Preset", "QZ", 0x56040000u, id, sizeof id), 0u);
-        ASSERT_EQ(padding.setBody(body.data(), static_cast<std::uint32_t>(body.size())), 0u);
-        ASSERT_EQ(container.addBlock<FILECACHE::MBDFAbstractBlock>(FILECACHE::MBDF::npos, padding), 0u);
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "LibraryA")));
-        ASSERT_EQ(container.save((root + "LibraryA/Huge.qzp").c_str(), nullptr, nullptr), 0u);
-    }
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "LibraryA")));
+    ASSERT_EQ(elWriteLibrary(root + "LibraryA/Huge.qzp", 1, 11u << 20, 0x5A), 0u);
     dctest::writeFile(root + "LibraryB/Long.qzp", std::string(5000, 'l'));
     LyingConsoleFiles lyingScenes;
     LyingConsoleFiles lyingLibraries;
