@@ -4,6 +4,7 @@
 
 #include "comctrl_test_field.h"
 #include "comctrl_test_loop.h"
+#include "comctrl_test_relay.h"
 #include "comctrl_test_util.h"
 #include "vsock.h"
 
@@ -377,19 +378,12 @@ class LoopSlowReadingRelay {
 public:
   explicit LoopSlowReadingRelay(unsigned short consolePort) : m_ConsolePort(consolePort)
   {
-    m_Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    // Set before listening: the accepted socket takes it, and its window
-    // scale is chosen from it.
-    if (m_Listener < 0 || !smallReceiveBuffer(m_Listener) ||
-        ::bind(m_Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_Listener, 1) != 0 ||
-        ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+    unsigned short port = 0;
+    m_Listener = comCoreLoopbackListener(1, &port, kReceiveBuffer);
+    if (m_Listener < 0) {
       return;
     }
-    m_Port = ntohs(a.sin_port);
+    m_Port = port;
     m_Thread = std::thread([this] { run(); });
   }
   ~LoopSlowReadingRelay()
@@ -411,24 +405,16 @@ public:
   bool ended() const { return m_Ended.load(); }
 
 private:
-  static bool smallReceiveBuffer(int fd)
-  {
-    const int size = 4096;
-    return ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) == 0;
-  }
+  static constexpr int kReceiveBuffer = 4096;
+
   void run()
   {
     pollfd listening{m_Listener, POLLIN, 0};
     while (!m_Stop.load() && ::poll(&listening, 1, 50) <= 0) {
     }
     const int editor = m_Stop.load() ? -1 : ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
-    const int console = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(m_ConsolePort);
-    if (editor >= 0 && console >= 0 && smallReceiveBuffer(console) &&
-        ::connect(console, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const int console = editor >= 0 ? comCoreConnectLoopback(m_ConsolePort, kReceiveBuffer) : -1;
+    if (console >= 0) {
       pass(editor, console);
     }
     m_Ended.store(true);
