@@ -594,15 +594,18 @@ TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIs
                                                                       {"Password", digest.c_str()}};
     ASSERT_EQ(send(connect), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 2; }));
+    // Where the system's socket diagnostics cannot be asked (-1), the
+    // sockets are not counted; the rest of the test holds all the same.
     const int opening = openingConnectionsTo(silent.port());
-    if (opening < 0) {
-        GTEST_SKIP() << "the system's socket diagnostics (NETLINK_SOCK_DIAG) cannot be asked";
+    if (opening >= 0) {
+        EXPECT_EQ(opening, 1) << "no connect waits on the full listener in state " << system->sync().editorState();
     }
-    EXPECT_EQ(opening, 1) << "no connect waits on the full listener in state " << system->sync().editorState();
 
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
-    EXPECT_EQ(openingConnectionsTo(silent.port()), 0) << "the given-up attempt's socket is still open";
+    if (opening >= 0) {
+        EXPECT_EQ(openingConnectionsTo(silent.port()), 0) << "the given-up attempt's socket is still open";
+    }
 
     ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
