@@ -277,12 +277,21 @@ protected:
         ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
         ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
     }
+    // Waits until the stand-in has let go of the editor's last connection.
+    // It has room for one editor: a connection that comes while it still
+    // holds the last one (whose close its thread, on a loaded machine, has
+    // not yet handled) it closes at once, and the editor would hear a
+    // console that ended the attempt.
+    void waitForFreeStandIn()
+    {
+        ASSERT_TRUE(EdTest::waitFor([&] { return !peer.isConnected(); }, 20000)) << "the stand-in is still busy";
+    }
     // A "Connect" straight to the stand-in reaches state 6 and ends again,
     // told "Disconnected." once.
     void connectToSixAndBack()
     {
         const int toldBefore = warningsHeard->count("WMID_EDITOR_DISCONNECTED");
-        ASSERT_TRUE(EdTest::waitFor([&] { return !peer.isConnected(); }, 20000)) << "the stand-in is still busy";
+        ASSERT_NO_FATAL_FAILURE(waitForFreeStandIn());
         ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
         ASSERT_EQ(connect("ClientToServer", goodDigest), 0u);
         ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000))
@@ -606,6 +615,7 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
             onRefusal = std::make_unique<ElsActOnRefusal>(*relay);
             ASSERT_TRUE(onRefusal->registered);
         }
+        ASSERT_NO_FATAL_FAILURE(waitForFreeStandIn());
         ZORVAN::ZorvanClientSyncThread::setConsolePort(relay->port());
         ASSERT_EQ(connect("ClientToServer", step.digest), 0u);
         if (step.when == ElsStep::When::StateSix) {
