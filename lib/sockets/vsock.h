@@ -255,6 +255,10 @@ struct VSockBuffer {
 // Diagnostics: how many times, since the process started, an operation has
 // woken the service's worker to watch its sockets anew.
 [[nodiscard]] std::uint64_t vsock_workerWakeCount();
+// Diagnostics: how many times, since the process started, vsock_close has
+// refused to close a listener that holds accepted connections, counted as
+// the refusal begins (before it waits for the worker's round under way).
+[[nodiscard]] std::uint64_t vsock_listenerClosesRefused();
 
 // ---------------------------------------------------------------------------
 // Addresses (no service needed)

@@ -199,6 +199,7 @@ VSockService& vsockService()
 }
 
 std::atomic<std::uint64_t> g_vsockWorkerWakes{0};
+std::atomic<std::uint64_t> g_vsockListenerClosesRefused{0};
 
 thread_local bool t_vsockInCallback = false;
 
@@ -1127,6 +1128,7 @@ VSockResult vsock_close(int id)
     // listener open and can close it before it tries again.
     const std::uint64_t round = g.pollStarted;
     lock.unlock();
+    g_vsockListenerClosesRefused.fetch_add(1, std::memory_order_relaxed);
     vsockAwaitPollRelease(round);
     return VSOCK_E_OBJ;
   }
@@ -1192,6 +1194,11 @@ VSockResult vsock_close(int id)
 int vsock_connectOsError() { return t_vsockConnectOsError; }
 
 std::uint64_t vsock_workerWakeCount() { return g_vsockWorkerWakes.load(std::memory_order_relaxed); }
+
+std::uint64_t vsock_listenerClosesRefused()
+{
+  return g_vsockListenerClosesRefused.load(std::memory_order_relaxed);
+}
 
 VSockResult vsock_isOpen(int id)
 {

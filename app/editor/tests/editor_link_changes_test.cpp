@@ -7,18 +7,15 @@
 
 #include "editor_console_memory.h"
 #include "editor_link_fixture.h"
+#include "editor_loopback_relay.h"
 
 #include "ZorvanClientLinkRules.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "comctrl_MmsFieldFacade.h"
 #include "devctrl_Broker.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -37,41 +34,18 @@ namespace {
 std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> elcLoopbackOnly() { return {{"lo", "127.0.0.1"}}; }
 
 // A TCP relay on 127.0.0.1 between the editor and the console: it passes
-// every byte on and keeps those the editor sends.
+// every byte of the first connection on and keeps those the editor sends.
 class ElcRelay {
 public:
-    explicit ElcRelay(unsigned short consolePort) : m_consolePort(consolePort)
+    explicit ElcRelay(unsigned short consolePort) : m_relay(consolePort, 1)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(m_listener, 1) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
-            ::pipe2(m_stop, O_CLOEXEC) != 0) {
-            return;
-        }
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { run(); });
+        m_relay.start([this] { run(); });
     }
-    ~ElcRelay()
-    {
-        if (m_thread.joinable()) {
-            const char one = 1;
-            (void)!::write(m_stop[1], &one, 1);
-            m_thread.join();
-        }
-        for (int fd : {m_listener, m_stop[0], m_stop[1]}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    }
+    ~ElcRelay() { m_relay.stop(); }
     ElcRelay(const ElcRelay&) = delete;
     ElcRelay& operator=(const ElcRelay&) = delete;
 
-    unsigned short port() const { return m_port; }
+    unsigned short port() const { return m_relay.port(); }
     // The bytes the editor sent so far.
     std::vector<std::uint8_t> sent()
     {
@@ -82,31 +56,24 @@ public:
 private:
     void run()
     {
-        pollfd wait[2] = {{m_listener, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        if (::poll(wait, 2, -1) <= 0 || (wait[1].revents & POLLIN) != 0) {
+        pollfd wait[2] = {{m_relay.listener(), POLLIN, 0}, {m_relay.wake(), POLLIN, 0}};
+        if (::poll(wait, 2, -1) <= 0 || m_relay.stopping()) {
             return;
         }
-        const int editor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        const int console = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(m_consolePort);
-        if (editor >= 0 && console >= 0 && ::connect(console, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        int editor = ::accept4(m_relay.listener(), nullptr, nullptr, SOCK_CLOEXEC);
+        int console = editor >= 0 ? m_relay.connectConsole() : -1;
+        if (console >= 0) {
             pass(editor, console);
         }
-        for (int fd : {editor, console}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
+        EdTest::LoopbackRelay::closeFd(editor);
+        EdTest::LoopbackRelay::closeFd(console);
     }
     void pass(int editor, int console)
     {
         std::vector<std::uint8_t> buffer(1 << 16);
         for (;;) {
-            pollfd p[3] = {{editor, POLLIN, 0}, {console, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-            if (::poll(p, 3, -1) <= 0 || (p[2].revents & POLLIN) != 0) {
+            pollfd p[3] = {{editor, POLLIN, 0}, {console, POLLIN, 0}, {m_relay.wake(), POLLIN, 0}};
+            if (::poll(p, 3, -1) <= 0 || m_relay.stopping()) {
                 return;
             }
             for (int side = 0; side < 2; ++side) {
@@ -121,25 +88,16 @@ private:
                     std::lock_guard<std::mutex> guard(m_lock);
                     m_sent.insert(m_sent.end(), buffer.begin(), buffer.begin() + n);
                 }
-                for (ssize_t done = 0; done < n;) {
-                    const ssize_t w = ::send(p[1 - side].fd, buffer.data() + done, static_cast<std::size_t>(n - done),
-                                             MSG_NOSIGNAL);
-                    if (w <= 0) {
-                        return;
-                    }
-                    done += w;
+                if (!EdTest::LoopbackRelay::sendAll(p[1 - side].fd, buffer.data(), static_cast<std::size_t>(n))) {
+                    return;
                 }
             }
         }
     }
 
-    unsigned short m_consolePort;
-    int m_listener = -1;
-    int m_stop[2] = {-1, -1};
-    unsigned short m_port = 0;
-    std::thread m_thread;
     std::mutex m_lock;
-    std::vector<std::uint8_t> m_sent;
+    std::vector<std::uint8_t> m_sent;  // under m_lock
+    EdTest::LoopbackRelay m_relay;     // last: its thread uses the members above
 };
 
 // The frames of a stretch of the link's byte stream (4-character tag,
@@ -328,15 +286,6 @@ protected:
     {
         ZORVAN::ZorvanClientSyncThread::setTickSendsChanges(true);
         EdTest::LinkFixture::TearDown();
-    }
-    HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
-    {
-        TMS::AbstractMessage m;
-        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-        for (const auto& t : texts) {
-            r |= m.setString(t.first, t.second);
-        }
-        return r | m.sendWithWaiting("Sync");
     }
     // The stand-in console with the whole QZ6 memory.
     void startConsole(EdTest::ConsoleMemory& console)

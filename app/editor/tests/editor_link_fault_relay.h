@@ -14,16 +14,18 @@
 // The relay's connection to the stand-in is closed at once in each way, so
 // that the stand-in is free for the next connection.
 //
+// Each connection's end is recorded, whoever ended it (the plan, the editor,
+// the console, a failed write): a test that waits for a step says how the
+// connection ended instead when the step never came.
+//
 // Threads: one relay thread moves the bytes and acts; arm, act, faulted,
-// faultUs and the frame counts may be called from any thread. onFault runs
-// on the relay thread, as the fault happens.
+// faultUs, the waits, ending and the frame counts may be called from any
+// thread. onFault runs on the relay thread, as the fault happens.
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
+#include "editor_loopback_relay.h"
+
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -65,39 +67,16 @@ public:
         bool inside = false;
     };
 
-    explicit LinkFaultRelay(unsigned short consolePort) : m_consolePort(consolePort)
+    explicit LinkFaultRelay(unsigned short consolePort) : m_relay(consolePort, 4)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(m_listener, 4) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
-            ::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-            return;
-        }
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { run(); });
+        m_relay.start([this] { run(); });
     }
-    ~LinkFaultRelay()
-    {
-        if (m_thread.joinable()) {
-            m_stop.store(true);
-            poke();
-            m_thread.join();
-        }
-        for (int fd : {m_listener, m_wake[0], m_wake[1]}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    }
+    ~LinkFaultRelay() { m_relay.stop(); }
     LinkFaultRelay(const LinkFaultRelay&) = delete;
     LinkFaultRelay& operator=(const LinkFaultRelay&) = delete;
 
     // 0 when the relay could not be set up.
-    unsigned short port() const { return m_port; }
+    unsigned short port() const { return m_relay.port(); }
 
     // The plan for the next connection taken (a connection under way keeps
     // its own).
@@ -113,7 +92,7 @@ public:
     void act()
     {
         m_actNow.store(true);
-        poke();
+        m_relay.poke();
     }
     // The armed connection has ended (and when, in microseconds of the
     // steady clock).
@@ -127,11 +106,33 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_faultUs;
     }
-    // Waits until the armed connection has ended (bounded).
+    // Waits until the armed connection has ended by its plan (bounded).
     bool waitFaulted(int timeoutMs)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_faulted; });
+    }
+    // Waits until the connection under way has ended, in whatever way
+    // (bounded); true at once when none is under way.
+    bool waitEnded(int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_serving; });
+    }
+    // How the last connection taken ended (or that it is under way, or that
+    // none came), with the frames it passed each way.
+    std::string ending()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::uint32_t passed[2] = {0, 0};
+        for (int d = 0; d < 2; ++d) {
+            for (const auto& entry : m_counts[d]) {
+                passed[d] += entry.second;
+            }
+        }
+        return (m_ending.empty() ? std::string("no connection came to the relay") : m_ending) + " (frames passed: " +
+               std::to_string(passed[kToConsole]) + " to the console, " + std::to_string(passed[kToEditor]) +
+               " to the editor)";
     }
     // Frames of the connection under way (or the last one) that went in
     // direction d on channel tag.
@@ -153,24 +154,7 @@ private:
         std::vector<std::uint8_t> in;  // received, not yet passed on
     };
 
-    void poke()
-    {
-        const char one = 1;
-        (void)!::write(m_wake[1], &one, 1);
-    }
-    void drainWake()
-    {
-        char buffer[64];
-        while (::read(m_wake[0], buffer, sizeof buffer) > 0) {
-        }
-    }
-    static void closeFd(int& fd)
-    {
-        if (fd >= 0) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
+    static void closeFd(int& fd) { LoopbackRelay::closeFd(fd); }
     std::uint32_t countFrame(Direction d, const std::string& tag)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -182,18 +166,6 @@ private:
         m_counts[d].push_back({tag, 1});
         return 0;
     }
-    static bool sendAll(int fd, const std::uint8_t* data, std::size_t size)
-    {
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t w = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
-            if (w <= 0) {
-                return false;
-            }
-            done += static_cast<std::size_t>(w);
-        }
-        return true;
-    }
-
     // Ends the connection in the plan's way; the editor's socket stays with
     // the relay for as long as the way asks (a vanished one until the next
     // connection or the relay's end).
@@ -232,7 +204,23 @@ private:
         if (onFault) {
             onFault();
         }
+        ended("ended by the plan");
+    }
+    // Records how the connection under way ended and tells the waits.
+    void ended(const std::string& how)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_serving) {
+                m_ending = how;
+                m_serving = false;
+            }
+        }
         m_changed.notify_all();
+    }
+    static std::string failure(const char* what, int error)
+    {
+        return std::string(what) + " (" + std::strerror(error) + ")";
     }
 
     // Passes on the whole frames that wait on from, until the plan picks
@@ -257,13 +245,15 @@ private:
             }
             if (m_plan.before && m_plan.before(frame)) {
                 if (m_plan.inside) {
-                    (void)sendAll(to, h, 8 + payload / 2);
+                    (void)LoopbackRelay::sendAll(to, h, 8 + payload / 2);
                 }
                 fault(m_plan.way, editor, console);
                 alive = false;
                 break;
             }
-            if (!sendAll(to, h, 8 + payload)) {
+            if (!LoopbackRelay::sendAll(to, h, 8 + payload)) {
+                ended(failure(d == kToConsole ? "a write to the console failed" : "a write to the editor failed",
+                              errno));
                 alive = false;
                 break;
             }
@@ -283,6 +273,8 @@ private:
             m_armedOnFault = nullptr;
             m_counts[0].clear();
             m_counts[1].clear();
+            m_serving = true;
+            m_ending = "under way";
         }
         m_actNow.store(false);
         int editor = editorFd;
@@ -291,13 +283,9 @@ private:
             fault(m_plan.way, editor, console);
             return;
         }
-        console = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(m_consolePort);
-        if (console < 0 || ::connect(console, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            closeFd(console);
+        console = m_relay.connectConsole();
+        if (console < 0) {
+            ended(failure("the relay could not connect to the console", errno));
             closeFd(editor);
             return;
         }
@@ -305,17 +293,17 @@ private:
         sides[kToConsole].fd = editor;
         sides[kToEditor].fd = console;
         std::vector<std::uint8_t> buffer(1 << 16);
-        while (!m_stop.load()) {
+        while (!m_relay.stopping()) {
             if (m_actNow.exchange(false)) {
                 fault(m_plan.way, editor, console);
                 return;
             }
-            pollfd p[3] = {{editor, POLLIN, 0}, {console, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+            pollfd p[3] = {{editor, POLLIN, 0}, {console, POLLIN, 0}, {m_relay.wake(), POLLIN, 0}};
             if (::poll(p, 3, -1) < 0) {
                 break;
             }
             if ((p[2].revents & POLLIN) != 0) {
-                drainWake();
+                m_relay.drainWake();
             }
             if (m_actNow.load()) {
                 continue;  // acts before passing anything more
@@ -327,6 +315,9 @@ private:
                 }
                 const ssize_t n = ::recv(sides[d].fd, buffer.data(), buffer.size(), 0);
                 if (n <= 0) {
+                    const char* side = d == kToConsole ? "the editor" : "the console";
+                    ended(n == 0 ? std::string(side) + " closed the connection"
+                                 : failure((std::string(side) + "'s end failed").c_str(), errno));
                     alive = false;
                     break;
                 }
@@ -339,6 +330,7 @@ private:
                 break;
             }
         }
+        ended("the relay stopped");
         closeFd(console);
         closeFd(editor);
     }
@@ -366,13 +358,13 @@ private:
 
     void run()
     {
-        while (!m_stop.load()) {
-            pollfd p[3] = {{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}, {m_closing, POLLIN, 0}};
+        while (!m_relay.stopping()) {
+            pollfd p[3] = {{m_relay.listener(), POLLIN, 0}, {m_relay.wake(), POLLIN, 0}, {m_closing, POLLIN, 0}};
             if (::poll(p, m_closing >= 0 ? 3 : 2, -1) < 0) {
                 break;
             }
             if ((p[1].revents & POLLIN) != 0) {
-                drainWake();
+                m_relay.drainWake();
             }
             if (m_closing >= 0 && (p[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
                 (void)drainClosing();
@@ -380,7 +372,7 @@ private:
             if ((p[0].revents & POLLIN) == 0) {
                 continue;
             }
-            const int editor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            const int editor = ::accept4(m_relay.listener(), nullptr, nullptr, SOCK_CLOEXEC);
             if (editor < 0) {
                 continue;
             }
@@ -398,12 +390,6 @@ private:
         }
     }
 
-    unsigned short m_consolePort;
-    unsigned short m_port = 0;
-    int m_listener = -1;
-    int m_wake[2] = {-1, -1};
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_actNow{false};
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -413,10 +399,13 @@ private:
     bool m_faulted = false;                // under m_mutex
     std::uint64_t m_faultUs = 0;           // under m_mutex
     std::vector<std::pair<std::string, std::uint32_t>> m_counts[2];  // under m_mutex
+    bool m_serving = false;                                          // under m_mutex
+    std::string m_ending;                                            // under m_mutex
     // Relay thread only.
     Plan m_plan;
     int m_closing = -1;
     std::vector<int> m_vanished;
+    LoopbackRelay m_relay;  // last: its thread uses the members above
 };
 
 }  // namespace EdTest

@@ -4,7 +4,8 @@
 // (no adapter offered to the user) with its sync thread seeing the given
 // adapters, its discovery on a UDP port of the test's own (free a moment
 // before, never the fixed one that another test program may hold), and a
-// stand-in console's Property field and peer.
+// stand-in console's Property field and peer; what the link tests share to
+// drive them (a message to "Sync", the console's folders).
 
 #include "ZorvanClientGUI.h"
 #include "ZorvanClientSyncThread.h"
@@ -24,6 +25,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace EdTest {
 
@@ -55,6 +59,36 @@ protected:
         ZORVAN::ZorvanClientSyncThread::setAdapterLister(nullptr);
         ZORVAN::ZorvanClientSyncThread::setConsolePort(0);
         hsdp_setDiscoveryPort(0);
+    }
+
+    // Sends "Sync" a message of the texts (name, value) and waits until the
+    // thread has taken it; the OR of the results.
+    static HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
+    {
+        TMS::AbstractMessage m;
+        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
+        for (const auto& t : texts) {
+            r |= m.setString(t.first, t.second);
+        }
+        return r | m.sendWithWaiting("Sync");
+    }
+
+    // The stand-in console's folder of that name, under the test's root.
+    std::string consoleFolder(const char* name) const { return setup->root + "/console/" + name; }
+    // Gives the stand-in console its four folders (scene banks A and B,
+    // library banks A and B), each made empty (but for a ".keep" file)
+    // under consoleFolder and holding up to 1000 files.
+    void addConsoleFolders(ComControl::ConsolePeerConfig& config) const
+    {
+        const struct {
+            const char* channel;
+            const char* name;
+        } folders[] = {{"S_A", "SceneA"}, {"S_B", "SceneB"}, {"L_A", "LibraryA"}, {"L_B", "LibraryB"}};
+        for (const auto& f : folders) {
+            const std::string path = consoleFolder(f.name);
+            dctest::writeFile(path + "/.keep", "");
+            config.folders.push_back({f.channel, f.name, path, 1000});
+        }
     }
 
     // The whole QZ6 memory of the stand-in console, made on first use. It

@@ -17,6 +17,7 @@
 #include "ZorvanClientLinkRules.h"
 #include "ZorvanMMSFieldDescriptor.h"
 #include "comctrl_MmsFieldFacade.h"
+#include "dbgc_console.h"
 #include "devctrl_Broker.h"
 #include "mms_Field.h"
 #include "wmsg_WarningManager.h"
@@ -33,9 +34,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -91,6 +92,47 @@ public:
 private:
     std::mutex m_lock;
     std::vector<std::string> m_shown;
+};
+
+// Ends the relay's connection where the editor's "Sync" thread logs that
+// the console's check refused the link: that thread then holds the refusal
+// half a second before it closes the connection, and here it goes on only
+// once the relay has ended the connection (or the connection has ended
+// otherwise). So the console goes while the editor holds its refusal, however
+// late a loaded machine runs the relay's thread. Registered for one
+// attempt; the output channel is called on the printing thread with the
+// console output lock held, which the relay's thread never takes.
+class ElsActOnRefusal : public DBGC::IOutputChannel {
+public:
+    explicit ElsActOnRefusal(LinkFaultRelay& relay) : m_relay(relay)
+    {
+        registered = dbgc_addOutputChannel(this) == 0u;
+    }
+    ~ElsActOnRefusal() override
+    {
+        if (registered) {
+            (void)dbgc_removeOutputChannel(this);
+        }
+    }
+    ElsActOnRefusal(const ElsActOnRefusal&) = delete;
+    ElsActOnRefusal& operator=(const ElsActOnRefusal&) = delete;
+    HResult write(const char* text, std::uint32_t length) override
+    {
+        static const std::string kRefused = "the console refused the link";
+        if (m_acted || text == nullptr || std::string(text, length).find(kRefused) == std::string::npos) {
+            return 0;
+        }
+        m_acted = true;
+        m_relay.act();
+        (void)m_relay.waitEnded(60000);
+        return 0;
+    }
+
+    bool registered = false;
+
+private:
+    LinkFaultRelay& m_relay;
+    bool m_acted = false;  // under the console output lock
 };
 
 // The whole image of a memory field.
@@ -201,15 +243,6 @@ protected:
         EdTest::LinkFixture::TearDown();
         warningsHeard.reset();
     }
-    HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
-    {
-        TMS::AbstractMessage m;
-        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-        for (const auto& t : texts) {
-            r |= m.setString(t.first, t.second);
-        }
-        return r | m.sendWithWaiting("Sync");
-    }
     HResult connect(const char* direction, const std::string& digest)
     {
         return send({{"CommandName", "Connect"},
@@ -228,15 +261,7 @@ protected:
         ASSERT_EQ(config.fields.front().fieldName, "Property");
         config.password = "pw";
         config.originId = 240;
-        const struct {
-            const char* channel;
-            const char* name;
-        } folders[] = {{"S_A", "SceneA"}, {"S_B", "SceneB"}, {"L_A", "LibraryA"}, {"L_B", "LibraryB"}};
-        for (const auto& f : folders) {
-            const std::string path = setup->root + "/console/" + f.name;
-            dctest::writeFile(path + "/.keep", "");
-            config.folders.push_back({f.channel, f.name, path, 1000});
-        }
+        addConsoleFolders(config);
         // Once the console has served its "Property" field (the field is
         // online on its side: the editor has it whole), a row that waits
         // for it ends the connection.
@@ -252,12 +277,21 @@ protected:
         ASSERT_EQ(send({{"CommandName", "SetInterface"}, {"Interface", "lo"}}), 0u);
         ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().hasUnit(); }));
     }
+    // Waits until the stand-in has let go of the editor's last connection.
+    // It has room for one editor: a connection that comes while it still
+    // holds the last one (whose close its thread, on a loaded machine, has
+    // not yet handled) it closes at once, and the editor would hear a
+    // console that ended the attempt.
+    void waitForFreeStandIn()
+    {
+        ASSERT_TRUE(EdTest::waitFor([&] { return !peer.isConnected(); }, 20000)) << "the stand-in is still busy";
+    }
     // A "Connect" straight to the stand-in reaches state 6 and ends again,
     // told "Disconnected." once.
     void connectToSixAndBack()
     {
         const int toldBefore = warningsHeard->count("WMID_EDITOR_DISCONNECTED");
-        ASSERT_TRUE(EdTest::waitFor([&] { return !peer.isConnected(); }, 20000)) << "the stand-in is still busy";
+        ASSERT_NO_FATAL_FAILURE(waitForFreeStandIn());
         ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
         ASSERT_EQ(connect("ClientToServer", goodDigest), 0u);
         ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000))
@@ -400,8 +434,11 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
                          return p;
                      },
                      ElsStep::When::Plan, goodDigest, false, "lost", nullptr,
-                     // The vanished console of the issue this link once
-                     // waited for without end: here at the real limit.
+                     // A console that takes the connection and then never
+                     // says a word is given up by the link's own silence
+                     // limit (10 s), the one a user's link runs with, not
+                     // the short one of this test: the one row that holds
+                     // the real limit end to end.
                      way == Way::Vanish});
     steps.push_back({"property memory served", nullptr, nullptr, nullptr, ElsStep::When::PropertyServed, goodDigest,
                      false, "lost", nullptr});
@@ -527,7 +564,7 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
                      },
                      ElsStep::When::Plan, goodDigest, true, "WMID_EDITOR_DISCONNECTED",
                      [this, libraryName, &libraryBytes](Way) {
-                         QFile file(QString::fromStdString(setup->root + "/console/LibraryA/" + *libraryName));
+                         QFile file(QString::fromStdString(consoleFolder("LibraryA") + "/" + *libraryName));
                          if (file.open(QIODevice::ReadOnly)) {
                              EXPECT_EQ(file.size(), static_cast<qint64>(libraryBytes.size()))
                                  << "part of a library lies in the console's bank";
@@ -573,34 +610,26 @@ TEST_P(EditorLinkSweep, TheConsoleGoingAwayAtEveryStepEndsTheLinkToldOnceAndTheN
             }
         });
         actOnProperty.store(step.when == ElsStep::When::PropertyServed);
+        std::unique_ptr<ElsActOnRefusal> onRefusal;
+        if (step.when == ElsStep::When::CheckRefused) {
+            onRefusal = std::make_unique<ElsActOnRefusal>(*relay);
+            ASSERT_TRUE(onRefusal->registered);
+        }
+        ASSERT_NO_FATAL_FAILURE(waitForFreeStandIn());
         ZORVAN::ZorvanClientSyncThread::setConsolePort(relay->port());
         ASSERT_EQ(connect("ClientToServer", step.digest), 0u);
         if (step.when == ElsStep::When::StateSix) {
             ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 6; }, 60000))
                 << "state " << system->sync().editorState() << ", failure "
                 << static_cast<int>(system->sync().lastConnectFailure()) << ", told "
-                << ::testing::PrintToString(toldOf(messages));
+                << ::testing::PrintToString(toldOf(messages)) << "; the relay's connection: " << relay->ending();
             relay->act();
-        } else if (step.when == ElsStep::When::CheckRefused) {
-            // The link holds the refusal half a second before it closes: a
-            // thread of its own watches for it (the test's thread, which
-            // serves the GUI's events as it waits, can come too late for
-            // that half second on a loaded machine).
-            const ZORVAN::ZorvanClientSyncThread& sync = system->sync();
-            std::thread watcher([&sync, this] {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (sync.lastConnectFailure() == ZORVAN::ZorvanClientSyncThread::ConnectFailure::None &&
-                       std::chrono::steady_clock::now() < until) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                relay->act();
-            });
-            const bool faulted = relay->waitFaulted(60000);
-            watcher.join();
-            ASSERT_TRUE(faulted) << "the step was never reached: state " << system->sync().editorState();
         }
-        ASSERT_TRUE(relay->waitFaulted(60000)) << "the step was never reached: state "
-                                               << system->sync().editorState();
+        ASSERT_TRUE(relay->waitFaulted(60000))
+            << "the step was never reached: state " << system->sync().editorState() << ", failure "
+            << static_cast<int>(system->sync().lastConnectFailure()) << ", told "
+            << ::testing::PrintToString(toldOf(messages)) << "; the relay's connection: " << relay->ending();
+        onRefusal.reset();
         // Back at 0 since the console went (not still at the 0 of the row
         // before, which a "Connect" not yet served leaves).
         const std::uint64_t faultUs = relay->faultUs();

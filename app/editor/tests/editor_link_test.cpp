@@ -34,8 +34,14 @@
 #include <QNetworkInterface>
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QSignalSpy>
@@ -45,6 +51,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -62,7 +69,9 @@ using EdTest::ConsoleMemory;
 
 // A loopback listener whose accept queue is full (backlog 0 and one filler
 // connection it never accepts): the system drops the opening packets of any
-// further connect to it, which so stays under way until it is given up.
+// further connect to it, which so stays under way until it is given up. The
+// filler is waited for until it lies in the queue (the listener reads as
+// readable then): only a full queue drops the next connect.
 class FullListener {
 public:
     FullListener()
@@ -76,6 +85,10 @@ public:
         if (m_fd < 0 || m_filler < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
             ::listen(m_fd, 0) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
             ::connect(m_filler, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+            return;
+        }
+        pollfd queued{m_fd, POLLIN, 0};
+        if (::poll(&queued, 1, 20000) != 1) {
             return;
         }
         m_port = ntohs(a.sin_port);
@@ -100,26 +113,90 @@ private:
     unsigned short m_port = 0;
 };
 
-// How many TCP sockets of this network namespace are still opening a
-// connection (SYN-SENT) to 127.0.0.1:port, from /proc/net/tcp.
+// How many TCP sockets of this network namespace are opening a connection
+// (SYN-SENT) to 127.0.0.1:port, -1 when the system cannot be asked. Asked of
+// the kernel's socket diagnostics with the state and the port as its own
+// filter: the answer holds every such socket in a few milliseconds, however
+// many other connections the namespace holds. (The text table
+// /proc/net/tcp lists tens of thousands of closed connections of other test
+// programs on a busy machine, takes seconds to read, and QFile::atEnd()
+// answers true part-way through it, where its buffer empties at a line's
+// end.)
 int openingConnectionsTo(unsigned short port)
 {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0) {
         return -1;
     }
-    char wanted[32];
-    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", static_cast<unsigned>(port));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const timeval limit{20, 0};
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+        nlattr filter;
+        inet_diag_bc_op ops[2];  // the remote port equals port (else: past the end, refused)
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = AF_INET;
+    ask.request.sdiag_protocol = IPPROTO_TCP;
+    ask.request.idiag_states = 1u << TCP_SYN_SENT;
+    ask.filter.nla_len = static_cast<std::uint16_t>(sizeof ask.filter + sizeof ask.ops);
+    ask.filter.nla_type = INET_DIAG_REQ_BYTECODE;
+    ask.ops[0] = inet_diag_bc_op{INET_DIAG_BC_D_EQ, sizeof ask.ops, sizeof ask.ops + 4};
+    ask.ops[1] = inet_diag_bc_op{0, 0, port};
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(fd, &ask, sizeof ask, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
+        static_cast<ssize_t>(sizeof ask)) {
+        return -1;
+    }
     int n = 0;
-    (void)table.readLine();  // the heading
-    while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() > 3 && fields.at(2) == wanted && fields.at(3) == "02") {
-            ++n;
+    std::vector<std::uint8_t> answer(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::recv(fd, answer.data(), answer.size(), 0);
+        if (got <= 0) {
+            return -1;
+        }
+        for (std::size_t at = 0; at + sizeof(nlmsghdr) <= static_cast<std::size_t>(got);) {
+            nlmsghdr h{};
+            std::memcpy(&h, answer.data() + at, sizeof h);
+            if (h.nlmsg_len < sizeof h || at + h.nlmsg_len > static_cast<std::size_t>(got)) {
+                return -1;
+            }
+            if (h.nlmsg_type == NLMSG_DONE) {
+                return n;
+            }
+            if (h.nlmsg_type == NLMSG_ERROR) {
+                return -1;
+            }
+            inet_diag_msg m{};
+            if (h.nlmsg_len >= NLMSG_LENGTH(sizeof m)) {
+                std::memcpy(&m, answer.data() + at + NLMSG_HDRLEN, sizeof m);
+                if (m.idiag_state == TCP_SYN_SENT && ntohs(m.id.idiag_dport) == port &&
+                    m.id.idiag_dst[0] == htonl(INADDR_LOOPBACK)) {
+                    ++n;
+                }
+            }
+            at += NLMSG_ALIGN(h.nlmsg_len);
         }
     }
-    return n;
 }
+
+// The link's silence limit for as long as it lives (a test seam; the link's
+// own limit again after it).
+class ElSilenceLimit {
+public:
+    explicit ElSilenceLimit(std::uint32_t ms) { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(ms); }
+    ~ElSilenceLimit() { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(0); }
+    ElSilenceLimit(const ElSilenceLimit&) = delete;
+    ElSilenceLimit& operator=(const ElSilenceLimit&) = delete;
+};
 
 class EditorLink : public EdTest::LinkFixture {
 protected:
@@ -136,15 +213,6 @@ protected:
         config.originId = 240;
         ASSERT_EQ(peer.start(config), 0u);
         ZORVAN::ZorvanClientSyncThread::setConsolePort(peer.getPort());
-    }
-    HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
-    {
-        TMS::AbstractMessage m;
-        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-        for (const auto& t : texts) {
-            r |= m.setString(t.first, t.second);
-        }
-        return r | m.sendWithWaiting("Sync");
     }
     // The sync thread on the loopback adapter, its unit made.
     void useLoopback()
@@ -509,6 +577,10 @@ TEST_F(EditorLink, AcceptedConsoleGetsTheClientTypeAndDisconnectReturnsToIdle)
 // "Disconnected." only when the link that came up ends.
 TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIsFresh)
 {
+    // The attempt stays under way until the test gives it up: a test thread
+    // that a loaded machine holds back must not find it ended by the link's
+    // silence limit (10 s in state 2) instead.
+    const ElSilenceLimit patient(600000);
     WarningRecorder warnings;
     ASSERT_EQ(warnings.added, 0u);
     FullListener silent;
@@ -522,11 +594,18 @@ TEST_F(EditorLink, DisconnectWhileConnectingGivesTheAttemptUpAndTheNextConnectIs
                                                                       {"Password", digest.c_str()}};
     ASSERT_EQ(send(connect), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 2; }));
-    EXPECT_EQ(openingConnectionsTo(silent.port()), 1);
+    // Where the system's socket diagnostics cannot be asked (-1), the
+    // sockets are not counted; the rest of the test holds all the same.
+    const int opening = openingConnectionsTo(silent.port());
+    if (opening >= 0) {
+        EXPECT_EQ(opening, 1) << "no connect waits on the full listener in state " << system->sync().editorState();
+    }
 
     ASSERT_EQ(send({{"CommandName", "Disconnect"}}), 0u);
     ASSERT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }));
-    EXPECT_EQ(openingConnectionsTo(silent.port()), 0) << "the given-up attempt's socket is still open";
+    if (opening >= 0) {
+        EXPECT_EQ(openingConnectionsTo(silent.port()), 0) << "the given-up attempt's socket is still open";
+    }
 
     ConsoleMemory& console = consoleMemory();
     ASSERT_EQ(console.loadResult, 0u);
@@ -601,10 +680,7 @@ std::vector<std::string> elConnectFailures(const QSignalSpy& spy)
 TEST_F(EditorLink, AConsoleThatTakesTheConnectionAndNeverSpeaksEndsTheAttempt)
 {
     constexpr std::uint32_t kSilenceMs = 1500;
-    struct SilenceLimit {
-        explicit SilenceLimit(std::uint32_t ms) { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(ms); }
-        ~SilenceLimit() { ZORVAN::ZorvanClientSyncThread::setSilenceLimit(0); }
-    } silenceLimit(kSilenceMs);
+    const ElSilenceLimit silenceLimit(kSilenceMs);
     WarningRecorder warnings;
     ASSERT_EQ(warnings.added, 0u);
     MuteListener mute;
@@ -1072,6 +1148,29 @@ TEST_F(EditorLink, EventsFromTheConsoleReachTheApplicationAndSelectionsGoBack)
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
 }
 
+// Writes a library file of this console's kind at path: a block container
+// of type "Preset" whose one block is size bytes of padding of fill (a
+// library without contents, which the editor's library list reads as one).
+HResult elWriteLibrary(const std::string& path, std::uint8_t id, std::size_t size, char fill)
+{
+    FILECACHE::MBDF container;
+    const std::uint8_t containerId[16] = {id};
+    FILECACHE::MBDFAbstractBlock padding;
+    padding.setKind("#PAD");
+    const std::vector<std::uint8_t> body(size, static_cast<std::uint8_t>(fill));
+    HResult r = container.create("Preset", "QZ", 0x56040000u, containerId, sizeof containerId);
+    r |= padding.setBody(body.data(), static_cast<std::uint32_t>(body.size()));
+    r |= container.addBlock<FILECACHE::MBDFAbstractBlock>(FILECACHE::MBDF::npos, padding);
+    return r | container.save(path.c_str(), nullptr, nullptr);
+}
+
+// The whole content of a file ("" when it cannot be read).
+QByteArray elFileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
 {
     ConsoleMemory& console = consoleMemory();
@@ -1081,19 +1180,13 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     ComControl::ConsolePeerConfig config;
     config.fields = console.peerFields();
     config.originId = 240;
-    const struct {
-        const char* channel;
-        const char* name;
-    } folders[] = {{"S_A", "SceneA"}, {"S_B", "SceneB"}, {"L_A", "LibraryA"}, {"L_B", "LibraryB"}};
-    for (const auto& f : folders) {
-        const std::string path = setup->root + "/console/" + f.name;
-        dctest::writeFile(path + "/.keep", "");
-        config.folders.push_back({f.channel, f.name, path, 1000});
-    }
+    addConsoleFolders(config);
     for (int i = 1; i <= 12; ++i) {
         char name[16] = {};
         std::snprintf(name, sizeof name, "a%02d.qzp", i);
-        dctest::writeFile(setup->user("/Library/BankA/") + name, std::string(4000, static_cast<char>('a' + i)));
+        ASSERT_EQ(elWriteLibrary(setup->user("/Library/BankA/") + name, static_cast<std::uint8_t>(i), 4000,
+                                 static_cast<char>('a' + i)),
+                  0u);
     }
     dctest::writeFile(setup->user("/Library/BankA/notes.txt"), "not a library");
     ASSERT_EQ(peer.start(config), 0u);
@@ -1104,15 +1197,15 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
         for (int i = 1; i <= 12; ++i) {
             char name[16] = {};
             std::snprintf(name, sizeof name, "a%02d.qzp", i);
-            QFile file(QString::fromStdString(setup->root + "/console/LibraryA/" + name));
-            if (!file.open(QIODevice::ReadOnly) || file.readAll() != QByteArray(4000, static_cast<char>('a' + i))) {
+            const QByteArray mine = elFileBytes(setup->user("/Library/BankA/") + name);
+            if (mine.isEmpty() || elFileBytes(consoleFolder("LibraryA") + "/" + name) != mine) {
                 return false;
             }
         }
         return true;
     };
     EXPECT_TRUE(EdTest::waitFor(arrived, 20000));
-    EXPECT_FALSE(dctest::fileExists(setup->root + "/console/LibraryA/notes.txt"));
+    EXPECT_FALSE(dctest::fileExists(consoleFolder("LibraryA") + "/notes.txt"));
     // Once settled, this editor's counters are 0 again, and the console has
     // been told so last (the link writes the counters, then tells them).
     const char* const base = "/ConsoleStatus/CommSession:0/DirSyncTo:0/";
@@ -1155,7 +1248,7 @@ TEST_F(EditorLink, BanksAreMirroredOnceSynchronisedAndTheirCountersTold)
     ASSERT_TRUE(EdTest::waitFor([&] { return consoleBankB() > 0; }));
     dctest::writeFile(setup->user("/Library/BankB/b01.qzp"), "later");
     EXPECT_TRUE(
-        EdTest::waitFor([&] { return dctest::fileExists(setup->root + "/console/LibraryB/b01.qzp"); }, 20000));
+        EdTest::waitFor([&] { return dctest::fileExists(consoleFolder("LibraryB") + "/b01.qzp"); }, 20000));
     // The console's memory goes with this test: the stand-in stops first.
     peer.stop();
     EXPECT_TRUE(EdTest::waitFor([&] { return system->sync().editorState() == 0; }, 20000));
@@ -1207,21 +1300,11 @@ TEST_F(EditorLink, FilesAHostileConsoleSendsNeverLandInTheBanks)
                                             setup->user("/Library/BankA"), setup->user("/Library/BankB")};
 
     // The console's folders, one hostile file in each.
-    const std::string root = setup->root + "/console/";
+    const std::string root = consoleFolder("");
     dctest::writeFile(root + "SceneA/Scene01.qzs", "junk, not a scene of this console");
     dctest::writeFile(root + "SceneB/Big.qzs", std::string(4096, 'b'));
-    {
-        FILECACHE::MBDF container;
-        const std::uint8_t id[16] = {1};
-        FILECACHE::MBDFAbstractBlock padding;
-        padding.setKind("#PAD");
-        const std::vector<std::uint8_t> body(11u << 20, 0x5A);
-        ASSERT_EQ(container.create("Preset", "QZ", 0x56040000u, id, sizeof id), 0u);
-        ASSERT_EQ(padding.setBody(body.data(), static_cast<std::uint32_t>(body.size())), 0u);
-        ASSERT_EQ(container.addBlock<FILECACHE::MBDFAbstractBlock>(FILECACHE::MBDF::npos, padding), 0u);
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "LibraryA")));
-        ASSERT_EQ(container.save((root + "LibraryA/Huge.qzp").c_str(), nullptr, nullptr), 0u);
-    }
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "LibraryA")));
+    ASSERT_EQ(elWriteLibrary(root + "LibraryA/Huge.qzp", 1, 11u << 20, 0x5A), 0u);
     dctest::writeFile(root + "LibraryB/Long.qzp", std::string(5000, 'l'));
     LyingConsoleFiles lyingScenes;
     LyingConsoleFiles lyingLibraries;

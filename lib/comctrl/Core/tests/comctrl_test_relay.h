@@ -26,23 +26,59 @@
 #include <thread>
 #include <vector>
 
+// A TCP listener on 127.0.0.1 at a port of the system's choice (*port),
+// with the given receive buffer for the connections it accepts (0: the
+// system's); -1 when it cannot be made.
+inline int comCoreLoopbackListener(int backlog, unsigned short* port, int receiveBuffer = 0)
+{
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  // Set before listening: the accepted connections take it, and their
+  // window scale is chosen from it.
+  if (fd < 0 ||
+      (receiveBuffer > 0 && ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer) != 0) ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  *port = ntohs(a.sin_port);
+  return fd;
+}
+
+// A connection to 127.0.0.1:port (blocking), with the given receive buffer
+// (0: the system's); -1 when it cannot be made.
+inline int comCoreConnectLoopback(unsigned short port, int receiveBuffer = 0)
+{
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  if (fd >= 0 &&
+      ((receiveBuffer > 0 && ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer) != 0) ||
+       ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)) {
+    ::close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
 class ComCoreGatedRelay {
 public:
   enum Direction { kToConsole = 0, kToEditor = 1 };
 
   explicit ComCoreGatedRelay(unsigned short consolePort) : m_ConsolePort(consolePort)
   {
-    m_Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(m_Listener, 1) != 0 || ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
-        ::pipe2(m_Wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    unsigned short port = 0;
+    m_Listener = comCoreLoopbackListener(1, &port);
+    if (m_Listener < 0 || ::pipe2(m_Wake, O_CLOEXEC | O_NONBLOCK) != 0) {
       return;
     }
-    m_Port = ntohs(a.sin_port);
+    m_Port = port;
     m_Thread = std::thread([this] { run(); });
   }
   ~ComCoreGatedRelay()
@@ -118,12 +154,8 @@ private:
       drainWake();
     }
     const int editor = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
-    const int console = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(m_ConsolePort);
-    if (editor >= 0 && console >= 0 && ::connect(console, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const int console = editor >= 0 ? comCoreConnectLoopback(m_ConsolePort) : -1;
+    if (console >= 0) {
       pass(editor, console);
     }
     for (int fd : {editor, console}) {

@@ -162,6 +162,18 @@ struct ConsoleStop : ::testing::Test {
   }
 };
 
+// Whether condition holds within ms (polled; the verdict is the condition).
+template <class Condition>
+bool csWaitUntil(Condition condition, int ms)
+{
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // Whether the connection ends (the far side closed or reset it) within ms.
 bool csEnds(int fd, int ms)
 {
@@ -212,12 +224,18 @@ TEST_F(ConsoleStop, AConnectionAcceptedAsTheConsoleStopsIsClosed)
   first.release();
   ASSERT_TRUE(second.waitHeld(20000));
 
-  // The console stops meanwhile, on a thread of its own: it may wait for the
-  // worker's round, which the gate holds until the stop is under way.
+  // The console stops meanwhile, on a thread of its own. Its listener holds
+  // the connection that the held round accepted and has not yet handed to
+  // the console: the service refuses to close the listener until that round
+  // ends, and the gate keeps the round going until the refusal has begun.
+  // That refusal is the case under test: a stop that does not meet it fails
+  // the test instead of passing without it.
+  const std::uint64_t refusedBefore = vsock_listenerClosesRefused();
   auto stopped = std::async(std::launch::async, [&peer] { peer.stop(); });
-  (void)stopped.wait_for(std::chrono::seconds(2));
+  const bool metTheAccept = csWaitUntil([&] { return vsock_listenerClosesRefused() > refusedBefore; }, 60000);
   second.release();
   ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_TRUE(metTheAccept) << "the console stopped without meeting the connection its listener had accepted";
 
   EXPECT_TRUE(csEnds(editor, 20000)) << "the connection accepted as the console stopped is still open";
   ::close(editor);
