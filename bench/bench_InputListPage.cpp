@@ -15,6 +15,11 @@
 //   1,100 cells changed, of which some 700 show another text. Against those
 //   700 cells changed in a plain standard item model under a plain table
 //   view and that view painted;
+//   both also against a second plain view that shows the cells the page
+//   shows (the page's column widths and row heights: every column in view,
+//   where the plain view at Qt's default sizes shows about half of them),
+//   over a standard item model of its own: floor_page_sizes_ms and
+//   ratio_page_sizes;
 // - the first opening of the input-list window in a fresh process (each
 //   round a child of its own whose Qt has shown a window and whose memory
 //   and facade are up, as the editor's are): its three pages made over the
@@ -133,10 +138,22 @@ struct InputPageBench {
         plainView->setModel(plainModel.get());
         plainView->resize(kIlpPageSize);
         plainView->show();
+        pageSizedModel = std::make_unique<QStandardItemModel>(model->rowCount(), model->columnCount());
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                pageSizedModel->setItem(r, c, plainModel->item(r, c)->clone());
+            }
+        }
+        pageSizedView = std::make_unique<QTableView>();
+        pageSizedView->setModel(pageSizedModel.get());
+        pageSizedView->resize(kIlpPageSize);
+        pageSizedView->show();
         QApplication::processEvents();
     }
     ~InputPageBench()
     {
+        pageSizedView.reset();
+        pageSizedModel.reset();
         plainView.reset();
         plainModel.reset();
         page.reset();
@@ -151,8 +168,28 @@ struct InputPageBench {
     std::unique_ptr<ZORVAN::ZorvanEditorInputListInputTablePage> page;
     std::unique_ptr<QStandardItemModel> plainModel;
     std::unique_ptr<QTableView> plainView;
+    // The same texts shown at the page's sizes (ilpShowAtPageSizes).
+    std::unique_ptr<QStandardItemModel> pageSizedModel;
+    std::unique_ptr<QTableView> pageSizedView;
     bool ok = false;
 };
+
+// The page-sized plain view takes the page's column widths and row heights
+// (the page fitted), so that it shows the cells the page shows.
+void ilpShowAtPageSizes(InputPageBench& b)
+{
+    const ZORVAN::ZorvanEditorInputListTableView& page = *b.page->mainView();
+    QTableView& plain = *b.pageSizedView;
+    plain.verticalHeader()->setMinimumSectionSize(1);
+    plain.horizontalHeader()->setMinimumSectionSize(1);
+    for (int c = 0; c < b.page->model()->columnCount(); ++c) {
+        plain.setColumnWidth(c, page.columnWidth(c));
+    }
+    for (int r = 0; r < b.page->model()->rowCount(); ++r) {
+        plain.setRowHeight(r, page.rowHeight(r));
+    }
+    QApplication::processEvents();
+}
 
 InputPageBench& bench()
 {
@@ -206,12 +243,16 @@ void BM_InputPageRefreshAfterRecall(benchmark::State& state)
         state.SkipWithError("the page or the plain view paints nothing");
         return;
     }
+    ilpShowAtPageSizes(b);
     const double floor = benchFloorMs([&] { benchmark::DoNotOptimize(b.plainView->grab()); }, 5);
+    const double pageSizedFloor = benchFloorMs([&] { benchmark::DoNotOptimize(b.pageSizedView->grab()); }, 5);
     const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(refresh());
     }
     benchReport(state, t0, floor);
+    state.counters["floor_page_sizes_ms"] = pageSizedFloor;
+    state.counters["ratio_page_sizes"] = state.counters["product_ms"] / pageSizedFloor;
 }
 BENCHMARK(BM_InputPageRefreshAfterRecall)->Unit(benchmark::kMillisecond);
 
@@ -418,8 +459,11 @@ void BM_InputPageSceneRecallThroughChangeFeed(benchmark::State& state)
         return;
     }
     QStandardItemModel& plain = *b.plainModel;
+    QStandardItemModel& pageSized = *b.pageSizedModel;
+    ilpShowAtPageSizes(b);
     std::vector<double> product;
     std::vector<double> floor;
+    std::vector<double> pageSizedFloor;
     for (auto _ : state) {
         const std::vector<IlpChange> changes = ilpRecall(*b.memory, k, blocks, refused);
         auto t0 = BenchClock::now();
@@ -433,9 +477,18 @@ void BM_InputPageSceneRecallThroughChangeFeed(benchmark::State& state)
         QApplication::processEvents();
         benchmark::DoNotOptimize(b.plainView->grab());
         floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        t0 = BenchClock::now();
+        for (const auto& cell : cells) {
+            pageSized.setData(pageSized.index(cell.first, cell.second), QString::number(k * 1000 + cell.first));
+        }
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(b.pageSizedView->grab());
+        pageSizedFloor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
         ++k;
     }
     benchReportMs(state, benchMedian(product), benchMedian(floor));
+    state.counters["floor_page_sizes_ms"] = benchMedian(pageSizedFloor);
+    state.counters["ratio_page_sizes"] = benchMedian(product) / benchMedian(pageSizedFloor);
     state.counters["elements"] = static_cast<double>(second.size());
     state.counters["announced_cells"] = static_cast<double>(announced.size());
     state.counters["shown_changed_cells"] = static_cast<double>(cells.size());
