@@ -464,26 +464,25 @@ void BM_InputPageSceneRecallThroughChangeFeed(benchmark::State& state)
     std::vector<double> product;
     std::vector<double> floor;
     std::vector<double> pageSizedFloor;
+    // The floor's recall: the same cells changed in a plain model, its view
+    // painted (ms).
+    const auto plainRecall = [&](QStandardItemModel& model, QTableView& view) {
+        const auto t0 = BenchClock::now();
+        for (const auto& cell : cells) {
+            model.setData(model.index(cell.first, cell.second), QString::number(k * 1000 + cell.first));
+        }
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(view.grab());
+        return std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+    };
     for (auto _ : state) {
         const std::vector<IlpChange> changes = ilpRecall(*b.memory, k, blocks, refused);
-        auto t0 = BenchClock::now();
+        const auto t0 = BenchClock::now();
         benchmark::DoNotOptimize(deliver(changes));
         benchmark::DoNotOptimize(b.page->grab());
         product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
-        t0 = BenchClock::now();
-        for (const auto& cell : cells) {
-            plain.setData(plain.index(cell.first, cell.second), QString::number(k * 1000 + cell.first));
-        }
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(b.plainView->grab());
-        floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
-        t0 = BenchClock::now();
-        for (const auto& cell : cells) {
-            pageSized.setData(pageSized.index(cell.first, cell.second), QString::number(k * 1000 + cell.first));
-        }
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(b.pageSizedView->grab());
-        pageSizedFloor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        floor.push_back(plainRecall(plain, *b.plainView));
+        pageSizedFloor.push_back(plainRecall(pageSized, *b.pageSizedView));
         ++k;
     }
     benchReportMs(state, benchMedian(product), benchMedian(floor));

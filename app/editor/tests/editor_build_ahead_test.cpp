@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,15 +68,19 @@ protected:
     }
 };
 
-// Counts the move events a widget receives.
-class EditorBuildAheadMoves : public QObject {
+// Counts the events of one type a widget receives.
+class EditorBuildAheadEvents : public QObject {
 public:
+    explicit EditorBuildAheadEvents(QEvent::Type type) : m_type(type) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        count += event->type() == QEvent::Move ? 1 : 0;
+        count += event->type() == m_type ? 1 : 0;
         return QObject::eventFilter(watched, event);
     }
     int count = 0;
+
+private:
+    QEvent::Type m_type;
 };
 
 // The picture tree is process-wide: registered for one test only when
@@ -92,6 +97,28 @@ struct EditorBuildAheadPictures {
             ZORVAN::unregisterResources();
         }
     }
+};
+
+// The editor with its screens built ahead, its main window and its canvas.
+class EditorBuildAheadCanvas : public EditorBuildAhead {
+protected:
+    void SetUp() override
+    {
+        EditorBuildAhead::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_EQ(tree.result, H_OK);
+        ASSERT_TRUE(buildAhead());
+        window = gui->mainWindow();
+        ASSERT_NE(window, nullptr);
+        canvas = window->canvas();
+        ASSERT_NE(canvas, nullptr);
+    }
+
+    EditorBuildAheadPictures tree;
+    ZORVAN::ZorvanClientWindow* window = nullptr;
+    ZORVAN::ZorvanEditorWindow* canvas = nullptr;
 };
 
 // The list: the six screens a user opens all the time (the sends page holds
@@ -176,15 +203,8 @@ TEST_F(EditorBuildAhead, EveryListedScreenIsBuiltHiddenAndOpensLikeAnother)
 // reach a waiting screen: a move it has pending (Qt sends a hidden widget's
 // move when the render of its window, or its showing, comes) is not sent
 // by the repaint, only by the screen's opening.
-TEST_F(EditorBuildAhead, ScreensNotShownWaitOutsideTheCanvasAndItsRepaintsReachOnlyTheShownOnes)
+TEST_F(EditorBuildAheadCanvas, ScreensNotShownWaitOutsideTheCanvasAndItsRepaintsReachOnlyTheShownOnes)
 {
-    const EditorBuildAheadPictures tree;
-    ASSERT_EQ(tree.result, H_OK);
-    ASSERT_TRUE(buildAhead());
-    ZORVAN::ZorvanClientWindow* window = gui->mainWindow();
-    ASSERT_NE(window, nullptr);
-    ZORVAN::ZorvanEditorWindow* canvas = window->canvas();
-    ASSERT_NE(canvas, nullptr);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     for (UIWidgets::View* view : canvas->findChildren<UIWidgets::View*>()) {
@@ -208,7 +228,7 @@ TEST_F(EditorBuildAhead, ScreensNotShownWaitOutsideTheCanvasAndItsRepaintsReachO
     UIWidgets::View* eq = gui->viewHolder(QStringLiteral("View_SelChEQ"))->view();
     ASSERT_NE(eq, nullptr);
     ASSERT_TRUE(eq->isHidden());
-    EditorBuildAheadMoves moves;
+    EditorBuildAheadEvents moves(QEvent::Move);
     eq->installEventFilter(&moves);
     // Moved and back while hidden: its move waits to be sent.
     const QPoint at = eq->pos();
@@ -227,16 +247,11 @@ TEST_F(EditorBuildAhead, ScreensNotShownWaitOutsideTheCanvasAndItsRepaintsReachO
 
 // A screen opens in its container, shown on top at its centre; closed, it
 // waits outside the canvas; opened again it shows as it showed the first
-// time, its widgets bound to the models they were bound to.
-TEST_F(EditorBuildAhead, AClosedScreenWaitsOutsideTheCanvasAndOpensAgainAsItShowedBefore)
+// time, its widgets bound to the models they were bound to. Its font and
+// palette stay as they were on the way: no widget of it is told of a change
+// (which would have every widget of the screen lay itself out again).
+TEST_F(EditorBuildAheadCanvas, AClosedScreenWaitsOutsideTheCanvasAndOpensAgainAsItShowedBefore)
 {
-    const EditorBuildAheadPictures tree;
-    ASSERT_EQ(tree.result, H_OK);
-    ASSERT_TRUE(buildAhead());
-    ZORVAN::ZorvanClientWindow* window = gui->mainWindow();
-    ASSERT_NE(window, nullptr);
-    ZORVAN::ZorvanEditorWindow* canvas = window->canvas();
-    ASSERT_NE(canvas, nullptr);
     for (const char* name : {"View_SelChEQ", "View_ServiceMeter"}) {
         SCOPED_TRACE(name);
         UIWidgets::View* view = open(name);
@@ -259,6 +274,13 @@ TEST_F(EditorBuildAhead, AClosedScreenWaitsOutsideTheCanvasAndOpensAgainAsItShow
         const QRect place = view->geometry();
         const QImage first = view->grab().toImage();
         const QVector<const void*> bound = models();
+        EditorBuildAheadEvents fonts(QEvent::FontChange);
+        EditorBuildAheadEvents palettes(QEvent::PaletteChange);
+        const QList<QWidget*> widgets = view->findChildren<QWidget*>() << view;
+        for (QWidget* w : widgets) {
+            w->installEventFilter(&fonts);
+            w->installEventFilter(&palettes);
+        }
         ASSERT_EQ(gui->closeView(view->viewInfo()->layerName(), QString(), false), 0u);
         EXPECT_TRUE(view->isHidden());
         EXPECT_FALSE(canvas->isAncestorOf(view));
@@ -268,6 +290,12 @@ TEST_F(EditorBuildAhead, AClosedScreenWaitsOutsideTheCanvasAndOpensAgainAsItShow
         EXPECT_EQ(view->geometry(), place);
         EXPECT_EQ(view->grab().toImage(), first);
         EXPECT_EQ(models(), bound);
+        EXPECT_EQ(fonts.count, 0);
+        EXPECT_EQ(palettes.count, 0);
+        for (QWidget* w : widgets) {
+            w->removeEventFilter(&fonts);
+            w->removeEventFilter(&palettes);
+        }
     }
 }
 

@@ -557,6 +557,18 @@ TEST(InputListViews, TextCellsPaintAsTheStylePaintsThem)
     }
 }
 
+// Links the input channels of indexes a and b as a stereo pair in the
+// memory (each names the other its partner).
+bool linkInputs(int a, int b)
+{
+    MMSFUNC::FieldCollectionForQZ fields;
+    ZORVAN::ZorvanMMSLinkControl links;
+    const ZorvanChInfo first(ZorvanChInfo::kInput, a);
+    const ZorvanChInfo second(ZorvanChInfo::kInput, b);
+    return links.init(&fields) == 0 && !hlib_failed(links.pair(first, second)) &&
+           !hlib_failed(links.pair(second, first));
+}
+
 // What the window shows on the screen: the page's part of its backing store.
 QImage shownOnScreen(ZorvanEditorInputListWnd& window, const QWidget& page)
 {
@@ -622,13 +634,7 @@ TEST(InputListViews, ARecallLeavesNoCellAsItWasOnTheScreen)
         ASSERT_EQ(editor.setNumber(kMixing, "InputChannel/DCAGroup/Assign", 1, {ch, ch}), 0u);
         ASSERT_EQ(editor.setNumber(InputListTest::kProcessing, "BuiltIn/InputPort/HeadAmp/48V", 1, {0, ch}), 0u);
     }
-    MMSFUNC::FieldCollectionForQZ fields;
-    ZORVAN::ZorvanMMSLinkControl links;
-    ASSERT_EQ(links.init(&fields), 0u);
-    const ZorvanChInfo ch3(ZorvanChInfo::kInput, 2);
-    const ZorvanChInfo ch4(ZorvanChInfo::kInput, 3);
-    ASSERT_FALSE(hlib_failed(links.pair(ch3, ch4)));
-    ASSERT_FALSE(hlib_failed(links.pair(ch4, ch3)));
+    ASSERT_TRUE(linkInputs(2, 3));
     ASSERT_TRUE(settleLinks(o));
     QApplication::processEvents();
 
@@ -714,13 +720,7 @@ TEST(InputListViews, ARecallPaintsThePageOnce)
             ASSERT_EQ(editor.setNumber(kMixing, "InputChannel/DCAGroup/Assign", 1, {ch, ch % 8}), 0u);
             ASSERT_EQ(editor.setNumber(kMixing, "InputChannel/PEQ/Bank/HPF/On", 1, {ch}), 0u);
         }
-        MMSFUNC::FieldCollectionForQZ fields;
-        ZORVAN::ZorvanMMSLinkControl links;
-        ASSERT_EQ(links.init(&fields), 0u);
-        const ZorvanChInfo ch5(ZorvanChInfo::kInput, 4);
-        const ZorvanChInfo ch6(ZorvanChInfo::kInput, 5);
-        ASSERT_FALSE(hlib_failed(links.pair(ch5, ch6)));
-        ASSERT_FALSE(hlib_failed(links.pair(ch6, ch5)));
+        ASSERT_TRUE(linkInputs(4, 5));
 
         PagePaints paints(page);
         ZORVAN::ZorvanClientGUI& gui = *editor.gui;
