@@ -249,7 +249,9 @@ TEST_F(EditorBuildAheadCanvas, ScreensNotShownWaitOutsideTheCanvasAndItsRepaints
 // waits outside the canvas; opened again it shows as it showed the first
 // time, its widgets bound to the models they were bound to. Its font and
 // palette stay as they were on the way: no widget of it is told of a change
-// (which would have every widget of the screen lay itself out again).
+// (which would have every widget of the screen lay itself out again). The
+// canvas's focus goes to the widget it went to at the first opening, and
+// Tab goes through the screen's widgets in the order it went.
 TEST_F(EditorBuildAheadCanvas, AClosedScreenWaitsOutsideTheCanvasAndOpensAgainAsItShowedBefore)
 {
     for (const char* name : {"View_SelChEQ", "View_ServiceMeter"}) {
@@ -270,7 +272,21 @@ TEST_F(EditorBuildAheadCanvas, AClosedScreenWaitsOutsideTheCanvasAndOpensAgainAs
             }
             return bound;
         };
+        const auto tabOrder = [&] {
+            QList<QWidget*> order;
+            for (QWidget* w = view->nextInFocusChain(); w != view && order.size() < 100000; w = w->nextInFocusChain()) {
+                if (view->isAncestorOf(w)) {
+                    order << w;
+                }
+            }
+            return order;
+        };
         shownInCanvas();
+        // The canvas's keys go to the widget the opening gave the focus.
+        QWidget* focused = canvas->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(view->isAncestorOf(focused));
+        const QList<QWidget*> order = tabOrder();
         const QRect place = view->geometry();
         const QImage first = view->grab().toImage();
         const QVector<const void*> bound = models();
@@ -290,6 +306,8 @@ TEST_F(EditorBuildAheadCanvas, AClosedScreenWaitsOutsideTheCanvasAndOpensAgainAs
         EXPECT_EQ(view->geometry(), place);
         EXPECT_EQ(view->grab().toImage(), first);
         EXPECT_EQ(models(), bound);
+        EXPECT_EQ(canvas->focusWidget(), focused);
+        EXPECT_EQ(tabOrder(), order);
         EXPECT_EQ(fonts.count, 0);
         EXPECT_EQ(palettes.count, 0);
         for (QWidget* w : widgets) {
