@@ -19,7 +19,9 @@
 //   shows (the page's column widths and row heights: every column in view,
 //   where the plain view at Qt's default sizes shows about half of them),
 //   over a standard item model of its own: floor_page_sizes_ms and
-//   ratio_page_sizes;
+//   ratio_page_sizes; page_painted_under_cells, the share of the recalls
+//   whose delivery also painted the page itself under the changed cells
+//   (0: the delivery paints only the cells);
 // - the first opening of the input-list window in a fresh process (each
 //   round a child of its own whose Qt has shown a window and whose memory
 //   and facade are up, as the editor's are): its three pages made over the
@@ -475,19 +477,30 @@ void BM_InputPageSceneRecallThroughChangeFeed(benchmark::State& state)
         benchmark::DoNotOptimize(view.grab());
         return std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
     };
+    // The page itself (the widget under its two views) painted on the
+    // screen by a recall's delivery, besides its changed cells.
+    BenchPaintWatch pagePaints;
+    b.page->installEventFilter(&pagePaints);
+    int recallsPaintingThePage = 0;
+    int recalls = 0;
     for (auto _ : state) {
         const std::vector<IlpChange> changes = ilpRecall(*b.memory, k, blocks, refused);
+        pagePaints.painted.clear();
         const auto t0 = BenchClock::now();
         benchmark::DoNotOptimize(deliver(changes));
+        recallsPaintingThePage += pagePaints.painted.contains(b.page.get()) ? 1 : 0;
+        ++recalls;
         benchmark::DoNotOptimize(b.page->grab());
         product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
         floor.push_back(plainRecall(plain, *b.plainView));
         pageSizedFloor.push_back(plainRecall(pageSized, *b.pageSizedView));
         ++k;
     }
+    b.page->removeEventFilter(&pagePaints);
     benchReportMs(state, benchMedian(product), benchMedian(floor));
     state.counters["floor_page_sizes_ms"] = benchMedian(pageSizedFloor);
     state.counters["ratio_page_sizes"] = benchMedian(product) / benchMedian(pageSizedFloor);
+    state.counters["page_painted_under_cells"] = recalls > 0 ? static_cast<double>(recallsPaintingThePage) / recalls : 0;
     state.counters["elements"] = static_cast<double>(second.size());
     state.counters["announced_cells"] = static_cast<double>(announced.size());
     state.counters["shown_changed_cells"] = static_cast<double>(cells.size());
