@@ -15,6 +15,13 @@
 //   1,100 cells changed, of which some 700 show another text. Against those
 //   700 cells changed in a plain standard item model under a plain table
 //   view and that view painted;
+//   both also against a second plain view that shows the cells the page
+//   shows (the page's column widths and row heights: every column in view,
+//   where the plain view at Qt's default sizes shows about half of them),
+//   over a standard item model of its own: floor_page_sizes_ms and
+//   ratio_page_sizes; page_painted_under_cells, the share of the recalls
+//   whose delivery also painted the page itself under the changed cells
+//   (0: the delivery paints only the cells);
 // - the first opening of the input-list window in a fresh process (each
 //   round a child of its own whose Qt has shown a window and whose memory
 //   and facade are up, as the editor's are): its three pages made over the
@@ -133,10 +140,22 @@ struct InputPageBench {
         plainView->setModel(plainModel.get());
         plainView->resize(kIlpPageSize);
         plainView->show();
+        pageSizedModel = std::make_unique<QStandardItemModel>(model->rowCount(), model->columnCount());
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                pageSizedModel->setItem(r, c, plainModel->item(r, c)->clone());
+            }
+        }
+        pageSizedView = std::make_unique<QTableView>();
+        pageSizedView->setModel(pageSizedModel.get());
+        pageSizedView->resize(kIlpPageSize);
+        pageSizedView->show();
         QApplication::processEvents();
     }
     ~InputPageBench()
     {
+        pageSizedView.reset();
+        pageSizedModel.reset();
         plainView.reset();
         plainModel.reset();
         page.reset();
@@ -151,8 +170,28 @@ struct InputPageBench {
     std::unique_ptr<ZORVAN::ZorvanEditorInputListInputTablePage> page;
     std::unique_ptr<QStandardItemModel> plainModel;
     std::unique_ptr<QTableView> plainView;
+    // The same texts shown at the page's sizes (ilpShowAtPageSizes).
+    std::unique_ptr<QStandardItemModel> pageSizedModel;
+    std::unique_ptr<QTableView> pageSizedView;
     bool ok = false;
 };
+
+// The page-sized plain view takes the page's column widths and row heights
+// (the page fitted), so that it shows the cells the page shows.
+void ilpShowAtPageSizes(InputPageBench& b)
+{
+    const ZORVAN::ZorvanEditorInputListTableView& page = *b.page->mainView();
+    QTableView& plain = *b.pageSizedView;
+    plain.verticalHeader()->setMinimumSectionSize(1);
+    plain.horizontalHeader()->setMinimumSectionSize(1);
+    for (int c = 0; c < b.page->model()->columnCount(); ++c) {
+        plain.setColumnWidth(c, page.columnWidth(c));
+    }
+    for (int r = 0; r < b.page->model()->rowCount(); ++r) {
+        plain.setRowHeight(r, page.rowHeight(r));
+    }
+    QApplication::processEvents();
+}
 
 InputPageBench& bench()
 {
@@ -206,12 +245,16 @@ void BM_InputPageRefreshAfterRecall(benchmark::State& state)
         state.SkipWithError("the page or the plain view paints nothing");
         return;
     }
+    ilpShowAtPageSizes(b);
     const double floor = benchFloorMs([&] { benchmark::DoNotOptimize(b.plainView->grab()); }, 5);
+    const double pageSizedFloor = benchFloorMs([&] { benchmark::DoNotOptimize(b.pageSizedView->grab()); }, 5);
     const auto t0 = BenchClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(refresh());
     }
     benchReport(state, t0, floor);
+    state.counters["floor_page_sizes_ms"] = pageSizedFloor;
+    state.counters["ratio_page_sizes"] = state.counters["product_ms"] / pageSizedFloor;
 }
 BENCHMARK(BM_InputPageRefreshAfterRecall)->Unit(benchmark::kMillisecond);
 
@@ -418,24 +461,46 @@ void BM_InputPageSceneRecallThroughChangeFeed(benchmark::State& state)
         return;
     }
     QStandardItemModel& plain = *b.plainModel;
+    QStandardItemModel& pageSized = *b.pageSizedModel;
+    ilpShowAtPageSizes(b);
     std::vector<double> product;
     std::vector<double> floor;
-    for (auto _ : state) {
-        const std::vector<IlpChange> changes = ilpRecall(*b.memory, k, blocks, refused);
-        auto t0 = BenchClock::now();
-        benchmark::DoNotOptimize(deliver(changes));
-        benchmark::DoNotOptimize(b.page->grab());
-        product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
-        t0 = BenchClock::now();
+    std::vector<double> pageSizedFloor;
+    // The floor's recall: the same cells changed in a plain model, its view
+    // painted (ms).
+    const auto plainRecall = [&](QStandardItemModel& model, QTableView& view) {
+        const auto t0 = BenchClock::now();
         for (const auto& cell : cells) {
-            plain.setData(plain.index(cell.first, cell.second), QString::number(k * 1000 + cell.first));
+            model.setData(model.index(cell.first, cell.second), QString::number(k * 1000 + cell.first));
         }
         QApplication::processEvents();
-        benchmark::DoNotOptimize(b.plainView->grab());
-        floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        benchmark::DoNotOptimize(view.grab());
+        return std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+    };
+    // The page itself (the widget under its two views) painted on the
+    // screen by a recall's delivery, besides its changed cells.
+    BenchPaintWatch pagePaints;
+    b.page->installEventFilter(&pagePaints);
+    int recallsPaintingThePage = 0;
+    int recalls = 0;
+    for (auto _ : state) {
+        const std::vector<IlpChange> changes = ilpRecall(*b.memory, k, blocks, refused);
+        pagePaints.painted.clear();
+        const auto t0 = BenchClock::now();
+        benchmark::DoNotOptimize(deliver(changes));
+        recallsPaintingThePage += pagePaints.painted.contains(b.page.get()) ? 1 : 0;
+        ++recalls;
+        benchmark::DoNotOptimize(b.page->grab());
+        product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        floor.push_back(plainRecall(plain, *b.plainView));
+        pageSizedFloor.push_back(plainRecall(pageSized, *b.pageSizedView));
         ++k;
     }
+    b.page->removeEventFilter(&pagePaints);
     benchReportMs(state, benchMedian(product), benchMedian(floor));
+    state.counters["floor_page_sizes_ms"] = benchMedian(pageSizedFloor);
+    state.counters["ratio_page_sizes"] = benchMedian(product) / benchMedian(pageSizedFloor);
+    state.counters["page_painted_under_cells"] = recalls > 0 ? static_cast<double>(recallsPaintingThePage) / recalls : 0;
     state.counters["elements"] = static_cast<double>(second.size());
     state.counters["announced_cells"] = static_cast<double>(announced.size());
     state.counters["shown_changed_cells"] = static_cast<double>(cells.size());

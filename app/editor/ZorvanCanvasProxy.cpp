@@ -1,5 +1,7 @@
 #include "ZorvanCanvasProxy.h"
 
+#include "gui_GUISystem.h"
+
 #include <QBackingStore>
 #include <QEvent>
 #include <QGraphicsScene>
@@ -111,6 +113,37 @@ QBrush canvasBlinkBackground(const QGraphicsView& view)
 ZorvanCanvasProxy::ZorvanCanvasProxy(QGraphicsItem* parent) : QGraphicsProxyWidget(parent) {}
 
 ZorvanCanvasProxy::~ZorvanCanvasProxy() = default;
+
+bool ZorvanCanvasProxy::parkView(QWidget& view)
+{
+    auto* canvas = qobject_cast<UIWidgets::Window*>(widget());
+    if (canvas == nullptr || &view == canvas || view.isWindow() || !view.isHidden() || view.window() != canvas) {
+        return false;
+    }
+    if (m_waitingRoom == nullptr) {
+        // Never shown. A waiting view asks its window for its GUI system
+        // (UIWidgets::View::guiSystem), and its widgets' models come from
+        // the root as the canvas's do.
+        m_waitingRoom = std::make_unique<UIWidgets::Window>(canvas->width(), canvas->height(), canvas->guiSystem());
+        m_waitingRoom->setObjectName(QStringLiteral("CanvasWaitingRoom"));
+    }
+    view.setParent(m_waitingRoom->rootWidget());
+    return true;
+}
+
+bool ZorvanCanvasProxy::unparkView(QWidget& view, QWidget& container)
+{
+    if (!isParked(view) || widget() == nullptr || container.window() != widget()) {
+        return false;
+    }
+    view.setParent(&container);
+    return true;
+}
+
+bool ZorvanCanvasProxy::isParked(const QWidget& view) const
+{
+    return m_waitingRoom != nullptr && view.parentWidget() == m_waitingRoom->rootWidget();
+}
 
 void ZorvanCanvasProxy::forgetBlinkPictures()
 {

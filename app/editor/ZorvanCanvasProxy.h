@@ -9,7 +9,13 @@
 #include <QRect>
 #include <QTransform>
 
+#include <memory>
+
 class QGraphicsView;
+
+namespace UIWidgets {
+class Window;
+}
 
 namespace ZORVAN {
 
@@ -43,6 +49,15 @@ namespace ZORVAN {
 // widget of the window over the area, opaque pictures and the window's own
 // backing store; otherwise the view repaints the area and the proxy paints
 // the picture there. Qt main thread only.
+//
+// The screens the canvas keeps without showing them (built ahead, or
+// closed and kept for their next opening) wait outside its widget tree:
+// every render of the canvas first has Qt visit each widget of the tree,
+// shown or not (QWidget::render sends the window's pending move and resize
+// events), so that a repaint would cost what the hidden screens hold. A
+// screen waits in a hidden window of the canvas's own GUI system, with its
+// models, its state and its geometry, and goes back into its container
+// before it opens again.
 class ZorvanCanvasProxy : public QGraphicsProxyWidget, public ModuleThumbBlinkStage {
     Q_OBJECT
 public:
@@ -65,6 +80,16 @@ public:
     // The canvas region the pictures cover (empty without pictures).
     QRect pictureRegion() const { return m_pictures.isEmpty() ? QRect() : m_region; }
 
+    // Takes view, a hidden widget of the canvas (not the canvas), out of the
+    // canvas's tree into the waiting room; false (nothing done) for any
+    // other widget.
+    bool parkView(QWidget& view);
+    // Puts a waiting view back into container, a widget of the canvas, above
+    // its other children (hidden still: its opening shows it); false when
+    // view does not wait here or container is not in the canvas.
+    bool unparkView(QWidget& view, QWidget& container);
+    bool isParked(const QWidget& view) const;
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
@@ -79,6 +104,10 @@ private:
     // false when the view is to repaint the area.
     bool showStepOnScreen();
 
+    // The hidden window that holds the waiting views; made at the first
+    // park. It goes with the proxy, as the canvas does, and its views
+    // with it.
+    std::unique_ptr<UIWidgets::Window> m_waitingRoom;
     QPointer<Widget_AbstractModuleThumb> m_thumb;
     QPointer<QWidget> m_viewport;  // the view's viewport the pictures are for
     QRect m_region;        // canvas coordinates, the thumbnail with a margin

@@ -6,6 +6,7 @@
 #include "Strip/faderbank_EditorFaderBank.h"
 
 #include "ZorvanApplication.h"
+#include "ZorvanCanvasProxy.h"
 #include "ZorvanClientViewRegistry.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorWindow.h"
@@ -86,6 +87,7 @@ ZorvanClientGUI::ZorvanClientGUI()
     UIWidgets::PAMeter::setArrivalPool(&ZorvanMeterPool::getInstance());
     registerConsoleGUI();
     (void)connect(this, &ZorvanClientGUI::startLibraryDrag, this, &ZorvanClientGUI::onLibraryDrag);
+    (void)connect(this, &ZorvanGUISystem::viewsBuiltAhead, this, &ZorvanClientGUI::parkHiddenViews);
     (void)registerViews();
     (void)openRunModeViews(0);
 }
@@ -274,6 +276,7 @@ HResult ZorvanClientGUI::openRunModeViews(std::int32_t viewSet)
 HResult ZorvanClientGUI::onViewOpened(const QString& layerName, const QString& viewName)
 {
     const HResult r = ZorvanGUISystem::onViewOpened(layerName, viewName);
+    parkHiddenViews();
     (void)notifyCurrentView();
     return r;
 }
@@ -281,8 +284,48 @@ HResult ZorvanClientGUI::onViewOpened(const QString& layerName, const QString& v
 HResult ZorvanClientGUI::onViewClosed(const QString& layerName, const QString& viewName)
 {
     const HResult r = ZorvanGUISystem::onViewClosed(layerName, viewName);
+    parkHiddenViews();
     (void)notifyCurrentView();
     return r;
+}
+
+ZorvanCanvasProxy* ZorvanClientGUI::canvasProxy() const
+{
+    return m_window != nullptr && m_window->view() != nullptr
+               ? dynamic_cast<ZorvanCanvasProxy*>(m_window->view()->target())
+               : nullptr;
+}
+
+HResult ZorvanClientGUI::raiseCourseViews(UIWidgets::ViewCourse* course)
+{
+    ZorvanCanvasProxy* proxy = canvasProxy();
+    QWidget* container = course != nullptr ? course->containerWidget() : nullptr;
+    if (proxy != nullptr && container != nullptr) {
+        for (const UIWidgets::ViewLayer* l : course->layers()) {
+            UIWidgets::ViewHolder* holder = l->currentView().isEmpty() ? nullptr : viewHolder(l->currentView());
+            if (holder != nullptr && holder->view() != nullptr) {
+                (void)proxy->unparkView(*holder->view(), *container);
+            }
+        }
+    }
+    return ZorvanGUISystem::raiseCourseViews(course);
+}
+
+void ZorvanClientGUI::parkHiddenViews()
+{
+    ZorvanCanvasProxy* proxy = canvasProxy();
+    if (proxy == nullptr || isShuttingDown()) {
+        return;
+    }
+    // A view that closes with an animation hides at its end: a later close
+    // or the next opening takes it out.
+    for (UIWidgets::ViewHolder* holder : findChildren<UIWidgets::ViewHolder*>(QString(), Qt::FindDirectChildrenOnly)) {
+        UIWidgets::View* view = holder->view();
+        if (view != nullptr && holder->isPersistent() && view->isHidden() &&
+            layer(holder->info().layerName())->currentView() != holder->info().viewName()) {
+            (void)proxy->parkView(*view);
+        }
+    }
 }
 
 HResult ZorvanClientGUI::notifyCurrentView()

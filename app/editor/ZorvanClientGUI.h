@@ -20,6 +20,7 @@ class View;
 
 namespace ZORVAN {
 
+class ZorvanCanvasProxy;
 class ZorvanClientWindow;
 
 // Where the editor hands the memory's parameter changes for the input list:
@@ -97,6 +98,9 @@ public:
     // window (delivered to the canvas's view, its window or a widget of the
     // canvas).
     bool overCanvas(QObject* watched, const QWheelEvent* event) const;
+    // The current views of the course's layers that wait outside the canvas
+    // are put back into its container first (see ZorvanCanvasProxy).
+    HResult raiseCourseViews(UIWidgets::ViewCourse* course) override;
 
     HResult openRunModeViews(std::int32_t viewSet);
     UIWidgets::View* currentViewOfLayer(const QString& layerName);
@@ -145,6 +149,11 @@ protected:
 
 private:
     HResult notifyCurrentView();
+    ZorvanCanvasProxy* canvasProxy() const;
+    // Every persistent view that is built and hidden and is not the current
+    // view of its layer (built ahead, or closed) waits outside the canvas's
+    // widget tree, so that a repaint of the canvas reaches only what shows.
+    void parkHiddenViews();
     HResult markSlotPortsVirtual();
     HResult reportFailedModelBuild(HResult result);
     void stopPollTimer();

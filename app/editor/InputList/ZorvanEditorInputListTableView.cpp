@@ -483,7 +483,17 @@ bool ZorvanEditorInputListTableView::event(QEvent* event)
             return true;
         }
     }
-    return QTableView::event(event);
+    const bool handled = QTableView::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        // The style sheet's polish leaves the viewport unfilled (it paints
+        // the viewport's background itself, as a styled background): a
+        // viewport that is not opaque has every change of a cell paint the
+        // page and the window under the cell too. Filled with the same
+        // base colour again, it is opaque, and a cell's change paints the
+        // cell.
+        viewport()->setAutoFillBackground(true);
+    }
+    return handled;
 }
 
 void ZorvanEditorInputListTableView::keyPressEvent(QKeyEvent* event)

@@ -11,6 +11,7 @@
 #include "ZorvanMMSLinkControl.h"
 #include "mmsf_FieldCollection.h"
 
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -556,6 +557,18 @@ TEST(InputListViews, TextCellsPaintAsTheStylePaintsThem)
     }
 }
 
+// Links the input channels of indexes a and b as a stereo pair in the
+// memory (each names the other its partner).
+bool linkInputs(int a, int b)
+{
+    MMSFUNC::FieldCollectionForQZ fields;
+    ZORVAN::ZorvanMMSLinkControl links;
+    const ZorvanChInfo first(ZorvanChInfo::kInput, a);
+    const ZorvanChInfo second(ZorvanChInfo::kInput, b);
+    return links.init(&fields) == 0 && !hlib_failed(links.pair(first, second)) &&
+           !hlib_failed(links.pair(second, first));
+}
+
 // What the window shows on the screen: the page's part of its backing store.
 QImage shownOnScreen(ZorvanEditorInputListWnd& window, const QWidget& page)
 {
@@ -621,13 +634,7 @@ TEST(InputListViews, ARecallLeavesNoCellAsItWasOnTheScreen)
         ASSERT_EQ(editor.setNumber(kMixing, "InputChannel/DCAGroup/Assign", 1, {ch, ch}), 0u);
         ASSERT_EQ(editor.setNumber(InputListTest::kProcessing, "BuiltIn/InputPort/HeadAmp/48V", 1, {0, ch}), 0u);
     }
-    MMSFUNC::FieldCollectionForQZ fields;
-    ZORVAN::ZorvanMMSLinkControl links;
-    ASSERT_EQ(links.init(&fields), 0u);
-    const ZorvanChInfo ch3(ZorvanChInfo::kInput, 2);
-    const ZorvanChInfo ch4(ZorvanChInfo::kInput, 3);
-    ASSERT_FALSE(hlib_failed(links.pair(ch3, ch4)));
-    ASSERT_FALSE(hlib_failed(links.pair(ch4, ch3)));
+    ASSERT_TRUE(linkInputs(2, 3));
     ASSERT_TRUE(settleLinks(o));
     QApplication::processEvents();
 
@@ -637,6 +644,105 @@ TEST(InputListViews, ARecallLeavesNoCellAsItWasOnTheScreen)
     const QRect stale = differingBox(after, page.grab().toImage());
     EXPECT_TRUE(stale.isNull()) << boxText(stale);
     EXPECT_EQ(linkedRows(*page.frozenView()).value(0), 2);
+}
+
+// Counts the paint events of the page (the widget that holds the two
+// views) and of the views' viewports (the cells).
+class PagePaints : public QObject {
+public:
+    explicit PagePaints(ZorvanEditorInputListPage& page) : m_page(page)
+    {
+        page.installEventFilter(this);
+        for (ZorvanEditorInputListTableView* view : {page.frozenView(), page.mainView()}) {
+            view->viewport()->installEventFilter(this);
+            m_cells << view->viewport();
+        }
+    }
+    ~PagePaints() override
+    {
+        m_page.removeEventFilter(this);
+        for (QObject* viewport : m_cells) {
+            viewport->removeEventFilter(this);
+        }
+    }
+    PagePaints(const PagePaints&) = delete;
+    PagePaints& operator=(const PagePaints&) = delete;
+
+    int page = 0;
+    int cells = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            page += watched == &m_page ? 1 : 0;
+            cells += m_cells.contains(watched) ? 1 : 0;
+        }
+        return false;
+    }
+
+private:
+    ZorvanEditorInputListPage& m_page;
+    QList<QObject*> m_cells;
+};
+
+// Runs the event loop until a round finds nothing to do (every event that
+// was posted or became due handled), 200 rounds at the most.
+void runUntilIdle()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 200 && dispatcher->processEvents(QEventLoop::AllEvents); ++round) {
+    }
+}
+
+// A scene recall reaches the open input list as the editor's delivery
+// brings it: the changed parameters through the change feed, then the
+// recall's refresh of the window, in the same pass or in the next. The
+// changes paint the changed cells and not the page under them; the page is
+// painted once, by the window's refresh.
+// Afterwards the screen shows every cell as a paint of the whole page
+// does.
+TEST(InputListViews, ARecallPaintsThePageOnce)
+{
+    for (const bool refreshInTheNextPass : {false, true}) {
+        SCOPED_TRACE(refreshInTheNextPass ? "the refresh in the next pass" : "the refresh in the same pass");
+        Opened o;
+        ASSERT_NE(o.input, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(o.window));
+        ZorvanEditorInputListPage& page = *o.input;
+        ASSERT_TRUE(settleLinks(o));
+        runUntilIdle();
+
+        InputListTest::Editor& editor = *o.f.editor;
+        for (std::uint32_t ch = 0; ch < 16; ++ch) {
+            ASSERT_EQ(editor.setText(kMixing, "InputChannel/Label/Color", ch % 2 == 0 ? "Green" : "Pink", {ch}), 0u);
+            ASSERT_EQ(editor.setText(kMixing, "InputChannel/Label/Name", ch % 2 == 0 ? "Vox" : "Gtr", {ch}), 0u);
+            ASSERT_EQ(editor.setNumber(kMixing, "InputChannel/DCAGroup/Assign", 1, {ch, ch % 8}), 0u);
+            ASSERT_EQ(editor.setNumber(kMixing, "InputChannel/PEQ/Bank/HPF/On", 1, {ch}), 0u);
+        }
+        ASSERT_TRUE(linkInputs(4, 5));
+
+        PagePaints paints(page);
+        ZORVAN::ZorvanClientGUI& gui = *editor.gui;
+        ASSERT_EQ(gui.onMemoryChangedEvent(), 0u);
+        if (refreshInTheNextPass) {
+            runUntilIdle();
+            EXPECT_EQ(paints.page, 0);
+            EXPECT_GT(paints.cells, 0);
+        }
+        ASSERT_EQ(gui.onRecalledEvent(), 0u);
+        runUntilIdle();
+        EXPECT_EQ(paints.page, 1);
+
+        const QImage shown = shownOnScreen(*o.window, page);
+        ASSERT_FALSE(shown.isNull());
+        const QRect stale = differingBox(shown, page.grab().toImage());
+        EXPECT_TRUE(stale.isNull()) << boxText(stale);
+        const ZORVAN::ZorvanEditorInputListModel& model = *page.model();
+        EXPECT_EQ(model.data(model.index(rowOf(model, ZorvanChInfo::kInput, 1), kName)),
+                  QVariant(QStringLiteral("Gtr")));
+        EXPECT_TRUE(linkedRows(*page.frozenView()).contains(rowOf(model, ZorvanChInfo::kInput, 4)));
+    }
 }
 
 // Records the cells a view paints.
