@@ -1,0 +1,769 @@
+#include "fsw_power_cut.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <utility>
+
+// The fsync wrapper: every program that links the recorder is linked with
+// -Wl,--wrap=fsync (the library's link option), so that fsw's fsync of a
+// handle reaches the recorder first.
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd)
+{
+  PowerCutRecorder::beforeFsync(fd);
+  return __real_fsync(fd);
+}
+
+namespace {
+
+// The recorder between its begin and its end.
+std::atomic<PowerCutRecorder*> g_powerCutRecording{nullptr};
+
+const std::string& pcEmptyBytes()
+{
+  static const std::string empty;
+  return empty;
+}
+
+std::shared_ptr<const std::string> pcNoBytes()
+{
+  static const std::shared_ptr<const std::string> none = std::make_shared<const std::string>();
+  return none;
+}
+
+bool pcReadFd(int fd, std::string* bytes)
+{
+  bytes->clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return false;
+    if (n == 0)
+      return true;
+    bytes->append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+bool pcWriteAll(int fd, const std::string& bytes)
+{
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool pcEntryOf(const struct stat& st, PowerCutEntry* entry)
+{
+  if (S_ISDIR(st.st_mode))
+    entry->kind = PowerCutEntry::Kind::Folder;
+  else if (S_ISLNK(st.st_mode))
+    entry->kind = PowerCutEntry::Kind::Link;
+  else if (S_ISREG(st.st_mode))
+    entry->kind = PowerCutEntry::Kind::File;
+  else
+    return false;  // sockets and pipes are no part of a user's files
+  entry->mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  entry->mtimeSeconds = st.st_mtim.tv_sec;
+  entry->mtimeNanoseconds = st.st_mtim.tv_nsec;
+  return true;
+}
+
+// Walks root's tree (links not followed), calling visit with each entry's
+// relative path, its status and, for a link, its target. False when root is
+// no folder.
+bool pcWalk(const std::string& root,
+            const std::function<void(const std::string&, const struct stat&, const std::string&)>& visit)
+{
+  struct stat st;
+  if (::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return false;
+  std::vector<std::string> folders{std::string()};
+  while (!folders.empty()) {
+    const std::string relative = folders.back();
+    folders.pop_back();
+    const std::string path = relative.empty() ? root : root + "/" + relative;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir)
+      continue;  // gone since its parent was read
+    while (const dirent* e = ::readdir(dir)) {
+      const char* name = e->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        continue;
+      const std::string child = relative.empty() ? std::string(name) : relative + "/" + name;
+      if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        continue;
+      std::string target;
+      if (S_ISLNK(st.st_mode)) {
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlinkat(::dirfd(dir), name, buffer, sizeof buffer);
+        if (n > 0)
+          target.assign(buffer, static_cast<std::size_t>(n));
+      }
+      visit(child, st, target);
+      if (S_ISDIR(st.st_mode))
+        folders.push_back(child);
+    }
+    ::closedir(dir);
+  }
+  return true;
+}
+
+std::string pcSha256(const std::string& bytes)
+{
+  return QCryptographicHash::hash(QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())),
+                                  QCryptographicHash::Sha256)
+      .toHex()
+      .toStdString();
+}
+
+std::string pcEncode(const std::string& text)
+{
+  return QByteArray::fromStdString(text).toPercentEncoding("/").toStdString();
+}
+
+std::string pcDecode(const std::string& text)
+{
+  return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
+}
+
+bool pcReadFile(const std::string& path, std::string* bytes)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  *bytes = all.str();
+  return true;
+}
+
+bool pcWriteFile(const std::string& path, const std::string& bytes)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+// Removes path and everything below it, whatever the modes of its folders.
+void pcRemoveTree(const std::string& path)
+{
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0)
+    return;
+  if (!S_ISDIR(st.st_mode)) {
+    (void)::unlink(path.c_str());
+    return;
+  }
+  (void)::chmod(path.c_str(), 0700);
+  // A folder is opened to read it right after its visit: made readable then.
+  std::vector<std::string> folders;
+  std::vector<std::string> files;
+  (void)pcWalk(path, [&](const std::string& relative, const struct stat& entry, const std::string&) {
+    if (S_ISDIR(entry.st_mode)) {
+      (void)::chmod((path + "/" + relative).c_str(), 0700);
+      folders.push_back(relative);
+    } else {
+      files.push_back(relative);
+    }
+  });
+  for (const std::string& file : files)
+    (void)::unlink((path + "/" + file).c_str());
+  std::sort(folders.begin(), folders.end());
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+    (void)::rmdir((path + "/" + *it).c_str());
+  (void)::rmdir(path.c_str());
+}
+
+std::string pcUnseenFsync(std::uint32_t step)
+{
+  return "step " + std::to_string(step) +
+         ": a flush through a handle whose fsync the recorder did not see (is the program linked with "
+         "-Wl,--wrap=fsync?)";
+}
+
+char pcKindLetter(PowerCutEntry::Kind kind)
+{
+  switch (kind) {
+  case PowerCutEntry::Kind::Folder:
+    return 'D';
+  case PowerCutEntry::Kind::Link:
+    return 'L';
+  default:
+    return 'F';
+  }
+}
+
+}  // namespace
+
+const char* powerCutModelName(PowerCutModel model)
+{
+  return model == PowerCutModel::OnlyFlushed ? "only what was flushed" : "renames kept";
+}
+
+const char* powerCutModelKey(PowerCutModel model)
+{
+  return model == PowerCutModel::OnlyFlushed ? "flushed" : "renames";
+}
+
+const std::string& PowerCutEntry::data() const
+{
+  return bytes ? *bytes : pcEmptyBytes();
+}
+
+bool PowerCutEntry::operator==(const PowerCutEntry& other) const
+{
+  return kind == other.kind && mode == other.mode && mtimeSeconds == other.mtimeSeconds &&
+         mtimeNanoseconds == other.mtimeNanoseconds && data() == other.data();
+}
+
+// ---------------------------------------------------------------------------
+// The recorder
+
+// One file, folder or link, followed while any name holds it.
+struct PowerCutRecorder::Identity
+{
+  PowerCutEntry::Kind kind = PowerCutEntry::Kind::File;
+  // A file's flushes: the step each came with (0: before the operation) and
+  // the data, mode and time it flushed.
+  std::vector<std::pair<std::uint32_t, PowerCutEntry>> data;
+  // A folder's flushes: the step and its names then, each with its identity
+  // and entry (a file's entry without bytes).
+  std::vector<std::pair<std::uint32_t, std::map<std::string, std::pair<std::size_t, PowerCutEntry>>>> listings;
+};
+
+struct PowerCutRecorder::Seen
+{
+  PowerCutEntry entry;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// The folder at one look: every entry by its relative path, with its
+// identity (files without bytes).
+struct PowerCutRecorder::Scan
+{
+  bool taken = false;
+  std::map<std::string, std::pair<std::size_t, PowerCutEntry>> entries;
+};
+
+PowerCutRecorder::PowerCutRecorder(std::string root) : m_root(std::move(root))
+{
+  while (m_root.size() > 1 && m_root.back() == '/')
+    m_root.pop_back();
+}
+
+PowerCutRecorder::~PowerCutRecorder()
+{
+  PowerCutRecorder* self = this;
+  (void)g_powerCutRecording.compare_exchange_strong(self, nullptr);
+}
+
+void PowerCutRecorder::stepCallback(void* context, std::uint32_t step, unsigned kind, const char* path)
+{
+  static_cast<PowerCutRecorder*>(context)->onStep(step, kind, path);
+}
+
+void PowerCutRecorder::attach(fsw_faultPlan* plan)
+{
+  plan->onStep = &PowerCutRecorder::stepCallback;
+  plan->context = this;
+}
+
+std::size_t PowerCutRecorder::identityOf(const Seen& seen)
+{
+  const auto it = m_live.find({seen.device, seen.inode});
+  if (it != m_live.end() && m_identities[it->second].kind == seen.entry.kind)
+    return it->second;
+  Identity made;
+  made.kind = seen.entry.kind;
+  m_identities.push_back(std::move(made));
+  return m_identities.size() - 1;
+}
+
+bool PowerCutRecorder::scan(Scan* out)
+{
+  out->entries.clear();
+  out->taken = false;
+  struct stat st;
+  if (::lstat(m_root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return false;
+  // Identities of this look: an inode no name holds any more is forgotten,
+  // so that one the system gives out again makes a new identity.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> live;
+  const auto identify = [&](const struct stat& status, const PowerCutEntry& entry) {
+    const std::pair<std::uint64_t, std::uint64_t> key{status.st_dev, status.st_ino};
+    const auto again = live.find(key);  // a second name of the same file
+    if (again != live.end())
+      return again->second;
+    Seen seen;
+    seen.entry = entry;
+    seen.device = status.st_dev;
+    seen.inode = status.st_ino;
+    const std::size_t id = identityOf(seen);
+    live[key] = id;
+    return id;
+  };
+  PowerCutEntry root;
+  (void)pcEntryOf(st, &root);
+  m_rootIdentity = identify(st, root);
+  const bool walked = pcWalk(m_root, [&](const std::string& relative, const struct stat& status,
+                                         const std::string& target) {
+    PowerCutEntry entry;
+    if (!pcEntryOf(status, &entry))
+      return;
+    if (entry.kind == PowerCutEntry::Kind::Link)
+      entry.bytes = std::make_shared<const std::string>(target);
+    out->entries[relative] = {identify(status, entry), entry};
+  });
+  m_live.swap(live);
+  out->taken = walked;
+  return walked;
+}
+
+bool PowerCutRecorder::relativeOf(const char* path, std::string* relative) const
+{
+  if (!path)
+    return false;
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/')
+    p.pop_back();
+  if (p == m_root) {
+    relative->clear();
+    return true;
+  }
+  if (p.size() > m_root.size() && p.compare(0, m_root.size(), m_root) == 0 && p[m_root.size()] == '/') {
+    *relative = p.substr(m_root.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+void PowerCutRecorder::flushData(std::size_t id, const std::string& readFrom, std::uint32_t step)
+{
+  const int fd = ::open(readFrom.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    m_problems.push_back("step " + std::to_string(step) + ": the flushed file " + readFrom + " cannot be read");
+    return;
+  }
+  struct stat st;
+  std::string bytes;
+  PowerCutEntry entry;
+  const bool read = ::fstat(fd, &st) == 0 && pcEntryOf(st, &entry) && pcReadFd(fd, &bytes);
+  ::close(fd);
+  if (!read) {
+    m_problems.push_back("step " + std::to_string(step) + ": the flushed file " + readFrom + " cannot be read");
+    return;
+  }
+  entry.kind = PowerCutEntry::Kind::File;
+  entry.bytes = std::make_shared<const std::string>(std::move(bytes));
+  m_identities[id].data.emplace_back(step, std::move(entry));
+}
+
+void PowerCutRecorder::flushListing(std::size_t id, const std::string& relative, const Scan& now, std::uint32_t step)
+{
+  const std::string prefix = relative.empty() ? std::string() : relative + "/";
+  std::map<std::string, std::pair<std::size_t, PowerCutEntry>> names;
+  for (auto it = now.entries.lower_bound(prefix);
+       it != now.entries.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    const std::string name = it->first.substr(prefix.size());
+    if (name.find('/') == std::string::npos)
+      names[name] = it->second;
+  }
+  m_identities[id].listings.emplace_back(step, std::move(names));
+}
+
+void PowerCutRecorder::flushEverything(const Scan& now, std::uint32_t step)
+{
+  flushListing(m_rootIdentity, std::string(), now, step);
+  for (const auto& [relative, seen] : now.entries) {
+    if (seen.second.kind == PowerCutEntry::Kind::File)
+      flushData(seen.first, m_root + "/" + relative, step);
+    else if (seen.second.kind == PowerCutEntry::Kind::Folder)
+      flushListing(seen.first, relative, now, step);
+  }
+}
+
+bool PowerCutRecorder::begin()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_identities.clear();
+  m_live.clear();
+  m_scans.assign(1, Scan());
+  m_steps.clear();
+  m_lastStep = 0;
+  m_pendingFlushes.clear();
+  m_problems.clear();
+  if (!scan(&m_scans[0]))
+    return false;
+  flushEverything(m_scans[0], 0);
+  g_powerCutRecording.store(this);
+  return true;
+}
+
+void PowerCutRecorder::onStep(std::uint32_t step, unsigned kind, const char* path)
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (step != m_lastStep + 1) {
+    m_problems.push_back("step " + std::to_string(step) + " was told after step " + std::to_string(m_lastStep) +
+                         " (steps of two threads at once)");
+  }
+  m_lastStep = std::max(m_lastStep, step);
+  const auto pending = m_pendingFlushes.find(std::this_thread::get_id());
+  if (pending != m_pendingFlushes.end()) {
+    m_problems.push_back(pcUnseenFsync(pending->second));
+    m_pendingFlushes.erase(pending);
+  }
+  if (m_steps.size() < step)
+    m_steps.resize(step);
+  m_steps[step - 1] = PowerCutStep{step, kind, path ? std::string(path) : std::string()};
+  Scan now;
+  if (!scan(&now))
+    m_problems.push_back("step " + std::to_string(step) + ": the folder " + m_root + " cannot be read");
+  std::string relative;
+  if (kind == FSW_STEP_FLUSH && !path) {
+    m_pendingFlushes[std::this_thread::get_id()] = step;
+  } else if (kind == FSW_STEP_FLUSH && relativeOf(path, &relative)) {
+    if (relative.empty()) {
+      flushListing(m_rootIdentity, relative, now, step);
+    } else {
+      const auto it = now.entries.find(relative);
+      if (it != now.entries.end() && it->second.second.kind == PowerCutEntry::Kind::Folder)
+        flushListing(it->second.first, relative, now, step);
+      else if (it != now.entries.end() && it->second.second.kind == PowerCutEntry::Kind::File)
+        flushData(it->second.first, m_root + "/" + relative, step);
+    }
+  } else if (kind == FSW_STEP_FLUSH_FILE_SYSTEM) {
+    flushEverything(now, step);
+  }
+  if (m_scans.size() <= step)
+    m_scans.resize(step + 1);
+  m_scans[step] = std::move(now);
+}
+
+void PowerCutRecorder::beforeFsync(int fd)
+{
+  PowerCutRecorder* recorder = g_powerCutRecording.load();
+  if (recorder)
+    recorder->takePendingFlush(fd);
+}
+
+void PowerCutRecorder::takePendingFlush(int fd)
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  const auto pending = m_pendingFlushes.find(std::this_thread::get_id());
+  if (pending == m_pendingFlushes.end())
+    return;  // a flush by path or of a folder, taken at its step
+  const std::uint32_t step = pending->second;
+  m_pendingFlushes.erase(pending);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  const auto it = m_live.find({st.st_dev, st.st_ino});
+  if (it == m_live.end())
+    return;  // a file outside the folder, or one no name holds
+  flushData(it->second, "/proc/self/fd/" + std::to_string(fd), step);
+}
+
+bool PowerCutRecorder::end()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  PowerCutRecorder* self = this;
+  (void)g_powerCutRecording.compare_exchange_strong(self, nullptr);
+  for (const auto& pending : m_pendingFlushes)
+    m_problems.push_back(pcUnseenFsync(pending.second));
+  m_pendingFlushes.clear();
+  m_scans.resize(m_steps.size() + 2);
+  // A step number never told leaves its look to the one before it.
+  for (std::size_t n = 1; n <= m_steps.size(); ++n) {
+    if (!m_scans[n].taken) {
+      m_problems.push_back("step " + std::to_string(n) + " was never told");
+      m_scans[n] = m_scans[n - 1];
+    }
+  }
+  return scan(&m_scans[m_steps.size() + 1]);
+}
+
+std::vector<std::string> PowerCutRecorder::problems() const
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_problems;
+}
+
+PowerCutTree PowerCutRecorder::stateAt(std::uint32_t cut, PowerCutModel model) const
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  PowerCutTree tree;
+  if (cut < 1 || cut >= m_scans.size())
+    return tree;
+  // A file as its last flush before the cut left it; one never flushed is
+  // empty, with the mode and time of its entry.
+  const auto fileAt = [&](std::size_t id, const PowerCutEntry& seen) {
+    const Identity& identity = m_identities[id];
+    for (auto it = identity.data.rbegin(); it != identity.data.rend(); ++it) {
+      if (it->first < cut)
+        return it->second;
+    }
+    PowerCutEntry empty = seen;
+    empty.bytes = pcNoBytes();
+    return empty;
+  };
+  if (model == PowerCutModel::RenamesKept) {
+    for (const auto& [relative, seen] : m_scans[cut].entries) {
+      tree[relative] = seen.second.kind == PowerCutEntry::Kind::File ? fileAt(seen.first, seen.second) : seen.second;
+    }
+    return tree;
+  }
+  // Only what was flushed: from the folder's last flushed names down. A
+  // folder whose flushes put it under two names appears under both.
+  std::function<void(std::size_t, const std::string&, int)> walk = [&](std::size_t id, const std::string& prefix,
+                                                                       int depth) {
+    const Identity& folder = m_identities[id];
+    const std::map<std::string, std::pair<std::size_t, PowerCutEntry>>* names = nullptr;
+    for (auto it = folder.listings.rbegin(); it != folder.listings.rend() && !names; ++it) {
+      if (it->first < cut)
+        names = &it->second;
+    }
+    if (!names || depth > 64)
+      return;
+    for (const auto& [name, seen] : *names) {
+      const std::string path = prefix + name;
+      if (seen.second.kind == PowerCutEntry::Kind::File) {
+        tree[path] = fileAt(seen.first, seen.second);
+      } else {
+        tree[path] = seen.second;
+        if (seen.second.kind == PowerCutEntry::Kind::Folder)
+          walk(seen.first, path + "/", depth + 1);
+      }
+    }
+  };
+  walk(m_rootIdentity, std::string(), 0);
+  return tree;
+}
+
+// ---------------------------------------------------------------------------
+// Trees on the disk
+
+bool writePowerCutTree(const PowerCutTree& tree, const std::string& folder)
+{
+  pcRemoveTree(folder);
+  if (::mkdir(folder.c_str(), 0700) != 0)
+    return false;
+  bool ok = true;
+  for (const auto& [relative, entry] : tree) {
+    const std::string path = folder + "/" + relative;
+    switch (entry.kind) {
+    case PowerCutEntry::Kind::Folder:
+      ok = ::mkdir(path.c_str(), 0700) == 0 && ok;
+      break;
+    case PowerCutEntry::Kind::Link:
+      ok = ::symlink(entry.data().c_str(), path.c_str()) == 0 && ok;
+      break;
+    case PowerCutEntry::Kind::File: {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      ok = fd >= 0 && pcWriteAll(fd, entry.data()) && ok;
+      if (fd >= 0)
+        ::close(fd);
+      break;
+    }
+    }
+  }
+  // Modes and times last, the deepest first: a folder's time changes with
+  // every name made in it, and a read-only folder takes no more names.
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    const std::string path = folder + "/" + it->first;
+    const PowerCutEntry& entry = it->second;
+    const struct timespec times[2] = {{entry.mtimeSeconds, entry.mtimeNanoseconds},
+                                      {entry.mtimeSeconds, entry.mtimeNanoseconds}};
+    if (entry.kind == PowerCutEntry::Kind::Link) {
+      (void)::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+      continue;
+    }
+    ok = ::chmod(path.c_str(), entry.mode) == 0 && ok;
+    ok = ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && ok;
+  }
+  return ok;
+}
+
+bool readPowerCutTree(const std::string& folder, PowerCutTree* tree)
+{
+  tree->clear();
+  bool ok = true;
+  const bool walked = pcWalk(folder, [&](const std::string& relative, const struct stat& status,
+                                         const std::string& target) {
+    PowerCutEntry entry;
+    if (!pcEntryOf(status, &entry))
+      return;
+    if (entry.kind == PowerCutEntry::Kind::Link) {
+      entry.bytes = std::make_shared<const std::string>(target);
+    } else if (entry.kind == PowerCutEntry::Kind::File) {
+      std::string bytes;
+      ok = pcReadFile(folder + "/" + relative, &bytes) && ok;
+      entry.bytes = std::make_shared<const std::string>(std::move(bytes));
+    }
+    (*tree)[relative] = std::move(entry);
+  });
+  return walked && ok;
+}
+
+// ---------------------------------------------------------------------------
+// Recordings on the disk
+//
+// <store>/blobs/<sha-256>   the bytes of files and link targets
+// <store>/trees/<id>        one line an entry: "<F|D|L> <mode, octal>
+//                           <seconds> <nanoseconds> <blob or -> <path>",
+//                           the path percent-encoded; id: its SHA-256
+// <store>/cuts              "<cut> <model key> <tree> <step kind or ->
+//                           <step path or ->" a line
+// <store>/problems          the recorder's problems, one a line
+
+namespace {
+
+bool pcStoreTree(const PowerCutTree& tree, const std::string& store, std::string* id)
+{
+  std::ostringstream text;
+  for (const auto& [relative, entry] : tree) {
+    std::string blob = "-";
+    if (entry.kind != PowerCutEntry::Kind::Folder) {
+      blob = pcSha256(entry.data());
+      const std::string path = store + "/blobs/" + blob;
+      struct stat st;
+      if (::stat(path.c_str(), &st) != 0 && !pcWriteFile(path, entry.data()))
+        return false;
+    }
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%o", entry.mode);
+    text << pcKindLetter(entry.kind) << ' ' << mode << ' ' << entry.mtimeSeconds << ' ' << entry.mtimeNanoseconds
+         << ' ' << blob << ' ' << pcEncode(relative) << '\n';
+  }
+  *id = pcSha256(text.str());
+  const std::string path = store + "/trees/" + *id;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 || pcWriteFile(path, text.str());
+}
+
+std::string pcOneLine(std::string text)
+{
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+}  // namespace
+
+bool savePowerCutRecording(const PowerCutRecorder& recorder, const std::string& store)
+{
+  for (const char* sub : {"", "/blobs", "/trees"}) {
+    const std::string path = store + sub;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+      return false;
+  }
+  std::ostringstream cuts;
+  const std::vector<PowerCutStep>& steps = recorder.steps();
+  for (std::uint32_t cut = 1; cut <= recorder.cutPoints(); ++cut) {
+    for (const PowerCutModel model : {PowerCutModel::OnlyFlushed, PowerCutModel::RenamesKept}) {
+      std::string id;
+      if (!pcStoreTree(recorder.stateAt(cut, model), store, &id))
+        return false;
+      const PowerCutStep* step = cut <= steps.size() ? &steps[cut - 1] : nullptr;
+      cuts << cut << ' ' << powerCutModelKey(model) << ' ' << id << ' '
+           << (step ? fsw_stepKindName(step->kind) : "-") << ' '
+           << (step && !step->path.empty() ? pcEncode(step->path) : std::string("-")) << '\n';
+    }
+  }
+  std::string problems;
+  for (const std::string& problem : recorder.problems())
+    problems += pcOneLine(problem) + "\n";
+  return pcWriteFile(store + "/cuts", cuts.str()) && pcWriteFile(store + "/problems", problems);
+}
+
+bool loadPowerCutCuts(const std::string& store, std::vector<PowerCutStoredCut>* cuts, std::vector<std::string>* problems)
+{
+  cuts->clear();
+  problems->clear();
+  std::string text;
+  if (!pcReadFile(store + "/cuts", &text))
+    return false;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    PowerCutStoredCut cut;
+    std::string model;
+    std::string path;
+    if (!(fields >> cut.cut >> model >> cut.tree >> cut.stepKind >> path))
+      return false;
+    cut.model = model == powerCutModelKey(PowerCutModel::OnlyFlushed) ? PowerCutModel::OnlyFlushed
+                                                                      : PowerCutModel::RenamesKept;
+    if (cut.stepKind == "-")
+      cut.stepKind.clear();
+    cut.stepPath = path == "-" ? std::string() : pcDecode(path);
+    cuts->push_back(std::move(cut));
+  }
+  if (pcReadFile(store + "/problems", &text)) {
+    std::istringstream problemLines(text);
+    while (std::getline(problemLines, line)) {
+      if (!line.empty())
+        problems->push_back(line);
+    }
+  }
+  return true;
+}
+
+bool loadPowerCutTree(const std::string& store, const std::string& id, PowerCutTree* tree)
+{
+  tree->clear();
+  std::string text;
+  if (!pcReadFile(store + "/trees/" + id, &text))
+    return false;
+  std::istringstream lines(text);
+  std::string line;
+  std::map<std::string, std::shared_ptr<const std::string>> blobs;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string kind;
+    std::string mode;
+    std::string blob;
+    std::string path;
+    PowerCutEntry entry;
+    if (!(fields >> kind >> mode >> entry.mtimeSeconds >> entry.mtimeNanoseconds >> blob >> path))
+      return false;
+    entry.kind = kind == "D" ? PowerCutEntry::Kind::Folder
+                             : (kind == "L" ? PowerCutEntry::Kind::Link : PowerCutEntry::Kind::File);
+    entry.mode = static_cast<std::uint32_t>(std::stoul(mode, nullptr, 8));
+    if (blob != "-") {
+      auto& bytes = blobs[blob];
+      if (!bytes) {
+        std::string read;
+        if (!pcReadFile(store + "/blobs/" + blob, &read))
+          return false;
+        bytes = std::make_shared<const std::string>(std::move(read));
+      }
+      entry.bytes = bytes;
+    }
+    (*tree)[pcDecode(path)] = std::move(entry);
+  }
+  return true;
+}
