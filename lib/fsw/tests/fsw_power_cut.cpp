@@ -9,30 +9,47 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <utility>
 
-// The fsync wrapper: every program that links the recorder is linked with
-// -Wl,--wrap=fsync (the library's link option), so that fsw's fsync of a
-// handle reaches the recorder first.
+// The flush wrappers: every program that links the recorder is linked with
+// -Wl,--wrap=fsync,--wrap=syncfs (the library's link option), so that every
+// flush of fsw reaches the recorder first, those of steps that no plan
+// counts (a way back under FswFaultExemptScope) included.
 extern "C" int __real_fsync(int fd);
 extern "C" int __wrap_fsync(int fd)
 {
-  PowerCutRecorder::beforeFsync(fd);
+  PowerCutRecorder::beforeFlush(fd, false);
   return __real_fsync(fd);
+}
+
+extern "C" int __real_syncfs(int fd);
+extern "C" int __wrap_syncfs(int fd)
+{
+  PowerCutRecorder::beforeFlush(fd, true);
+  return __real_syncfs(fd);
 }
 
 namespace {
 
-// The recorder between its begin and its end.
-std::atomic<PowerCutRecorder*> g_powerCutRecording{nullptr};
+// The recorder between its begin and its end, and the lock that a flush
+// holds while it tells it (so that the recorder's end waits for it).
+std::mutex g_powerCutRecordingLock;
+PowerCutRecorder* g_powerCutRecording = nullptr;
+
+void pcSetRecording(PowerCutRecorder* from, PowerCutRecorder* to)
+{
+  std::lock_guard<std::mutex> guard(g_powerCutRecordingLock);
+  if (g_powerCutRecording == from)
+    g_powerCutRecording = to;
+}
 
 const std::string& pcEmptyBytes()
 {
@@ -40,25 +57,33 @@ const std::string& pcEmptyBytes()
   return empty;
 }
 
-std::shared_ptr<const std::string> pcNoBytes()
+const std::shared_ptr<const std::string>& pcNoBytes()
 {
   static const std::shared_ptr<const std::string> none = std::make_shared<const std::string>();
   return none;
 }
 
+// Reads the rest of fd (sized by its status first: large strings that grow
+// cost the sanitizers' allocator dearly).
 bool pcReadFd(int fd, std::string* bytes)
 {
   bytes->clear();
-  char buffer[65536];
+  struct stat st;
+  std::size_t done = 0;
+  bytes->resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (done == bytes->size())
+      bytes->resize(done + 65536);
+    const ssize_t n = ::read(fd, &(*bytes)[done], bytes->size() - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
       return false;
-    if (n == 0)
+    if (n == 0) {
+      bytes->resize(done);
       return true;
-    bytes->append(buffer, static_cast<std::size_t>(n));
+    }
+    done += static_cast<std::size_t>(n);
   }
 }
 
@@ -152,13 +177,12 @@ std::string pcDecode(const std::string& text)
 
 bool pcReadFile(const std::string& path, std::string* bytes)
 {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0)
     return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  *bytes = all.str();
-  return true;
+  const bool read = pcReadFd(fd, bytes);
+  ::close(fd);
+  return read;
 }
 
 bool pcWriteFile(const std::string& path, const std::string& bytes)
@@ -196,13 +220,6 @@ void pcRemoveTree(const std::string& path)
   for (auto it = folders.rbegin(); it != folders.rend(); ++it)
     (void)::rmdir((path + "/" + *it).c_str());
   (void)::rmdir(path.c_str());
-}
-
-std::string pcUnseenFsync(std::uint32_t step)
-{
-  return "step " + std::to_string(step) +
-         ": a flush through a handle whose fsync the recorder did not see (is the program linked with "
-         "-Wl,--wrap=fsync?)";
 }
 
 char pcKindLetter(PowerCutEntry::Kind kind)
@@ -270,6 +287,17 @@ struct PowerCutRecorder::Scan
   std::map<std::string, std::pair<std::size_t, PowerCutEntry>> entries;
 };
 
+// A name that went from one folder into another since the last look.
+struct PowerCutRecorder::Move
+{
+  std::size_t id = 0;
+  PowerCutEntry entry;
+  std::size_t from = 0;  // folder identities
+  std::string fromName;
+  std::size_t to = 0;
+  std::string toName;
+};
+
 PowerCutRecorder::PowerCutRecorder(std::string root) : m_root(std::move(root))
 {
   while (m_root.size() > 1 && m_root.back() == '/')
@@ -278,8 +306,7 @@ PowerCutRecorder::PowerCutRecorder(std::string root) : m_root(std::move(root))
 
 PowerCutRecorder::~PowerCutRecorder()
 {
-  PowerCutRecorder* self = this;
-  (void)g_powerCutRecording.compare_exchange_strong(self, nullptr);
+  pcSetRecording(this, nullptr);
 }
 
 void PowerCutRecorder::stepCallback(void* context, std::uint32_t step, unsigned kind, const char* path)
@@ -344,22 +371,50 @@ bool PowerCutRecorder::scan(Scan* out)
   return walked;
 }
 
-bool PowerCutRecorder::relativeOf(const char* path, std::string* relative) const
+bool PowerCutRecorder::look(Scan* out)
 {
-  if (!path)
+  if (!scan(out))
     return false;
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/')
-    p.pop_back();
-  if (p == m_root) {
-    relative->clear();
-    return true;
+  // Where each identity has its names: (folder, name).
+  const auto placesOf = [this](const Scan& look) {
+    std::map<std::size_t, std::vector<std::pair<std::size_t, std::string>>> places;
+    for (const auto& [relative, seen] : look.entries) {
+      const std::size_t slash = relative.rfind('/');
+      if (slash == std::string::npos) {
+        places[seen.first].emplace_back(m_rootIdentity, relative);
+        continue;
+      }
+      const auto parent = look.entries.find(relative.substr(0, slash));
+      if (parent != look.entries.end())
+        places[seen.first].emplace_back(parent->second.first, relative.substr(slash + 1));
+    }
+    return places;
+  };
+  if (!m_lastLook.empty()) {
+    const auto before = placesOf(m_lastLook.front());
+    const auto now = placesOf(*out);
+    for (const auto& [id, was] : before) {
+      const auto is = now.find(id);
+      // (a file with second names moves no name: a link and an unlink)
+      if (is == now.end() || was.size() != 1 || is->second.size() != 1 || was[0].first == is->second[0].first)
+        continue;
+      Move move;
+      move.id = id;
+      move.from = was[0].first;
+      move.fromName = was[0].second;
+      move.to = is->second[0].first;
+      move.toName = is->second[0].second;
+      for (const auto& [relative, seen] : out->entries) {
+        if (seen.first == id) {
+          move.entry = seen.second;
+          break;
+        }
+      }
+      m_moves.push_back(std::move(move));
+    }
   }
-  if (p.size() > m_root.size() && p.compare(0, m_root.size(), m_root) == 0 && p[m_root.size()] == '/') {
-    *relative = p.substr(m_root.size() + 1);
-    return true;
-  }
-  return false;
+  m_lastLook.assign(1, *out);
+  return true;
 }
 
 void PowerCutRecorder::flushData(std::size_t id, const std::string& readFrom, std::uint32_t step)
@@ -394,6 +449,28 @@ void PowerCutRecorder::flushListing(std::size_t id, const std::string& relative,
       names[name] = it->second;
   }
   m_identities[id].listings.emplace_back(step, std::move(names));
+  // A rename between this folder and another is now on the disk whole: the
+  // other folder's flushed names take their part of it.
+  for (auto it = m_moves.begin(); it != m_moves.end();) {
+    if (it->from != id && it->to != id) {
+      ++it;
+      continue;
+    }
+    const std::size_t other = it->from == id ? it->to : it->from;
+    Identity& folder = m_identities[other];
+    std::map<std::string, std::pair<std::size_t, PowerCutEntry>> names =
+        folder.listings.empty() ? std::map<std::string, std::pair<std::size_t, PowerCutEntry>>()
+                                : folder.listings.back().second;
+    if (other == it->to) {
+      names[it->toName] = {it->id, it->entry};
+    } else {
+      const auto old = names.find(it->fromName);
+      if (old != names.end() && old->second.first == it->id)
+        names.erase(old);
+    }
+    folder.listings.emplace_back(step, std::move(names));
+    it = m_moves.erase(it);
+  }
 }
 
 void PowerCutRecorder::flushEverything(const Scan& now, std::uint32_t step)
@@ -409,18 +486,30 @@ void PowerCutRecorder::flushEverything(const Scan& now, std::uint32_t step)
 
 bool PowerCutRecorder::begin()
 {
-  std::lock_guard<std::mutex> guard(m_lock);
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!beginLooking())
+      return false;
+  }
+  pcSetRecording(nullptr, this);
+  return true;
+}
+
+bool PowerCutRecorder::beginLooking()
+{
   m_identities.clear();
   m_live.clear();
   m_scans.assign(1, Scan());
   m_steps.clear();
   m_lastStep = 0;
-  m_pendingFlushes.clear();
+  m_flushSteps = 0;
+  m_flushesSeen = 0;
   m_problems.clear();
-  if (!scan(&m_scans[0]))
+  m_lastLook.clear();
+  m_moves.clear();
+  if (!look(&m_scans[0]))
     return false;
   flushEverything(m_scans[0], 0);
-  g_powerCutRecording.store(this);
   return true;
 }
 
@@ -432,70 +521,71 @@ void PowerCutRecorder::onStep(std::uint32_t step, unsigned kind, const char* pat
                          " (steps of two threads at once)");
   }
   m_lastStep = std::max(m_lastStep, step);
-  const auto pending = m_pendingFlushes.find(std::this_thread::get_id());
-  if (pending != m_pendingFlushes.end()) {
-    m_problems.push_back(pcUnseenFsync(pending->second));
-    m_pendingFlushes.erase(pending);
-  }
+  if (kind == FSW_STEP_FLUSH || kind == FSW_STEP_FLUSH_FILE_SYSTEM)
+    ++m_flushSteps;
   if (m_steps.size() < step)
     m_steps.resize(step);
   m_steps[step - 1] = PowerCutStep{step, kind, path ? std::string(path) : std::string()};
-  Scan now;
-  if (!scan(&now))
-    m_problems.push_back("step " + std::to_string(step) + ": the folder " + m_root + " cannot be read");
-  std::string relative;
-  if (kind == FSW_STEP_FLUSH && !path) {
-    m_pendingFlushes[std::this_thread::get_id()] = step;
-  } else if (kind == FSW_STEP_FLUSH && relativeOf(path, &relative)) {
-    if (relative.empty()) {
-      flushListing(m_rootIdentity, relative, now, step);
-    } else {
-      const auto it = now.entries.find(relative);
-      if (it != now.entries.end() && it->second.second.kind == PowerCutEntry::Kind::Folder)
-        flushListing(it->second.first, relative, now, step);
-      else if (it != now.entries.end() && it->second.second.kind == PowerCutEntry::Kind::File)
-        flushData(it->second.first, m_root + "/" + relative, step);
-    }
-  } else if (kind == FSW_STEP_FLUSH_FILE_SYSTEM) {
-    flushEverything(now, step);
-  }
   if (m_scans.size() <= step)
     m_scans.resize(step + 1);
-  m_scans[step] = std::move(now);
+  if (!look(&m_scans[step]))
+    m_problems.push_back("step " + std::to_string(step) + ": the folder " + m_root + " cannot be read");
 }
 
-void PowerCutRecorder::beforeFsync(int fd)
+void PowerCutRecorder::beforeFlush(int fd, bool fileSystem)
 {
-  PowerCutRecorder* recorder = g_powerCutRecording.load();
-  if (recorder)
-    recorder->takePendingFlush(fd);
+  std::lock_guard<std::mutex> guard(g_powerCutRecordingLock);
+  if (g_powerCutRecording)
+    g_powerCutRecording->takeFlush(fd, fileSystem);
 }
 
-void PowerCutRecorder::takePendingFlush(int fd)
+void PowerCutRecorder::takeFlush(int fd, bool fileSystem)
 {
   std::lock_guard<std::mutex> guard(m_lock);
-  const auto pending = m_pendingFlushes.find(std::this_thread::get_id());
-  if (pending == m_pendingFlushes.end())
-    return;  // a flush by path or of a folder, taken at its step
-  const std::uint32_t step = pending->second;
-  m_pendingFlushes.erase(pending);
+  ++m_flushesSeen;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+  if (::fstat(fd, &st) != 0)
     return;
+  // The flush belongs with the last step told (its own, or the step before
+  // it for a flush that no plan counts): a cut before the next step finds
+  // it done.
+  Scan now;
+  if (!look(&now)) {
+    m_problems.push_back("after step " + std::to_string(m_lastStep) + ": the folder " + m_root +
+                         " cannot be read");
+    return;
+  }
+  if (fileSystem) {
+    struct stat root;
+    if (::lstat(m_root.c_str(), &root) == 0 && root.st_dev == st.st_dev)
+      flushEverything(now, m_lastStep);
+    return;
+  }
   const auto it = m_live.find({st.st_dev, st.st_ino});
   if (it == m_live.end())
     return;  // a file outside the folder, or one no name holds
-  flushData(it->second, "/proc/self/fd/" + std::to_string(fd), step);
+  if (S_ISREG(st.st_mode)) {
+    flushData(it->second, "/proc/self/fd/" + std::to_string(fd), m_lastStep);
+  } else if (S_ISDIR(st.st_mode) && it->second == m_rootIdentity) {
+    flushListing(it->second, std::string(), now, m_lastStep);
+  } else if (S_ISDIR(st.st_mode)) {
+    for (const auto& [relative, seen] : now.entries) {
+      if (seen.first == it->second) {
+        flushListing(it->second, relative, now, m_lastStep);
+        break;
+      }
+    }
+  }
 }
 
 bool PowerCutRecorder::end()
 {
+  pcSetRecording(this, nullptr);
   std::lock_guard<std::mutex> guard(m_lock);
-  PowerCutRecorder* self = this;
-  (void)g_powerCutRecording.compare_exchange_strong(self, nullptr);
-  for (const auto& pending : m_pendingFlushes)
-    m_problems.push_back(pcUnseenFsync(pending.second));
-  m_pendingFlushes.clear();
+  if (m_flushSteps > 0 && m_flushesSeen == 0) {
+    m_problems.push_back("flush steps came and no flush reached the recorder: is the program linked with "
+                         "-Wl,--wrap=fsync,--wrap=syncfs?");
+  }
   m_scans.resize(m_steps.size() + 2);
   // A step number never told leaves its look to the one before it.
   for (std::size_t n = 1; n <= m_steps.size(); ++n) {
@@ -504,7 +594,7 @@ bool PowerCutRecorder::end()
       m_scans[n] = m_scans[n - 1];
     }
   }
-  return scan(&m_scans[m_steps.size() + 1]);
+  return look(&m_scans[m_steps.size() + 1]);
 }
 
 std::vector<std::string> PowerCutRecorder::problems() const
@@ -569,11 +659,52 @@ PowerCutTree PowerCutRecorder::stateAt(std::uint32_t cut, PowerCutModel model) c
 
 bool writePowerCutTree(const PowerCutTree& tree, const std::string& folder)
 {
-  pcRemoveTree(folder);
-  if (::mkdir(folder.c_str(), 0700) != 0)
-    return false;
+  // What stands there and is as the tree has it stays (most of a folder
+  // between one cut's tree and the next): each name made and removed again
+  // is a change of the disk's metadata, dear on a busy machine.
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    pcRemoveTree(folder);
+    if (::mkdir(folder.c_str(), 0700) != 0)
+      return false;
+  }
+  (void)::chmod(folder.c_str(), 0700);
+  std::map<std::string, PowerCutEntry> standing;  // (files without their bytes)
+  (void)pcWalk(folder, [&](const std::string& relative, const struct stat& entry, const std::string&) {
+    if (S_ISDIR(entry.st_mode))
+      (void)::chmod((folder + "/" + relative).c_str(), 0700);
+    PowerCutEntry seen;
+    if (pcEntryOf(entry, &seen))
+      standing[relative] = seen;
+    else
+      pcRemoveTree(folder + "/" + relative);
+  });
+  std::set<std::string> kept;
+  for (auto it = standing.rbegin(); it != standing.rend(); ++it) {
+    const std::string path = folder + "/" + it->first;
+    const auto wanted = tree.find(it->first);
+    bool same = false;
+    if (wanted != tree.end() && it->second.kind == PowerCutEntry::Kind::Folder) {
+      same = wanted->second.kind == PowerCutEntry::Kind::Folder;
+    } else if (wanted != tree.end() && wanted->second.kind == PowerCutEntry::Kind::Link) {
+      char target[PATH_MAX];
+      const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+      same = n >= 0 && std::string(target, static_cast<std::size_t>(n)) == wanted->second.data();
+    } else if (wanted != tree.end() && wanted->second.kind == PowerCutEntry::Kind::File) {
+      std::string bytes;
+      same = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+             static_cast<std::size_t>(st.st_size) == wanted->second.data().size() && pcReadFile(path, &bytes) &&
+             bytes == wanted->second.data();
+    }
+    if (same)
+      kept.insert(it->first);
+    else
+      pcRemoveTree(path);
+  }
   bool ok = true;
   for (const auto& [relative, entry] : tree) {
+    if (kept.count(relative) != 0)
+      continue;
     const std::string path = folder + "/" + relative;
     switch (entry.kind) {
     case PowerCutEntry::Kind::Folder:
@@ -592,10 +723,17 @@ bool writePowerCutTree(const PowerCutTree& tree, const std::string& folder)
     }
   }
   // Modes and times last, the deepest first: a folder's time changes with
-  // every name made in it, and a read-only folder takes no more names.
+  // every name made in it, and a read-only folder takes no more names. A
+  // file or link that stayed with its mode and time keeps them.
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     const std::string path = folder + "/" + it->first;
     const PowerCutEntry& entry = it->second;
+    const auto stood = standing.find(it->first);
+    if (entry.kind != PowerCutEntry::Kind::Folder && kept.count(it->first) != 0 && stood != standing.end() &&
+        stood->second.mode == entry.mode && stood->second.mtimeSeconds == entry.mtimeSeconds &&
+        stood->second.mtimeNanoseconds == entry.mtimeNanoseconds) {
+      continue;
+    }
     const struct timespec times[2] = {{entry.mtimeSeconds, entry.mtimeNanoseconds},
                                       {entry.mtimeSeconds, entry.mtimeNanoseconds}};
     if (entry.kind == PowerCutEntry::Kind::Link) {
@@ -642,13 +780,59 @@ bool readPowerCutTree(const std::string& folder, PowerCutTree* tree)
 
 namespace {
 
-bool pcStoreTree(const PowerCutTree& tree, const std::string& store, std::string* id)
+std::string pcOneLine(std::string text)
+{
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+const std::shared_ptr<const std::string>& pcBytesOf(const PowerCutEntry& entry)
+{
+  return entry.bytes ? entry.bytes : pcNoBytes();
+}
+
+}  // namespace
+
+std::shared_ptr<const std::string> PowerCutStoreCache::blob(const std::string& store, const std::string& digest)
+{
+  std::shared_ptr<const std::string>& known = m_blobs[digest];
+  if (!known) {
+    std::string bytes;
+    if (!pcReadFile(store + "/blobs/" + digest, &bytes))
+      return nullptr;
+    known = std::make_shared<const std::string>(std::move(bytes));
+    m_digests[known.get()] = {known, digest};
+  }
+  return known;
+}
+
+const std::string& PowerCutStoreCache::digestOf(const std::shared_ptr<const std::string>& bytes)
+{
+  auto& known = m_digests[bytes.get()];
+  if (!known.first) {
+    known.first = bytes;
+    known.second = pcSha256(*bytes);
+  }
+  return known.second;
+}
+
+namespace {
+
+std::string pcDigestOf(const PowerCutEntry& entry, PowerCutStoreCache* cache)
+{
+  return cache ? cache->digestOf(pcBytesOf(entry)) : pcSha256(entry.data());
+}
+
+}  // namespace
+
+bool storePowerCutTree(const PowerCutTree& tree, const std::string& store, std::string* id,
+                       PowerCutStoreCache* cache)
 {
   std::ostringstream text;
   for (const auto& [relative, entry] : tree) {
     std::string blob = "-";
     if (entry.kind != PowerCutEntry::Kind::Folder) {
-      blob = pcSha256(entry.data());
+      blob = pcDigestOf(entry, cache);
       const std::string path = store + "/blobs/" + blob;
       struct stat st;
       if (::stat(path.c_str(), &st) != 0 && !pcWriteFile(path, entry.data()))
@@ -665,13 +849,16 @@ bool pcStoreTree(const PowerCutTree& tree, const std::string& store, std::string
   return ::stat(path.c_str(), &st) == 0 || pcWriteFile(path, text.str());
 }
 
-std::string pcOneLine(std::string text)
+std::string powerCutTreeKey(const PowerCutTree& tree, PowerCutStoreCache* cache)
 {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
+  std::ostringstream text;
+  for (const auto& [relative, entry] : tree) {
+    text << pcKindLetter(entry.kind) << ' ' << entry.mode << ' '
+         << (entry.kind == PowerCutEntry::Kind::Folder ? std::string("-") : pcDigestOf(entry, cache)) << ' '
+         << pcEncode(relative) << '\n';
+  }
+  return pcSha256(text.str());
 }
-
-}  // namespace
 
 bool savePowerCutRecording(const PowerCutRecorder& recorder, const std::string& store)
 {
@@ -681,11 +868,12 @@ bool savePowerCutRecording(const PowerCutRecorder& recorder, const std::string& 
       return false;
   }
   std::ostringstream cuts;
+  PowerCutStoreCache cache;
   const std::vector<PowerCutStep>& steps = recorder.steps();
   for (std::uint32_t cut = 1; cut <= recorder.cutPoints(); ++cut) {
     for (const PowerCutModel model : {PowerCutModel::OnlyFlushed, PowerCutModel::RenamesKept}) {
       std::string id;
-      if (!pcStoreTree(recorder.stateAt(cut, model), store, &id))
+      if (!storePowerCutTree(recorder.stateAt(cut, model), store, &id, &cache))
         return false;
       const PowerCutStep* step = cut <= steps.size() ? &steps[cut - 1] : nullptr;
       cuts << cut << ' ' << powerCutModelKey(model) << ' ' << id << ' '
@@ -732,7 +920,8 @@ bool loadPowerCutCuts(const std::string& store, std::vector<PowerCutStoredCut>* 
   return true;
 }
 
-bool loadPowerCutTree(const std::string& store, const std::string& id, PowerCutTree* tree)
+bool loadPowerCutTree(const std::string& store, const std::string& id, PowerCutTree* tree,
+                      PowerCutStoreCache* cache)
 {
   tree->clear();
   std::string text;
@@ -740,7 +929,8 @@ bool loadPowerCutTree(const std::string& store, const std::string& id, PowerCutT
     return false;
   std::istringstream lines(text);
   std::string line;
-  std::map<std::string, std::shared_ptr<const std::string>> blobs;
+  PowerCutStoreCache own;
+  PowerCutStoreCache& blobs = cache ? *cache : own;
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
     std::string kind;
@@ -754,14 +944,9 @@ bool loadPowerCutTree(const std::string& store, const std::string& id, PowerCutT
                              : (kind == "L" ? PowerCutEntry::Kind::Link : PowerCutEntry::Kind::File);
     entry.mode = static_cast<std::uint32_t>(std::stoul(mode, nullptr, 8));
     if (blob != "-") {
-      auto& bytes = blobs[blob];
-      if (!bytes) {
-        std::string read;
-        if (!pcReadFile(store + "/blobs/" + blob, &read))
-          return false;
-        bytes = std::make_shared<const std::string>(std::move(read));
-      }
-      entry.bytes = bytes;
+      entry.bytes = blobs.blob(store, blob);
+      if (!entry.bytes)
+        return false;
     }
     (*tree)[pcDecode(path)] = std::move(entry);
   }

@@ -17,26 +17,31 @@
 //   with the data of its last flush (ext4's delayed allocation: the empty
 //   file after a rename whose data was never flushed).
 //
+// A rename from one folder into another is one name change: it reaches the
+// disk whole with the first flush of either folder (as a journaled file
+// system commits it), and until then both folders hold their old names.
+//
 // Everything below the folder when the recording begins counts as flushed.
 // Files and folders are known by identity (device and inode, followed while
 // any name holds them; an inode that comes back after it had no name is a
 // new file): the recorder looks at the whole folder before every step (the
-// plan's callback runs before its step), and takes a file's data and a
-// folder's names at their flush steps (a flush changes neither). Data that
-// reaches a file without a step (a write outside fsw) is seen like any
-// other unflushed data.
+// plan's callback runs before its step), and at every flush. Flushes are
+// taken where they reach the system: a program that links the recorder has
+// fsync and syncfs wrapped for it (the link option comes with the library),
+// so that a flush through a handle (whose step carries no path) and the
+// flushes of a way back that no plan counts (FswFaultExemptScope) are seen
+// like the rest; each belongs with the last step told before it. Changes
+// made without a step (a folder made outside fsw, say) are seen at the next
+// look, and reach the disk only through a flush like any other.
 //
-// A flush through a handle carries no path in the plan: the recorder takes
-// that file's data at the fsync that follows the step on the same thread
-// (a program that links the recorder has fsync wrapped for it: the link
-// option comes with the library). A handle flush whose fsync it did not see,
-// and steps whose callbacks ran out of their order (two threads at once),
-// are told in problems().
+// Steps whose callbacks ran out of their order (two threads at once), and
+// flush steps without a flush reaching the recorder (a program linked
+// without the wrapping), are told in problems().
 //
-// Threads: the callback may run on any thread (one at a time: the recorder
-// holds a lock); begin, end and the queries belong to the caller's thread,
-// while no plan with the recorder is installed. One recorder records at a
-// time in a process (from begin to end).
+// Threads: the callback and the flushes may come on any thread (one at a
+// time: the recorder holds a lock); begin, end and the queries belong to
+// the caller's thread, while no plan with the recorder is installed. One
+// recorder records at a time in a process (from begin to end).
 
 #include "fsw_faultinject.h"
 
@@ -45,7 +50,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 enum class PowerCutModel { OnlyFlushed, RenamesKept };
@@ -111,21 +115,24 @@ public:
   // Where the recording is not exact (see above); empty when it is.
   std::vector<std::string> problems() const;
 
-  // Called by the fsync wrapper of a program that links the recorder, on
-  // the thread that calls fsync, before the call.
-  static void beforeFsync(int fd);
+  // Called by the fsync and syncfs wrappers of a program that links the
+  // recorder, before the call.
+  static void beforeFlush(int fd, bool fileSystem);
 
 private:
   struct Identity;
   struct Scan;
   struct Seen;
+  struct Move;
 
+  bool beginLooking();
   void onStep(std::uint32_t step, unsigned kind, const char* path);
   static void stepCallback(void* context, std::uint32_t step, unsigned kind, const char* path);
-  void takePendingFlush(int fd);
+  void takeFlush(int fd, bool fileSystem);
   bool scan(Scan* out);
+  // scan, and the renames across folders since the last look.
+  bool look(Scan* out);
   std::size_t identityOf(const Seen& seen);
-  bool relativeOf(const char* path, std::string* relative) const;
   void flushData(std::size_t id, const std::string& readFrom, std::uint32_t step);
   void flushListing(std::size_t id, const std::string& relative, const Scan& now, std::uint32_t step);
   void flushEverything(const Scan& now, std::uint32_t step);
@@ -139,16 +146,35 @@ private:
   std::vector<PowerCutStep> m_steps;
   std::size_t m_rootIdentity = 0;
   std::uint32_t m_lastStep = 0;
-  // Handle flushes whose fsync is still to come, by thread.
-  std::map<std::thread::id, std::uint32_t> m_pendingFlushes;
+  std::vector<Scan> m_lastLook;  // the last look (none before begin)
+  std::vector<Move> m_moves;     // renames across folders not yet flushed
+  std::uint32_t m_flushSteps = 0;   // flush steps told
+  std::uint32_t m_flushesSeen = 0;  // flushes that reached the recorder
   std::vector<std::string> m_problems;
 };
 
-// Writes tree as folder (what stood there goes first): folders, files with
-// their bytes, modes and times, links. False on any failure.
+// Writes tree as folder: folders, files with their bytes, modes and times,
+// links; what stands there as the tree has it stays, everything else goes.
+// False on any failure.
 bool writePowerCutTree(const PowerCutTree& tree, const std::string& folder);
 // Reads folder into *tree (links are not followed). False on any failure.
 bool readPowerCutTree(const std::string& folder, PowerCutTree* tree);
+
+// The bytes of a store read once and the digests of bytes taken once, for
+// the functions below that read or keep many trees sharing their files.
+class PowerCutStoreCache
+{
+public:
+  // The bytes stored under digest, or null when they cannot be read.
+  std::shared_ptr<const std::string> blob(const std::string& store, const std::string& digest);
+  // The SHA-256 of bytes (hex).
+  const std::string& digestOf(const std::shared_ptr<const std::string>& bytes);
+
+private:
+  std::map<std::string, std::shared_ptr<const std::string>> m_blobs;
+  // By the bytes' address: the bytes are held, so the address stays theirs.
+  std::map<const std::string*, std::pair<std::shared_ptr<const std::string>, std::string>> m_digests;
+};
 
 // A recording kept in a folder (store): each distinct tree once, named by a
 // digest of its entries, their bytes shared, and one line per cut point and
@@ -162,9 +188,16 @@ struct PowerCutStoredCut
   std::string stepPath;
 };
 
+// Keeps tree in store (its bytes once); *id receives its id.
+bool storePowerCutTree(const PowerCutTree& tree, const std::string& store, std::string* id,
+                       PowerCutStoreCache* cache = nullptr);
+// A digest of tree's names, kinds, modes and bytes (times left out).
+std::string powerCutTreeKey(const PowerCutTree& tree, PowerCutStoreCache* cache = nullptr);
+
 // Keeps every cut point's tree under both models, and the problems; false
 // on a failure to write.
 bool savePowerCutRecording(const PowerCutRecorder& recorder, const std::string& store);
 bool loadPowerCutCuts(const std::string& store, std::vector<PowerCutStoredCut>* cuts,
                       std::vector<std::string>* problems);
-bool loadPowerCutTree(const std::string& store, const std::string& id, PowerCutTree* tree);
+bool loadPowerCutTree(const std::string& store, const std::string& id, PowerCutTree* tree,
+                      PowerCutStoreCache* cache = nullptr);

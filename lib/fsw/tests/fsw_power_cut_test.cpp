@@ -2,7 +2,8 @@
 // model keeps of a rename, a new file, a new folder, a delete and a copy
 // with and without their flushes, the flush of the whole file system, a
 // flush through a handle (among several open ones, and from another
-// thread), and the recording's round trip through a store and a folder.
+// thread), a flush no plan counts, and the recording's round trip through a
+// store and a folder.
 
 #include "fsw_power_cut.h"
 
@@ -215,6 +216,18 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_EQ(fsw_flushFileSystem(f.path("").c_str()), 0u);
                },
                {{"a", "new"}}, {{"a", "new"}}},
+        // A flush that no plan counts (a way back's) reaches the disk all
+        // the same, and a folder made outside fsw is seen.
+        PcCase{"FlushesNoPlanCountsAndFoldersMadeOutsideTheFileLayer",
+               [](const FswPowerCut& f) {
+                 ASSERT_EQ(::mkdir(f.path("d").c_str(), 0755), 0);
+                 ASSERT_EQ(FswPowerCut::write(f.path("d/x"), "inner", true), 0u);
+                 ASSERT_EQ(fsw_flushDir(f.path("d").c_str()), 0u);
+                 const FswFaultExemptScope wayBack;
+                 ASSERT_EQ(fsw_flushDir(f.path("").c_str()), 0u);
+               },
+               {{"a", "old"}, {"d/", ""}, {"d/x", "inner"}, {"gone", "doomed"}},
+               {{"a", "old"}, {"d/", ""}, {"d/x", "inner"}, {"gone", "doomed"}}},
         // A file flushed by its path (fsw_flushFile), its folder too.
         PcCase{"FlushByPath",
                [](const FswPowerCut& f) {
@@ -303,6 +316,34 @@ TEST_F(FswPowerCut, AFolderRenamedIsFollowedByIdentity)
             (PcFiles{{"to/", ""}, {"to/moved/", ""}, {"to/moved/x", "x"}, {"to/moved/y", "y"}}));
 }
 
+// A rename from one folder into another reaches the disk whole with the
+// first flush of either folder: never under both names, never under
+// neither.
+TEST_F(FswPowerCut, ARenameAcrossFoldersIsWholeWithTheFlushOfEitherFolder)
+{
+  ASSERT_EQ(::mkdir(path("from").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(path("to").c_str(), 0755), 0);
+  put("from/x", "x");
+  record([this] {
+    ASSERT_EQ(fsw_move(path("from/x").c_str(), path("to/x").c_str()), 0u);
+    ASSERT_EQ(fsw_flushDir(path("to").c_str()), 0u);
+    ASSERT_EQ(fsw_move(path("to/x").c_str(), path("from/y").c_str()), 0u);
+    ASSERT_EQ(fsw_flushDir(path("from").c_str()), 0u);
+  });
+  const PcFiles folders{{"from/", ""}, {"to/", ""}};
+  const auto with = [&folders](const char* name) {
+    PcFiles files = folders;
+    files[name] = "x";
+    return files;
+  };
+  for (std::uint32_t cut = 1; cut <= m_recorder->cutPoints(); ++cut) {
+    SCOPED_TRACE(cut);
+    const PcFiles flushed = at(cut, PowerCutModel::OnlyFlushed);
+    EXPECT_EQ(flushed, with(cut <= 2 ? "from/x" : (cut <= 4 ? "to/x" : "from/y"))) << pcText(flushed);
+  }
+  EXPECT_EQ(at(2, PowerCutModel::RenamesKept), with("to/x"));
+}
+
 // The recording's trees through a store and back, and through a folder:
 // bytes, modes, times and links as they were.
 TEST_F(FswPowerCut, TreesComeBackWholeFromTheStoreAndFromAFolder)
@@ -343,10 +384,24 @@ TEST_F(FswPowerCut, TreesComeBackWholeFromTheStoreAndFromAFolder)
   EXPECT_EQ(read.at("a").mode, 0640u);
   EXPECT_EQ(read.at("ro").mode, 0555u);
   EXPECT_EQ(read.at("link").kind, PowerCutEntry::Kind::Link);
-  // Written again over itself (read-only folder and all).
+  // Written again over itself (read-only folder and all), and another tree
+  // over it: bytes of the same size changed, an entry gone, a file where a
+  // folder stood, a link that names another file.
   ASSERT_TRUE(writePowerCutTree(last, copy));
   ASSERT_TRUE(readPowerCutTree(copy, &read));
   EXPECT_TRUE(read == last);
+  PowerCutTree other = last;
+  other["a"].bytes = std::make_shared<const std::string>("OLD");
+  other.erase("b");
+  other.erase("ro/inner");
+  other["ro"] = other["a"];
+  other["link"].bytes = std::make_shared<const std::string>("ro");
+  ASSERT_TRUE(writePowerCutTree(other, copy));
+  ASSERT_TRUE(readPowerCutTree(copy, &read));
+  EXPECT_TRUE(read == other) << pcText(pcFilesOf(read));
+  ASSERT_TRUE(writePowerCutTree(last, copy));
+  ASSERT_TRUE(readPowerCutTree(copy, &read));
+  EXPECT_TRUE(read == last) << pcText(pcFilesOf(read));
   ASSERT_EQ(::chmod((copy + "/ro").c_str(), 0755), 0);
   ASSERT_EQ(::chmod(path("ro").c_str(), 0755), 0);
 }
