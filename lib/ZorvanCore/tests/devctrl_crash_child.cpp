@@ -9,6 +9,15 @@
 //   devctrl_crash_child <operation> <folder> run            start up, run, shut down
 //   devctrl_crash_child <operation> <folder> run step <n>   ... killed at file step n
 //   devctrl_crash_child <operation> <folder> run after <us> ... killed <us> after it began
+//   devctrl_crash_child <operation> <folder> run record <store>
+//                                                           ... its file steps below the folder
+//                                                           recorded: what a power cut before
+//                                                           each leaves (fsw_power_cut.h) kept
+//                                                           in <store>
+//   devctrl_crash_child <operation> <folder> recover-each <store>
+//                                                           each tree of the recording through
+//                                                           the start's recovery
+//                                                           (fsw_power_cut_driver.h)
 //   devctrl_crash_child <operation> <folder> count          run; print "steps <n>" and "micros <t>"
 //   devctrl_crash_child <operation> <folder> state          start up as the editor does after a
 //                                                           crash, print "state <digest>", shut down
@@ -46,6 +55,8 @@
 #include "dbgc_fileCommand.h"
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "fsw_power_cut.h"
+#include "fsw_power_cut_driver.h"
 #include "mms_Field.h"
 #include "mmsf_Clock.h"
 #include "mmsf_FieldCollection.h"
@@ -514,7 +525,9 @@ void crashWatchdog(std::uint64_t micros)
 int crashMain(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <operation> <folder> prepare|run [step <n>|after <us>]|count|state [detail]\n",
+        std::fprintf(stderr,
+                     "usage: %s <operation> <folder> prepare|run [step <n>|after <us>|record <store>]|"
+                     "recover-each <store>|count|state [detail]\n",
                      argv[0]);
         return 2;
     }
@@ -532,6 +545,16 @@ int crashMain(int argc, char** argv)
         return 2;
     }
     MMSFUNC::mmsfSetFixedNow(kCrashTime);
+    if (mode == "recover-each" && argc > 4) {
+        // (the folder is made anew for each tree, the working folder with it)
+        return recoverEachPowerCutTree(argv[4], setup.folder,
+                                       [&setup] {
+                                           (void)chdir(setup.folder.c_str());
+                                           (void)MMSFUNC::recoverAtStartForQZ();
+                                       })
+                   ? 0
+                   : 1;
+    }
     CrashProgress progress;
     ZORVAN::setProgressReceiver(&progress);
     (void)fsw_setUniqueIdSeed(kCrashPrepareSeed);
@@ -583,12 +606,22 @@ int crashMain(int argc, char** argv)
         if (ok) {
             (void)fsw_setUniqueIdSeed(kCrashRunSeed);
             MMSFUNC::mmsfSetFixedNow(kCrashTime + 60);
+            // (the whole folder: the selective loader stages in its "tmp")
+            PowerCutRecorder recorder(setup.folder);
+            if (how == "record") {
+                plan.pathPrefix = setup.folder;
+                recorder.attach(&plan);
+                ok = recorder.begin();
+            }
             (void)fsw_installFaultPlan(&plan);
             if (how == "after" && !startInPlan) {
                 crashWatchdog(number);
             }
-            ok = crashOperation(operation, setup, core, progress);
+            ok = ok && crashOperation(operation, setup, core, progress);
             (void)fsw_installFaultPlan(nullptr);
+            if (how == "record") {
+                ok = recorder.end() && savePowerCutRecording(recorder, argv[5]) && ok;
+            }
         }
         const auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
