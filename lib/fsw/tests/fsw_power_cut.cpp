@@ -222,6 +222,36 @@ void pcRemoveTree(const std::string& path)
   (void)::rmdir(path.c_str());
 }
 
+// The SHA-256 (hex) of the file at path, read through one buffer of the
+// thread's.
+bool pcDigestFile(const std::string& path, std::string* digest)
+{
+  static thread_local std::vector<char> buffer(1 << 16);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0)
+    return false;
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    ok = n >= 0;
+    if (n <= 0)
+      break;
+    hash.addData(buffer.data(), static_cast<int>(n));
+  }
+  ::close(fd);
+  if (ok)
+    *digest = hash.result().toHex().toStdString();
+  return ok;
+}
+
+const std::shared_ptr<const std::string>& pcBytesOf(const PowerCutEntry& entry)
+{
+  return entry.bytes ? entry.bytes : pcNoBytes();
+}
+
 char pcKindLetter(PowerCutEntry::Kind kind)
 {
   switch (kind) {
@@ -657,7 +687,7 @@ PowerCutTree PowerCutRecorder::stateAt(std::uint32_t cut, PowerCutModel model) c
 // ---------------------------------------------------------------------------
 // Trees on the disk
 
-bool writePowerCutTree(const PowerCutTree& tree, const std::string& folder)
+bool writePowerCutTree(const PowerCutTree& tree, const std::string& folder, PowerCutStoreCache* cache)
 {
   // What stands there and is as the tree has it stays (most of a folder
   // between one cut's tree and the next): each name made and removed again
@@ -693,8 +723,9 @@ bool writePowerCutTree(const PowerCutTree& tree, const std::string& folder)
     } else if (wanted != tree.end() && wanted->second.kind == PowerCutEntry::Kind::File) {
       std::string bytes;
       same = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-             static_cast<std::size_t>(st.st_size) == wanted->second.data().size() && pcReadFile(path, &bytes) &&
-             bytes == wanted->second.data();
+             static_cast<std::size_t>(st.st_size) == wanted->second.data().size() &&
+             (cache ? pcDigestFile(path, &bytes) && bytes == cache->digestOf(pcBytesOf(wanted->second))
+                    : pcReadFile(path, &bytes) && bytes == wanted->second.data());
     }
     if (same)
       kept.insert(it->first);
@@ -746,7 +777,7 @@ bool writePowerCutTree(const PowerCutTree& tree, const std::string& folder)
   return ok;
 }
 
-bool readPowerCutTree(const std::string& folder, PowerCutTree* tree)
+bool readPowerCutTree(const std::string& folder, PowerCutTree* tree, PowerCutStoreCache* cache)
 {
   tree->clear();
   bool ok = true;
@@ -758,9 +789,17 @@ bool readPowerCutTree(const std::string& folder, PowerCutTree* tree)
     if (entry.kind == PowerCutEntry::Kind::Link) {
       entry.bytes = std::make_shared<const std::string>(target);
     } else if (entry.kind == PowerCutEntry::Kind::File) {
-      std::string bytes;
-      ok = pcReadFile(folder + "/" + relative, &bytes) && ok;
-      entry.bytes = std::make_shared<const std::string>(std::move(bytes));
+      const std::string path = folder + "/" + relative;
+      std::string digest;
+      if (cache && pcDigestFile(path, &digest))
+        entry.bytes = cache->held(digest);
+      if (!entry.bytes) {
+        std::string bytes;
+        ok = pcReadFile(path, &bytes) && ok;
+        entry.bytes = std::make_shared<const std::string>(std::move(bytes));
+        if (cache && !digest.empty())
+          cache->hold(entry.bytes, digest);
+      }
     }
     (*tree)[relative] = std::move(entry);
   });
@@ -786,11 +825,6 @@ std::string pcOneLine(std::string text)
   return text;
 }
 
-const std::shared_ptr<const std::string>& pcBytesOf(const PowerCutEntry& entry)
-{
-  return entry.bytes ? entry.bytes : pcNoBytes();
-}
-
 }  // namespace
 
 std::shared_ptr<const std::string> PowerCutStoreCache::blob(const std::string& store, const std::string& digest)
@@ -804,6 +838,18 @@ std::shared_ptr<const std::string> PowerCutStoreCache::blob(const std::string& s
     m_digests[known.get()] = {known, digest};
   }
   return known;
+}
+
+std::shared_ptr<const std::string> PowerCutStoreCache::held(const std::string& digest) const
+{
+  const auto it = m_blobs.find(digest);
+  return it == m_blobs.end() ? nullptr : it->second;
+}
+
+void PowerCutStoreCache::hold(const std::shared_ptr<const std::string>& bytes, const std::string& digest)
+{
+  m_blobs.emplace(digest, bytes);
+  m_digests[bytes.get()] = {bytes, digest};
 }
 
 const std::string& PowerCutStoreCache::digestOf(const std::shared_ptr<const std::string>& bytes)

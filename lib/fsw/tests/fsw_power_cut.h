@@ -153,20 +153,20 @@ private:
   std::vector<std::string> m_problems;
 };
 
-// Writes tree as folder: folders, files with their bytes, modes and times,
-// links; what stands there as the tree has it stays, everything else goes.
-// False on any failure.
-bool writePowerCutTree(const PowerCutTree& tree, const std::string& folder);
-// Reads folder into *tree (links are not followed). False on any failure.
-bool readPowerCutTree(const std::string& folder, PowerCutTree* tree);
-
 // The bytes of a store read once and the digests of bytes taken once, for
-// the functions below that read or keep many trees sharing their files.
+// the functions that read, write or keep many trees that share their files:
+// a file's bytes are then held once, and a file on the disk is read through
+// one buffer to its digest (large allocations that come and go are dear
+// under the sanitizers).
 class PowerCutStoreCache
 {
 public:
   // The bytes stored under digest, or null when they cannot be read.
   std::shared_ptr<const std::string> blob(const std::string& store, const std::string& digest);
+  // The bytes of digest that the cache holds, or null.
+  std::shared_ptr<const std::string> held(const std::string& digest) const;
+  // Holds bytes as those of digest.
+  void hold(const std::shared_ptr<const std::string>& bytes, const std::string& digest);
   // The SHA-256 of bytes (hex).
   const std::string& digestOf(const std::shared_ptr<const std::string>& bytes);
 
@@ -175,6 +175,15 @@ private:
   // By the bytes' address: the bytes are held, so the address stays theirs.
   std::map<const std::string*, std::pair<std::shared_ptr<const std::string>, std::string>> m_digests;
 };
+
+// Writes tree as folder: folders, files with their bytes, modes and times,
+// links; what stands there as the tree has it stays, everything else goes.
+// With a cache, a file that stands is judged by its digest. False on any
+// failure.
+bool writePowerCutTree(const PowerCutTree& tree, const std::string& folder, PowerCutStoreCache* cache = nullptr);
+// Reads folder into *tree (links are not followed). With a cache, a file
+// whose bytes it holds (by their digest) shares them. False on any failure.
+bool readPowerCutTree(const std::string& folder, PowerCutTree* tree, PowerCutStoreCache* cache = nullptr);
 
 // A recording kept in a folder (store): each distinct tree once, named by a
 // digest of its entries, their bytes shared, and one line per cut point and

@@ -358,7 +358,7 @@ PowerCutTable runPowerCutTable(const std::string& child, const std::string& oper
     }
     PowerCutTree tree;
     if (!loadPowerCutTree(store, whole ? cut.tree : to->second.tree, &tree, &cache) ||
-        !writePowerCutTree(tree, folder)) {
+        !writePowerCutTree(tree, folder, &cache)) {
       table.failures.push_back("the state of cut " + std::to_string(cut.cut) + " cannot be written");
       return nullptr;
     }
@@ -435,17 +435,17 @@ bool recoverEachPowerCutTree(const std::string& store, const std::string& folder
     PowerCutTree left;
     PowerCutTree again;
     std::string id;
-    if (!loadPowerCutTree(store, cut.tree, &tree, &cache) || !writePowerCutTree(tree, folder))
+    if (!loadPowerCutTree(store, cut.tree, &tree, &cache) || !writePowerCutTree(tree, folder, &cache))
       return false;
     recover();
-    if (!readPowerCutTree(folder, &left) || !storePowerCutTree(left, store, &id, &cache))
+    if (!readPowerCutTree(folder, &left, &cache) || !storePowerCutTree(left, store, &id, &cache))
       return false;
     const std::string key = powerCutTreeKey(left, &cache);
     // A recovery that found nothing to change finds nothing the second time.
     bool idempotent = key == powerCutTreeKey(tree, &cache);
     if (!idempotent) {
       recover();
-      idempotent = readPowerCutTree(folder, &again) && powerCutTreeKey(again, &cache) == key;
+      idempotent = readPowerCutTree(folder, &again, &cache) && powerCutTreeKey(again, &cache) == key;
     }
     lines += cut.tree + " " + id + " " + key + " " + (idempotent ? "1" : "0") + "\n";
   }

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -402,6 +403,14 @@ TEST_F(FswPowerCut, TreesComeBackWholeFromTheStoreAndFromAFolder)
   ASSERT_TRUE(writePowerCutTree(last, copy));
   ASSERT_TRUE(readPowerCutTree(copy, &read));
   EXPECT_TRUE(read == last) << pcText(pcFilesOf(read));
+  // The same through a cache, which judges files by their digests.
+  PowerCutStoreCache cache;
+  const std::vector<const PowerCutTree*> trees{&other, &last, &other};
+  for (const PowerCutTree* tree : trees) {
+    ASSERT_TRUE(writePowerCutTree(*tree, copy, &cache));
+    ASSERT_TRUE(readPowerCutTree(copy, &read, &cache));
+    EXPECT_TRUE(read == *tree) << pcText(pcFilesOf(read));
+  }
   ASSERT_EQ(::chmod((copy + "/ro").c_str(), 0755), 0);
   ASSERT_EQ(::chmod(path("ro").c_str(), 0755), 0);
 }
