@@ -39,10 +39,12 @@ TEST_P(DevCtrlPowerCut, EveryCutLeavesAllOldOrAllNewAndTheOperationWorksAgain)
 // (in the order that spreads the dearest over the program's shards)
 INSTANTIATE_TEST_SUITE_P(
     Operations, DevCtrlPowerCut,
-    ::testing::Values(DpcOperation{"ProjectLoad", "project-load"}, DpcOperation{"SceneStore", "scene-store"},
-                      DpcOperation{"Backup", "backup"}, DpcOperation{"ProjectSave", "project-save"},
-                      DpcOperation{"ProjectStoreAs", "project-store-as"}, DpcOperation{"LibraryMove", "library-move"},
-                      DpcOperation{"ArchiveUnpack", "archive-unpack"}),
+    ::testing::Values(DpcOperation{"SelectiveLoad", "selective-load"},
+                      DpcOperation{"SelectiveLoadOverAnItem", "selective-load-over-item"},
+                      DpcOperation{"ProjectLoad", "project-load"}, DpcOperation{"SceneStore", "scene-store"},
+                      DpcOperation{"Backup", "backup"}, DpcOperation{"LibraryMove", "library-move"},
+                      DpcOperation{"ArchiveUnpack", "archive-unpack"}, DpcOperation{"ProjectSave", "project-save"},
+                      DpcOperation{"ProjectStoreAs", "project-store-as"}, DpcOperation{"LibraryStore", "library-store"}),
     [](const ::testing::TestParamInfo<DpcOperation>& row) { return std::string(row.param.name); });
 
 }  // namespace
