@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace ZORVAN {
@@ -42,6 +43,24 @@ QString zesExistingFolder(const QString& path)
 
 // An empty text counts as an existing folder (the current one).
 bool zesNamesFolder(const QString& path) { return path.isEmpty() || QFileInfo(path).isDir(); }
+
+// Whether a save of the settings file at path can write it: nothing there
+// that the save refuses (fsw_savedFileOf), the folder of the file saved
+// writable (its temporary is made there), and the file, where it stands,
+// too. A missing folder of the settings file itself is made first, as the
+// INI reader's own check made it.
+bool zesCanSave(const QString& path)
+{
+    const QFileInfo file(path);
+    (void)QDir().mkpath(file.absolutePath());
+    std::string real;
+    if (hlib_failed(fsw_savedFileOf(QFile::encodeName(file.absoluteFilePath()).constData(), FswSaveLinks::OwnLinks,
+                                    &real))) {
+        return false;
+    }
+    const QFileInfo saved(QFile::decodeName(real.c_str()));
+    return QFileInfo(saved.absolutePath()).isWritable() && (!saved.exists() || saved.isWritable());
+}
 
 // --- The settings text as the INI format of QSettings writes it -------------------
 //
@@ -312,14 +331,69 @@ QString ZorvanEditorSetting::defaultPath()
     return QDir(folder).filePath(QString::fromLatin1(kFileName));
 }
 
-ZorvanEditorSetting::ZorvanEditorSetting(const QString& path, const QString& documents)
-    : QSettings(path, QSettings::IniFormat), m_documents(documents)
+struct ZorvanEditorSetting::Source {
+    explicit Source(const QString& file);
+    ~Source()
+    {
+        if (handle != FSW_NO_FILE) {
+            (void)fsw_close(&handle);
+        }
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    QString path;
+    // What the INI reader opens: the descriptor's own path, else (no such
+    // path on this system) the checked file's name; empty: nothing to read.
+    QString readPath;
+    // The opened file; handed to the object, which closes it.
+    fsw_handle handle = FSW_NO_FILE;
+};
+
+ZorvanEditorSetting::Source::Source(const QString& file) : path(file)
 {
+    const QByteArray name = QFile::encodeName(QFileInfo(file).absoluteFilePath());
+    fsw_clearLastFailure();
+    // Where the save writes (the user's own links followed), and only a
+    // regular file, opened without following a link and without waiting
+    // for the other end of a pipe: a pipe, a device or a folder is never
+    // read from (the start would wait on a pipe for ever).
+    std::string real;
+    HResult r = fsw_savedFileOf(name.constData(), FswSaveLinks::OwnLinks, &real);
+    if (hlib_succeeded(r)) {
+        r = fsw_openRegular(&handle, real.c_str(), FSW_OPEN_NO_LINK, nullptr);
+    }
+    if (r == FSW_E_NOT_FOUND) {
+        return;  // no file yet (or its folder): the defaults
+    }
+    if (hlib_failed(r)) {
+        FSW_LOG_FAILURE("ZorvanEditorSetting::load", "cannot load", name.constData(), r);
+        return;
+    }
+    std::string reopen;
+    readPath = QFile::decodeName(hlib_succeeded(fsw_reopenPath(&handle, &reopen)) ? reopen.c_str() : real.c_str());
+}
+
+ZorvanEditorSetting::ZorvanEditorSetting(const QString& path, const QString& documents)
+    : ZorvanEditorSetting(Source(path), documents)
+{
+}
+
+ZorvanEditorSetting::ZorvanEditorSetting(Source&& source, const QString& documents)
+    : QSettings(source.readPath, QSettings::IniFormat), m_path(source.path), m_documents(documents)
+{
+    m_readHandle = source.handle;
+    source.handle = FSW_NO_FILE;
     setIniCodec(QTextCodec::codecForLocale());
     (void)load();
 }
 
-ZorvanEditorSetting::~ZorvanEditorSetting() = default;
+ZorvanEditorSetting::~ZorvanEditorSetting()
+{
+    if (m_readHandle != FSW_NO_FILE) {
+        (void)fsw_close(&m_readHandle);
+    }
+}
 
 std::int32_t ZorvanEditorSetting::modelCodeFromText(const QString& text)
 {
@@ -445,10 +519,12 @@ HResult ZorvanEditorSetting::writeFile() const
     // Put in place through the file API: a temporary file beside the
     // settings file, flushed and renamed over it (the file whole or as it
     // was, with the mode of the file it replaces; a file system that keeps
-    // no modes is no failure). A settings file kept as a link stays one:
-    // the file it names is saved.
-    const QByteArray target = QFile::encodeName(QFileInfo(fileName()).absoluteFilePath());
-    return fsw_saveFile(target.constData(), text.constData(), static_cast<std::uint32_t>(text.size()));
+    // no modes is no failure). A settings file kept as a link by its user
+    // stays one: the file it names is saved, and only a regular file is
+    // replaced.
+    const QByteArray target = QFile::encodeName(QFileInfo(m_path).absoluteFilePath());
+    return fsw_saveFile(target.constData(), text.constData(), static_cast<std::uint32_t>(text.size()),
+                        FswSaveLinks::OwnLinks);
 }
 
 HResult ZorvanEditorSetting::save()
@@ -458,8 +534,7 @@ HResult ZorvanEditorSetting::save()
     if (hlib_failed(written)) {
         m_lastSaveResult = 0x80000000u;
         // The file and the system's reason (else the file API's own code).
-        FSW_LOG_FAILURE("ZorvanEditorSetting::save", "cannot save", QFile::encodeName(fileName()).constData(),
-                        written);
+        FSW_LOG_FAILURE("ZorvanEditorSetting::save", "cannot save", QFile::encodeName(m_path).constData(), written);
         (void)reportWriteFailure();
         return m_lastSaveResult;
     }
@@ -481,7 +556,7 @@ HResult ZorvanEditorSetting::reportWriteFailure() const
 
 HResult ZorvanEditorSetting::checkWritable()
 {
-    if (isWritable()) {
+    if (zesCanSave(m_path)) {
         return 0;
     }
     (void)reportWriteFailure();

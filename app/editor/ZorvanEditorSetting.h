@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fsw.h"
 #include "hlib_result.h"
 
 #include <QByteArray>
@@ -18,6 +19,17 @@ namespace ZORVAN {
 // the input-list window's placement and the last direct console address.
 // Loaded once when made; every value lives in a member until save writes
 // them all back. Qt main thread only.
+//
+// The file is the user's own and may be kept as a link (dotfiles kept
+// elsewhere): its load and its save follow the user's own links
+// (FswSaveLinks::OwnLinks: never one that the kernel's rule for sticky
+// folders would refuse) to a regular file. Anything else at the end (a
+// pipe, a device, a socket, a folder) is refused, never opened: the load
+// reads nothing and logs why ("cannot load"), the start's checkWritable warns,
+// and a save fails leaving it as it is. The load opens the file without
+// waiting and checks it is a regular file before the INI reader, which takes
+// a name, reads it through that very descriptor (fsw_reopenPath), kept open
+// for the object's life: a pipe put at the name meanwhile is never read.
 class ZorvanEditorSetting : public QSettings {
 public:
     static constexpr const char* kFileName = "ZOVezari.ini";
@@ -42,13 +54,19 @@ public:
     explicit ZorvanEditorSetting(const QString& path, const QString& documents = QString());
     ~ZorvanEditorSetting() override;
 
+    // The settings file's path as the object was made over. (It hides the
+    // INI reader's own fileName(), which names the descriptor the file was
+    // read through, or nothing when there was none to read.)
+    QString fileName() const { return m_path; }
+
     HResult load();
     // Writes every value back: the file's text as the INI format writes it
     // (rendered in memory: no scratch file, whatever the temporary folder),
     // put in place through the file API (a temporary file beside it, flushed
     // and renamed over it: the file is whole or as it was, and keeps the
     // mode of the file it replaces; a file kept as a link stays one, the
-    // file it names is written). 0, or 0x80000000 when the file could
+    // file it names is written; only a regular file is replaced, see the
+    // class). 0, or 0x80000000 when the file could
     // not be written; then an error line names the file and the system's
     // reason (Log screen and terminal), the warning
     // "WMID_SETTINGS_WRITE_ERROR" is raised with the reason, and
@@ -56,7 +74,9 @@ public:
     // the window has gone.
     HResult save();
     HResult lastSaveResult() const { return m_lastSaveResult; }
-    // 0 when the file can be written; else the same warning is raised (at
+    // 0 when a save can write the file (nothing there it refuses; the file,
+    // or for a new one its folder, writable: a missing folder of the
+    // settings file itself is made); else the same warning is raised (at
     // start, so that the user knows before changing anything) and
     // 0x80000000 answers.
     HResult checkWritable();
@@ -91,6 +111,12 @@ public:
     QString lastDirectIPAddress = QStringLiteral("0.0.0.0");
 
 private:
+    // The settings file opened for the load (see the class): made before
+    // the INI reader, which reads readPath (the opened file's descriptor;
+    // empty: nothing to read). Defined in the .cpp.
+    struct Source;
+    ZorvanEditorSetting(Source&& source, const QString& documents);
+
     static QString storageFolder();
     QString documentsFolder() const;
 
@@ -101,6 +127,11 @@ private:
     // The file written as save describes; 0 or the failing step's code.
     HResult writeFile() const;
 
+    QString m_path;
+    // The settings file as the load opened it (FSW_NO_FILE: none), held for
+    // the object's life: the INI reader keeps what it read under the
+    // descriptor's name, which no other object may take meanwhile.
+    fsw_handle m_readHandle = FSW_NO_FILE;
     QString m_documents;
     HResult m_lastSaveResult = 0;
 };

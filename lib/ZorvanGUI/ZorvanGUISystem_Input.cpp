@@ -560,14 +560,15 @@ HResult ZorvanGUISystem::captureScreen()
     const QPixmap picture = widget != nullptr ? widget->grab() : QPixmap();
     const bool encoded = !picture.isNull() && picture.save(&buffer, "PNG");
     // Saved whole as every file is (a temporary beside it under a name
-    // nobody can foresee, so a link planted on the storage is never written
-    // through, then renamed into place): a second capture in the same second
-    // replaces the first whole.
+    // nobody can foresee, then renamed into place): a second capture in the
+    // same second replaces the first whole. Its own name anybody can
+    // foresee: a link laid there is refused as it stands, never written
+    // through, and only a regular file is replaced.
     const QByteArray target = path.toUtf8();
     fsw_clearLastFailure();
     const bool written =
         encoded && hlib_succeeded(fsw_saveFile(target.constData(), bytes.constData(),
-                                               static_cast<std::uint32_t>(bytes.size())));
+                                               static_cast<std::uint32_t>(bytes.size()), FswSaveLinks::Never));
     if (written) {
         m_lastCaptureFile = path;
     } else {

@@ -379,19 +379,59 @@ void fsw_forgetNoModesFileSystems();
 // and target is as it was.
 [[nodiscard]] HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const char* target);
 
+// What a save (fsw_saveFile, fsw_savedFileOf) does with what stands at its
+// target. Whatever the choice, only a regular file is ever replaced: a
+// folder answers FSW_E_ACCESS_DENIED for EISDIR, a device, pipe or socket
+// FSW_E_ACCESS_DENIED for EPERM, before anything is written (a device never
+// becomes a regular file, and no save opens a pipe).
+enum class FswSaveLinks
+{
+  // No link is followed: a symbolic link at target is refused as it stands
+  // (FSW_E_INVALID_NAME for ELOOP, as open(2) refuses one with O_NOFOLLOW),
+  // and neither it nor what it names changes. For a file under a name that
+  // others can foresee or reach (a log export, a screen capture): a link
+  // another account laid there is never written through.
+  Never,
+  // The user's own links are followed, as the desktop's own toolkits save a
+  // file kept as a link (a settings file among dotfiles kept elsewhere):
+  // the file that the link names (link after link, a relative one read from
+  // its own folder; at most 40, else FSW_E_INVALID_NAME for ELOOP) is saved
+  // in its place, from a temporary beside that file, keeping its mode, and
+  // the link stays a link. A link that the kernel's rule for sticky folders
+  // (fs.protected_symlinks) would not follow is refused, whatever that
+  // setting: one in a world-writable sticky folder (/tmp) whose owner is
+  // neither the process's effective user nor the folder's owner
+  // (FSW_E_ACCESS_DENIED for EACCES). A dangling link gets the file it names
+  // where that file's folder exists (FSW_E_NOT_FOUND for ENOENT, naming
+  // that file, where it does not).
+  OwnLinks,
+};
+
 // Saves size bytes as the file target the way every save does: a temporary
 // file beside it ("<folder>/.<name>.<random>.tmp", what a save that died
 // left under that stem removed first), written, then fsw_commitTemporary
-// (the mode of the file it replaces, flushed, renamed over it). The first
-// failing step's code (its failure is the thread's last, fsw_lastFailure);
-// then target is as it was and no temporary stays.
-// A symbolic link at target stays a link, as the desktop's own toolkits
-// save a linked file: the file it names (link after link, a relative one
-// read from its own folder; at most 40, else FSW_E_INVALID_NAME for ELOOP)
-// is saved in its place, from a temporary beside that file, keeping its
-// mode. A dangling link gets the file it names where that file's folder
-// exists (FSW_E_NOT_FOUND where it does not).
-[[nodiscard]] HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size);
+// (the mode of the file it replaces, flushed, renamed over it). links: see
+// FswSaveLinks; what it refuses is refused before any file is made or
+// removed. The first failing step's code (its failure is the thread's last,
+// fsw_lastFailure: a refusal names the entry refused, the file a link names
+// where the link led there); then target is as it was and no temporary
+// stays. What stands at the saved file is looked at before the temporary is
+// made; the rename that puts the temporary in place replaces a name and
+// never writes through one, so an entry swapped in meanwhile by someone who
+// may write that folder is replaced as a name, never written through.
+[[nodiscard]] HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size,
+                                   FswSaveLinks links = FswSaveLinks::Never);
+// The file that fsw_saveFile(target, ..., links) would write (*real: target
+// itself, or with OwnLinks the file its links lead to), after the checks
+// that the save makes before it writes anything: FSW_OK where a regular
+// file stands there or nothing does (a new file; a dangling link's where its
+// folder exists); else what the save would answer, as the thread's last
+// failure. Changes
+// nothing. For a reader of a file that a save of links writes (the
+// settings' load), which opens *real without following a link
+// (fsw_openRegular with FSW_OPEN_NO_LINK) and so reads the file the save
+// writes.
+[[nodiscard]] HResult fsw_savedFileOf(const char* target, FswSaveLinks links, std::string* real);
 
 // --- Reading outside input -------------------------------------------------------
 
@@ -413,6 +453,14 @@ constexpr int FSW_OPEN_NO_LINK = 0x100;
 // is larger than it takes (it may have grown since it was opened). FSW_OK
 // or the failing read's code.
 [[nodiscard]] HResult fsw_readUpTo(fsw_handle* handle, std::uint64_t limit, std::string* bytes);
+// A path by which the file open as handle is opened again (*path): that
+// very file, whatever its name stands for since, so that a reader that
+// takes a name and opens it itself (the settings' INI reader) reads the file
+// that was checked, never a pipe or another file put at the name meanwhile.
+// Good while the handle stays open. FSW_OK; FSW_E_NOT_FOUND where the system
+// offers no such path (Linux without /proc): the caller then names the file
+// itself. FSW_E_BAD_ARGUMENT for null arguments or no handle.
+[[nodiscard]] HResult fsw_reopenPath(const fsw_handle* handle, std::string* path);
 
 // --- The last failed file step ----------------------------------------------------
 //

@@ -1725,29 +1725,69 @@ namespace {
 // one path (its MAXSYMLINKS): beyond, ELOOP.
 constexpr int kFswSaveLinkHops = 40;
 
-// The file a save of path writes (*real): path itself, or the file that a
-// link at path names, link after link (a relative link read from its own
-// folder). What the last link names need not exist: a save of a dangling
-// link makes that file, where its folder exists. ELOOP beyond
-// kFswSaveLinkHops links.
-HResult fswSavedFileOf(const char* path, std::string* real)
+// The kernel's rule for following a link (fs.protected_symlinks), applied
+// whatever that setting: a link in a world-writable sticky folder (/tmp) is
+// followed only by its owner, or where the folder's owner owns it too, so
+// that a link another account lays in a shared folder never leads a save of
+// this process (root's too) to a file of its choosing. link: the link's
+// lstat; folder: the folder it stands in. EACCES, as the kernel answers.
+HResult fswMayFollowLink(const struct stat& link, const std::string& folder)
+{
+  if (link.st_uid == ::geteuid())
+    return FSW_OK;
+  struct stat dir;
+  if (::stat(folder.c_str(), &dir) != 0)
+    return fswLastError();
+  const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+  return !shared || dir.st_uid == link.st_uid ? FSW_OK : fswErrorOf(EACCES);
+}
+
+// The file a save of path writes (*real): path itself, or with OwnLinks the
+// file that a link at path names, link after link (a relative link read
+// from its own folder), each link allowed by fswMayFollowLink. FSW_OK where
+// a regular file stands there or nothing does (a dangling link's file where
+// its folder exists); else the refusal (FswSaveLinks), and *real names the
+// entry refused (the file a link named, a dangling link's file whose folder
+// is missing).
+HResult fswSaveWalk(const char* path, FswSaveLinks links, std::string* real)
 {
   try {
     std::string at = path;
     for (int hops = 0;; ++hops) {
+      *real = at;
       struct stat st;
       if (::lstat(at.c_str(), &st) != 0) {
         if (errno != ENOENT)
           return fswLastError();
-        *real = at;  // a new file (a dangling link's)
-        return FSW_OK;
+        // A new file, made beside itself. Where a link led here, its folder
+        // must be there: a missing one is the reason, told with the file the
+        // link names, not with the temporary's name (that of a plain target
+        // is told as the target's own).
+        if (hops == 0)
+          return FSW_OK;
+        std::string folder;
+        if (!fswFolderOf(at.c_str(), &folder))
+          return FSW_E_OUT_OF_MEMORY;
+        struct stat dir;
+        if (::stat(folder.c_str(), &dir) != 0)
+          return fswLastError();
+        return S_ISDIR(dir.st_mode) ? FSW_OK : fswErrorOf(ENOTDIR);
       }
-      if (!S_ISLNK(st.st_mode)) {
-        *real = at;
+      if (S_ISREG(st.st_mode))
         return FSW_OK;
-      }
-      if (hops == kFswSaveLinkHops)
+      if (S_ISDIR(st.st_mode))
+        return fswErrorOf(EISDIR);
+      // A device, pipe or socket is never replaced, nor opened.
+      if (!S_ISLNK(st.st_mode))
+        return fswErrorOf(EPERM);
+      if (links != FswSaveLinks::OwnLinks || hops == kFswSaveLinkHops)
         return fswErrorOf(ELOOP);
+      std::string folder;
+      if (!fswFolderOf(at.c_str(), &folder))
+        return FSW_E_OUT_OF_MEMORY;
+      const HResult allowed = fswMayFollowLink(st, folder);
+      if (hlib_failed(allowed))
+        return allowed;
       std::string to(PATH_MAX, '\0');
       const ssize_t n = ::readlink(at.c_str(), &to[0], to.size());
       if (n < 0)
@@ -1765,25 +1805,42 @@ HResult fswSavedFileOf(const char* path, std::string* real)
   }
 }
 
-// The save's own checks and fswSavedFileOf, kept as a failure of the save
-// (a target that is not UTF-8 names EILSEQ).
-HResult fswSavedFile(const char* target, const void* bytes, std::uint32_t size, std::string* real)
+// The save's own checks and fswSaveWalk as the step name: a failure names
+// the entry refused (a target that is not UTF-8 names EILSEQ).
+HResult fswSavedFileStep(const char* name, FswStep::Kind kind, const char* target, FswSaveLinks links,
+                         std::string* real)
 {
-  const FswStep step("fsw_saveFile");
-  if (!target || (!bytes && size > 0))
+  const FswStep step(name, kind);
+  if (!target || !real || (links != FswSaveLinks::Never && links != FswSaveLinks::OwnLinks))
     return step.done(FSW_E_BAD_ARGUMENT, target);
-  const HResult r = fsw_checkPath(target);
-  return step.done(hlib_failed(r) ? r : fswSavedFileOf(target, real), target);
+  HResult r = fsw_checkPath(target);
+  if (hlib_failed(r))
+    return step.done(r, target);
+  r = fswSaveWalk(target, links, real);
+  return step.done(r, real->c_str());
 }
 
 }  // namespace
 
-HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size)
+HResult fsw_savedFileOf(const char* target, FswSaveLinks links, std::string* real)
 {
-  // A file kept as a link (a settings file among dotfiles kept elsewhere)
-  // stays one: what the link names is saved, from a temporary beside it.
+  const HResult r = fswSavedFileStep("fsw_savedFileOf", FswStep::Kind::Looks, target, links, real);
+  if (hlib_failed(r) && real)
+    real->clear();
+  return r;
+}
+
+HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size, FswSaveLinks links)
+{
+  // Everything that is refused is refused here, before a temporary is made
+  // or a leftover swept: a device, a pipe or a folder at the end stays as it
+  // is, and no file is made beside it.
+  if (!bytes && size > 0) {
+    const FswStep step("fsw_saveFile");
+    return step.done(FSW_E_BAD_ARGUMENT, target);
+  }
   std::string real;
-  HResult r = fswSavedFile(target, bytes, size, &real);
+  HResult r = fswSavedFileStep("fsw_saveFile", FswStep::Kind::Changes, target, links, &real);
   if (hlib_failed(r))
     return r;
   std::string folder;
@@ -1886,6 +1943,31 @@ HResult fsw_readUpTo(fsw_handle* handle, std::uint64_t limit, std::string* bytes
 {
   const FswStep step("fsw_readUpTo", FswStep::Kind::Looks);
   return step.doneOnHandle(fswReadUpToStep(handle, limit, bytes), handle);
+}
+
+HResult fsw_reopenPath(const fsw_handle* handle, std::string* path)
+{
+  int fd = -1;
+  const HResult r = path ? fswHandleToFd(handle, &fd) : FSW_E_BAD_ARGUMENT;
+  if (hlib_failed(r))
+    return r;
+  // The descriptor's entry under /proc/self/fd opens the file it holds,
+  // whatever its name stands for now; where /proc is not mounted (or is
+  // something else) it is not offered.
+  char own[64];
+  std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+  struct stat held;
+  struct stat named;
+  if (::fstat(fd, &held) != 0)
+    return fsw_mapError(errno);
+  if (::stat(own, &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+    return FSW_E_NOT_FOUND;
+  try {
+    path->assign(own);
+  } catch (const std::bad_alloc&) {
+    return FSW_E_OUT_OF_MEMORY;
+  }
+  return FSW_OK;
 }
 
 // ---------------------------------------------------------------------------

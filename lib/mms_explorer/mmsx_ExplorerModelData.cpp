@@ -1,5 +1,7 @@
 #include "mmsx_ExplorerModelData.h"
 
+#include "mmsx_ExplorerPrompts.h"
+
 #include "ModelCore.h"
 #include "mms_image.h"
 
@@ -266,8 +268,7 @@ int ExplorerModelDataCollection::loadCheckedFile(const QString& path)
     }
     const int header = static_cast<int>(MMS::IMAGE_HEADER_SIZE);
     if (read != 0 || image.left(header) != ownImage.left(header)) {
-        std::fprintf(stderr, "[W] MMS Explorer: %s does not hold an image of %s\n",
-                     QFile::encodeName(path).constData(), getName());
+        explorerWarning("%s does not hold an image of %s", QFile::encodeName(path).constData(), getName());
         return kMmsxRefused;
     }
     // The field reads the checked bytes from a private copy: a file changed

@@ -1,5 +1,7 @@
 #include "mmsx_ExplorerPrompts.h"
 
+#include "hlib_string.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDrag>
@@ -9,7 +11,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -43,6 +47,18 @@ ExplorerPrompts mmsxDefaultPrompts()
 
 }  // namespace
 
+void explorerWarning(const char* format, ...)
+{
+    char line[1024] = "[W] MMS Explorer: ";
+    const std::size_t head = std::strlen(line);
+    va_list args;
+    va_start(args, format);
+    (void)hlib_vsnprintfLogLine(line + head, sizeof(line) - head - 1, nullptr, format, args);
+    va_end(args);
+    std::strcat(line, "\n");
+    (void)std::fputs(line, stderr);
+}
+
 ExplorerPrompts& explorerPrompts()
 {
     static ExplorerPrompts prompts = mmsxDefaultPrompts();
@@ -65,7 +81,7 @@ bool runFileAction(QWidget* parent, const QString& title, const std::function<vo
     } catch (...) {
         why = QCoreApplication::translate("MMSExplorer", "The file could not be handled.");
     }
-    std::fprintf(stderr, "[W] MMS Explorer: %s: %s\n", title.toUtf8().constData(), why.toUtf8().constData());
+    explorerWarning("%s: %s", title.toUtf8().constData(), why.toUtf8().constData());
     // Showing the message may itself run short of memory: nothing leaves.
     try {
         if (explorerPrompts().message) {

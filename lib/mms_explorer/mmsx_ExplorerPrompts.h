@@ -34,6 +34,13 @@ struct ExplorerPrompts {
 ExplorerPrompts& explorerPrompts();
 void resetExplorerPrompts();
 
+// A warning line on standard error ("[W] MMS Explorer: " and the text): the
+// format takes the log formatter's conversions (hlib_vsnprintfLogLine), and
+// the text of every %s and %c argument (a path, a file name the engineer
+// typed) shows its control characters escaped, as in every log line. At
+// most 1023 characters. Any thread.
+void explorerWarning(const char* format, ...);
+
 // Runs one of the explorer's file actions (a slot): an exception that
 // leaves it (memory running out while a file is read or written) ends
 // there, is shown to the engineer with the prompts' message under title,

@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include <cstdio>
 #include <vector>
 
 namespace UI {
@@ -172,7 +171,7 @@ void ModelParameterList::fileAssignChanged(const QString& text)
         return;
     }
     if (!mmsxPlainFileName(name)) {
-        std::fprintf(stderr, "[W] MMS Explorer: \"%s\" is no plain file name\n", name.toUtf8().constData());
+        explorerWarning("\"%s\" is no plain file name", name.toUtf8().constData());
         return;
     }
     chooser->addItem(name);

@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstdint>
 
 namespace UI {
@@ -673,7 +672,7 @@ int MonitoringParameterList::readList(QIODevice* file, QString* why)
         }
     }
     if (skipped > 0) {
-        std::fprintf(stderr, "[W] MMS Explorer: %d list lines skipped\n", skipped);
+        explorerWarning("%d list lines skipped", skipped);
     }
     if (left > 0 && why != nullptr) {
         *why = tr("The list is full (%1 rows): lines of the file not added: %2.").arg(kListRowsMax).arg(left);
@@ -863,7 +862,7 @@ void MonitoringParameterList::dropEvent(QDropEvent* event)
         if (ok) {
             (void)addParameter(modelName, address, n);
         } else {
-            std::fprintf(stderr, "[W] MMS Explorer: dropped model node data unreadable\n");
+            explorerWarning("dropped model node data unreadable");
         }
         event->acceptProposedAction();
         return;

@@ -868,7 +868,12 @@ VSockResult vsockCreateOsSocket(const VSockCreateRequest& request, const VSockOp
     if (result == VSOCK_OK && ::bind(fd, reinterpret_cast<sockaddr*>(&local), length) != 0) {
       result = vsockMapError(VSockCall::Bind, errno);
     }
-    if (result == VSOCK_OK && ::listen(fd, 0) != 0) {
+    // The kernel's longest listen queue: connections wait there, handshake
+    // done, until the owner takes them. With a short queue a burst of
+    // connections from anyone fills it, and the kernel drops the next
+    // client's handshake until its retransmission (1 s, then 3 s, 7 s, ...),
+    // however fast the owner takes connections afterwards.
+    if (result == VSOCK_OK && ::listen(fd, SOMAXCONN) != 0) {
       result = vsockMapError(VSockCall::Listen, errno);
     }
   } else {

@@ -1,8 +1,9 @@
 // The log screen's export in the editor: the save dialog proposes the file
 // named after the moment of saving in the remembered log folder, a
 // cancelled dialog writes nothing, a save remembers its folder for the next
-// dialog, and a failed export names the file and the system's reason in the
-// log.
+// dialog, a failed export names the file and the system's reason in the
+// log, an export is logged as one, and a link at the picked name is never
+// written through.
 #include "ZorvanClientGUI.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSetting.h"
@@ -172,6 +173,45 @@ TEST_F(EditorLogExport, AFailedExportNamesTheFileAndTheReason)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     EXPECT_TRUE(bytes.contains("," + QByteArray::fromStdString(line).chopped(1) + "\r\n")) << bytes.toStdString();
+}
+
+// An export is logged as an export, under its file's name, not as the
+// "Saving Finished" of a project save; the Log screen shows the line whole.
+TEST_F(EditorLogExport, AnExportIsLoggedAsAnExportWithItsFilesName)
+{
+    ZORVAN::View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    answer = QDir(folder.path()).filePath(QStringLiteral("operation.log"));
+    ASSERT_EQ(view->saveLogFile(), 0u);
+    EXPECT_EQ(warnings.raised, QStringList{QStringLiteral("WMID_FILE_SAVE_FINISH")});
+    EXPECT_EQ(ZvTest::operationLogShownWith("Saving Finished"), std::vector<std::string>());
+    EXPECT_EQ(ZvTest::operationLogShownWith("Log Exported"),
+              std::vector<std::string>{"Log Exported to \"operation.log\""});
+}
+
+// A link at the name the user picked is refused as it stands: what it names
+// keeps its text, and the failure says why.
+TEST_F(EditorLogExport, ALinkAtThePickedNameIsNeverWrittenThrough)
+{
+    ZORVAN::View_SettingLog* view = open();
+    ASSERT_NE(view, nullptr);
+    const QString kept = QDir(folder.path()).filePath(QStringLiteral("kept.txt"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("the user's notes\n"), 17);
+    }
+    answer = QDir(folder.path()).filePath(QStringLiteral("operation.log"));
+    ASSERT_TRUE(QFile::link(kept, answer));
+    EXPECT_NE(view->saveLogFile(), 0u);
+    EXPECT_EQ(warnings.raised, QStringList{QStringLiteral("WMID_FILE_WRITE_ERROR")});
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "the user's notes\n");
+    EXPECT_EQ(QFileInfo(answer).symLinkTarget(), kept);
+    EXPECT_EQ(ZvTest::operationLogLinesWith("[E] "),
+              std::vector<std::string>{"[E] View_SettingLog::saveLogFile - cannot export \"" + answer.toStdString() +
+                                       "\": " + std::strerror(ELOOP) + "\n"});
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // the message shown after the window has gone, and an error line in the log
 // that names the file and the system's reason. The text a save writes (the
 // INI format's own, rendered without any scratch file, whatever the
-// temporary folder), and a settings file kept as a link.
+// temporary folder), a settings file kept as a link, and what is not a
+// regular file (a pipe, a device, a folder, a link another user laid)
+// refused at the load and at the save.
 
 #include "ZorvanEditorSetting.h"
 
 #include "devctrl_test_support.h"
+#include "editor_pipe_watch.h"
 #include "editor_test_support.h"
 
 #include "zv_operation_log.h"
@@ -24,10 +27,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -379,6 +386,189 @@ TEST(EditorSettingsWrite, ASettingsFileKeptAsALinkStaysALink)
     EXPECT_NE(line.find(dir.path().toStdString() + "/data/../dotfiles/"), std::string::npos) << line;
     EXPECT_NE(line.find(std::strerror(ENOENT)), std::string::npos) << line;
     EXPECT_EQ(line.find("0x80000000"), std::string::npos) << line;
+}
+
+// What stands at a path, for a check that nothing changed it: its kind,
+// mode and owner, a file's text, a link's target, a device's numbers.
+std::string eswEntry(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::string("none: ") + std::strerror(errno);
+    }
+    std::string entry = std::to_string(st.st_mode) + " uid " + std::to_string(st.st_uid);
+    if (S_ISREG(st.st_mode)) {
+        entry += " file " + eswRead(path).toStdString();
+    } else if (S_ISLNK(st.st_mode)) {
+        entry += " link " + QFileInfo(path).symLinkTarget().toStdString();
+    } else if (S_ISCHR(st.st_mode)) {
+        entry += " device " + std::to_string(major(st.st_rdev)) + "," + std::to_string(minor(st.st_rdev));
+    }
+    return entry;
+}
+
+// A settings file that is not a regular file, or is reached through a link
+// that is not the user's to follow, is refused: the load never opens it (a
+// pipe would hold the start for ever) and reads nothing, saying why in an
+// error line; the start's check warns; the save fails with the file and the
+// true reason and leaves every entry as it was: the pipe a pipe, the
+// device a device, the file behind another user's link untouched.
+TEST(EditorSettingsWrite, WhatIsNotARegularFileOfTheUsersIsNeitherReadNorReplaced)
+{
+    EdTest::Session session;
+    ASSERT_EQ(session.result, 0u);
+    // The text a file behind a link would give, were it read.
+    const QByteArray text = "[MainWindow]\nscale=2\n";
+    const auto pipeAt = [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+    // /dev/null's numbers, made in the test's folder (as root).
+    const auto deviceAt = [](const QString& at) {
+        return ::geteuid() == 0 &&
+               ::mknod(QFile::encodeName(at).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    };
+    const auto folderAt = [](const QString& at) { return QDir().mkpath(at); };
+    const auto linkTo = [](const QString& to, const QString& at) {
+        return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()) == 0;
+    };
+    struct Scene {
+        QString settings;  // the settings file's path
+        QString end;       // the entry the load and the save refuse
+    };
+    using Make = std::function<bool(const QString& root, Scene*)>;
+    // The settings file itself made by makeEnd.
+    const auto itself = [](std::function<bool(const QString&)> makeEnd) -> Make {
+        return [=](const QString& root, Scene* s) {
+            s->settings = s->end = root + "/data/ZOVezari.ini";
+            return makeEnd(s->end);
+        };
+    };
+    // The user's link at the settings file to name in the dotfiles folder,
+    // made by makeEnd.
+    const auto linkedTo = [&](const char* name, std::function<bool(const QString&)> makeEnd) -> Make {
+        return [=](const QString& root, Scene* s) {
+            s->settings = root + "/data/ZOVezari.ini";
+            s->end = root + "/dotfiles/" + QLatin1String(name);
+            return makeEnd(s->end) && linkTo(s->end, s->settings);
+        };
+    };
+    const auto nothing = [](const QString&) { return true; };
+    const struct {
+        const char* name;
+        // Builds the scene in root; false where it cannot be built here.
+        Make make;
+        int error;
+        bool named;  // the reason names the entry (else it is the settings file itself)
+        bool loadTold;  // the load logs its refusal (a file yet to be made is no refusal)
+    } cases[] = {
+        {"a pipe", itself(pipeAt), EPERM, false, true},
+        {"a link to a pipe", linkedTo("pipe", pipeAt), EPERM, true, true},
+        {"a link to a device", linkedTo("null", deviceAt), EPERM, true, true},
+        {"a folder", itself(folderAt), EISDIR, false, true},
+        {"a link to a folder", linkedTo("folder", folderAt), EISDIR, true, true},
+        {"a dangling link into a missing folder", linkedTo("gone/ZOVezari.ini", nothing), ENOENT, true, false},
+        {"another user's link in a world-writable sticky folder",
+         [&](const QString& root, Scene* s) {
+             s->settings = root + "/shared/ZOVezari.ini";
+             s->end = root + "/dotfiles/secret";
+             QFile file(s->end);
+             const QByteArray shared = QFile::encodeName(root + "/shared");
+             return ::geteuid() == 0 && file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+                    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                    ::mkdir(shared.constData(), 0755) == 0 && ::chmod(shared.constData(), 01777) == 0 &&
+                    linkTo(s->end, s->settings) &&
+                    ::lchown(QFile::encodeName(s->settings).constData(), 4242, static_cast<gid_t>(-1)) == 0;
+         },
+         EACCES, false, true},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/data")));
+        ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/dotfiles")));
+        Scene scene;
+        if (!c.make(dir.path(), &scene)) {
+            std::cerr << "not built here (" << std::strerror(errno) << "): " << c.name << "\n";
+            continue;
+        }
+        ++run;
+        dctest::Warnings warnings;
+        ASSERT_EQ(warnings.install(), 0u);
+        const ZvTest::OperationLog log;
+        ASSERT_EQ(log.result, 0u);
+        const std::string settingsEntry = eswEntry(scene.settings);
+        const std::string endEntry = eswEntry(scene.end);
+        // A pipe's reader let go and counted (a device or a folder has none).
+        struct stat end {};
+        std::unique_ptr<EdTest::PipeWatch> watch;
+        if (::lstat(QFile::encodeName(scene.end).constData(), &end) == 0 && S_ISFIFO(end.st_mode)) {
+            watch = std::make_unique<EdTest::PipeWatch>(QFile::encodeName(scene.end).toStdString());
+        }
+        const std::string reason =
+            (c.named ? scene.end.toStdString() + ": " : std::string()) + std::strerror(c.error) + "\n";
+        {
+            ZORVAN::ZorvanEditorSetting settings(scene.settings, dir.path());
+            EXPECT_EQ(settings.scaleIndex, 0u) << "nothing read";
+            EXPECT_NE(settings.checkWritable(), 0u);
+            EXPECT_EQ(warnings.count("WMID_SETTINGS_WRITE_ERROR"), 1u) << warnings.all();
+            settings.scaleIndex = 1;
+            EXPECT_NE(settings.save(), 0u);
+            EXPECT_EQ(warnings.count("WMID_SETTINGS_WRITE_ERROR"), 2u) << warnings.all();
+        }
+        if (watch != nullptr) {
+            watch->stop();
+            EXPECT_EQ(watch->readersSeen(), 0) << "the pipe was opened and waited on";
+        }
+        std::vector<std::string> lines;
+        if (c.loadTold) {
+            lines.push_back("[E] ZorvanEditorSetting::load - cannot load \"" + scene.settings.toStdString() +
+                            "\": " + reason);
+        }
+        lines.push_back("[E] ZorvanEditorSetting::save - cannot save \"" + scene.settings.toStdString() + "\": " +
+                        reason);
+        EXPECT_EQ(log.linesWith("[E] "), lines);
+        EXPECT_EQ(eswEntry(scene.settings), settingsEntry);
+        EXPECT_EQ(eswEntry(scene.end), endEntry);
+        EXPECT_EQ(eswBeside(QFileInfo(scene.settings).absolutePath(), QFileInfo(scene.settings).fileName()),
+                  QStringList());
+        EXPECT_EQ(eswBeside(QFileInfo(scene.end).absolutePath(), QFileInfo(scene.end).fileName()), QStringList());
+    }
+    EXPECT_GT(run, 0);
+}
+
+// Two settings objects at once over two files (the process-wide one and a
+// test's, say) each read and keep their own file's text: the INI reader
+// keeps what it read under the name of the descriptor it read through,
+// which each object holds for its life.
+TEST(EditorSettingsWrite, TwoSettingsObjectsAtOnceEachKeepTheirOwnFile)
+{
+    EdTest::Session session;
+    ASSERT_EQ(session.result, 0u);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = QDir(dir.path()).filePath(QStringLiteral("first.ini"));
+    const QString second = QDir(dir.path()).filePath(QStringLiteral("second.ini"));
+    for (const auto& made : {std::make_pair(first, QByteArray("[Later]\nfirst=1\n[MainWindow]\nscale=1\n")),
+                             std::make_pair(second, QByteArray("[Later]\nsecond=2\n[MainWindow]\nscale=2\n"))}) {
+        QFile file(made.first);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(made.second), made.second.size());
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ZORVAN::ZorvanEditorSetting one(first, dir.path());
+        ZORVAN::ZorvanEditorSetting two(second, dir.path());
+        EXPECT_EQ(one.scaleIndex, 1u);
+        EXPECT_EQ(two.scaleIndex, 2u);
+        EXPECT_EQ(one.fileName(), first);
+        EXPECT_EQ(two.fileName(), second);
+        EXPECT_EQ(one.save(), 0u);
+        EXPECT_EQ(two.save(), 0u);
+    }
+    const QByteArray one = eswRead(first);
+    const QByteArray two = eswRead(second);
+    EXPECT_TRUE(one.contains("first=1") && !one.contains("second")) << one.toStdString();
+    EXPECT_TRUE(two.contains("second=2") && !two.contains("first")) << two.toStdString();
 }
 
 }  // namespace

@@ -215,6 +215,36 @@ TEST_F(ZorvanDebugModulesTest, LibraryItemsOnlyOnTheNamedList) {
   EXPECT_EQ(2u, user->getCount());
 }
 
+// Titles and comments come from scene and library files (another editor's,
+// a console's): the lists show their control characters escaped, and each
+// row still ends its own line.
+TEST_F(ZorvanDebugModulesTest, ListsShowTitlesAndCommentsWithTheirControlCharactersEscaped) {
+  const char* title = "\x1b[2J\x1b[31mDrums\a";
+  const char* comment = "two\r\nlines \xE2\x80\xAE";
+  const std::string shownTitle = "\\x1b[2J\\x1b[31mDrums\\a";
+  const std::string shownComment = "two\\r\\nlines \\u202e";
+
+  ZORVAN::ZorvanSceneList* scenes = ZORVAN::ZorvanSceneListFacade().getSceneList(1);
+  ASSERT_NE(nullptr, scenes);
+  ASSERT_EQ(0u, scenes->store("B05", title, comment, "debug", 0, 0, 0, 0));
+  const std::string sceneRows = m_console.run("/scene list u");
+  EXPECT_TRUE(has(sceneRows, "  0 : [B05]" + shownTitle + " (" + shownComment + ")\t\t - ")) << sceneRows;
+
+  ASSERT_EQ(0u, m_memory.set(0, "InputChannel/Label/Name", HVariant("Kick", 5), {0, 0, 0}));
+  ZORVAN::ZorvanLibraryList* library = ZORVAN::ZorvanLibraryListFacade().getLibraryList(1);
+  ASSERT_NE(nullptr, library);
+  MMSFUNC::ListItemHandle stored;
+  ASSERT_EQ(0u, library->storeChannelItem(&stored, nullptr, "CH", 0, title, comment, "", "debug", 0));
+  const std::string itemRows = m_console.run("/library list u");
+  EXPECT_TRUE(has(itemRows, "  0 : " + shownTitle + " (" + shownComment + ")\t\t - ")) << itemRows;
+
+  for (const std::string& rows : {sceneRows, itemRows}) {
+    EXPECT_EQ(std::string::npos, rows.find_first_of("\x1b\r\a")) << rows;
+    EXPECT_EQ(std::string::npos, rows.find("\xE2\x80\xAE")) << rows;
+    EXPECT_EQ(1, std::count(rows.begin(), rows.end(), '\n')) << "one row, one line: " << rows;
+  }
+}
+
 TEST_F(ZorvanDebugModulesTest, PackAndUnpackStayInsideTheStorageFolder) {
   writeText(storage() + "/in/a.txt", "first");
   writeText(storage() + "/in/sub/b.txt", "second");
@@ -376,6 +406,20 @@ TEST_F(ZorvanDebugModulesTest, ConnectReachesOnlyAConsoleThatDiscoveryFoundByIts
   char row[128];
   std::snprintf(row, sizeof(row), "  [%-32s]: %-15s [00:11:22:33:44:55] = QZ6 (Maker)\n", "FOH", address.c_str());
   EXPECT_TRUE(has(listed, row)) << listed;
+
+  // A console's name, model and maker come from the network: shown with
+  // their control characters escaped, in the row's own line.
+  hsdptest::UdpPeer odd(hsdptest::testAddress(3), 0);
+  ASSERT_TRUE(odd.sendTo(hsdptest::datagram(0x85, 4, "_hpax-qz",
+                                            hsdptest::texts({"Mak\aer", "QZ6\r\n", "\x1b[2J\x1b[31mFOH2\xE2\x80\xAE"})),
+                         hsdptest::testAddress(1), hsdp_discoveryPort()));
+  ASSERT_TRUE(changes.waitFor(2));
+  const std::string both = m_console.run("/sync discover");
+  std::snprintf(row, sizeof(row), "  [%-32s]: %-15s [00:11:22:33:44:55] = QZ6\\r\\n (Mak\\aer)\n",
+                "\\x1b[2J\\x1b[31mFOH2\\u202e", hsdptest::text(hsdptest::testAddress(3)).c_str());
+  EXPECT_TRUE(has(both, row)) << both;
+  EXPECT_EQ(std::string::npos, both.find_first_of("\x1b\r\a")) << both;
+  EXPECT_EQ(2, std::count(both.begin(), both.end(), '\n')) << both;
   for (const char* line : {"/sync connect foh to", "/sync connect FO to", "/sync connect FOH sideways",
                            "/sync connect FOH"}) {
     SCOPED_TRACE(line);

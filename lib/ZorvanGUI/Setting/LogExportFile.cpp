@@ -3,6 +3,9 @@
 #include "LogLineText.h"
 
 #include "fsw.h"
+#include "hlib_string.h"
+
+#include <QFileInfo>
 
 namespace ZORVAN {
 
@@ -28,8 +31,21 @@ HResult writeLogExportFile(const QString& path, const QByteArray& bytes)
 {
     // A temporary file beside it, written, given the mode of the file it
     // replaces (or a new file's), flushed, renamed into place and its folder
-    // flushed; on failure the temporary goes.
-    return fsw_saveFile(path.toUtf8().constData(), bytes.constData(), static_cast<std::uint32_t>(bytes.size()));
+    // flushed; on failure the temporary goes. A link at path is refused,
+    // never followed.
+    return fsw_saveFile(path.toUtf8().constData(), bytes.constData(), static_cast<std::uint32_t>(bytes.size()),
+                        FswSaveLinks::Never);
+}
+
+QByteArray logExportedText(const QString& path)
+{
+    // The Log screen's row shows about 64 characters: the words and the
+    // quotes take 18 of them.
+    constexpr std::size_t kNameMax = 46;
+    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    const std::string shown =
+        hlib_escapedShortened(name.constData(), static_cast<std::size_t>(name.size()), kNameMax, kNameMax / 2);
+    return QByteArray("Log Exported to \"") + QByteArray::fromStdString(shown) + '"';
 }
 
 }  // namespace ZORVAN

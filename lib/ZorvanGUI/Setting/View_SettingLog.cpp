@@ -451,7 +451,7 @@ HResult View_SettingLog::saveLogFile()
     if (gui != nullptr) {
         (void)gui->postFlushStorage();
     }
-    (void)WMSG::showWarning("WMID_FILE_SAVE_FINISH");
+    (void)WMSG::showWarningWithText("WMID_FILE_SAVE_FINISH", logExportedText(path).constData());
     if (editor && gui != nullptr) {
         (void)gui->setLogFileFolder(QFileInfo(path).absolutePath());
     }

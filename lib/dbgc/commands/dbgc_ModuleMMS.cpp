@@ -7,6 +7,7 @@
 #include "hlib_variant.h"
 #include "mms_types.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -270,9 +271,13 @@ HResult mmsGet(MmsState& state, int argc, const DBGC::StringElement* args) {
     case HVariant::String:
       (void)dbgc_printf("%s\n", value.toString() != nullptr ? value.toString() : "");
       break;
-    case HVariant::Float:
-      (void)dbgc_printf("%f\n", static_cast<double>(value.toFloat()));
+    case HVariant::Float: {
+      // The debug output's formatter has no %f: the number is made here.
+      char number[64];
+      (void)std::snprintf(number, sizeof(number), "%f", static_cast<double>(value.toFloat()));
+      (void)dbgc_printf("%s\n", number);
       break;
+    }
     default:
       (void)dbgc_printf("unknown parameter type.\n");
       break;
@@ -374,7 +379,9 @@ HResult mmsPrm(MmsState& state, int argc, const DBGC::StringElement* args) {
     const char* colon = std::strchr(start, ':');
     path.assign(start, colon != nullptr ? static_cast<std::size_t>(colon - start) : std::strlen(start));
     if (path.size() >= kMmsAddressSize) {
-      (void)dbgc_printf("address too long, skipped: %.119s...\n", path.c_str());
+      // Its first 119 characters (the debug output's formatter has no
+      // precision).
+      (void)dbgc_printf("address too long, skipped: %s...\n", path.substr(0, kMmsAddressSize - 1).c_str());
       return 0;
     }
   }
@@ -510,9 +517,15 @@ const char* const kMmsQuickUsage[] = {
     "詳細は各コマンドのヘルプを参照してください。\n\n",
 };
 
+// The module's own help text, as it stands: through "%s" the debug output
+// would escape a line feed that does not end its line ("\n<使用例>\n").
 void mmsPrintLines(const char* const* lines, std::size_t count) {
+  const bool locked = !hlib_failed(dbgc_lockOutput());
   for (std::size_t i = 0; i < count; ++i) {
-    (void)dbgc_printf("%s", lines[i]);
+    (void)dbgc_putsUnlocked(lines[i]);
+  }
+  if (locked) {
+    (void)dbgc_unlockOutput();
   }
 }
 

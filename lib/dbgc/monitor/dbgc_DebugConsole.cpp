@@ -1,5 +1,6 @@
 #include "dbgc_DebugConsole.h"
 
+#include "dbgc_EscapedFormat.h"
 #include "dbgc_console.h"
 #include "hlib_debug.h"
 #include "hlib_string.h"
@@ -118,31 +119,22 @@ HResult DebugConsole::vprint(const char* format, va_list args) {
   if (m_channel == nullptr || format == nullptr) {
     return 0x80000000u;
   }
-  va_list copy;
-  va_copy(copy, args);
-  const int needed = std::vsnprintf(m_output, sizeof(m_output), format, args);
-  if (needed < 0) {
-    va_end(copy);
+  // Names from outside in the arguments (titles, file names, a console's
+  // name from the network) reach the client escaped, as in a log line.
+  std::string text;
+  if (!dbgc_vformatEscaped(&text, format, args)) {
     m_output[0] = '\0';
     return 0x80000000u;
   }
+  // Written out through the output buffer, one piece at a time.
   HResult r = 0;
-  if (static_cast<std::uint32_t>(needed) < sizeof(m_output)) {
-    r = writeAll(m_output, static_cast<std::uint32_t>(needed));
-  } else {
-    // Too long for the output buffer: format once more in full and write it
-    // out through the buffer, one piece at a time.
-    std::string whole(static_cast<std::size_t>(needed) + 1, '\0');
-    (void)std::vsnprintf(&whole[0], whole.size(), format, copy);
-    for (std::size_t at = 0; at < static_cast<std::size_t>(needed) && !hlib_failed(r);) {
-      const std::size_t piece = std::min<std::size_t>(sizeof(m_output) - 1, static_cast<std::size_t>(needed) - at);
-      std::memcpy(m_output, whole.data() + at, piece);
-      m_output[piece] = '\0';
-      r |= writeAll(m_output, static_cast<std::uint32_t>(piece));
-      at += piece;
-    }
+  for (std::size_t at = 0; at < text.size() && !hlib_failed(r);) {
+    const std::size_t piece = std::min<std::size_t>(sizeof(m_output) - 1, text.size() - at);
+    std::memcpy(m_output, text.data() + at, piece);
+    m_output[piece] = '\0';
+    r |= writeAll(m_output, static_cast<std::uint32_t>(piece));
+    at += piece;
   }
-  va_end(copy);
   return r;
 }
 

@@ -82,10 +82,13 @@ class DebugConsole : public IDebugConsoleLowIOCallback {
   // 0x80000000 when unbound; else the channel's process, reduced to its
   // failure bit.
   HResult process();
-  // Formats with printf rules and writes the whole text to the channel.
-  // A text longer than the 255 characters of the output buffer is written
-  // in pieces, never past the buffer. 0x80000000 when unbound or format is
-  // null; else the OR of the write and flush results.
+  // Formats with printf rules, the text of every %s and %c argument with its
+  // control characters escaped as in a log line (dbgc_vformatEscaped: the
+  // format's own line feeds stand), and writes the whole text to the
+  // channel. A text longer than the 255 characters of the output buffer is
+  // written in pieces, never past the buffer. 0x80000000 when unbound, format
+  // is null or holds a conversion the C library does not know; else the OR
+  // of the write and flush results.
   HResult print(const char* format, ...)
 #if defined(__GNUC__)
       __attribute__((format(printf, 2, 3)))

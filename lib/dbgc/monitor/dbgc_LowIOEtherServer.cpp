@@ -174,6 +174,10 @@ HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
       why = m_missingKeyReason.empty() ? "set DebugConsoleKey" : m_missingKeyReason;
     } else if (dbgcCharacterCount(m_accessKey) < kMinKeyLength) {
       why = "DebugConsoleKey not used: it is shorter than " + std::to_string(kMinKeyLength) + " characters";
+    } else if (m_accessKey.size() > kMaxKeyLineLength) {
+      // A client's key line is refused beyond this length: no client could
+      // ever send it.
+      why = "DebugConsoleKey not used: it is longer than " + std::to_string(kMaxKeyLineLength) + " bytes";
     }
     if (!why.empty()) {
       (void)H_LOG("[W] LowIOEtherServer::initialize - no usable key for the debug console: listening on [%s] "
@@ -517,6 +521,26 @@ std::uint32_t LowIOEtherServer::waitingFromLocked(const std::string& peer) const
   return count;
 }
 
+void LowIOEtherServer::takeKeyLinesFromLocked(const std::string& peer) {
+  for (std::size_t i = 0; i < m_clients.size() && m_servedIndex == 0; ++i) {
+    if (m_clients[i].state == ClientState::AwaitingKey && m_clients[i].peer == peer) {
+      takeKeyLine(static_cast<int>(i) + 1);
+    }
+  }
+}
+
+int LowIOEtherServer::oldestAwaitingKeyFromLocked(const std::string& peer) const {
+  int oldest = 0;
+  for (std::size_t i = 0; i < m_clients.size(); ++i) {
+    const Client& client = m_clients[i];
+    if (client.state == ClientState::AwaitingKey && client.peer == peer &&
+        (oldest == 0 || client.generation < m_clients[static_cast<std::size_t>(oldest) - 1].generation)) {
+      oldest = static_cast<int>(i) + 1;
+    }
+  }
+  return oldest;
+}
+
 void LowIOEtherServer::keepAPlaceFreeLocked() {
   std::map<std::string, std::uint32_t> held;
   for (const Client& client : m_clients) {
@@ -570,10 +594,31 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
   }
   if (m_requireKey) {
     if (waitingFromLocked(client->peer) >= kMaxWaitingPerAddress) {
+      // What the address's waiting clients have sent is read first: one
+      // whose key line is there already is let in or refused by it, not
+      // pushed out unread by a newer client.
+      takeKeyLinesFromLocked(client->peer);
+      if (m_servedIndex != 0) {
+        refuseClient(newChildIndex, "console in use", 0);
+        return;
+      }
+    }
+    if (waitingFromLocked(client->peer) >= kMaxWaitingPerAddress) {
       // Its address has used its share of the places: however often it
-      // connects, the others (the owner among them) find room.
-      refuseClient(newChildIndex, "too many clients of this address waiting", 0);
-      return;
+      // connects, the others find room. The owner may share that address
+      // (a tunnel, the same machine): the newcomer takes the place of the
+      // address's oldest client that still waits for its key, so that
+      // clients which stay silent cannot keep out one that sends its key at
+      // once. Clients held after a wrong key keep their places until their
+      // delay is over (keys cannot be tried faster by connecting again);
+      // while only such clients hold the address's share, the newcomer is
+      // closed.
+      const int oldest = oldestAwaitingKeyFromLocked(client->peer);
+      if (oldest == 0) {
+        refuseClient(newChildIndex, "too many clients of this address waiting", 0);
+        return;
+      }
+      refuseClient(oldest, "its place went to a newer client of its address", 0);
     }
     // Nothing, not even the banner, until the key line has come, and that
     // within the key wait: a client that stays silent would hold its place

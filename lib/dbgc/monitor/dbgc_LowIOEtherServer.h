@@ -28,12 +28,18 @@ class VComTcpServerSocket;
 // or the network.
 // - On a loopback address (127.0.0.0/8) only a client whose socket belongs
 //   to this process's own user is served: the owner of the peer's socket is
-//   looked up in /proc/net/tcp and /proc/net/tcp6 (findTcpSocketOwner, only
-//   an established socket's row) and compared with getuid(). Anyone else is
-//   closed at once and logged as "not this user's connection"; a peer whose
-//   owner cannot be found as "owner lookup failed".
+//   asked of the kernel for that one socket (findTcpSocketOwner: socket
+//   diagnostics, the tables /proc/net/tcp and tcp6 only where the kernel
+//   has none; an established socket only) and compared with getuid(). Its
+//   cost does not grow with the connections other users hold or make, and
+//   the owner's connection waits its turn behind theirs in the listen queue
+//   (the kernel's longest), not for a retransmission of its handshake.
+//   Anyone else is closed at once and logged as "not this user's
+//   connection"; a peer whose owner cannot be found as "owner lookup
+//   failed".
 // - On any other address the channel listens only with a usable key
-//   (setAccessKey): one of kMinKeyLength characters or more. Without one,
+//   (setAccessKey): one of kMinKeyLength characters or more and at most
+//   kMaxKeyLineLength bytes (what a key line may carry). Without one,
 //   initialize says why in a warning and listens on "127.0.0.1" alone, with
 //   the loopback rules above. A client must send the key as its first line
 //   (ended by CR or LF), compared in constant time, before anything else:
@@ -48,7 +54,12 @@ class VComTcpServerSocket;
 //   kClientPlaces connections at once (one served, the others waiting for
 //   their owner check or their key, or held after a wrong key), of which at
 //   most kMaxWaitingPerAddress from one peer address wait for their key or
-//   are held; a further one from that address is closed at once, logged.
+//   are held. A further one from that address takes the place of the
+//   address's oldest client still waiting for its key (closed, logged): the
+//   owner, whose client may share an address with others, gets in past
+//   clients that stay silent. Clients held after a wrong key are not closed
+//   early (keys cannot be tried faster so); while they alone hold the
+//   address's share, the newcomer is closed at once, logged.
 //   One place is always kept free for the next connection: when the last
 //   one fills, the oldest waiting client of the address that holds the most
 //   places is closed, logged. While a client is served, every new one is
@@ -94,7 +105,8 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   static constexpr std::uint32_t kWriteAttempts = 10;
   static constexpr std::size_t kMaxKeyLineLength = 256;
   // The shortest key (in characters; a UTF-8 sequence counts as one) the
-  // channel listens off loopback with.
+  // channel listens off loopback with. The longest is kMaxKeyLineLength
+  // bytes: a longer key line is refused.
   static constexpr std::size_t kMinKeyLength = 16;
   // Connections held at once: the served one and those waiting.
   static constexpr std::uint32_t kClientPlaces = 8;
@@ -244,6 +256,12 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   void endDueLocked(std::uint32_t nowMs);
   // How many clients of this peer address wait for their key or are held.
   [[nodiscard]] std::uint32_t waitingFromLocked(const std::string& peer) const;
+  // Reads the key lines that this peer address's waiting clients have sent
+  // (takeKeyLine), until one is let in.
+  void takeKeyLinesFromLocked(const std::string& peer);
+  // The place of this peer address's oldest client waiting for its key, 0
+  // when none.
+  [[nodiscard]] int oldestAwaitingKeyFromLocked(const std::string& peer) const;
   // Closes a waiting client when no place is left free for the next one.
   void keepAPlaceFreeLocked();
   // Lets the client at childIndex (m_servedIndex already) in: the console

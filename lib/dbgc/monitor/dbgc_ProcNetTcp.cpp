@@ -1,8 +1,10 @@
 #include "dbgc_ProcNetTcp.h"
 
+#include "dbgc_SockDiag.h"
 #include "hlib_hex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -41,6 +43,11 @@ bool dbgcParseProcEndpoint(const std::string& field, TcpEndpoint* out) {
   }
   return true;
 }
+
+// Set once socket diagnostics found a socket: from then on their "no such
+// socket" is believed (the kernel answers the same when it has no TCP
+// diagnostics at all).
+std::atomic<bool> s_dbgcSockDiagServes{false};
 
 }  // namespace
 
@@ -109,6 +116,31 @@ bool findEstablishedTcpSocketOwner(std::istream& table, const TcpEndpoint& local
 }
 
 bool findTcpSocketOwner(const TcpEndpoint& local, const TcpEndpoint& remote, std::uint32_t* uid) {
+  // Asked of the kernel for this one socket first: the tables below take
+  // as long to read as others make them long (every connection of every
+  // user, and those that closed in the last minute), and a row can be
+  // passed over while others come and go between two reads of a table.
+  SockDiagSocket socket;
+  switch (querySockDiagTcpSocket(local, remote, &socket)) {
+    case SockDiagAnswer::kFound:
+      s_dbgcSockDiagServes.store(true);
+      if (socket.state != kTcpStateEstablished) {
+        return false;  // closing, or TIME_WAIT (uid 0, no process behind it)
+      }
+      if (uid != nullptr) {
+        *uid = socket.uid;
+      }
+      return true;
+    case SockDiagAnswer::kNoSuchSocket:
+      // Also the answer of a kernel without TCP socket diagnostics: taken
+      // as it stands once the kernel has found a socket for this process.
+      if (s_dbgcSockDiagServes.load()) {
+        return false;
+      }
+      break;
+    case SockDiagAnswer::kUnavailable:
+      break;
+  }
   for (const char* name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
     std::ifstream table(name);
     if (findEstablishedTcpSocketOwner(table, local, remote, uid)) {

@@ -7,8 +7,9 @@
 
 // The kernel's TCP connection tables (/proc/net/tcp and /proc/net/tcp6) as
 // the debug console's TCP channel reads them to learn who owns a loopback
-// client's socket. Pure parsing, except findTcpSocketOwner, which reads the
-// two tables. Any thread.
+// client's socket. Pure parsing, except findTcpSocketOwner, which asks the
+// kernel (dbgc_SockDiag.h) and reads the two tables only when it cannot.
+// Any thread.
 namespace DBGC {
 
 // One end of a TCP connection: the address in its IPv6 form (an IPv4
@@ -52,9 +53,11 @@ struct ProcNetTcpEntry {
 [[nodiscard]] bool findEstablishedTcpSocketOwner(std::istream& table, const TcpEndpoint& local,
                                                  const TcpEndpoint& remote, std::uint32_t* uid);
 
-// The same over /proc/net/tcp and /proc/net/tcp6. False when no established
-// socket is listed with these ends (gone already, or another network
-// namespace).
+// The owner of the established TCP socket with these ends: asked of the
+// kernel for this one socket (querySockDiagTcpSocket), else found in
+// /proc/net/tcp and /proc/net/tcp6 as above when the kernel cannot be
+// asked. False when no established socket has these ends (gone already,
+// closing, or in another network namespace).
 [[nodiscard]] bool findTcpSocketOwner(const TcpEndpoint& local, const TcpEndpoint& remote, std::uint32_t* uid);
 
 }  // namespace DBGC

@@ -991,7 +991,7 @@ TEST_F(FswTest, ASaveOfALinkWritesTheFileItNames)
       ASSERT_EQ(::chmod(c.file.c_str(), c.fileMode), 0);
     }
     fsw_clearLastFailure();
-    EXPECT_EQ(fsw_saveFile(link.c_str(), "new", 3), c.result);
+    EXPECT_EQ(fsw_saveFile(link.c_str(), "new", 3, FswSaveLinks::OwnLinks), c.result);
     struct stat st;
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";

@@ -605,6 +605,47 @@ TEST_F(ExplorerFixture, StoreAndLoadFieldImages)
     }
 }
 
+// Paths and names in the explorer's warnings on standard error show their
+// control characters escaped, as in every log line: a file name cannot
+// clear, colour or write on the terminal.
+TEST_F(ExplorerFixture, WarningsShowNamesWithTheirControlCharactersEscaped)
+{
+    const QString odd = QString::fromUtf8("\x1b[2J\x1b[31mred\r\nfake line\a\xE2\x80\xAE");
+    const char* shown = "\\x1b[2J\\x1b[31mred\\r\\nfake line\\a\\u202e";
+
+    // A file that holds no image of the field.
+    const QString junk = folder.filePath(QStringLiteral("Mixing - ") + odd + QStringLiteral(".hmp"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("not an image"), 12);
+    }
+    UI::ExplorerModelDataCollection wrapper(core("Mixing"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(wrapper.loadFromFile(junk), 0);
+    const std::string image = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(image.find(std::string(shown) + ".hmp does not hold an image of Mixing\n"), std::string::npos) << image;
+
+    // A new file's name that is no plain name.
+    UI::ModelParameterList* tree = explorer->modelTree();
+    QTreeWidgetItem* mixing = treeItem(QStringLiteral("Mixing"));
+    ASSERT_NE(mixing, nullptr);
+    tree->setCurrentItem(mixing);
+    QComboBox* chooser = tree->fileChooser(mixing);
+    ASSERT_NE(chooser, nullptr);
+    textAnswer = QStringLiteral("a/") + odd;
+    chooser->setCurrentIndex(0);
+    ::testing::internal::CaptureStderr();
+    chooser->setCurrentIndex(1);
+    const std::string name = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(name, "[W] MMS Explorer: \"a/" + std::string(shown) + "\" is no plain file name\n");
+    for (const std::string& text : {image, name}) {
+        EXPECT_EQ(text.find('\x1b'), std::string::npos);
+        EXPECT_EQ(text.find('\r'), std::string::npos);
+        EXPECT_EQ(text.find('\a'), std::string::npos);
+    }
+}
+
 TEST_F(ExplorerFixture, FileChooserListsOnlyTheModelsOwnFiles)
 {
     for (const char* name : {"Mixing - a.hmp", "mixing - b.HMP", "Setup - c.hmp", "Mixing - d.txt"}) {

@@ -9,11 +9,14 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -268,6 +271,52 @@ TEST_F(VSockServiceTest, ListenerBindsItsPortExclusively)
   ASSERT_EQ(::getsockname(foreign, reinterpret_cast<sockaddr*>(&a), &length), 0);
   EXPECT_EQ(openSocket(VSOCK_KIND_TCP_LISTENER, loopback(ntohs(a.sin_port))), VSOCK_E_OBJ);
   ::close(foreign);
+}
+
+// Connections wait in the listener's queue, handshake done, until the owner
+// takes them: a burst of them is queued whole. With a queue of one the
+// kernel drops the next client's handshake, and its connect waits for its
+// retransmission (a second, then three, seven, ...) whatever the owner does.
+TEST_F(VSockServiceTest, AListenersQueueHoldsABurstOfConnections)
+{
+  SocketCloser closer;
+  const int listener = closer.keep(openSocket(VSOCK_KIND_TCP_LISTENER, loopback(0)));
+  ASSERT_GE(listener, 0);
+  VSockSocketAddress local;
+  ASSERT_EQ(vsock_getLocalAddress(listener, &local), VSOCK_OK);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(local.port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+  // No accept is armed: every client waits in the queue.
+  constexpr int kBurst = 64;
+  std::vector<int> clients;
+  for (int i = 0; i < kBurst; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    clients.push_back(fd);
+    const int r = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    ASSERT_TRUE(r == 0 || errno == EINPROGRESS) << std::strerror(errno);
+  }
+  // Each handshake ends at once on loopback; the bound is for a busy
+  // machine (and shorter than the third retransmission of a dropped one).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int connected = 0;
+  for (const int fd : clients) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLOUT, 0};
+    int error = -1;
+    socklen_t length = sizeof(error);
+    if (::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left.count()))) == 1 &&
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+      ++connected;
+    }
+  }
+  for (const int fd : clients) {
+    ::close(fd);
+  }
+  EXPECT_EQ(connected, kBurst);
 }
 
 TEST_F(VSockServiceTest, UdpDatagramsAreQueuedAndTakenInOrder)

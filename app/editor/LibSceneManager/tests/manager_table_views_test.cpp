@@ -170,6 +170,8 @@ TEST_F(ManagerTableViews, ADoubleClickOpensFoldersAndProjectsAndEditsSceneFiles)
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(opened.count(), 0);
     EXPECT_NE(view.indexWidget(sort.index(scene, SceneFiles::kColumnTitle)), nullptr);
+    // The button goes up again: a test after this one starts with none held.
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 TEST_F(ManagerTableViews, TheMarkHeaderSelectsAllOrNoneAndNeverSorts)

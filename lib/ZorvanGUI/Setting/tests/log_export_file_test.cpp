@@ -1,8 +1,11 @@
 // The operation-log export file: the text of a ring's rows, and its writing
 // through a temporary file that replaces the old file only when complete,
-// with a failure at every step of the file layer in turn.
+// with a failure at every step of the file layer in turn; only a regular
+// file at its name is replaced (never a link written through); the
+// export's own line.
 #include "Setting/LogExportFile.h"
 
+#include "fsw.h"
 #include "fsw_faultinject.h"
 #include "zv_temp_dir.h"
 
@@ -13,9 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +39,19 @@ protected:
     {
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
+        if (!m_elsewhere.empty()) {
+            std::filesystem::remove_all(m_elsewhere, ec);
+        }
+    }
+    // A file of the user's ("settings.ini") in a folder of its own outside
+    // the export's, removed with the fixture.
+    QString userFileElsewhere()
+    {
+        m_elsewhere = zvMakeTempDir("log_export_elsewhere_");
+        EXPECT_FALSE(m_elsewhere.empty());
+        const QString file = QString::fromStdString(m_elsewhere + "/settings.ini");
+        put(file, "the user's own file\n");
+        return file;
     }
     QString path(const char* name) const { return QDir(QString::fromStdString(m_dir)).filePath(QLatin1String(name)); }
     static QByteArray contents(const QString& file)
@@ -51,6 +71,7 @@ protected:
     }
 
     std::string m_dir;
+    std::string m_elsewhere;
 };
 
 LogItemCache lefRow(const char* message, int index, int hour)
@@ -98,10 +119,7 @@ TEST_F(LogExportFile, WritesTheBytesAsTheyAreAndReplacesAnOldFile)
 // the link in its own place.
 TEST_F(LogExportFile, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough)
 {
-    const std::string outside = zvMakeTempDir("log_export_victim_");
-    ASSERT_FALSE(outside.empty());
-    const QString victim = QString::fromStdString(outside + "/settings.ini");
-    put(victim, "the user's own file\n");
+    const QString victim = userFileElsewhere();
     const QString file = path("QZ_20311109_210409.log");
     const QString planted = path(".QZ_20311109_210409.log.tmp");
     ASSERT_TRUE(QFile::link(victim, planted));
@@ -112,8 +130,6 @@ TEST_F(LogExportFile, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough)
     EXPECT_EQ(contents(file), bytes);
     // The planted link is not the export's to remove: it stays as it was.
     EXPECT_EQ(QFileInfo(planted).symLinkTarget(), victim);
-    std::error_code ec;
-    std::filesystem::remove_all(outside, ec);
 }
 
 TEST_F(LogExportFile, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
@@ -169,6 +185,70 @@ TEST_F(LogExportFile, AFolderThatDoesNotExistIsAFailureWithNothingWritten)
     const QString file = path("missing/QZ_20311109_210409.log");
     EXPECT_TRUE(hlib_failed(ZORVAN::writeLogExportFile(file, "x\r\n")));
     EXPECT_TRUE(entries().isEmpty());
+}
+
+// The export's name is the user's pick in a dialog, or on the console's
+// storage one anybody can foresee: whatever stands there but a regular file
+// is refused as it stands. A link (the user's own or one another account
+// laid) stays a link and what it names keeps its text; a pipe is never
+// opened; a folder keeps what it holds. The failure names the file and the
+// reason; nothing is left beside either.
+TEST_F(LogExportFile, OnlyARegularFileAtTheNameIsReplacedNeverALinkOrAPipe)
+{
+    const QString victim = userFileElsewhere();
+    const QString file = path("QZ_20311109_210409.log");
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        int error;
+    } cases[] = {
+        {"a link to a file", [&] { return QFile::link(victim, file); }, ELOOP},
+        {"a dangling link", [&] { return QFile::link(victim + ".new", file); }, ELOOP},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0; }, EPERM},
+        {"a folder", [&] { return QDir().mkpath(file + "/kept"); }, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
+        fsw_clearLastFailure();
+        EXPECT_TRUE(hlib_failed(ZORVAN::writeLogExportFile(file, "11/09/2031 21:04:09,Scene recalled\r\n")));
+        EXPECT_EQ(fsw_lastFailure().error, c.error);
+        EXPECT_EQ(fsw_lastFailure().path, file.toStdString());
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(contents(victim).toStdString(), "the user's own file\n");
+        EXPECT_FALSE(QFileInfo::exists(victim + ".new"));
+        EXPECT_EQ(QDir(QString::fromStdString(m_dir))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                      .join(QLatin1Char(' '))
+                      .toStdString(),
+                  "QZ_20311109_210409.log");
+        EXPECT_EQ(QDir(QString::fromStdString(m_elsewhere)).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))
+                      .toStdString(),
+                  "settings.ini");
+        std::error_code ec;
+        std::filesystem::remove_all(file.toStdString(), ec);
+    }
+}
+
+// The export's own line: what was exported and under which name (escaped,
+// and shortened in its middle to fit the Log screen's row).
+TEST_F(LogExportFile, TheExportsOwnLineNamesTheFile)
+{
+    EXPECT_EQ(ZORVAN::logExportedText(path("QZ_20311109_210409.log")).toStdString(),
+              "Log Exported to \"QZ_20311109_210409.log\"");
+    EXPECT_EQ(ZORVAN::logExportedText(QStringLiteral("/media/stick/show\x1b[2J.log")).toStdString(),
+              "Log Exported to \"show\\x1b[2J.log\"");
+    const QByteArray shortened =
+        ZORVAN::logExportedText(QStringLiteral("/home/me/") + QString(80, QLatin1Char('a')) + QStringLiteral(".log"));
+    EXPECT_LE(shortened.size(), 64);
+    EXPECT_TRUE(shortened.startsWith("Log Exported to \"aaaa")) << shortened.toStdString();
+    EXPECT_TRUE(shortened.endsWith("aaa.log\"")) << shortened.toStdString();
+    EXPECT_TRUE(shortened.contains("...")) << shortened.toStdString();
 }
 
 }  // namespace

@@ -277,6 +277,27 @@ TEST_F(DbgcModuleMMSTest, ARecursiveListingNeverGrowsAnAddressPastItsBound) {
       listing);
 }
 
+// What the debug output's own formatter does not know (%f, a precision) is
+// made by the module: a real number reads as the C library prints it, and a
+// long address is cut to its first 119 characters.
+TEST_F(DbgcModuleMMSTest, RealNumbersAndLongAddressesReadWhole) {
+  BrokerMemory memory;
+  memory.addText("Real",
+                 "<function name=\"Real\"><collections><collection name=\"Meter\">"
+                 "<parameter name=\"Level\" type=\"float\"><default>2.5</default></parameter>"
+                 "</collection></collections></function>");
+  ASSERT_EQ(0u, memory.result);
+  ASSERT_EQ("Facade: Real\n", mms("facade -s Real"));
+  EXPECT_EQ("2.500000\n", mms("get Meter/Level"));
+  // Longer than a typed line can be: handed to the module directly.
+  const std::string address = "/" + std::string(129, 'x');
+  const DBGC::StringElement words[] = {DBGC::StringElement("prm"), DBGC::StringElement("-a"),
+                                       DBGC::StringElement(address.c_str()), DBGC::StringElement()};
+  (void)m_output.take();
+  EXPECT_EQ(0u, DBGC::dbgc_ModuleMMS(nullptr, 3, words));
+  EXPECT_EQ("address too long, skipped: " + address.substr(0, 119) + "...\n", m_output.take());
+}
+
 TEST_F(DbgcModuleMMSTest, WithoutBrokerEveryCommandSaysSoAndNothingBreaks) {
   DeviceControl::Broker::getInstance().reset();
   const struct {
@@ -342,7 +363,7 @@ TEST_F(DbgcModuleMMSTest, HelpQuickUsageAndCommandList) {
   EXPECT_EQ("<init help>---------\n\n何もしません。過去との互換性のために残してあります。\n\n-----------------\n",
             mms("init ?"));
   const std::string get = mms("get ?x");
-  EXPECT_EQ(0u, get.find("<get help>---------\n\nパラメータを取得します\n"));
+  EXPECT_EQ(0u, get.find("<get help>---------\n\nパラメータを取得します\n\n<使用例>\n"));
   EXPECT_TRUE(contains(mms("set ?"), "-p <string>  : 設定する文字列パラメータを指定します。\n"));
   EXPECT_TRUE(contains(mms("facade ?"), "facade -s mixing\n\n"));
   EXPECT_TRUE(contains(mms("prm ?"), "prm -Fr mixing\n\n"));

@@ -80,19 +80,27 @@ HResult longHandler(DebugConsole* console, int, const StringElement*) {
   return console->print("%s|\n", std::string(600, 'x').c_str());
 }
 
+// A row of a list as the modules print it, with names from outside (a
+// title, a comment, a file name, a console's name from the network).
+HResult namesHandler(DebugConsole* console, int, const StringElement*) {
+  return console->print("%3d : [%s]%s (%s)\t\t - %s (%04d)\n", 0, "B05", "\x1b[2J\x1b[31mDrums\a",
+                        "two\r\nlines", "\xE2\x80\xAE\x1b]0;title\a.qzs", 2024);
+}
+
 const CommandModule kModules[] = {
     {"Top", topHandler, "basic"},
     {"Thread", threadHandler, "threads"},
     {"RecPlay", recPlayHandler, "recorder"},
     {"Mms", mmsHandler, "memory"},
     {"Long", longHandler, "long output"},
+    {"Names", namesHandler, "names from outside"},
 };
 
 class DebugConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_calls.clear();
-    ASSERT_EQ(console.initialize(nullptr, &channel, kModules, 5), 0u);
+    ASSERT_EQ(console.initialize(nullptr, &channel, kModules, 6), 0u);
     (void)console.onConnected(&channel);
     channel.output.clear();
   }
@@ -211,6 +219,16 @@ TEST_F(DebugConsoleTest, LongOutputIsWrittenWholeThroughTheBuffer) {
   channel.slice = 7;  // the channel takes a few bytes per write
   const std::string out = type("/long\r");
   EXPECT_EQ(out, "/long\r\n" + std::string(600, 'x') + "|\nTop>");
+}
+
+// Names from outside reach the client with their control characters
+// escaped, as in a log line: none can clear, colour or retitle its terminal
+// or start a line of its own; the answer's own line structure stays.
+TEST_F(DebugConsoleTest, NamesFromOutsideAreEscapedInTheAnswer) {
+  const std::string out = type("/names\r");
+  EXPECT_EQ(out,
+            "/names\r\n  0 : [B05]\\x1b[2J\\x1b[31mDrums\\a (two\\r\\nlines)\t\t - "
+            "\\u202e\\x1b]0;title\\a.qzs (2024)\nTop>");
 }
 
 TEST(DebugConsoleLife, InitializeAndFinalizeRules) {

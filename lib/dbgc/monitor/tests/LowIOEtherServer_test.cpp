@@ -1,6 +1,7 @@
 #include "dbgc_LowIOEtherServer.h"
 
 #include "ConsoleThreadWithTcpEvents.h"
+#include "DoorAttacks.h"
 #include "dbgc_DebugConsoleThread.h"
 #include "dbgc_console.h"
 #include "ThreadRepository.h"
@@ -250,6 +251,21 @@ class LowIOEtherServerTest : public ::testing::Test {
   }
   // Stops the TCP console: stopEtherConsole's result.
   HResult stopConsole() { return m_thread->runInThread(false); }
+  // Starts the TCP console on every interface with the key, every refusal
+  // logged at once and clients waiting for their key as long as a test
+  // runs; answers its port (0 when it did not start there).
+  int startKeyedConsole() {
+    channel()->setListenAddress("0.0.0.0");
+    channel()->setAccessKey(kLesKey);
+    channel()->setRefusalLogInterval(0);
+    channel()->setKeyWaitLimit(600000);
+    const int port = startConsole();
+    return port != 0 && channel()->getBoundAddress() == "0.0.0.0" ? port : 0;
+  }
+  // True once the output told that client's refusal for why.
+  static bool refusedAs(LesOutput& output, const LesClient& client, const std::string& why) {
+    return output.waitFor(":" + std::to_string(client.localPort()) + " (" + why + ")!");
+  }
 
   TMS::TMSInitializer m_os;
   std::unique_ptr<dbgctest::ConsoleThreadWithTcpEvents> m_thread;
@@ -346,6 +362,9 @@ TEST_F(LowIOEtherServerTest, OtherAddressWithoutAUsableKeyListensOnLoopbackOnlyA
       {"15 characters", "fifteen chars!!", "", "(DebugConsoleKey not used: it is shorter than 16 characters)"},
       {"15 characters of two bytes each", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "", "(DebugConsoleKey not used: it is shorter than 16 characters)"},
+      // No client could send it: a longer key line is refused.
+      {"257 bytes", std::string(DBGC::LowIOEtherServer::kMaxKeyLineLength + 1, 'k'), "",
+       "(DebugConsoleKey not used: it is longer than 256 bytes)"},
   };
   ASSERT_NO_FATAL_FAILURE(startThread());
   channel()->setPeerOwnerLookup([](const DBGC::TcpEndpoint&, const DBGC::TcpEndpoint&, std::uint32_t* uid) {
@@ -381,70 +400,65 @@ TEST_F(LowIOEtherServerTest, OtherAddressWithoutAUsableKeyListensOnLoopbackOnlyA
     }
     ASSERT_EQ(stopConsole(), 0u);
   }
-  // Sixteen characters are enough.
-  channel()->setAccessKey("sixteen chars!!!");
-  channel()->setMissingKeyReason("");
-  ASSERT_NE(startConsole(), 0);
-  EXPECT_EQ(channel()->getBoundAddress(), "0.0.0.0");
-  EXPECT_EQ(stopConsole(), 0u);
+  // Sixteen characters are enough, and 256 bytes are not too many: a client
+  // that sends such a key is served.
+  for (const std::string& key : {std::string("sixteen chars!!!"),
+                                std::string(DBGC::LowIOEtherServer::kMaxKeyLineLength, 'k')}) {
+    SCOPED_TRACE(std::to_string(key.size()) + " bytes");
+    channel()->setAccessKey(key);
+    channel()->setMissingKeyReason("");
+    const int port = startConsole();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(channel()->getBoundAddress(), "0.0.0.0");
+    {
+      LesClient client(port);
+      ASSERT_TRUE(client.connected());
+      client.send(key + "\r");
+      EXPECT_TRUE(client.readUntil(kLesBanner));
+    }
+    EXPECT_EQ(stopConsole(), 0u);
+  }
 }
 
 // Clients that wait for their key cannot keep the owner out: one address
 // holds at most kMaxWaitingPerAddress places with clients that wait (a
-// further one is closed at once), one place always stays free for the next
-// client (the oldest waiting client of the address holding the most gives
-// its place up), and a client with the key is served while the others still
-// wait. Once one is served, a further client is closed at once.
+// further one takes the place of the address's oldest client waiting for
+// its key), one place always stays free for the next client (the oldest
+// waiting client of the address holding the most gives its place up), and a
+// client with the key is served while the others still wait. Once one is
+// served, a further client is closed at once.
 TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
-  {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(0x7F000002u);
-    const bool bindable = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof(at)) == 0;
-    if (probe >= 0) {
-      ::close(probe);
-    }
-    if (!bindable) {
-      GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
-    }
+  if (!dbgctest::doorLoopbackBlockUsable()) {
+    GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
   }
   ASSERT_NO_FATAL_FAILURE(startThread());
   LesOutput output;
   const LesOutputRegistration registration(&output);
   ASSERT_TRUE(registration.registered());
-  channel()->setListenAddress("0.0.0.0");
-  channel()->setAccessKey(kLesKey);
-  channel()->setRefusalLogInterval(0);
-  channel()->setKeyWaitLimit(600000);  // the silent ones wait for the whole test
-  const int port = startConsole();
+  const int port = startKeyedConsole();  // the silent ones wait for the whole test
   ASSERT_NE(port, 0);
-  ASSERT_EQ(channel()->getBoundAddress(), "0.0.0.0");
-  const auto refused = [&](const LesClient& client, const std::string& why) {
-    return output.waitFor(":" + std::to_string(client.localPort()) + " (" + why + ")!");
-  };
+  const auto refused = [&](const LesClient& client, const std::string& why) { return refusedAs(output, client, why); };
 
-  // One address: its first clients wait, the next is closed at once.
+  // One address: its first clients wait, the next takes the place of the
+  // oldest.
   std::vector<std::unique_ptr<LesClient>> silent;
-  for (std::uint32_t i = 0; i < DBGC::LowIOEtherServer::kMaxWaitingPerAddress; ++i) {
+  for (std::uint32_t i = 0; i <= DBGC::LowIOEtherServer::kMaxWaitingPerAddress; ++i) {
     silent.push_back(std::make_unique<LesClient>(port, "127.0.0.2"));
     ASSERT_TRUE(silent.back()->connected());
   }
-  LesClient oneTooMany(port, "127.0.0.2");
-  ASSERT_TRUE(oneTooMany.connected());
-  EXPECT_TRUE(oneTooMany.closedByPeer());
-  EXPECT_TRUE(refused(oneTooMany, "too many clients of this address waiting")) << output.text();
+  EXPECT_TRUE(silent.front()->closedByPeer());
+  EXPECT_TRUE(refused(*silent.front(), "its place went to a newer client of its address")) << output.text();
 
   // Other addresses take every other place: the last one taken frees the
-  // oldest of all (its address holds as many as any).
+  // oldest still waiting (its address holds as many as any).
   const std::uint32_t others = DBGC::LowIOEtherServer::kClientPlaces - DBGC::LowIOEtherServer::kMaxWaitingPerAddress;
   for (std::uint32_t i = 0; i < others; ++i) {
     const std::string from = "127.0.0." + std::to_string(3 + i / DBGC::LowIOEtherServer::kMaxWaitingPerAddress);
     silent.push_back(std::make_unique<LesClient>(port, from.c_str()));
     ASSERT_TRUE(silent.back()->connected());
   }
-  EXPECT_TRUE(silent.front()->closedByPeer());
-  EXPECT_TRUE(refused(*silent.front(), "its place went to a newer client")) << output.text();
+  EXPECT_TRUE(silent[1]->closedByPeer());
+  EXPECT_TRUE(refused(*silent[1], "its place went to a newer client")) << output.text();
 
   // The owner, from yet another address, is served beside them; taking the
   // free place, it makes the oldest of the next address give up its own.
@@ -454,7 +468,7 @@ TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
   ASSERT_TRUE(owner.readUntil(kLesBanner));
   owner.send("hello\r");
   EXPECT_TRUE(owner.readUntil("hello back\nTop>"));
-  LesClient& oldestOfTheNext = *silent[DBGC::LowIOEtherServer::kMaxWaitingPerAddress];
+  LesClient& oldestOfTheNext = *silent[DBGC::LowIOEtherServer::kMaxWaitingPerAddress + 1];
   EXPECT_TRUE(oldestOfTheNext.closedByPeer());
   EXPECT_TRUE(refused(oldestOfTheNext, "its place went to a newer client")) << output.text();
   EXPECT_EQ(lesCount(output.text(), "refused a debug console client"), 3u) << output.text();
@@ -464,6 +478,120 @@ TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
   ASSERT_TRUE(second.connected());
   EXPECT_TRUE(second.closedByPeer());
   EXPECT_TRUE(refused(second, "console in use")) << output.text();
+}
+
+// Clients held after a wrong key keep their places until their delay is
+// over, also against a newer client of their address, which is closed at
+// once: keys cannot be tried faster by connecting again. A client still
+// waiting for its key gives its place up before them.
+TEST_F(LowIOEtherServerTest, ClientsHeldAfterAWrongKeyKeepTheirPlaces) {
+  if (!dbgctest::doorLoopbackBlockUsable()) {
+    GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
+  }
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  LesOutput output;
+  const LesOutputRegistration registration(&output);
+  ASSERT_TRUE(registration.registered());
+  channel()->setWrongKeyDelay(600000);  // held for the whole test
+  const int port = startKeyedConsole();
+  ASSERT_NE(port, 0);
+  const auto refused = [&](const LesClient& client, const std::string& why) { return refusedAs(output, client, why); };
+
+  LesClient guesser(port, "127.0.0.2");
+  ASSERT_TRUE(guesser.connected());
+  guesser.send("not the key\r");
+  ASSERT_TRUE(refused(guesser, "wrong key")) << output.text();
+  LesClient waiting(port, "127.0.0.2");
+  ASSERT_TRUE(waiting.connected());
+  // The address's share is taken: the client still waiting gives its place
+  // up, the one held does not.
+  LesClient newer(port, "127.0.0.2");
+  ASSERT_TRUE(newer.connected());
+  EXPECT_TRUE(waiting.closedByPeer());
+  EXPECT_TRUE(refused(waiting, "its place went to a newer client of its address")) << output.text();
+  newer.send("wrong again\r");
+  ASSERT_TRUE(refused(newer, "wrong key")) << output.text();
+  // Only held clients now: the newcomer is closed, the held stay.
+  LesClient third(port, "127.0.0.2");
+  ASSERT_TRUE(third.connected());
+  EXPECT_TRUE(third.closedByPeer());
+  EXPECT_TRUE(refused(third, "too many clients of this address waiting")) << output.text();
+  EXPECT_EQ(lesCount(output.text(), "(wrong key)"), 2u) << output.text();
+  EXPECT_EQ(guesser.received, "");
+  EXPECT_EQ(newer.received, "");
+  // The held ones are still open: whatever they send is dropped.
+  guesser.send(kLesKey + "\r");
+  LesClient owner(port, "127.0.0.1");
+  ASSERT_TRUE(owner.connected());
+  owner.send(kLesKey + "\r");
+  EXPECT_TRUE(owner.readUntil(kLesBanner));
+  EXPECT_EQ(guesser.received, "");
+}
+
+// Silent connections from the owner's own address that come back at once
+// whenever the door closes one: the owner, sending the key as it connects,
+// is served.
+TEST_F(LowIOEtherServerTest, SilentClientsOfTheOwnersAddressCannotKeepTheOwnerOut) {
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  const int port = startKeyedConsole();  // they never give up their places of themselves
+  ASSERT_NE(port, 0);
+  dbgctest::DoorSquatters squatters(port, 1, 1, static_cast<int>(DBGC::LowIOEtherServer::kMaxWaitingPerAddress),
+                                    false);
+  ASSERT_TRUE(squatters.running());
+  // Both are up before the owner comes (the door takes connections in the
+  // order their handshakes ended).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLesWaitMs);
+  while (squatters.up() < static_cast<int>(DBGC::LowIOEtherServer::kMaxWaitingPerAddress) &&
+         std::chrono::steady_clock::now() < end) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(squatters.up(), static_cast<int>(DBGC::LowIOEtherServer::kMaxWaitingPerAddress));
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("session " + std::to_string(i + 1));
+    // A client whose key line has not reached the door by the time the
+    // others have come back twice (they come back within a fraction of a
+    // millisecond; its thread held up between its connect and its send on a
+    // busy machine) loses its place like theirs, and connects again.
+    dbgctest::DoorTry owner;
+    for (int attempt = 0; attempt < 20 && !owner.served; ++attempt) {
+      owner = dbgctest::doorOwnerTry(port, kLesKey + "\r", kLesBanner, kLesWaitMs);
+    }
+    EXPECT_TRUE(owner.served) << (owner.closedByDoor ? "closed by the door" : "no prompt in time");
+  }
+}
+
+// Another local account holds half-closed connections from 199 loopback
+// addresses, each opened again as soon as the door closes it: the owner's
+// own connections still find room in the listen queue (their handshake is
+// never dropped, which would hold their connect for a second or more) and
+// each is served, its owner found however long the kernel's tables have
+// grown.
+TEST_F(LowIOEtherServerTest, AnotherAccountsFloodOfConnectionsCannotKeepTheOwnerOut) {
+  if (!dbgctest::doorLoopbackBlockUsable()) {
+    GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
+  }
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  LesOutput output;
+  const LesOutputRegistration registration(&output);
+  ASSERT_TRUE(registration.registered());
+  const int port = startConsole();
+  ASSERT_NE(port, 0);
+  dbgctest::DoorFlood flood;
+  std::string why;
+  if (!flood.start(port, 2, 199, 1, true, 65534u, &why)) {
+    GTEST_SKIP() << "no other account to connect as: " << why;
+  }
+  // Under way: the door refuses the other account's connections.
+  ASSERT_TRUE(output.waitFor("refused a debug console client from [127.0.0.")) << output.text();
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("try " + std::to_string(i + 1));
+    const dbgctest::DoorTry owner = dbgctest::doorOwnerTry(port, "", kLesBanner, kLesWaitMs);
+    EXPECT_TRUE(owner.connected) << "the connect did not end in time";
+    EXPECT_EQ(owner.retransmissions, 0u) << "the listen queue had no room for the owner's handshake";
+    EXPECT_TRUE(owner.served) << (owner.closedByDoor ? "closed by the door" : "no prompt in time");
+  }
+  flood.stop();
+  EXPECT_EQ(output.text().find("[127.0.0.1]"), std::string::npos) << "the owner was refused: " << output.text();
 }
 
 TEST_F(LowIOEtherServerTest, OtherAddressServesOnlyAClientWhoseFirstLineIsTheKey) {

@@ -1,0 +1,334 @@
+// What a save does with what stands at its target (fsw_saveFile,
+// fsw_savedFileOf): the user's own links followed for a file kept as a link,
+// no link followed for a file under a name others can foresee, a link laid
+// by another account in a shared sticky folder never followed, only a
+// regular file ever replaced (a device, a pipe, a socket or a folder stays
+// as it is, with nothing made beside it), and a refusal that names the
+// entry refused and the true reason. Also the path that reopens a checked
+// file (fsw_reopenPath).
+
+#include "fsw.h"
+#include "fsw_failure.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// An account other than the one running the test, for links and folders of
+// "another user" (made with lchown, as root).
+constexpr uid_t kFssOtherUser = 4242;
+
+void fssWrite(const std::string& file, const std::string& contents, mode_t mode = 0644)
+{
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << contents;
+    ASSERT_TRUE(out.good()) << file;
+  }
+  ASSERT_EQ(::chmod(file.c_str(), mode), 0) << file;
+}
+
+std::string fssRead(const std::string& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every entry below folder (links not followed, pipes never opened) with
+// its kind, mode, owner and what it holds (a file's text, a link's target,
+// a device's numbers): two equal snapshots mean nothing was changed, made
+// or removed.
+std::map<std::string, std::string> fssSnapshot(const std::string& folder)
+{
+  std::map<std::string, std::string> entries;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string path = it->path().string();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      entries[path] = "gone";
+      continue;
+    }
+    std::ostringstream what;
+    what << std::oct << st.st_mode << std::dec << " uid " << st.st_uid << " ";
+    if (S_ISREG(st.st_mode)) {
+      what << "file " << fssRead(path);
+    } else if (S_ISLNK(st.st_mode)) {
+      what << "link " << std::filesystem::read_symlink(path, ec).string();
+    } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+      what << "device " << major(st.st_rdev) << "," << minor(st.st_rdev);
+    }
+    entries[path] = what.str();
+  }
+  return entries;
+}
+
+bool fssIsRoot()
+{
+  return ::geteuid() == 0;
+}
+
+class FswSaveFileTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(m_dir.isValid());
+    fsw_clearLastFailure();
+  }
+  void TearDown() override { fsw_clearLastFailure(); }
+
+  std::string path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
+
+  QTemporaryDir m_dir;
+};
+
+// One scene of a table: what stands in the temporary folder before the save.
+struct FssScene
+{
+  std::string target;  // what the save is asked to write
+  std::string saved;   // the file written, or the entry the save refuses
+};
+
+struct FssCase
+{
+  const char* name;
+  FswSaveLinks links;
+  // Builds the scene below root; false where it cannot be built here.
+  std::function<bool(const std::string& root, FssScene*)> make;
+  HResult result;
+  int error;         // fsw_lastFailure().error after the save (0: none)
+  bool reasonNames;  // the failure's reason names the entry refused (else it is the reason alone)
+};
+
+bool fssFolder(const std::string& folder, mode_t mode)
+{
+  return ::mkdir(folder.c_str(), 0755) == 0 && ::chmod(folder.c_str(), mode) == 0;
+}
+
+bool fssLink(const std::string& to, const std::string& at, uid_t owner)
+{
+  return ::symlink(to.c_str(), at.c_str()) == 0 &&
+         (owner == ::geteuid() || ::lchown(at.c_str(), owner, static_cast<gid_t>(-1)) == 0);
+}
+
+// A Unix socket's entry at path (the socket itself closed).
+bool fssSocket(const std::string& path)
+{
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path)
+    return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0)
+    return false;
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+// The settings save follows the user's own links and nobody else's, the
+// export's and the capture's save follows none; neither replaces anything
+// but a regular file. Every refusal leaves the folder exactly as it was
+// (nothing written, made or removed, the device or pipe as it was) and its
+// failure names the entry refused with the system's true reason.
+TEST_F(FswSaveFileTest, WhatStandsAtTheTargetDecidesWhatIsWrittenOrRefused)
+{
+  const auto ownFile = [](const std::string& root, FssScene* s) {
+    // The user's settings file kept among dotfiles, reached by a link.
+    fssWrite(root + "/dotfiles/ZOVezari.ini", "old", 0640);
+    s->target = root + "/home/ZOVezari.ini";
+    s->saved = root + "/dotfiles/ZOVezari.ini";
+    return fssLink(s->saved, s->target, ::geteuid());
+  };
+  // A link in a world-writable sticky folder (/tmp's kind) to a file only
+  // root may read; the folder's owner and the link's as given.
+  const auto sharedLink = [](uid_t folderOwner, mode_t folderMode, uid_t linkOwner) {
+    return [=](const std::string& root, FssScene* s) {
+      fssWrite(root + "/dotfiles/secret", "root's own", 0600);
+      s->target = root + "/shared/ZOVezari.ini";
+      s->saved = root + "/dotfiles/secret";
+      return fssFolder(root + "/shared", folderMode) &&
+             (folderOwner == ::geteuid() ||
+              ::chown((root + "/shared").c_str(), folderOwner, static_cast<gid_t>(-1)) == 0) &&
+             fssLink(s->saved, s->target, linkOwner);
+    };
+  };
+  const auto linkTo = [](std::function<bool(const std::string&)> makeEnd) {
+    return [=](const std::string& root, FssScene* s) {
+      s->target = root + "/home/ZOVezari.ini";
+      s->saved = root + "/dotfiles/end";
+      return makeEnd(s->saved) && fssLink(s->saved, s->target, ::geteuid());
+    };
+  };
+  const auto atTheName = [](std::function<bool(const std::string&)> makeEnd) {
+    return [=](const std::string& root, FssScene* s) {
+      s->target = root + "/home/screen_260101120000.png";
+      s->saved = s->target;
+      return makeEnd(s->saved);
+    };
+  };
+  // The device /dev/null is (1,3): made in the test's folder, so that no
+  // save under test can touch the system's own.
+  const auto nullDevice = [](const std::string& at) {
+    return fssIsRoot() && ::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  };
+  const auto pipe = [](const std::string& at) { return ::mkfifo(at.c_str(), 0600) == 0; };
+  const auto folder = [](const std::string& at) { return fssFolder(at, 0755); };
+  const uid_t me = ::geteuid();
+  const FssCase cases[] = {
+      {"the user's own link, settings", FswSaveLinks::OwnLinks, ownFile, FSW_OK, 0, false},
+      {"the user's own link, an export", FswSaveLinks::Never, ownFile, FSW_E_INVALID_NAME, ELOOP, false},
+      {"another user's link in a world-writable sticky folder", FswSaveLinks::OwnLinks,
+       sharedLink(me, 01777, kFssOtherUser), FSW_E_ACCESS_DENIED, EACCES, false},
+      {"another user's link in a sticky folder that user owns", FswSaveLinks::OwnLinks,
+       sharedLink(kFssOtherUser, 01777, kFssOtherUser), FSW_OK, 0, false},
+      {"another user's link in a world-writable folder, not sticky", FswSaveLinks::OwnLinks,
+       sharedLink(me, 0777, kFssOtherUser), FSW_OK, 0, false},
+      {"the user's own link in a world-writable sticky folder", FswSaveLinks::OwnLinks, sharedLink(me, 01777, me),
+       FSW_OK, 0, false},
+      {"another user's link in a world-writable sticky folder, an export", FswSaveLinks::Never,
+       sharedLink(me, 01777, kFssOtherUser), FSW_E_INVALID_NAME, ELOOP, false},
+      {"a link to a device", FswSaveLinks::OwnLinks, linkTo(nullDevice), FSW_E_ACCESS_DENIED, EPERM, true},
+      {"a link to a pipe", FswSaveLinks::OwnLinks, linkTo(pipe), FSW_E_ACCESS_DENIED, EPERM, true},
+      {"a link to a socket", FswSaveLinks::OwnLinks, linkTo(fssSocket), FSW_E_ACCESS_DENIED, EPERM, true},
+      {"a link to a folder", FswSaveLinks::OwnLinks, linkTo(folder), FSW_E_ACCESS_DENIED, EISDIR, true},
+      {"a dangling link into a missing folder", FswSaveLinks::OwnLinks,
+       [](const std::string& root, FssScene* s) {
+         s->target = root + "/home/ZOVezari.ini";
+         s->saved = root + "/dotfiles/gone/ZOVezari.ini";
+         return fssLink(s->saved, s->target, ::geteuid());
+       },
+       FSW_E_NOT_FOUND, ENOENT, true},
+      {"a device at the name", FswSaveLinks::Never, atTheName(nullDevice), FSW_E_ACCESS_DENIED, EPERM, false},
+      {"a pipe at the name", FswSaveLinks::Never, atTheName(pipe), FSW_E_ACCESS_DENIED, EPERM, false},
+      {"a pipe at the name, settings", FswSaveLinks::OwnLinks, atTheName(pipe), FSW_E_ACCESS_DENIED, EPERM, false},
+      {"a folder at the name", FswSaveLinks::Never, atTheName(folder), FSW_E_ACCESS_DENIED, EISDIR, false},
+      {"a folder at the name, settings", FswSaveLinks::OwnLinks, atTheName(folder), FSW_E_ACCESS_DENIED, EISDIR,
+       false},
+  };
+  int run = 0;
+  for (const FssCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir scene;
+    ASSERT_TRUE(scene.isValid());
+    const std::string root = scene.path().toStdString();
+    ASSERT_TRUE(fssFolder(root + "/home", 0755));
+    ASSERT_TRUE(fssFolder(root + "/dotfiles", 0755));
+    FssScene s;
+    if (!c.make(root, &s)) {
+      // Devices and other owners need root (CAP_MKNOD, CAP_CHOWN).
+      std::cerr << "not built here (" << std::strerror(errno) << "): " << c.name << "\n";
+      continue;
+    }
+    ++run;
+    const std::map<std::string, std::string> before = fssSnapshot(root);
+
+    std::string real;
+    EXPECT_EQ(fsw_savedFileOf(s.target.c_str(), c.links, &real), c.result);
+    EXPECT_EQ(real, c.result == FSW_OK ? s.saved : std::string());
+    EXPECT_EQ(fsw_lastFailure().error, c.error) << fsw_lastFailure().path;
+    fsw_clearLastFailure();
+
+    EXPECT_EQ(fsw_saveFile(s.target.c_str(), "new", 3, c.links), c.result);
+    const fsw_failure failure = fsw_lastFailure();
+    EXPECT_EQ(failure.error, c.error) << failure.path;
+    std::map<std::string, std::string> after = fssSnapshot(root);
+    if (c.result == FSW_OK) {
+      // The file the link names has the new text and keeps its mode and
+      // owner; the link stays; nothing else changed.
+      EXPECT_EQ(fssRead(s.saved), "new");
+      const std::string old = before.at(s.saved);
+      EXPECT_EQ(after[s.saved], old.substr(0, old.find(" file ")) + " file new");
+      after[s.saved] = old;
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_STREQ(failure.step, "fsw_saveFile");
+    // The entry refused: the file a link leads to, not the temporary that
+    // was never made.
+    EXPECT_EQ(failure.path, c.error == ELOOP || c.error == EACCES ? s.target : s.saved);
+    const std::string reason = fsw_failureReason(s.target.c_str(), c.result);
+    EXPECT_EQ(reason, (c.reasonNames ? s.saved + ": " : std::string()) + std::strerror(c.error));
+    fsw_clearLastFailure();
+  }
+  EXPECT_GT(run, 0);
+}
+
+// A link's rule is checked at every link of a chain: the user's own link
+// that leads to another user's link in a sticky folder is refused there,
+// and the file behind it is untouched.
+TEST_F(FswSaveFileTest, EveryLinkOfAChainIsHeldToTheStickyFolderRule)
+{
+  if (!fssIsRoot())
+    GTEST_SKIP() << "a link of another user is made with lchown, as root";
+  ASSERT_TRUE(fssFolder(path("home"), 0755));
+  ASSERT_TRUE(fssFolder(path("shared"), 01777));
+  fssWrite(path("secret"), "root's own", 0600);
+  ASSERT_TRUE(fssLink(path("secret"), path("shared/laid"), kFssOtherUser));
+  ASSERT_TRUE(fssLink(path("shared/laid"), path("home/ZOVezari.ini"), ::geteuid()));
+  EXPECT_EQ(fsw_saveFile(path("home/ZOVezari.ini").c_str(), "new", 3, FswSaveLinks::OwnLinks), FSW_E_ACCESS_DENIED);
+  EXPECT_EQ(fsw_lastFailure().error, EACCES);
+  EXPECT_EQ(fsw_lastFailure().path, path("shared/laid"));
+  EXPECT_EQ(fssRead(path("secret")), "root's own");
+}
+
+// The reopened path reads the file that was opened and checked, even once
+// its name stands for a pipe: a reader that takes a name cannot be led to
+// wait on one.
+TEST_F(FswSaveFileTest, AReopenPathReadsTheFileOpenedWhateverItsNameBecomes)
+{
+  const std::string file = path("ZOVezari.ini");
+  fssWrite(file, "[MainWindow]\nscale=1\n");
+  fsw_handle handle = FSW_NO_FILE;
+  ASSERT_EQ(fsw_openRegular(&handle, file.c_str(), FSW_OPEN_NO_LINK, nullptr), FSW_OK);
+  std::string reopen;
+  const HResult r = fsw_reopenPath(&handle, &reopen);
+  if (r == FSW_E_NOT_FOUND) {
+    (void)fsw_close(&handle);
+    GTEST_SKIP() << "the system offers no path of an open file";
+  }
+  ASSERT_EQ(r, FSW_OK);
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  // Opened without waiting: were it the pipe, the read would find nothing.
+  const int fd = ::open(reopen.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  char text[64] = {};
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0), "[MainWindow]\nscale=1\n");
+  EXPECT_EQ(fsw_close(&handle), FSW_OK);
+
+  EXPECT_EQ(fsw_reopenPath(nullptr, &reopen), FSW_E_BAD_ARGUMENT);
+  fsw_handle none = FSW_NO_FILE;
+  EXPECT_EQ(fsw_reopenPath(&none, &reopen), FSW_E_BAD_ARGUMENT);
+  EXPECT_EQ(fsw_reopenPath(&handle, nullptr), FSW_E_BAD_ARGUMENT);
+}
+
+}  // namespace
