@@ -97,16 +97,28 @@ private:
 };
 
 // What the start tells of the changes it set aside.
-QString zemSetAsideMessage(const QStringList& folders)
+QString zemSetAsideMessage(const QStringList& folders, const QStringList& keptInPlace)
 {
     QStringList shown;
     for (const QString& folder : folders) {
         shown << QDir::toNativeSeparators(folder);
     }
-    return QStringLiteral("A change of your files that a crash cut short could not be finished or taken back. It "
-                          "is set aside, with every file it kept (nothing is deleted), in:\n%1\nIts \"Read me.txt\" "
-                          "says where each file came from. You can go on working.")
-        .arg(shown.join(QLatin1Char('\n')));
+    QString text = QStringLiteral("A change of your files that a crash cut short could not be finished or taken "
+                                  "back. It is set aside") +
+                   (keptInPlace.isEmpty() ? QStringLiteral(", with every file it kept (nothing is deleted), in:\n")
+                                          : QStringLiteral(" (nothing is deleted) in:\n")) +
+                   shown.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!keptInPlace.isEmpty()) {
+        QStringList stays;
+        for (const QString& path : keptInPlace) {
+            stays << QDir::toNativeSeparators(path);
+        }
+        text += QStringLiteral("These files it kept could not be moved there and stay where they are:\n") +
+                stays.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    return text + (keptInPlace.isEmpty() ? QStringLiteral("Its \"Read me.txt\" says where each file came from.")
+                                         : QStringLiteral("Its \"Read me.txt\" says where each file is.")) +
+           QStringLiteral(" You can go on working.");
 }
 
 // What the start tells once of the runs whose folder is away.
@@ -176,7 +188,7 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStartForQZ();
         if (!recovery.setAside.isEmpty()) {
             ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
-                                                  zemSetAsideMessage(recovery.setAside));
+                                                  zemSetAsideMessage(recovery.setAside, recovery.keptInPlace));
         }
         if (!recovery.failed.isEmpty()) {
             ZorvanEditorSeams::instance().message(
@@ -217,10 +229,14 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
             auto system = std::make_unique<ZorvanClientSystemThread>(port);
             // The operation log runs now (with the debug console): what the
             // start set aside is on the Log screen as on the terminal.
-            for (const QString& line : recovery.told) {
-                (void)DBGC::DataLogger::instance().log(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
-                                                       "mmsf_StartRecovery.cpp", 0, "%s\n",
-                                                       line.toUtf8().constData());
+            // Each line whole for the export, with its row in the user's
+            // terms for the Log screen (both escaped by the start already).
+            for (int i = 0; i < recovery.told.size(); ++i) {
+                const QByteArray line = (recovery.told.at(i) + QLatin1Char('\n')).toUtf8();
+                const QByteArray row = i < recovery.toldRows.size() ? recovery.toldRows.at(i).toUtf8() : QByteArray();
+                (void)DBGC::DataLogger::instance().logText(DBGC::DBGC_RING_OPERATION, DBGC::DBGC_LEVEL_ERROR,
+                                                           "mmsf_StartRecovery.cpp", 0, line.constData(),
+                                                           row.isEmpty() ? nullptr : row.constData());
             }
             (void)system->initialize("System", 0, 0, 20000, 20000, 100, 100,
                                      TMS::AbstractMessage::getEmptyParameterMap());

@@ -428,6 +428,12 @@ bool AsideJournal::place(File& file, const RunOptions& options)
             return false;
         }
     }
+    // The new file's data is on the disk before it takes the target's name
+    // (a rename that reaches the disk before the data would leave an empty
+    // or torn file there after a power cut).
+    if (!options.stagedFlushed && hlib_failed(fsw_flushFile(staged.c_str()))) {
+        return false;
+    }
     if (file.replaces && !keepAside(file, options.keep)) {
         return false;
     }
@@ -435,7 +441,8 @@ bool AsideJournal::place(File& file, const RunOptions& options)
                                       : fsw_moveNoReplace(staged.c_str(), target.c_str());
     if (r == FSW_E_NOT_SAME_DEVICE && !file.keptBySecondName) {
         // Another file system: the new file is copied into place (the
-        // target name is free: kept aside by rename or never taken).
+        // target name is free: kept aside by rename or never taken), its
+        // data on the disk before it takes the name.
         r = fsw_copyFile(staged.c_str(), target.c_str());
         file.copied = hlib_succeeded(r);
     }
@@ -473,13 +480,9 @@ bool AsideJournal::run(const RunOptions& options)
         }
         touched.push_back(fsw_folderOf(file.target));
     }
-    // Copied files' data, then every folder whose entries changed.
-    for (const File& file : m_files) {
-        if (file.copied && hlib_failed(fsw_flushFile(file.target.c_str()))) {
-            undo();
-            return false;
-        }
-    }
+    // Every folder whose entries changed (each new file's data is on the
+    // disk already), once: the change is whole on the disk when run answers
+    // true, before its record may say so.
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (const std::string& folder : touched) {
@@ -806,19 +809,27 @@ bool AsideJournal::rollForward(const Recovery& how) const
         if (file.kept.empty() || !fcajIsRegular(file.kept, nullptr)) {
             continue;
         }
+        FileId now;
         bool regular = false;
         if (file.staged.empty()) {
             // A removal: what it kept goes.
             whole = hlib_succeeded(fsw_deleteName(file.kept.c_str())) && whole;
-        } else if (!fileIdOf(file.target, nullptr, &regular)) {
+        } else if (!fileIdOf(file.target, &now, &regular)) {
             // Its successor is gone since: the kept file is all there is.
             whole = hlib_succeeded(fsw_moveNoReplace(file.kept.c_str(), file.target.c_str())) && whole;
-        } else if (regular) {
-            // Its successor (or, never replaced, the file itself under its
-            // first name) stands.
+        } else if (regular && (((file.stagedContent.known || file.stagedId.known()) &&
+                                fcajIsChanges(file, now, how.stagedTrusted)) ||
+                               fcajSameFileNow(file.kept, file.target) || fcajSameContent(file.kept, file.target))) {
+            // Its successor stands, proven the change's by what it holds (or,
+            // never replaced, the file itself under its first name; or bytes
+            // the kept file holds as well): the kept version is replaced.
             whole = hlib_succeeded(fsw_deleteName(file.kept.c_str())) && whole;
         } else {
-            whole = false;  // no file stands under its name: it stays
+            // Another file stands under its name (emptied or torn by a power
+            // cut, edited since, or no file at all): nothing proves the kept
+            // version replaced, and it stays for the caller to set aside.
+            whole = false;
+            continue;
         }
         touched.push_back(folder);
     }

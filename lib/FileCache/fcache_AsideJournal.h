@@ -115,6 +115,10 @@ public:
         // (fsw_giveTargetModeAt: the replaced file's, else a new file's)
         // before it is put in place; a read-only new file stays read-only.
         bool takeTargetMode = false;
+        // The staged files' data is on the disk already (the caller flushed
+        // them, or their file system): else run flushes each one
+        // (fsw_flushFile) before it takes its target's name.
+        bool stagedFlushed = false;
     };
 
     AsideJournal() = default;
@@ -168,10 +172,12 @@ public:
     // --- In one process ---
     // Makes the folders, then per file (in order) checks that what stands
     // at target is what addFile found, gives the new file its mode (when
-    // asked), keeps the old one aside and puts the new one in place (by a
-    // rename; where that answers another file system, by a copy), and
-    // flushes the folders whose entries changed. False when any step
-    // fails: what was done is then taken back (undo).
+    // asked), flushes its data (unless the options say it is flushed),
+    // keeps the old one aside and puts the new one in place (by a rename;
+    // where that answers another file system, by a copy that is flushed
+    // before it takes the name), and flushes the folders whose entries
+    // changed, each once. True: the change is on the disk. False when any
+    // step fails: what was done is then taken back (undo).
     [[nodiscard]] bool run(const RunOptions& options);
     // Takes back what was done, newest first: a new file goes (its
     // predecessor back in its place), a removed file comes back, made
@@ -220,8 +226,12 @@ public:
     // everything the entries name is as before the change and no aside
     // name it recorded stands.
     [[nodiscard]] bool rollBack(const Recovery& how) const;
-    // Finishes a complete change: kept entries beside their successors go
-    // (one whose successor is gone comes back). True when no aside name it
+    // Finishes a complete change: a kept entry goes only where what stands
+    // at its target is proven the change's new file (its recorded content;
+    // for records of earlier versions, its id or staged file), or the very
+    // file or bytes kept; one whose successor is gone comes back. Anything
+    // else at the target (a file a power cut emptied, one edited since)
+    // leaves the kept entry where it is. True when no aside name it
     // recorded stands.
     [[nodiscard]] bool rollForward(const Recovery& how) const;
     // Whether anything the entries name is found in place: a kept entry

@@ -96,12 +96,27 @@ HResult FileAccessor::giveTargetMode(const char* target) {
     return fsw_giveTargetMode(&handle, target);
 }
 
+HResult FileAccessor::commitTemporary(const char* temporary, const char* target) {
+    if (!isOpen()) {
+        return FCACHE_E_ACCESSOR_STATE;
+    }
+    fsw_handle handle = m_handle;
+    const HResult r = fsw_commitTemporary(&handle, temporary, target);
+    forgetHandle();  // (the commit closed it)
+    return r;
+}
+
 HResult FileAccessor::close() {
     if (!isOpen()) {
         return FCACHE_E_ACCESSOR_STATE;
     }
     fsw_handle handle = m_handle;
     const HResult r = fsw_close(&handle);
+    forgetHandle();
+    return r;
+}
+
+void FileAccessor::forgetHandle() {
     m_handle = FSW_NO_FILE;
     m_positionKnown = false;
     m_sizeKnown = false;
@@ -111,7 +126,6 @@ HResult FileAccessor::close() {
     }
     m_readBuffer.reset();
     dropReadBuffer();
-    return r;
 }
 
 void FileAccessor::dropReadBuffer() {
@@ -365,6 +379,16 @@ HResult flushFolderOf(const char* path) {
         return FCACHE_E_BAD_ARGUMENT;
     }
     return fsw_flushDirOf(path);
+}
+
+bool readWholeFile(const std::string& path, std::uint64_t limit, std::string* text) {
+    fsw_handle handle = FSW_NO_FILE;
+    if (hlib_failed(fsw_openRegular(&handle, path.c_str(), FSW_OPEN_NO_LINK, nullptr))) {
+        return false;
+    }
+    const HResult r = fsw_readUpTo(&handle, limit, text);
+    (void)fsw_close(&handle);
+    return !hlib_failed(r) && text->size() <= limit;
 }
 
 HResult copyFile(const char* source, const char* destination) { return fsw_copyFile(source, destination); }

@@ -49,6 +49,13 @@ public:
     // group a file saved at target should have (fsw_giveTargetMode: the
     // replaced file's, or a new file's), before it is renamed over target.
     [[nodiscard]] HResult giveTargetMode(const char* target);
+    // Puts the open temporary (made by createTemporary, completely written)
+    // in place of target and closes it (fsw_commitTemporary: the target's
+    // mode, a flush, the rename while the file is still open, so that
+    // another writer's sweep of leftovers never takes it, then a flush of
+    // the folder). On failure the temporary is removed and target is as it
+    // was. The accessor is closed in every case.
+    [[nodiscard]] HResult commitTemporary(const char* temporary, const char* target);
     [[nodiscard]] HResult close();
     // count receives the bytes moved, fewer than size at the end of the file;
     // read answers 1 (not a failure) when nothing was left to read.
@@ -77,6 +84,8 @@ private:
     // layer takes), unless it stands there already.
     [[nodiscard]] HResult placeHandle(std::uint64_t target);
     void dropReadBuffer();
+    // The state of a closed accessor (its handle closed already).
+    void forgetHandle();
 
     std::intptr_t m_handle = -1;  // fsw_handle; -1 when closed
     // The position as this accessor moved it (every move goes through it),
@@ -106,6 +115,11 @@ struct DateTime {
     std::uint8_t second = 0;
 };
 
+// Reads the regular file at path (a link is refused, never followed) whole
+// into *text (replacing it): a small file of the program's own, a record or
+// a plan. False when it cannot be opened or read, or holds more than limit
+// bytes.
+[[nodiscard]] bool readWholeFile(const std::string& path, std::uint64_t limit, std::string* text);
 // Copies a file, replacing the destination.
 [[nodiscard]] HResult copyFile(const char* source, const char* destination);
 // Moves or renames, replacing the destination.

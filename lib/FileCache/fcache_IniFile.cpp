@@ -302,16 +302,16 @@ HResult IniFile::save(bool withBom) {
         return FCACHE_E_FAIL;
     }
     std::uint32_t count = 0;
-    bool ok = size == 0 || (!hlib_failed(out.write(text.data(), size, &count)) && count == size);
-    ok = ok && !hlib_failed(out.giveTargetMode(target.c_str()));
-    ok = ok && !hlib_failed(out.flush());
-    ok = !hlib_failed(out.close()) && ok;
-    if (!ok || hlib_failed(move(temp.c_str(), target.c_str()))) {
+    if (size != 0 && (hlib_failed(out.write(text.data(), size, &count)) || count != size)) {
+        (void)out.close();
         (void)FILECACHE::remove(temp.c_str(), false);
         return FCACHE_E_FAIL;
     }
-    (void)flushFolderOf(target.c_str());
-    return FCACHE_OK;
+    // The target's mode, flushed, renamed while still open (its writer's
+    // lock keeps another process's save, which sweeps what dead saves left
+    // under this stem, off it until it stands at target), the folder
+    // flushed.
+    return hlib_failed(out.commitTemporary(temp.c_str(), target.c_str())) ? FCACHE_E_FAIL : FCACHE_OK;
 }
 
 bool IniFile::isValueCut(const char* section, const char* key) const {

@@ -466,27 +466,18 @@ HResult MBDF::save(const char* path, const AbortFlag* abortFlag, IMBDFObserver* 
             r = FCACHE_E_ACCESS;
         } else {
             r = saveTo(&out, pathText.c_str(), abortFlag, obs, &offsets);
-            // Private while it is written; the mode of the file it replaces
-            // (or a new file's) once complete.
-            if (!hlib_failed(r) && hlib_failed(out.giveTargetMode(pathText.c_str()))) {
-                r = FCACHE_E_ACCESS;
-            }
-            // The content reaches the disk before the name points at it.
-            if (!hlib_failed(r) && hlib_failed(out.flush())) {
-                r = FCACHE_E_ACCESS;
-            }
-            if (hlib_failed(out.close()) && !hlib_failed(r)) {
+            // Private while it is written; once complete: the mode of the
+            // file it replaces (or a new file's), its content on the disk
+            // before the name points at it, renamed while still open (its
+            // writer's lock keeps another save's sweep of leftovers off it),
+            // the rename flushed (a failed folder flush is not a failed
+            // save: the new file is in place).
+            if (hlib_failed(r)) {
+                (void)out.close();
+            } else if (hlib_failed(out.commitTemporary(temp.c_str(), pathText.c_str()))) {
                 r = FCACHE_E_ACCESS;
             }
         }
-    }
-    if (!hlib_failed(r) && hlib_failed(move(temp.c_str(), pathText.c_str()))) {
-        r = FCACHE_E_ACCESS;
-    }
-    if (!hlib_failed(r)) {
-        // The rename itself is made durable; the new file is in place, so a
-        // failed folder flush is not a failed save.
-        (void)flushFolderOf(pathText.c_str());
     }
     if (hlib_failed(r)) {
         if (!temp.empty()) {

@@ -2,6 +2,8 @@
 
 #include "fcache_AsideJournal.h"
 #include "fcache_ExtractTarget.h"
+#include "fcache_FileAccessor.h"
+#include "fcache_UnsettledRecord.h"
 #include "fsw_path.h"
 #include "hlib_debug.h"
 
@@ -167,14 +169,8 @@ bool fcurRead(const std::string& path, FcurRead* read)
         static_cast<std::uint64_t>(st.st_size) > kFcurMaxSize) {
         return false;
     }
-    fsw_handle handle = FSW_NO_FILE;
     std::string text;
-    if (hlib_failed(fsw_openRegular(&handle, path.c_str(), FSW_OPEN_NO_LINK, nullptr))) {
-        return false;
-    }
-    const HResult r = fsw_readUpTo(&handle, kFcurMaxSize, &text);
-    (void)fsw_close(&handle);
-    if (hlib_failed(r) || text.size() > kFcurMaxSize) {
+    if (!readWholeFile(path, kFcurMaxSize, &text)) {
         return false;
     }
     // A last line without its end was never acted on: whatever it holds
@@ -333,6 +329,10 @@ void fcurTakeUp(const std::string& folder, const std::string& id, UnpackRecovery
         out->failed.emplace_back();
         out->unreadable = true;
         unsettled.unreadable = true;
+        // Where it worked, when that line reads: the start looks for what it
+        // kept there.
+        unsettled.root = pathNamedInRecord(path, "destination");
+        unsettled.placeUnknown = unsettled.root.empty();
         out->unsettled.push_back(unsettled);
         return;
     case RunTaken::NewlyAway:

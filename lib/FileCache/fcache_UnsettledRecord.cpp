@@ -2,6 +2,7 @@
 
 #include "fcache_AsideJournal.h"
 #include "fcache_ContentId.h"
+#include "fcache_FileAccessor.h"
 #include "fsw.h"
 #include "fsw_path.h"
 
@@ -20,16 +21,32 @@ constexpr const char kFcusPlanName[] = ".pending";
 constexpr const char kFcusNoteName[] = "Read me.txt";
 constexpr const char kFcusHeading[] = "zorvan-set-aside 1";
 constexpr std::uint64_t kFcusPlanMax = 16u << 20;
+// "YYYY-MM-DD hh.mm.ss ": what a set-aside folder's name begins with.
+constexpr std::size_t kFcusStampLength = 19;
 
 struct FcusMove {
     std::string from;
     std::string to;
 };
 
-// What a set-aside does: the moves (the record's last), then the marks go.
+// What a set-aside does: the moves (the record's last), then the marks go;
+// what the note says of the change besides.
 struct FcusPlan {
+    std::string operation;
+    std::string root;
+    bool unreadable = false;
+    bool placeUnknown = false;
+    std::vector<std::string> notLookedIn;
     std::vector<FcusMove> moves;
     std::vector<std::string> marks;
+};
+
+// Where one entry of a plan is after a run.
+enum class FcusAt {
+    Moved,   // in the set-aside folder (or gone from its place: nothing is left to move)
+    Stays,   // it could not be moved: where it was
+    Across,  // a folder on another file system: left where it is, by design
+    Away,    // its folder is not there now (a drive taken away): wherever that drive is
 };
 
 bool fcusExists(const std::string& path)
@@ -66,6 +83,22 @@ std::string fcusStamp(const std::string& record)
         (void)std::strftime(text, sizeof text, "%Y-%m-%d %H.%M.%S", &local);
     }
     return text;
+}
+
+// The operation a set-aside folder's name holds after its time (without a
+// " (n)" that tells it from another of the same second).
+std::string fcusOperationOf(const std::string& folder)
+{
+    std::string name = fsw_leafOf(folder);
+    if (name.size() <= kFcusStampLength + 1) {
+        return std::string();
+    }
+    name.erase(0, kFcusStampLength + 1);
+    const std::size_t open = name.rfind(" (");
+    if (open != std::string::npos && name.back() == ')') {
+        name.erase(open);
+    }
+    return name;
 }
 
 // The path of folder below root ("" for root itself); false when it lies
@@ -119,8 +152,27 @@ std::string fcusFree(std::set<std::string>* taken, const std::string& wanted)
     return name;
 }
 
+// Makes folder and each folder above it that is missing, each new one's
+// name flushed in its parent (a file moved into it then stays reachable
+// after a power cut). True when folder stands.
+bool fcusMakeFolder(const std::string& folder)
+{
+    if (fcusIsFolder(folder)) {
+        return true;
+    }
+    const std::string parent = fsw_folderOf(folder);
+    if (parent.empty() || parent == folder || !fcusMakeFolder(parent)) {
+        return false;
+    }
+    if (hlib_failed(fsw_makeDir(folder.c_str())) && !fcusIsFolder(folder)) {
+        return false;
+    }
+    (void)fsw_flushDir(parent.c_str());
+    return fcusIsFolder(folder);
+}
+
 // Writes a small file durably: a new temporary beside path, flushed, then
-// renamed over it, the folder flushed.
+// renamed over it while still held, the folder flushed.
 bool fcusWriteFile(const std::string& path, const std::string& text)
 {
     fsw_handle handle = FSW_NO_FILE;
@@ -129,10 +181,11 @@ bool fcusWriteFile(const std::string& path, const std::string& text)
         return false;
     }
     std::uint32_t written = 0;
-    bool ok = hlib_succeeded(fsw_write(text.data(), &written, static_cast<std::uint32_t>(text.size()), &handle)) &&
-              written == text.size() && hlib_succeeded(fsw_flush(&handle));
-    ok = hlib_succeeded(fsw_close(&handle)) && ok;
-    ok = ok && hlib_succeeded(fsw_move(made.c_str(), path.c_str()));
+    const bool ok =
+        hlib_succeeded(fsw_write(text.data(), &written, static_cast<std::uint32_t>(text.size()), &handle)) &&
+        written == text.size() && hlib_succeeded(fsw_flush(&handle)) &&
+        hlib_succeeded(fsw_move(made.c_str(), path.c_str()));
+    (void)fsw_close(&handle);
     if (!ok) {
         (void)fsw_deleteFile(made.c_str());
         return false;
@@ -144,6 +197,21 @@ bool fcusWriteFile(const std::string& path, const std::string& text)
 std::string fcusPlanText(const FcusPlan& plan)
 {
     std::string text = std::string(kFcusHeading) + "\n";
+    if (!plan.operation.empty()) {
+        text += "operation " + encodeRecordPath(plan.operation) + "\n";
+    }
+    if (!plan.root.empty()) {
+        text += "root " + encodeRecordPath(plan.root) + "\n";
+    }
+    if (plan.unreadable) {
+        text += "unreadable\n";
+    }
+    if (plan.placeUnknown) {
+        text += "place-unknown\n";
+    }
+    for (const std::string& folder : plan.notLookedIn) {
+        text += "not-looked-in " + encodeRecordPath(folder) + "\n";
+    }
     for (const FcusMove& move : plan.moves) {
         text += "move " + encodeRecordPath(move.from) + " " + encodeRecordPath(move.to) + "\n";
     }
@@ -154,17 +222,12 @@ std::string fcusPlanText(const FcusPlan& plan)
 }
 
 // A whole plan (written whole, then renamed into place: anything else was
-// never acted on).
+// never acted on). Plans of earlier versions hold moves and marks alone.
 bool fcusReadPlan(const std::string& path, FcusPlan* plan)
 {
-    fsw_handle handle = FSW_NO_FILE;
     std::string text;
-    if (hlib_failed(fsw_openRegular(&handle, path.c_str(), FSW_OPEN_NO_LINK, nullptr))) {
-        return false;
-    }
-    const HResult r = fsw_readUpTo(&handle, kFcusPlanMax, &text);
-    (void)fsw_close(&handle);
-    if (hlib_failed(r) || text.compare(0, sizeof kFcusHeading, std::string(kFcusHeading) + "\n") != 0 ||
+    if (!readWholeFile(path, kFcusPlanMax, &text) ||
+        text.compare(0, sizeof kFcusHeading, std::string(kFcusHeading) + "\n") != 0 ||
         text.size() < sizeof kFcusHeading + 4 || text.compare(text.size() - 5, 5, "\nend\n") != 0) {
         return false;
     }
@@ -176,6 +239,7 @@ bool fcusReadPlan(const std::string& path, FcusPlan* plan)
         const std::size_t blank = line.find(' ');
         const std::string kind = line.substr(0, blank);
         const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        std::string path;
         if (kind == "move") {
             const std::size_t second = rest.find(' ');
             FcusMove move;
@@ -184,12 +248,18 @@ bool fcusReadPlan(const std::string& path, FcusPlan* plan)
                 return false;
             }
             plan->moves.push_back(move);
+        } else if (kind == "unreadable" || kind == "place-unknown") {
+            (kind == "unreadable" ? plan->unreadable : plan->placeUnknown) = true;
+        } else if (!decodeRecordPath(rest, &path) || path.empty()) {
+            return false;
         } else if (kind == "mark") {
-            std::string mark;
-            if (!decodeRecordPath(rest, &mark) || mark.empty()) {
-                return false;
-            }
-            plan->marks.push_back(mark);
+            plan->marks.push_back(path);
+        } else if (kind == "operation") {
+            plan->operation = path;
+        } else if (kind == "root") {
+            plan->root = path;
+        } else if (kind == "not-looked-in") {
+            plan->notLookedIn.push_back(path);
         } else {
             return false;
         }
@@ -206,43 +276,71 @@ bool fcusSameFile(const std::string& a, const std::string& b)
            first == second;
 }
 
-// Moves one entry of the plan, once: what left its place already, or
-// whose place in the set-aside folder is taken by another, is left alone.
-void fcusMove(const FcusMove& move)
+// Where an entry that is not at its place (any more) is: moved when the
+// folder it was in is there, else on a drive that is away.
+FcusAt fcusGoneFrom(const FcusMove& move)
 {
-    if (!fcusExists(move.from)) {
-        return;
-    }
-    if (fcusExists(move.to)) {
-        // A copy across file systems that a crash cut before the original's
-        // name went: the copy is whole, the name goes now.
-        if (fcusSameFile(move.from, move.to)) {
-            (void)fsw_deleteName(move.from.c_str());
-        }
-        return;
-    }
-    if (hlib_failed(fsw_makeDirTree(fsw_folderOf(move.to).c_str()))) {
-        return;
-    }
-    HResult r = fsw_moveNoReplace(move.from.c_str(), move.to.c_str());
-    if (r == FSW_E_NOT_SAME_DEVICE && fcusIsRegular(move.from)) {
-        // Another file system: copied whole first, then its name there goes.
-        r = fsw_copyFile(move.from.c_str(), move.to.c_str());
-        if (hlib_succeeded(r)) {
-            (void)fsw_flushDirOf(move.to.c_str());
-            r = fsw_deleteName(move.from.c_str());
-        }
-    }
-    if (hlib_succeeded(r)) {
-        (void)fsw_flushDirOf(move.from.c_str());
-    }
+    return fcusIsFolder(fsw_folderOf(move.from)) ? FcusAt::Moved : FcusAt::Away;
 }
 
-// Runs a plan; true when its record (the last move) has left its place.
-bool fcusRun(const FcusPlan& plan)
+// Moves one entry of the plan, unless it is moved already: its place in the
+// set-aside folder taken (a move puts a whole file there in one step, a
+// rename or a flushed copy's rename), whatever stands at its first name
+// since is another file (a later change's record or copy of the same name)
+// and is left alone - but the original of a copy across file systems that a
+// crash or a drive taken away cut before its name went, the same bytes,
+// goes now. A copy across file systems is on the disk, data and name,
+// before the original's name goes.
+FcusAt fcusMove(const FcusMove& move)
 {
+    // What a copy that a crash cut short left (its writer is gone).
+    (void)fsw_removeTemporaries((fsw_folderOf(move.to) + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), "");
+    if (fcusExists(move.to)) {
+        if (!fcusIsFolder(fsw_folderOf(move.from))) {
+            return FcusAt::Away;  // (its original may still be on that drive)
+        }
+        if (!fcusSameFile(move.from, move.to)) {
+            return FcusAt::Moved;
+        }
+        if (hlib_failed(fsw_deleteName(move.from.c_str()))) {
+            return FcusAt::Stays;
+        }
+        (void)fsw_flushDirOf(move.from.c_str());
+        return FcusAt::Moved;
+    }
+    if (!fcusExists(move.from)) {
+        return fcusGoneFrom(move);
+    }
+    if (!fcusMakeFolder(fsw_folderOf(move.to))) {
+        return FcusAt::Stays;
+    }
+    HResult r = fsw_moveNoReplace(move.from.c_str(), move.to.c_str());
+    if (r == FSW_E_NOT_SAME_DEVICE) {
+        if (!fcusIsRegular(move.from)) {
+            return FcusAt::Across;
+        }
+        // Another file system: copied whole and flushed (fsw_copyFile),
+        // then its name there goes.
+        r = fsw_copyFile(move.from.c_str(), move.to.c_str());
+        if (hlib_succeeded(r)) {
+            r = fsw_deleteName(move.from.c_str());
+        }
+    } else if (hlib_succeeded(r)) {
+        (void)fsw_flushDirOf(move.to.c_str());
+    }
+    if (hlib_failed(r)) {
+        return fcusExists(move.from) ? FcusAt::Stays : fcusGoneFrom(move);
+    }
+    (void)fsw_flushDirOf(move.from.c_str());
+    return FcusAt::Moved;
+}
+
+// Runs a plan: where each of its entries is afterwards (the record's last).
+std::vector<FcusAt> fcusRun(const FcusPlan& plan)
+{
+    std::vector<FcusAt> at;
     for (const FcusMove& move : plan.moves) {
-        fcusMove(move);
+        at.push_back(fcusMove(move));
     }
     for (const std::string& mark : plan.marks) {
         struct stat st {};
@@ -251,12 +349,7 @@ bool fcusRun(const FcusPlan& plan)
             (void)fsw_flushDirOf(mark.c_str());
         }
     }
-    const std::string& record = plan.moves.back().from;
-    if (fcusExists(record)) {
-        return false;
-    }
-    (void)fsw_flushDirOf(plan.moves.back().to.c_str());
-    return true;
+    return at;
 }
 
 // A path in the note: below the folder that holds the recovery folder (the
@@ -271,35 +364,101 @@ std::string fcusShown(const std::string& home, const std::string& path)
 }
 
 // What the note tells of a set-aside (paths below the user data folder by
-// their path there).
-std::string fcusNote(const UnsettledRecord& record, const std::string& stamp, const std::string& folder,
-                     const FcusPlan& plan)
+// their path there): before its run (at empty), what it is to hold; after,
+// where each file of it is.
+std::string fcusNote(const FcusPlan& plan, const std::string& folder, const std::vector<FcusAt>& at)
 {
     const std::string home = fsw_folderOf(fsw_folderOf(folder));
-    const std::string root = fcusShown(home, record.root.empty() ? home : record.root);
-    std::string text = "The " + record.operation + " recorded on " + stamp +
+    const std::string root = fcusShown(home, plan.root.empty() ? home : plan.root);
+    const std::string operation = plan.operation.empty() ? fcusOperationOf(folder) : plan.operation;
+    const std::string head = folder + "/";
+    std::size_t away = 0;
+    for (std::size_t i = 0; i + 1 < at.size() && i + 1 < plan.moves.size(); ++i) {
+        away += at[i] == FcusAt::Stays || at[i] == FcusAt::Away ? 1 : 0;
+    }
+    std::string text = "The " + operation + " recorded on " + fsw_leafOf(folder).substr(0, kFcusStampLength) +
                        " was cut short by a crash, and the editor's start could neither finish it nor take it "
-                       "back.\nEverything it kept is here: nothing of it was deleted.\n\n";
-    text += "kept/     the files as they were before the change, under their paths below " +
+                       "back.\n";
+    if (plan.unreadable) {
+        text += "Its record could not be read, so what it kept is known only by the names it gave those files "
+                "(they end in \".<16 digits>.replaced\"): every such file the start found in the editor's folders";
+        text += root == "." ? std::string() : " and below " + root;
+        text += " came along, whichever change kept it. Nothing of it was deleted.\n";
+        if (plan.placeUnknown) {
+            text += "Where it worked could not be read either: a file it kept anywhere else stays where it was, "
+                    "under such a name.\n";
+        }
+        for (const std::string& folderAway : plan.notLookedIn) {
+            text += "It worked in " + folderAway +
+                    ", which is not there now: a file it kept there stays there, under such a name.\n";
+        }
+    } else if (away == 0) {
+        text += "Everything it kept is here: nothing of it was deleted.\n";
+    } else {
+        text += "Nothing of it was deleted.\n";
+    }
+    if (away != 0) {
+        text += std::to_string(away) + " of its files" +
+                " could not be moved here: " + (away == 1 ? "it stays" : "each stays") +
+                " where it was, named below, and the next start tries again.\n";
+    }
+    text += "\nkept/     the files as they were before the change, under their paths below " +
             (root == "." ? std::string("the folder that holds Recovery") : root) + "\n";
-    const bool unplaced = std::any_of(plan.moves.begin(), plan.moves.end(), [&folder](const FcusMove& move) {
-        return move.to.compare(0, folder.size() + 5, folder + "/new/") == 0;
+    const bool unplaced = std::any_of(plan.moves.begin(), plan.moves.end(), [&head](const FcusMove& move) {
+        return move.to.compare(0, head.size() + 4, head + "new/") == 0;
     });
     if (unplaced) {
         text += "new/      new files of the change that were not yet in place\n";
     }
-    text += fsw_leafOf(record.record) + "   the change's own record\n\n";
-    if (record.unreadable) {
-        text += "The record could not be read: every file kept aside in the editor's folders came along, "
-                "whichever change kept it.\n\n";
-    }
-    text += "Where each came from (one that is not here stays where it was; a path without a leading \"/\" "
-            "lies below the folder that holds Recovery):\n";
-    const std::string head = folder + "/";
-    for (const FcusMove& move : plan.moves) {
-        text += move.to.substr(head.size()) + "   from " + fcusShown(home, move.from) + "\n";
+    text += fsw_leafOf(plan.moves.back().to) + "   the change's own record\n\n";
+    text += "Where each came from (a path without a leading \"/\" lies below the folder that holds Recovery):\n";
+    for (std::size_t i = 0; i < plan.moves.size(); ++i) {
+        const FcusMove& move = plan.moves[i];
+        const std::string name = move.to.substr(head.size());
+        const std::string from = fcusShown(home, move.from);
+        switch (i < at.size() ? at[i] : FcusAt::Moved) {
+        case FcusAt::Moved:
+            text += name + "   from " + from + "\n";
+            break;
+        case FcusAt::Stays:
+            text += name + "   is not here: it could not be moved, and stays as " + from + "\n";
+            break;
+        case FcusAt::Across:
+            text += name + "   is not here: it lies on another file system, and stays as " + from + "\n";
+            break;
+        case FcusAt::Away:
+            text += fcusExists(move.to) ? name + "   from " + from +
+                                              " (on a drive that is away now: its name there goes once it is back)\n"
+                                        : name + "   is not here: it stays as " + from +
+                                              ", on a drive that is away now\n";
+            break;
+        }
     }
     return text;
+}
+
+// After a run: the note says where each file is (written again only when
+// that changed), and what came of it.
+SetAsideOutcome fcusSettle(const FcusPlan& plan, const std::string& folder, const std::vector<FcusAt>& at)
+{
+    const std::string notePath = folder + "/" + kFcusNoteName;
+    const std::string note = fcusNote(plan, folder, at);
+    std::string written;
+    if (!readWholeFile(notePath, kFcusPlanMax, &written) || written != note) {
+        (void)fcusWriteFile(notePath, note);
+    }
+    SetAsideOutcome outcome;
+    outcome.folder = folder;
+    outcome.operation = plan.operation.empty() ? fcusOperationOf(folder) : plan.operation;
+    outcome.recordMoved = !at.empty() && at.back() == FcusAt::Moved;
+    for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+        if (at[i] == FcusAt::Stays || at[i] == FcusAt::Away) {
+            outcome.stays.push_back(plan.moves[i].from);
+        } else if (at[i] == FcusAt::Across) {
+            outcome.leftAcross.push_back(plan.moves[i].from);
+        }
+    }
+    return outcome;
 }
 
 // Whether folder is one a set-aside made and a crash cut before its plan
@@ -326,20 +485,19 @@ bool fcusIsUnused(const std::string& folder)
     return unused;
 }
 
-// The set-aside folders in recoveryFolder, sorted.
-std::vector<std::string> fcusFolders(const std::string& recoveryFolder)
+// The folders in folder (not below it, no links), sorted.
+std::vector<std::string> fcusFolders(const std::string& folder)
 {
     std::vector<std::string> folders;
     fsw_dir* dir = nullptr;
-    if (recoveryFolder.empty() || !fcusIsFolder(recoveryFolder) ||
-        hlib_failed(fsw_openDir(&dir, recoveryFolder.c_str()))) {
+    if (folder.empty() || !fcusIsFolder(folder) || hlib_failed(fsw_openDir(&dir, folder.c_str()))) {
         return folders;
     }
     char name[1024];
     while (hlib_succeeded(fsw_readDir(dir, name, sizeof name))) {
         const std::string entry = name;
-        if (entry != "." && entry != ".." && fcusIsFolder(recoveryFolder + "/" + entry)) {
-            folders.push_back(recoveryFolder + "/" + entry);
+        if (entry != "." && entry != ".." && fcusIsFolder(folder + "/" + entry)) {
+            folders.push_back(folder + "/" + entry);
         }
     }
     (void)fsw_closeDir(dir);
@@ -348,6 +506,26 @@ std::vector<std::string> fcusFolders(const std::string& recoveryFolder)
 }
 
 }  // namespace
+
+std::string pathNamedInRecord(const std::string& recordPath, const std::string& key)
+{
+    std::string text;
+    if (!readWholeFile(recordPath, kFcusPlanMax, &text)) {
+        return std::string();
+    }
+    const std::string head = key + " ";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string path;
+        if (text.compare(at, head.size(), head) == 0 &&
+            decodeRecordPath(text.substr(at + head.size(), end - at - head.size()), &path) && !path.empty() &&
+            path[0] == '/') {
+            return path;
+        }
+        at = end + 1;
+    }
+    return std::string();
+}
 
 std::vector<std::string> asideNamesIn(const std::string& folder)
 {
@@ -369,15 +547,27 @@ std::vector<std::string> asideNamesIn(const std::string& folder)
     return found;
 }
 
-bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& record, std::string* where)
+std::vector<std::string> asideNamesBelow(const std::string& folder, int depth)
 {
-    if (where != nullptr) {
-        where->clear();
+    std::vector<std::string> found = asideNamesIn(folder);
+    if (depth > 0) {
+        for (const std::string& below : fcusFolders(folder)) {
+            const std::vector<std::string> more = asideNamesBelow(below, depth - 1);
+            found.insert(found.end(), more.begin(), more.end());
+        }
     }
+    return found;
+}
+
+bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& record, SetAsideOutcome* outcome)
+{
+    SetAsideOutcome none;
+    SetAsideOutcome& out = outcome != nullptr ? *outcome : none;
+    out = SetAsideOutcome();
     if (recoveryFolder.empty() || record.record.empty() || !fcusIsRegular(record.record)) {
         return false;
     }
-    if (!fcusExists(recoveryFolder) && hlib_failed(fsw_makeDir(recoveryFolder.c_str()))) {
+    if (!fcusExists(recoveryFolder) && !fcusMakeFolder(recoveryFolder)) {
         return false;
     }
     if (!fcusIsFolder(recoveryFolder)) {
@@ -387,15 +577,10 @@ bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& re
     // its own folder (never a second one for the same record).
     for (const std::string& earlier : fcusFolders(recoveryFolder)) {
         FcusPlan pending;
-        if (fcusReadPlan(earlier + "/" + kFcusPlanName, &pending) && pending.moves.back().from == record.record) {
-            const bool moved = fcusRun(pending);
-            if (moved) {
-                (void)fsw_deleteFile((earlier + "/" + kFcusPlanName).c_str());
-            }
-            if (where != nullptr) {
-                *where = earlier;
-            }
-            return moved;
+        if (fcusReadPlan(earlier + "/" + kFcusPlanName, &pending) && pending.moves.back().from == record.record &&
+            !fcusExists(pending.moves.back().to)) {
+            out = fcusSettle(pending, earlier, fcusRun(pending));
+            return out.recordMoved;
         }
     }
     const std::string stamp = fcusStamp(record.record);
@@ -404,12 +589,19 @@ bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& re
     for (int n = 2; fcusExists(folder) && !fcusIsUnused(folder); ++n) {
         folder = base + " (" + std::to_string(n) + ")";
     }
-    if (!fcusExists(folder) && hlib_failed(fsw_makeDir(folder.c_str()))) {
+    if (!fcusExists(folder) && !fcusMakeFolder(folder)) {
         return false;
     }
+    out.folder = folder;
+    out.operation = record.operation;
     // The plan: kept and new files (each once, in a place of its own), the
     // change's folders, then the record.
     FcusPlan plan;
+    plan.operation = record.operation;
+    plan.root = record.root;
+    plan.unreadable = record.unreadable;
+    plan.placeUnknown = record.placeUnknown;
+    plan.notLookedIn = record.notLookedIn;
     std::set<std::string> taken;
     std::set<std::string> seen;
     const auto add = [&](const std::string& from, const std::string& to) {
@@ -437,23 +629,15 @@ bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& re
     add(record.record, fsw_leafOf(record.record));
     plan.marks = record.marks;
     // The note first, then the plan: a plan found always has its note.
-    const std::string planPath = folder + "/" + kFcusPlanName;
-    if (!fcusWriteFile(folder + "/" + kFcusNoteName, fcusNote(record, stamp, folder, plan)) ||
-        !fcusWriteFile(planPath, fcusPlanText(plan))) {
+    if (!fcusWriteFile(folder + "/" + kFcusNoteName, fcusNote(plan, folder, {})) ||
+        !fcusWriteFile(folder + "/" + kFcusPlanName, fcusPlanText(plan))) {
         return false;
     }
-    const bool moved = fcusRun(plan);
-    if (moved) {
-        (void)fsw_deleteFile(planPath.c_str());
-        (void)fsw_flushDir(folder.c_str());
-    }
-    if (where != nullptr) {
-        *where = folder;
-    }
-    return moved;
+    out = fcusSettle(plan, folder, fcusRun(plan));
+    return out.recordMoved;
 }
 
-void finishPendingSetAsides(const std::string& recoveryFolder, std::vector<std::string>* done)
+void finishPendingSetAsides(const std::string& recoveryFolder, std::vector<SetAsideOutcome>* done)
 {
     for (const std::string& folder : fcusFolders(recoveryFolder)) {
         const std::string planPath = folder + "/" + kFcusPlanName;
@@ -464,13 +648,19 @@ void finishPendingSetAsides(const std::string& recoveryFolder, std::vector<std::
         if (!fcusExists(planPath) || !fcusReadPlan(planPath, &plan)) {
             continue;
         }
-        if (fcusRun(plan)) {
-            (void)fsw_deleteFile(planPath.c_str());
-            (void)fsw_flushDir(folder.c_str());
-            if (done != nullptr) {
-                done->push_back(folder);
-            }
+        const SetAsideOutcome outcome = fcusSettle(plan, folder, fcusRun(plan));
+        if (outcome.recordMoved && done != nullptr) {
+            done->push_back(outcome);
         }
+    }
+}
+
+void closeSetAside(const SetAsideOutcome& outcome)
+{
+    // (not flushed: a plan that a power cut brings back is run, and told,
+    // once more)
+    if (outcome.recordMoved && outcome.stays.empty() && !outcome.folder.empty()) {
+        (void)fsw_deleteFile((outcome.folder + "/" + kFcusPlanName).c_str());
     }
 }
 

@@ -11,7 +11,8 @@
 // move into a folder of their own,
 //
 //   <recovery folder>/<YYYY-MM-DD hh.mm.ss> <operation>/
-//       Read me.txt        what happened, and where each file came from
+//       Read me.txt        what happened, where each file came from, and
+//                          where each that could not be moved stays
 //       kept/<path>        the files as they were before the change, under
 //                          their path below the change's folder (their
 //                          original names, not their aside names)
@@ -20,11 +21,20 @@
 //       <record>           the change's record itself
 //
 // (the time is the record's, in local time). Nothing is deleted but the
-// change's own empty marks; a file on another file system is copied, then
-// its name there goes. The set-aside is itself crash-safe: its plan is
-// written (".pending" in its folder) before the first move, the record
-// moves last, and finishPendingSetAsides, which the start calls before it
-// looks at any record, completes a plan that a crash cut short.
+// change's own empty marks; a file on another file system is copied (its
+// data and its new name on the disk first), then its name there goes. The
+// set-aside is itself crash-safe: its plan is written (".pending" in its
+// folder) before the first move, the record moves last, and
+// finishPendingSetAsides, which the start calls before it looks at any
+// record, runs a plan that a crash cut short again.
+//
+// A file the set-aside cannot move (a rename refused, a full disk where the
+// recovery folder lies, a drive taken away) stays where it was, and is
+// never deleted there: the outcome names it (the start holds it from every
+// sweep and tells where it is), the note names it, and the plan stays, so
+// that every start tries again until it is moved. A plan also stays once
+// everything is moved, until the start has told the user of the set-aside
+// (closeSetAside): a start that dies before it tells, tells at the next.
 //
 // Paths are UTF-8 with "/", as in fsw.h; every step goes through the file
 // API (and its fault injection). The start's thread only.
@@ -42,6 +52,13 @@ struct UnsettledRecord {
     std::string root;
     // The record cannot be read: it may have kept files anywhere.
     bool unreadable = false;
+    // ... and where it worked outside the folders looked in cannot be read
+    // either (an extraction or an unpack into a user's folder): a file it
+    // kept there stays, which the note says.
+    bool placeUnknown = false;
+    // Folders where it may have kept files that could not be looked in (the
+    // folder it worked in, on a drive that is away): named in the note.
+    std::vector<std::string> notLookedIn;
     // Files as they were before the change (under aside names, or in a
     // place of an earlier version's).
     std::vector<std::string> kept;
@@ -60,20 +77,51 @@ struct UnsettledRecord {
     std::vector<std::string> held;
 };
 
-// Sets record aside into a new folder in recoveryFolder (made when missing)
-// as above; *where receives that folder. True once the record has left its
-// place (a file that could not be moved stays where it was, and the note
-// says so); false when nothing could be set aside (the record stays).
-[[nodiscard]] bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& record,
-                                  std::string* where);
+// What came of one set-aside (setRecordAside, finishPendingSetAsides).
+struct SetAsideOutcome {
+    // Its folder in the recovery folder ("" when none could be made).
+    std::string folder;
+    // What the user did (the folder's name without its time).
+    std::string operation;
+    // The record left its place: the operation works again.
+    bool recordMoved = false;
+    // Files and folders of the change that could not be moved and stay
+    // where they were (also one on a drive that is away now): never to be
+    // deleted there, nor swept, until a later start moves them.
+    std::vector<std::string> stays;
+    // Folders of the change's own on another file system than the recovery
+    // folder, left where they are (by design: named in the note).
+    std::vector<std::string> leftAcross;
+};
 
-// Completes every set-aside in recoveryFolder that a crash cut short (its
-// ".pending" plan); *done receives their folders. Nothing to do when the
-// folder is missing.
-void finishPendingSetAsides(const std::string& recoveryFolder, std::vector<std::string>* done = nullptr);
+// Sets record aside into a new folder in recoveryFolder (made when missing)
+// as above; *outcome (may be null) receives what came of it. True once the
+// record has left its place (what could not be moved stays where it was,
+// named in the outcome and the note); false when nothing could be set aside
+// (the record stays).
+[[nodiscard]] bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& record,
+                                  SetAsideOutcome* outcome);
+
+// Runs every set-aside plan in recoveryFolder again (one a crash cut short,
+// one with files that could not be moved before, one whose start died
+// before it told); *done receives the outcome of each whose record has left
+// its place. Nothing to do when the folder is missing.
+void finishPendingSetAsides(const std::string& recoveryFolder, std::vector<SetAsideOutcome>* done = nullptr);
+
+// The set-aside in folder was told to the user: its plan goes when every
+// file of it is moved (else it stays, and the next start tries again).
+void closeSetAside(const SetAsideOutcome& outcome);
+
+// The path the first "<key> <path>" line of a record names whose path
+// reads (percent-encoded, as AsideJournal writes paths), for a record that
+// cannot be read whole: where it worked. "" when no line does.
+[[nodiscard]] std::string pathNamedInRecord(const std::string& recordPath, const std::string& key);
 
 // Aside names of regular files of this user's in folder (not below it): a
 // kept file of a change whose record cannot be read may be any of them.
 [[nodiscard]] std::vector<std::string> asideNamesIn(const std::string& folder);
+// The same in folder and every folder below it reached without a link (at
+// most depth levels down).
+[[nodiscard]] std::vector<std::string> asideNamesBelow(const std::string& folder, int depth = 16);
 
 }  // namespace FILECACHE

@@ -233,6 +233,10 @@ void mxvTakeUp(MxvRecord found, RecoveryScope scope, const QString& destination,
         unsettled.operation = "project extraction";
         unsettled.record = nameOf(found.path).toStdString();
         unsettled.unreadable = true;
+        // Where it worked, when that line reads: the start looks for what it
+        // kept there (a drive of the user's, say).
+        unsettled.root = FILECACHE::pathNamedInRecord(unsettled.record, "destination");
+        unsettled.placeUnknown = unsettled.root.empty();
         outcome->unsettled.push_back(unsettled);
         return;
     }

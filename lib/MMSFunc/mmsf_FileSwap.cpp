@@ -24,18 +24,34 @@ bool fileSwapExists(const std::string& path)
 
 }  // namespace
 
+void StagedRecord::discard()
+{
+    if (handle != FSW_NO_FILE) {
+        fsw_handle h = handle;
+        (void)fsw_close(&h);
+        handle = FSW_NO_FILE;
+    }
+    if (!path.empty()) {
+        (void)fsw_deleteFile(path.c_str());
+        path.clear();
+    }
+}
+
 namespace {
 
-// Writes a new temporary file beside path (its path into *temp), flushed
-// when asked; nothing left behind on failure.
-HResult fileSwapWriteTemporary(const std::string& path, const std::string& text, bool flush, std::string* temp)
+// Writes text into a new temporary file beside path, held open in *staged,
+// flushed when asked; nothing left behind on failure.
+HResult fileSwapStage(const std::string& path, const std::string& text, bool flush, StagedRecord* staged)
 {
-    fsw_handle h = FSW_NO_FILE;
+    staged->discard();
     mmsfRemoveStagedRecords(path);  // left by a write that died
-    HResult r = fsw_createTemporary(&h, temp, (path + ".").c_str(), ".tmp");
+    fsw_handle h = FSW_NO_FILE;
+    HResult r = fsw_createTemporary(&h, &staged->path, (path + ".").c_str(), ".tmp");
     if (hlib_failed(r)) {
+        staged->path.clear();
         return r;
     }
+    staged->handle = h;
     std::uint32_t written = 0;
     r = fsw_write(text.data(), &written, static_cast<std::uint32_t>(text.size()), &h);
     if (hlib_succeeded(r) && written != text.size()) {
@@ -44,13 +60,8 @@ HResult fileSwapWriteTemporary(const std::string& path, const std::string& text,
     if (hlib_succeeded(r) && flush) {
         r = fsw_flush(&h);
     }
-    const HResult closed = fsw_close(&h);
-    if (hlib_succeeded(r)) {
-        r = closed;
-    }
     if (hlib_failed(r)) {
-        (void)fsw_deleteFile(temp->c_str());
-        temp->clear();
+        staged->discard();
     }
     return r;
 }
@@ -59,23 +70,30 @@ HResult fileSwapWriteTemporary(const std::string& path, const std::string& text,
 
 HResult mmsfWriteRecord(const std::string& path, const std::string& text)
 {
-    std::string temp;
-    const HResult r = fileSwapWriteTemporary(path, text, true, &temp);
-    return hlib_failed(r) ? r : mmsfPlaceRecord(temp, path);
+    StagedRecord staged;
+    const HResult r = fileSwapStage(path, text, true, &staged);
+    return hlib_failed(r) ? r : mmsfPlaceRecord(&staged, path);
 }
 
-HResult mmsfStageRecord(const std::string& path, const std::string& text, std::string* staged)
+HResult mmsfStageRecord(const std::string& path, const std::string& text, StagedRecord* staged)
 {
-    return fileSwapWriteTemporary(path, text, false, staged);
+    return fileSwapStage(path, text, false, staged);
 }
 
-HResult mmsfPlaceRecord(const std::string& staged, const std::string& path)
+HResult mmsfPlaceRecord(StagedRecord* staged, const std::string& path)
 {
-    const HResult r = fsw_move(staged.c_str(), path.c_str());
+    if (staged->handle == FSW_NO_FILE) {
+        return FSW_E_BAD_ARGUMENT;
+    }
+    // Renamed while still open: until it stands at path, its writer's lock
+    // keeps a sweep of another process off it.
+    const HResult r = fsw_move(staged->path.c_str(), path.c_str());
     if (hlib_failed(r)) {
-        (void)fsw_deleteFile(staged.c_str());
+        staged->discard();
         return r;
     }
+    staged->path.clear();
+    staged->discard();  // (closes it)
     (void)fsw_flushDirOf(path.c_str());
     return 0;
 }
@@ -232,35 +250,17 @@ void FileSwap::unstage()
     }
 }
 
-namespace {
-
-// The lock a commit holds on its record while it runs.
-class FileSwapLock {
-public:
-    ~FileSwapLock() { fsw_unlockFile(m_lock, true); }
-    // FSW_OK when there is no record, or the record's lock is now held;
-    // FSW_E_BUSY when another commit holds it; else why it cannot be taken.
-    HResult take(const std::string& journalPath)
-    {
-        return journalPath.empty() ? FSW_OK : fsw_lockFile(&m_lock, FileSwap::lockPathOf(journalPath).c_str(), true);
-    }
-
-private:
-    fsw_lock* m_lock = nullptr;
-};
-
-}  // namespace
-
-HResult FileSwap::commit()
+FileSwap::~FileSwap()
 {
-    FILECACHE::AsideJournal journal;
-    for (Entry& e : m_entries) {
-        if (!e.source.empty() && !fileSwapExists(e.source)) {
-            return 0x80000001u;
-        }
+    fsw_unlockFile(m_lock, true);
+}
+
+HResult FileSwap::takeLock()
+{
+    if (m_journal.empty() || m_lock != nullptr) {
+        return 0;
     }
-    FileSwapLock lock;
-    const HResult locked = lock.take(m_journal);
+    const HResult locked = fsw_lockFile(&m_lock, lockPathOf(m_journal).c_str(), true);
     if (locked == FSW_E_BUSY) {
         H_LOG("[E] FileSwap::commit - another change of the files of [%s] runs (its lock is held): nothing is "
               "changed\n",
@@ -271,6 +271,45 @@ HResult FileSwap::commit()
         H_LOG("[E] FileSwap::commit - the lock of [%s] cannot be taken (error 0x%08x): nothing is changed\n",
               m_journal.c_str(), static_cast<unsigned>(locked));
         return MMSF_E_SWAP_LOCK;
+    }
+    return 0;
+}
+
+HResult FileSwap::reserve()
+{
+    const HResult r = takeLock();
+    m_reserved = !hlib_failed(r) && m_lock != nullptr;
+    return r;
+}
+
+HResult FileSwap::commit()
+{
+    // The lock goes when the commit ends, unless reserve took it (then with
+    // this swap).
+    struct Release {
+        FileSwap& swap;
+        ~Release()
+        {
+            if (!swap.m_reserved) {
+                fsw_unlockFile(swap.m_lock, true);
+                swap.m_lock = nullptr;
+            }
+        }
+    } release{*this};
+    return commitLocked();
+}
+
+HResult FileSwap::commitLocked()
+{
+    FILECACHE::AsideJournal journal;
+    for (Entry& e : m_entries) {
+        if (!e.source.empty() && !fileSwapExists(e.source)) {
+            return 0x80000001u;
+        }
+    }
+    const HResult locked = takeLock();
+    if (hlib_failed(locked)) {
+        return locked;
     }
     if (!m_journal.empty()) {
         int attributes = 0;
@@ -344,8 +383,10 @@ HResult FileSwap::commit()
             (void)fsw_deleteFile(part.c_str());
         }
         e.staged = true;  // a half copy is removed by the roll-back as well
+        // (unflushed: the journal's run flushes each new file's data before
+        // it takes its target's name, and each folder once)
         const HResult r = e.moveSource ? fsw_move(e.source.c_str(), part.c_str())
-                                       : fsw_copyFile(e.source.c_str(), part.c_str());
+                                       : fsw_copyFileUnflushed(e.source.c_str(), part.c_str());
         if (hlib_failed(r)) {
             e.staged = fileSwapExists(part);
             return failed(journal);
@@ -382,19 +423,21 @@ FileSwap::Recovery FileSwap::recoverRecord(const std::string& journalPath)
     if (journalPath.empty()) {
         return out;
     }
-    int attributes = 0;
-    if (hlib_failed(fsw_getAttributes(&attributes, journalPath.c_str()))) {
-        mmsfRemoveStagedRecords(journalPath);
-        // The lock of a commit that died before its record was written.
-        FILECACHE::removeLeftoverLock(lockPathOf(journalPath));
-        return out;
-    }
     // A commit that still runs holds the record's lock (one that died holds
-    // nothing; a record of an earlier version has no lock file).
+    // nothing; a record of an earlier version has no lock file): neither its
+    // record, nor the record's temporaries, nor what it stages are touched,
+    // also before its first record is written.
     fsw_lock* lock = nullptr;
     const HResult locked = fsw_lockFile(&lock, lockPathOf(journalPath).c_str(), false);
     if (locked == FSW_E_BUSY) {
         out.found = kLive;
+        return out;
+    }
+    int attributes = 0;
+    if (hlib_failed(fsw_getAttributes(&attributes, journalPath.c_str()))) {
+        mmsfRemoveStagedRecords(journalPath);
+        // The lock of a commit that died before its record was written.
+        fsw_unlockFile(lock, true);
         return out;
     }
     struct Unlock {

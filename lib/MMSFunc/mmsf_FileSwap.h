@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct fsw_lock;
+
 // A set of file changes made as one: files put in place from a source (a
 // staged copy) and files removed, through the journal of put-aside files
 // (FILECACHE::AsideJournal). `commit` changes nothing until every source
@@ -34,19 +36,38 @@
 // "<target>.swap") are recovered the same way.
 namespace MMSFUNC {
 
-// Writes a small record file durably: temporary file, flush, rename, folder
-// flush. 0 or the failing step's code (nothing left behind).
+// A record's next version, written to a temporary file beside the record
+// ("<path>.<random>.tmp", fsw_createTemporary) and held open until it is
+// renamed into place: its writer's lock keeps every sweep of leftovers
+// (mmsfRemoveStagedRecords, of this process or another) off it until then.
+// One that is never placed is removed when it goes. One thread.
+struct StagedRecord {
+    StagedRecord() = default;
+    ~StagedRecord() { discard(); }
+    StagedRecord(const StagedRecord&) = delete;
+    StagedRecord& operator=(const StagedRecord&) = delete;
+    // Closes and removes the temporary file (nothing when none is held).
+    void discard();
+
+    std::intptr_t handle = -1;  // fsw_handle of the temporary; -1: none
+    std::string path;           // the temporary's path
+};
+
+// Writes a small record file durably: temporary file, flush, rename (while
+// the temporary is still held), folder flush. 0 or the failing step's code
+// (nothing left behind).
 [[nodiscard]] HResult mmsfWriteRecord(const std::string& path, const std::string& text);
 // The two halves of mmsfWriteRecord, for a caller that flushes the record's
 // file system itself in between (one flush for it and other files):
-// mmsfStageRecord writes a new temporary file beside path (see
-// mmsfRemoveStagedRecords; its path into *staged) without a flush;
-// mmsfPlaceRecord, once that flush is done, renames it to path and flushes
-// the folder. 0 or the failing step's code (the temporary file removed).
-[[nodiscard]] HResult mmsfStageRecord(const std::string& path, const std::string& text, std::string* staged);
-[[nodiscard]] HResult mmsfPlaceRecord(const std::string& staged, const std::string& path);
-// Removes the temporary files of records at path that a process left when
-// it died before their rename ("<path>.<random>.tmp", fsw_createTemporary).
+// mmsfStageRecord writes the record's text into *staged (see StagedRecord)
+// without a flush; mmsfPlaceRecord, once that flush is done, renames it to
+// path and flushes the folder. 0 or the failing step's code (the temporary
+// file removed).
+[[nodiscard]] HResult mmsfStageRecord(const std::string& path, const std::string& text, StagedRecord* staged);
+[[nodiscard]] HResult mmsfPlaceRecord(StagedRecord* staged, const std::string& path);
+// Removes the temporary files of records at path whose writer is gone: a
+// process that died before their rename ("<path>.<random>.tmp",
+// fsw_removeTemporaries). One that is still written is left.
 void mmsfRemoveStagedRecords(const std::string& path);
 // The whole text of a record file ("" when missing or unreadable).
 [[nodiscard]] std::string mmsfReadRecord(const std::string& path);
@@ -72,7 +93,22 @@ public:
     // an earlier commit stands, MMSF_E_SWAP_SOURCE a source cannot be read
     // whole, MMSF_E_SWAP_LOCK the record's lock cannot be taken,
     // MMSF_E_SWAP_TARGET a folder stands at a target.
+    // Each new file's data reaches the disk before it takes its target's
+    // name, and every folder whose entries changed before the record is
+    // marked done: a power cut at any moment leaves every old file or
+    // every new one. The lock is released when commit ends, unless reserve
+    // took it.
     [[nodiscard]] HResult commit();
+    // Takes the record's lock now, before the caller stages its sources
+    // (a staging folder of its own that another editor's start or store
+    // would otherwise clear), and holds it until this swap goes: commit runs
+    // under it. 0; MMSF_E_SWAP_BUSY another commit or reserve of this record
+    // holds it (nothing staged may be touched), MMSF_E_SWAP_LOCK it cannot
+    // be taken. Each with its log line. 0 at once without a record.
+    [[nodiscard]] HResult reserve();
+    ~FileSwap();
+    FileSwap(const FileSwap&) = delete;
+    FileSwap& operator=(const FileSwap&) = delete;
 
     // What recover found.
     enum Recovered : std::uint32_t {
@@ -80,7 +116,8 @@ public:
         kUndone = 0x01,      // an unmarked record: the old files are back
         kFinished = 0x02,    // a record marked done: the old files are gone
         kIncomplete = 0x04,  // a step failed, or the record is unreadable: it stays for the next start
-        kLive = 0x08,        // its commit still runs (the record's lock is held): left alone
+        kLive = 0x08,        // its commit still runs (the record's lock is held): left alone, and
+                             // so are the record's temporaries while it has no record yet
     };
     // What recoverRecord found, and what stays of a record it could not
     // settle (kIncomplete): the folders its entries name (none when it
@@ -116,8 +153,13 @@ private:
     // Takes the parts back: moved sources go home, copies go.
     void unstage();
     [[nodiscard]] HResult writeJournal(bool done, const std::string& lines) const;
+    [[nodiscard]] HResult commitLocked();
+    // Takes the record's lock (when not held yet); logs why it cannot.
+    [[nodiscard]] HResult takeLock();
     std::vector<Entry> m_entries;
     std::string m_journal;
+    fsw_lock* m_lock = nullptr;
+    bool m_reserved = false;
 };
 
 }  // namespace MMSFUNC

@@ -1,6 +1,7 @@
 #include "mmsf_LibraryList.h"
 
 #include "fsw.h"
+#include "fsw_lock.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
@@ -11,6 +12,7 @@
 #include "mmsf_Filter.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_ProjectFolders.h"
+#include "mmsf_StartRecovery.h"
 
 #include <new>
 #include <string>
@@ -64,7 +66,20 @@ HResult LibraryList::initialize(const char* name, const FieldCollection* fields,
     return rescan();
 }
 
-// Temporary files of item saves (and copies) that never finished.
+namespace {
+
+// The record of a library store carrying the memory; its lock is held from
+// before the store stages anything until its staging folder is gone.
+std::string libraryListStoreRecord()
+{
+    return ProjectFolders::getDataDirectory(0) + "/" + ProjectFolders::kLibraryStoreRecordName;
+}
+
+}  // namespace
+
+// Temporary files of item saves (and copies) that never finished, and the
+// staging folder of a store carrying the memory that never finished: only
+// what no writer holds (another editor's save, copy or store may go on).
 void LibraryList::removeStaleSaves(const char* folder)
 {
     fsw_dir* dir = nullptr;
@@ -84,13 +99,19 @@ void LibraryList::removeStaleSaves(const char* folder)
         }
     }
     (void)fsw_closeDir(dir);
+    const bool storing = fsw_isFileLocked(FileSwap::lockPathOf(libraryListStoreRecord()).c_str());
     for (const std::string& entry : stale) {
         const std::string path = std::string(folder) + "/" + entry;
         int attributes = 0;
-        if (hlib_succeeded(fsw_getAttributes(&attributes, path.c_str())) && (attributes & FSW_ATTR_DIRECTORY) != 0) {
-            (void)fsw_removeDir(path.c_str(), true);
-        } else {
-            (void)fsw_deleteFile(path.c_str());
+        const bool isFolder =
+            hlib_succeeded(fsw_getAttributes(&attributes, path.c_str())) && (attributes & FSW_ATTR_DIRECTORY) != 0;
+        if (entry.compare(entry.size() - 7, 7, ".staged") == 0) {
+            // (nor one the start's set-aside could not move: it stays)
+            if (!storing && !isKeptInPlaceByStart(path)) {
+                (void)(isFolder ? fsw_removeDir(path.c_str(), true) : fsw_deleteFile(path.c_str()));
+            }
+        } else if (!isFolder) {
+            (void)fsw_removeLeftoverTemporary(path.c_str());
         }
     }
 }
@@ -223,6 +244,12 @@ std::unique_ptr<LibraryItem> LibraryList::storeCarryingMemory(const std::string&
             return nullptr;
         }
     }
+    // The store's lock is held from here on (until the swap goes): no other
+    // editor's store or start clears the staging folder while it is filled.
+    FileSwap swap(libraryListStoreRecord());
+    if (hlib_failed(swap.reserve())) {
+        return nullptr;
+    }
     // The item and the memory's backup are written below a hidden staging
     // folder of the bank first (removed at the next opening if a crash leaves it).
     const std::string folder = m_mirror.getPath();
@@ -254,7 +281,6 @@ std::unique_ptr<LibraryItem> LibraryList::storeCarryingMemory(const std::string&
         r = fsw_makeDirTree(ProjectFolders::getDataDirectory(1).c_str());
     }
     if (hlib_succeeded(r)) {
-        FileSwap swap(ProjectFolders::getDataDirectory(0) + "/" + ProjectFolders::kLibraryStoreRecordName);
         swap.put(folder + "/" + name, staging + "/" + name);
         swap.put(ProjectFolders::getDataDirectory(1) + "/" + ProjectFolders::kBackupFileName,
                  staging + "/" + ProjectFolders::kBackupFileName);

@@ -585,14 +585,14 @@ HResult ProjectFile::extractAll(const std::string& path, const FILECACHE::AbortF
     // the disk on its own). The record's text is written beside them first,
     // so that the same flush covers it; only then does it take its name.
     const std::string record = root + "/" + kLoadRecordName;
-    std::string stagedRecord;
+    StagedRecord stagedRecord;
     if (hlib_failed(mmsfStageRecord(record, loadRecordText(false, moves), &stagedRecord))) {
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
     }
-    if (hlib_failed(fsw_flushFileSystem(staging.c_str())) || hlib_failed(mmsfPlaceRecord(stagedRecord, record))) {
-        (void)fsw_deleteFile(stagedRecord.c_str());
+    if (hlib_failed(fsw_flushFileSystem(staging.c_str())) || hlib_failed(mmsfPlaceRecord(&stagedRecord, record))) {
+        stagedRecord.discard();
         obs->onError(0, path.c_str(), kProjAccess);
         removeProjectTree(staging);
         return kProjFail;
@@ -833,17 +833,22 @@ ProjectFile::LoadTakeUp ProjectFile::takeUpLoadRecord(const std::string& dataRoo
     return out;
 }
 
-std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder)
+std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder,
+                                            const std::vector<std::string>& keep)
 {
     std::uint32_t found = kRecoveredNothing;
     // Stale staging folders of loads that never finished: never while a
-    // load holds its lock (the folder may be its own).
+    // load holds its lock (the folder may be its own), nor one a set-aside
+    // could not move (it holds the user's files as they were).
     if (!fsw_isFileLocked(loadLockPath(dataRoot).c_str())) {
         for (const std::string& staging : projectStagingFolders(dataRoot)) {
-            removeProjectTree(staging);
+            if (std::find(keep.begin(), keep.end(), staging) == keep.end()) {
+                removeProjectTree(staging);
+            }
         }
     }
-    // Temporary files of saves that never finished.
+    // Temporary files of saves that never finished (a temporary whose writer
+    // still goes, another editor's save, stays).
     if (!projectFolder.empty()) {
         const QDir folder(QString::fromStdString(projectFolder));
         for (const QString& name : folder.entryList(QStringList() << ".*.tmp" << "*.saving",
@@ -852,13 +857,19 @@ std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const s
             if (QFileInfo(QString::fromStdString(path)).isDir()) {
                 removeProjectTree(path);
             } else {
-                (void)fsw_deleteFile(path.c_str());
+                (void)fsw_removeLeftoverTemporary(path.c_str());
+                if (projectPathExists(path)) {
+                    continue;
+                }
             }
             found |= kSaveDiscarded;
         }
+        // Copies into it that were cut short (a drop into the project
+        // folder), their writer gone.
+        (void)fsw_removeTemporaries((projectFolder + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), "");
     }
     // Temporary files of container saves and of file copies (the copies of
-    // a swap) in the data folders.
+    // a swap) in the data folders, whose writers are gone.
     const std::string root = dataRoot;
     for (const char* sub : {"/Current", "/CurrentList", "/SceneList/BankA", "/SceneList/BankB", "/Library/BankA",
                             "/Library/BankB"}) {
@@ -866,7 +877,7 @@ std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const s
         const QDir live(QString::fromStdString(folder));
         for (const QString& name :
              live.entryList(QStringList() << "*.saving" << ".fsw-copy-*", QDir::Files | QDir::Hidden)) {
-            (void)fsw_deleteFile((folder + "/" + name.toStdString()).c_str());
+            (void)fsw_removeLeftoverTemporary((folder + "/" + name.toStdString()).c_str());
         }
     }
     return found;

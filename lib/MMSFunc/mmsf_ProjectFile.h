@@ -208,10 +208,13 @@ public:
     static LoadTakeUp takeUpLoadRecord(const std::string& dataRoot);
     // Removes stale staging folders of loads in dataRoot (none while a load
     // holds its lock), the temporary files of unfinished saves in
-    // projectFolder (kSaveDiscarded when there were some) and those of
-    // container saves and file copies in the data folders. Only once no
-    // record that stays names those folders.
-    static std::uint32_t removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder);
+    // projectFolder (kSaveDiscarded when there were some) and of copies cut
+    // short there, and those of container saves and file copies in the data
+    // folders (only those whose writer is gone). Only once no record that
+    // stays names those folders; never what keep names (what a set-aside
+    // could not move).
+    static std::uint32_t removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder,
+                                          const std::vector<std::string>& keep = std::vector<std::string>());
     // The intent record of a load's folder swap, in the data folder. A load
     // holds the lock beside it (loadLockPath) from before its staging
     // folder is made until its record is gone.

@@ -44,6 +44,9 @@ public:
     // The intent record of a library store that carries the memory (beside
     // the data folders; recovered at the start with the others).
     static constexpr const char* kLibraryStoreRecordName = "LibraryStore.journal";
+    // The folder of a bank where such a store stages the item and the
+    // memory's backup before its record names them.
+    static constexpr const char* kLibraryStoreStagingName = ".memory.staged";
 
     // Held while a backup file of the data folders is written, rotated or
     // replaced (the device control's backups, and the operations that put

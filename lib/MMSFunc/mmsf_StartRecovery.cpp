@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <set>
 
 #include <sys/stat.h>
@@ -29,6 +31,9 @@ namespace MMSFUNC {
 namespace {
 
 std::atomic<std::uint32_t> g_msrFindings{0};
+// StartRecovery::keptInPlace of the last start of this process.
+std::mutex g_msrKeptLock;
+std::vector<std::string> g_msrKeptInPlace;
 
 QString msrText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
@@ -48,21 +53,104 @@ bool msrHeld(const std::string& folder, const QStringList& held)
 // The line that tells where a record that could not be settled was set
 // aside (a long folder gives up its beginning: the log keeps 255
 // characters).
-std::string msrSetAsideLine(const std::string& operation, const std::string& folder)
+std::string msrSetAsideLine(const FILECACHE::SetAsideOutcome& done)
 {
-    const std::string head = "[E] MMSFUNC::recoverAtStart - the " + operation +
-                             " that a crash cut short could not be finished or taken back: it is set aside, with "
-                             "every file it kept, in \"";
-    const std::size_t room = DBGC::DBGC_LOG_TEXT_MAX > head.size() + 5 ? DBGC::DBGC_LOG_TEXT_MAX - head.size() - 2 : 3;
-    return head + hlib_escapedShortened(folder.data(), folder.size(), room, 0) + "\"\n";
+    const std::string head = "[E] MMSFUNC::recoverAtStart - the " + done.operation +
+                             " that a crash cut short could not be finished or taken back: it is set aside" +
+                             (done.stays.empty() ? ", with every file it kept," : "") + " in \"";
+    const std::string tail = done.stays.empty()
+                                 ? std::string("\"\n")
+                                 : "\", but " + std::to_string(done.stays.size()) +
+                                       (done.stays.size() == 1 ? " file stays where it was\n"
+                                                               : " files stay where they were\n");
+    const std::size_t used = head.size() + tail.size();
+    const std::size_t room = DBGC::DBGC_LOG_TEXT_MAX > used + 3 ? DBGC::DBGC_LOG_TEXT_MAX - used : 3;
+    return head + hlib_escapedShortened(done.folder.data(), done.folder.size(), room, 0) + tail;
+}
+
+// The line that tells where a file of a set-aside change that could not be
+// moved stays.
+std::string msrStaysLine(const FILECACHE::SetAsideOutcome& done, const std::string& path)
+{
+    const std::string head = "[E] MMSFUNC::recoverAtStart - a file the " + done.operation +
+                             " kept could not be moved to its set-aside folder: it stays as \"";
+    const std::size_t room =
+        DBGC::DBGC_LOG_TEXT_MAX > head.size() + 5 ? DBGC::DBGC_LOG_TEXT_MAX - head.size() - 2 : 3;
+    return head + hlib_escapedShortened(path.data(), path.size(), room, 0) + "\"\n";
+}
+
+// Budgets of the Log screen's rows, in characters: the row holds about 65
+// of its font's letters, more of its digits, which the set-aside folder's
+// name is mostly made of. A path gives up its beginning, a name its middle.
+constexpr std::size_t kMsrRowRoom = 60;
+constexpr std::size_t kMsrRowFolderRoom = 52;
+constexpr std::size_t kMsrRowBankRoom = 20;
+constexpr std::size_t kMsrRowNameRoom = 30;
+
+// path below home (the folder that holds the recovery folder) by its path
+// there, else whole; escaped, in at most room bytes.
+std::string msrShownBelow(const std::string& home, const std::string& path, std::size_t room)
+{
+    const std::string head = home == "/" ? home : home + "/";
+    const std::string shown = path.compare(0, head.size(), head) == 0 ? path.substr(head.size()) : path;
+    return hlib_escapedShortened(shown.data(), shown.size(), room, 0);
+}
+
+// The Log screen's row of a set-aside: what (the operation, by the set-aside
+// folder's name, which begins with its time) and where (that folder below
+// the folder that holds the recovery folder).
+std::string msrSetAsideRow(const std::string& home, const FILECACHE::SetAsideOutcome& done)
+{
+    return "Set aside in " + msrShownBelow(home, done.folder, kMsrRowFolderRoom);
+}
+
+// The Log screen's row of a file that stays: its own name (an aside name
+// gives the original's) and the folder it stays in.
+std::string msrStaysRow(const std::string& home, const std::string& path)
+{
+    std::string name = fsw_leafOf(path);
+    std::string original;
+    if (FILECACHE::isAsideName(name, &original)) {
+        name = original;
+    }
+    const std::string folder = msrShownBelow(home, fsw_folderOf(path), kMsrRowBankRoom);
+    const std::string head = "Kept \"";
+    const std::string middle = "\" stays in ";
+    const std::size_t used = head.size() + middle.size() + folder.size();
+    const std::size_t room = std::min(kMsrRowNameRoom, kMsrRowRoom > used + 8 ? kMsrRowRoom - used : std::size_t{8});
+    return head + hlib_escapedShortened(name.data(), name.size(), room, room / 2) + middle + folder;
 }
 
 // Tells text (an error line) on the operation log, which the Log screen
-// shows, and on the debug output, whose terminal shows errors: the line as
-// H_LOG prints one, the location first.
-void msrTell(int sourceLine, const std::string& text)
+// shows (row: the line in the user's terms), and on the debug output, whose
+// terminal shows errors: the line as H_LOG prints one, the location first.
+void msrTell(int sourceLine, const std::string& text, const std::string& row)
 {
-    (void)hlib_logLineAt("mmsf_StartRecovery.cpp", sourceLine, DBGC::DBGC_RING_OPERATION, text.c_str(), nullptr);
+    (void)hlib_logLineAt("mmsf_StartRecovery.cpp", sourceLine, DBGC::DBGC_RING_OPERATION, text.c_str(), row.c_str());
+}
+
+// Tells what came of the set-asides of this start (once it is through, so
+// that a start that dies before tells nothing it did not finish: the plans
+// stay for the next start to tell), then lets the plans of those complete
+// go.
+void msrTellSetAsides(const std::string& recoveryFolder, const std::vector<FILECACHE::SetAsideOutcome>& done,
+                      StartRecovery* out)
+{
+    const std::string home = fsw_folderOf(recoveryFolder);
+    const auto tell = [out](int line, const std::string& text, const std::string& row) {
+        msrTell(line, text, row);
+        out->told << QString::fromUtf8(text.c_str(), static_cast<int>(text.size() - 1));
+        out->toldRows << QString::fromUtf8(row.c_str(), static_cast<int>(row.size()));
+    };
+    for (const FILECACHE::SetAsideOutcome& one : done) {
+        tell(__LINE__, msrSetAsideLine(one), msrSetAsideRow(home, one));
+        for (const std::string& path : one.stays) {
+            tell(__LINE__, msrStaysLine(one, path), msrStaysRow(home, path));
+        }
+    }
+    for (const FILECACHE::SetAsideOutcome& one : done) {
+        FILECACHE::closeSetAside(one);
+    }
 }
 
 // Takes up one bank swap record; adds what it settled to found, a record
@@ -135,17 +223,50 @@ std::vector<std::string> msrKeepingFolders(const StartFolders& folders)
     return all;
 }
 
-// Sets aside the records that could not be settled (where a recovery
-// folder is given); those that stay are added to out.
-void msrSetAside(const StartFolders& folders, std::vector<FILECACHE::UnsettledRecord>* unsettled,
-                 StartRecovery* out)
+// What a record that cannot be read may have left in folder besides aside
+// names: the copies of bank swaps not yet in place (".part") and a library
+// store's staging folder.
+void msrAddSwapLeftovers(const std::string& folder, std::set<std::string>* claimed, FILECACHE::UnsettledRecord* u)
 {
+    const QDir dir(msrText(folder));
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*") + QLatin1String(FileSwap::kPartSuffix)}, QDir::Files | QDir::Hidden)) {
+        const std::string path = folder + "/" + QFile::encodeName(name).toStdString();
+        if (claimed->insert(path).second) {
+            u->unplaced.push_back(path);
+        }
+    }
+    const std::string staging = folder + "/" + ProjectFolders::kLibraryStoreStagingName;
+    struct stat st {};
+    if (::lstat(staging.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && claimed->insert(staging).second) {
+        u->folders.push_back(staging);
+    }
+}
+
+// Sets aside the records that could not be settled (where a recovery
+// folder is given): each one's outcome into done; those that stay are
+// added to out.
+void msrSetAside(const StartFolders& folders, std::vector<FILECACHE::UnsettledRecord>* unsettled,
+                 std::vector<FILECACHE::SetAsideOutcome>* done, StartRecovery* out)
+{
+    // What the records that read name is theirs, and what an earlier
+    // set-aside could not move is that one's: a record that cannot be read
+    // takes only the rest.
     std::set<std::string> claimed;
+    for (const FILECACHE::UnsettledRecord& u : *unsettled) {
+        for (const std::vector<std::string>* named : {&u.kept, &u.unplaced, &u.folders}) {
+            claimed.insert(named->begin(), named->end());
+        }
+    }
+    for (const FILECACHE::SetAsideOutcome& earlier : *done) {
+        claimed.insert(earlier.stays.begin(), earlier.stays.end());
+    }
     for (FILECACHE::UnsettledRecord& u : *unsettled) {
         if (!folders.recoveryFolder.empty()) {
             if (u.unreadable) {
                 // It may have kept any aside name: every one outside the
-                // folders of runs that go (or wait) goes with it.
+                // folders of runs that go (or wait) goes with it, and so do
+                // the copies and the staging of a bank swap.
                 for (const std::string& folder : msrKeepingFolders(folders)) {
                     if (msrHeld(folder, out->held)) {
                         continue;
@@ -155,14 +276,26 @@ void msrSetAside(const StartFolders& folders, std::vector<FILECACHE::UnsettledRe
                             u.kept.push_back(kept);
                         }
                     }
+                    msrAddSwapLeftovers(folder, &claimed, &u);
+                }
+                // Where it worked, when its record names it: the aside names
+                // below (or, that folder away, a word in the note).
+                struct stat st {};
+                if (!u.root.empty() && u.root != folders.dataRoot && !msrHeld(u.root, out->held)) {
+                    if (::lstat(u.root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                        for (const std::string& kept : FILECACHE::asideNamesBelow(u.root)) {
+                            if (claimed.insert(kept).second) {
+                                u.kept.push_back(kept);
+                            }
+                        }
+                    } else if (::stat(u.root.c_str(), &st) != 0) {
+                        u.notLookedIn.push_back(u.root);
+                    }
                 }
             }
-            std::string where;
-            if (FILECACHE::setRecordAside(folders.recoveryFolder, u, &where)) {
-                const std::string line = msrSetAsideLine(u.operation, where);
-                msrTell(__LINE__, line);
-                out->setAside << msrText(where);
-                out->told << QString::fromUtf8(line.c_str(), static_cast<int>(line.size() - 1));
+            FILECACHE::SetAsideOutcome outcome;
+            if (FILECACHE::setRecordAside(folders.recoveryFolder, u, &outcome)) {
+                done->push_back(outcome);
                 continue;
             }
         }
@@ -180,7 +313,7 @@ void msrSetAside(const StartFolders& folders, std::vector<FILECACHE::UnsettledRe
 
 }  // namespace
 
-bool clearCrashLeftovers(const std::string& folder, bool keptFiles)
+bool clearCrashLeftovers(const std::string& folder, bool keptFiles, const QStringList& keep)
 {
     struct stat st {};
     if (folder.empty() || ::lstat(folder.c_str(), &st) != 0) {
@@ -205,6 +338,9 @@ bool clearCrashLeftovers(const std::string& folder, bool keptFiles)
             continue;
         }
         const std::string path = folder + "/" + QFile::encodeName(name).toStdString();
+        if (keep.contains(msrText(path))) {
+            continue;  // (a set-aside's, to be moved by a later start)
+        }
         switch (FILECACHE::resolveAsideLeftover(path)) {
         case FILECACHE::AsideLeftover::NotOne:
         case FILECACHE::AsideLeftover::Removed:
@@ -227,16 +363,11 @@ StartRecovery recoverAtStart(const StartFolders& folders)
     StartRecovery out;
     const std::string& root = folders.dataRoot;
     std::vector<FILECACHE::UnsettledRecord> unsettled;
-    // 0. Set-asides a crash cut short.
+    // 0. Set-asides a crash cut short, or whose files could not all be
+    // moved, or whose start died before it told.
+    std::vector<FILECACHE::SetAsideOutcome> setAsides;
     if (!folders.recoveryFolder.empty()) {
-        std::vector<std::string> done;
-        FILECACHE::finishPendingSetAsides(folders.recoveryFolder, &done);
-        for (const std::string& where : done) {
-            const std::string line = msrSetAsideLine("change", where);
-            msrTell(__LINE__, line);
-            out.setAside << msrText(where);
-            out.told << QString::fromUtf8(line.c_str(), static_cast<int>(line.size() - 1));
-        }
+        FILECACHE::finishPendingSetAsides(folders.recoveryFolder, &setAsides);
     }
     // 1. Bank swaps.
     if (!root.empty()) {
@@ -313,7 +444,17 @@ StartRecovery recoverAtStart(const StartFolders& folders)
         out.whole = false;
     }
     // 3b. What could not be settled is set aside (or stays).
-    msrSetAside(folders, &unsettled, &out);
+    msrSetAside(folders, &unsettled, &setAsides, &out);
+    for (const FILECACHE::SetAsideOutcome& done : setAsides) {
+        out.setAside << msrText(done.folder);
+        for (const std::string& path : done.stays) {
+            out.keptInPlace << msrText(path);
+        }
+    }
+    std::vector<std::string> keptInPlace;
+    for (const QString& path : out.keptInPlace) {
+        keptInPlace.push_back(QFile::encodeName(path).toStdString());
+    }
     const bool loadStays = !root.empty() && out.failed.contains(msrText(root + "/" + ProjectFile::kLoadRecordName));
     if (!folders.recordFolder.empty()) {
         // 4. Locks of runs whose records went.
@@ -325,7 +466,7 @@ StartRecovery recoverAtStart(const StartFolders& folders)
     }
     // 5. Stale files, unless a record that stays may hold the data folders.
     if (!root.empty() && !loadStays && !msrHeld(root, out.held)) {
-        out.found |= ProjectFile::removeStaleFiles(root, folders.projectFolder);
+        out.found |= ProjectFile::removeStaleFiles(root, folders.projectFolder, keptInPlace);
     }
     // 6. The sweep of the editor's own folders.
     for (const std::string& folder : folders.editorFolders) {
@@ -333,11 +474,25 @@ StartRecovery recoverAtStart(const StartFolders& folders)
             H_LOG("[W] MMSFUNC::recoverAtStart - [%s] is left to a record that stays\n", folder.c_str());
             continue;
         }
-        (void)clearCrashLeftovers(folder, !out.unreadable);
+        (void)clearCrashLeftovers(folder, !out.unreadable, out.keptInPlace);
     }
     out.held.removeDuplicates();
+    {
+        const std::lock_guard<std::mutex> guard(g_msrKeptLock);
+        g_msrKeptInPlace = keptInPlace;
+    }
+    // Last: what was set aside is told, and the plans of those complete go
+    // (nothing of the start comes after, so a start that dies before tells
+    // at the next).
+    msrTellSetAsides(folders.recoveryFolder, setAsides, &out);
     g_msrFindings.store(out.found);
     return out;
+}
+
+bool isKeptInPlaceByStart(const std::string& path)
+{
+    const std::lock_guard<std::mutex> guard(g_msrKeptLock);
+    return std::find(g_msrKeptInPlace.begin(), g_msrKeptInPlace.end(), path) != g_msrKeptInPlace.end();
 }
 
 std::uint32_t takeStartRecoveryFindings() { return g_msrFindings.exchange(0); }

@@ -36,18 +36,25 @@
 //
 // A record whose run still goes (its lock is held: another process) is left
 // alone. A record that cannot be settled (after steps 1 to 3: a step that
-// fails every time, a kept file gone, a file of the change edited since, a
-// record that cannot be read) is set aside into the recovery folder with
-// every file it kept (FILECACHE::setRecordAside: nothing is deleted), so
-// that the operation works again at once; one line names that folder, on
-// the terminal and in the operation log (the Log screen). A record that
-// cannot be read may have kept any file: every aside name in the editor's
-// folders, the data folders and the project folder (outside folders a run
-// that goes holds) goes along with it. Where no recovery folder is given,
-// or the set-aside fails, the record stays as it is. What stays is
-// reported for the start's messages; what was settled, in
-// ProjectFile::Recovered bits, also for the device control's warning
-// (takeStartRecoveryFindings).
+// fails every time, a kept file gone or not proven replaced, a file of the
+// change edited since, a record that cannot be read) is set aside into the
+// recovery folder with every file it kept (FILECACHE::setRecordAside:
+// nothing is deleted), so that the operation works again at once. A record
+// that cannot be read may have kept any file: every aside name in the
+// editor's folders, the data folders and the project folder (outside
+// folders a run that goes holds), the copies of bank swaps (".part") and a
+// library store's staging folder there, and the aside names below the
+// folder such a record names as where it worked (when that line reads) go
+// along with it. A file the set-aside cannot move stays where it was, held
+// from every sweep (keptInPlace), and every start tries again. Each
+// set-aside is told once its start is through (one line naming its
+// folder, and one for each file that stays, naming where), on the terminal
+// and in the operation log (the Log screen, with a row of its own); a
+// start that dies before it tells leaves the plan, and the next start
+// tells. Where no recovery folder is given, or the set-aside fails, the
+// record stays as it is. What stays is reported for the start's messages;
+// what was settled, in ProjectFile::Recovered bits, also for the device
+// control's warning (takeStartRecoveryFindings).
 namespace MMSFUNC {
 
 struct StartFolders {
@@ -88,11 +95,19 @@ struct StartRecovery {
     // A record that stays cannot be read: no kept file was touched.
     bool unreadable = false;
     // The folders records that could not be settled were set aside in
-    // (with their kept files), and the line that told each (as the
-    // terminal showed it; the start writes it to the operation log once
-    // the Log screen's log runs).
+    // (with their kept files), and the lines that told each (as the
+    // terminal showed them; the start writes them to the operation log once
+    // the Log screen's log runs), with the row the Log screen shows for
+    // each (the same count and order: what was set aside and where, whole
+    // in the row's width; the line itself is the terminal's and the
+    // export's).
     QStringList setAside;
     QStringList told;
+    QStringList toldRows;
+    // Files and folders of set-aside changes that could not be moved into
+    // their set-aside folder: they stay where they were, no sweep takes
+    // them, and every start tries to move them again.
+    QStringList keptInPlace;
 };
 
 // The start's recovery (see above). Logs what it did.
@@ -105,11 +120,17 @@ std::uint32_t takeStartRecoveryFindings();
 
 // Clears what a crash left in folder, one of the editor's own folders (a
 // bank or library folder of its data root), never a user's: the temporary
-// files of copies cut short (fsw_copyFile's ".fsw-copy-*") and, with
-// keptFiles, the files kept aside under aside names
-// (FILECACHE::resolveAsideLeftover). True when nothing is left (also when
-// the folder is missing); false (logged) otherwise. Part of the start's
-// recovery (step 6); not for a folder a record that stays may hold.
-bool clearCrashLeftovers(const std::string& folder, bool keptFiles = true);
+// files of copies cut short (fsw_copyFile's ".fsw-copy-*", whose writer is
+// gone) and, with keptFiles, the files kept aside under aside names
+// (FILECACHE::resolveAsideLeftover) but those in keep (paths a set-aside
+// could not move, which stay as they are). True when nothing is left
+// (also when the folder is missing); false (logged) otherwise. Part of the
+// start's recovery (step 6); not for a folder a record that stays may hold.
+bool clearCrashLeftovers(const std::string& folder, bool keptFiles = true, const QStringList& keep = QStringList());
+
+// Whether the last recoverAtStart of this process holds path (a file or
+// folder a set-aside could not move, StartRecovery::keptInPlace): no sweep
+// of the editor's (a list's opening) may take it. Any thread.
+bool isKeptInPlaceByStart(const std::string& path);
 
 }  // namespace MMSFUNC

@@ -140,7 +140,19 @@ struct fsw_dateTime
 // destination is replaced, never written through. Where the file system
 // keeps no modes (see "Modes of saved files") the copy keeps the mode it
 // was made with.
+// The copy is durable when this answers FSW_OK: its data is flushed before
+// its rename (a step FSW_STEP_FLUSH on the temporary's name, after the
+// copy's own FSW_STEP_COPY) and the destination's folder after it (a step
+// FSW_STEP_FLUSH on the folder; its failure is not answered: the copy
+// stands in place whatever it says). The temporary is renamed while its
+// writer still holds it open (see "Temporaries and their writers" below),
+// so a sweep of leftovers never takes a copy that is being put in place.
 [[nodiscard]] HResult fsw_copyFile(const char* source, const char* destination);
+// The same copy without its two flushes: for a copy that only stages a file
+// beside its target (a ".part") which the caller flushes (fsw_flushFile)
+// before it renames it into place, flushing the folder once for all its
+// files. Never for a copy that is itself the file's place.
+[[nodiscard]] HResult fsw_copyFileUnflushed(const char* source, const char* destination);
 // The first part of the name of fsw_copyFile's temporary file (its folder,
 // this stem, then FSW_TEMPORARY_RANDOM_LENGTH characters): what a copy that
 // a crash cut short leaves beside its destination, for
@@ -148,8 +160,11 @@ struct fsw_dateTime
 constexpr const char* FSW_COPY_TEMPORARY_STEM = ".fsw-copy-";
 // Moves or renames a file or directory, replacing an existing destination
 // file. Access denied on an ordinary destination file answers FSW_E_BUSY.
-// Across file systems a file is copied and its source deleted; a directory
-// is not moved (FSW_E_NOT_SAME_DEVICE).
+// Across file systems a file is copied (fsw_copyFile: durable before the
+// source goes) and its source deleted, that deletion's folder flushed; a
+// directory is not moved (FSW_E_NOT_SAME_DEVICE). On one file system the
+// rename is not flushed here: the caller flushes the folders whose entries
+// it relies on.
 [[nodiscard]] HResult fsw_move(const char* source, const char* destination);
 // Moves or renames a file or directory only when nothing exists under the
 // destination name: FSW_E_EXISTS (nothing moved) otherwise, also for a file
@@ -308,6 +323,11 @@ constexpr unsigned FSW_TEMPORARY_DIR_MODE = 0700;
 // when there was none or the folder does not exist; else the first failure
 // (the others are still tried).
 [[nodiscard]] HResult fsw_removeTemporaries(const char* stem, const char* suffix);
+// The same for the one entry at path, a temporary a sweep found by a name
+// of its own (a file or a link; a folder is left): removed only when its
+// writer is gone. FSW_OK also when it was left or nothing stands there;
+// else the failure of its deletion.
+[[nodiscard]] HResult fsw_removeLeftoverTemporary(const char* path);
 
 // --- Modes of saved files ------------------------------------------------------
 //

@@ -901,7 +901,23 @@ HResult fsw_getFileSize(std::uint32_t* size, const char* path)
   return FSW_OK;
 }
 
-static HResult fswCopyFileStep(const char* source, const char* destination)
+namespace {
+
+// How fsw_copyFile puts its copy in place.
+enum class FswCopyFlush { DataAndFolder, None };
+
+// The copy's data, flushed through a step of its own (a FLUSH step on the
+// copy's temporary name, so that a fault plan sees that the data reached
+// the disk before the rename that follows).
+HResult fswFlushCopyData(int fd, const std::string& temp)
+{
+  const HResult r = fswFaultStep(FSW_STEP_FLUSH, temp.c_str());
+  if (hlib_failed(r))
+    return r;
+  return ::fsync(fd) == 0 ? FSW_OK : fswLastError();
+}
+
+HResult fswCopyFileStep(const char* source, const char* destination, FswCopyFlush flush)
 {
   HResult r = fswCheckPathPair(source, destination);
   if (hlib_failed(r))
@@ -926,7 +942,8 @@ static HResult fswCopyFileStep(const char* source, const char* destination)
 
   // The copy goes to a temporary file in the destination's folder and is
   // renamed over the destination once complete (the whole copy is one
-  // fault-injection step, counted above).
+  // fault-injection step, counted above; its flushes are steps of their
+  // own).
   std::string stem;
   std::string temp;
   try {
@@ -973,19 +990,40 @@ static HResult fswCopyFileStep(const char* source, const char* destination)
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     (void)::futimens(out, times);
   }
-  if (::close(out) != 0 && hlib_succeeded(r))
-    r = fswLastError();
+  // The data is on the disk before the copy takes the destination's name:
+  // a power cut after the rename finds the whole copy there, never a file
+  // whose name came through while its data did not.
+  if (hlib_succeeded(r) && flush == FswCopyFlush::DataAndFolder)
+    r = fswFlushCopyData(out, temp);
+  // Renamed while still open: the writer's lock keeps a sweep of leftovers
+  // (fsw_removeTemporaries, of this process or another) off the copy until
+  // it stands at its destination.
   if (hlib_succeeded(r) && ::rename(temp.c_str(), destination) != 0)
     r = fswLastError();
   if (hlib_failed(r))
     ::unlink(temp.c_str());
+  if (::close(out) != 0 && hlib_succeeded(r) && flush == FswCopyFlush::None) {
+    // (unflushed: the close may be the first to hear of a write that failed;
+    // the name is the destination's now)
+    r = fswLastError();
+  }
+  if (hlib_succeeded(r) && flush == FswCopyFlush::DataAndFolder)
+    (void)fsw_flushDirOf(destination);  // (its failure changes nothing of what stands there)
   return r;
 }
+
+}  // namespace
 
 HResult fsw_copyFile(const char* source, const char* destination)
 {
   const FswStep step("fsw_copyFile");
-  return step.done(fswCopyFileStep(source, destination), destination, source);
+  return step.done(fswCopyFileStep(source, destination, FswCopyFlush::DataAndFolder), destination, source);
+}
+
+HResult fsw_copyFileUnflushed(const char* source, const char* destination)
+{
+  const FswStep step("fsw_copyFileUnflushed");
+  return step.done(fswCopyFileStep(source, destination, FswCopyFlush::None), destination, source);
 }
 
 namespace {
@@ -1041,9 +1079,16 @@ HResult fswMoveStep(const char* source, const char* destination, const struct st
   if (hlib_succeeded(r))
     r = fswPlainRename(source, destination);
   if (r == FSW_E_NOT_SAME_DEVICE && S_ISREG(from.st_mode)) {
-    // Across file systems a file is copied, then the source deleted.
+    // Across file systems a file is copied (its data and its new name on
+    // the disk before anything else happens), then the source deleted and
+    // that deletion flushed: a power cut at any moment leaves the file
+    // whole at one name or at both, never at neither.
     r = fsw_copyFile(source, destination);
-    return hlib_failed(r) ? r : fsw_deleteFile(source);
+    if (hlib_succeeded(r))
+      r = fsw_deleteFile(source);
+    if (hlib_succeeded(r))
+      (void)fsw_flushDirOf(source);
+    return r;
   }
   if (r == FSW_E_ACCESS_DENIED) {
     int attributes = 0;
@@ -1391,6 +1436,25 @@ bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suf
   return true;
 }
 
+// Removes the temporary at path (a file or a link, never a folder) when its
+// writer is gone, while its lock is held here (see "Temporaries and their
+// writers"); one whose writer lives, or nothing there, is left: FSW_OK.
+static HResult fswRemoveIfWriterGone(const char* path)
+{
+  struct stat st;
+  if (::lstat(path, &st) != 0 || S_ISDIR(st.st_mode))
+    return FSW_OK;
+  int held = -1;
+  if (fswTemporaryWriter(path, &held) != FswTemporaryWriter::Gone)
+    return FSW_OK;
+  // Temporaries are the program's own: one that took a read-only file's
+  // mode before a crash cut its copy short goes as well.
+  const HResult r = fsw_deleteName(path);
+  if (held >= 0)
+    ::close(held);
+  return r == FSW_E_NOT_FOUND ? FSW_OK : r;
+}
+
 static HResult fswRemoveTemporariesStep(const char* stem, const char* suffix)
 {
   if (!stem || !suffix)
@@ -1429,20 +1493,10 @@ static HResult fswRemoveTemporariesStep(const char* stem, const char* suffix)
   HResult first = FSW_OK;
   std::string path;
   for (const std::string& name : found) {
-    struct stat st;
-    if (!fswJoin(&path, folder.c_str(), name.c_str()) || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (!fswJoin(&path, folder.c_str(), name.c_str()))
       continue;
-    // Only a temporary whose writer is gone, removed while its lock is held
-    // here (see "Temporaries and their writers").
-    int held = -1;
-    if (fswTemporaryWriter(path.c_str(), &held) != FswTemporaryWriter::Gone)
-      continue;
-    // Temporaries are the program's own: one that took a read-only file's
-    // mode before a crash cut its copy short goes as well.
-    r = fsw_deleteName(path.c_str());
-    if (held >= 0)
-      ::close(held);
-    if (hlib_failed(r) && r != FSW_E_NOT_FOUND && first == FSW_OK)
+    r = fswRemoveIfWriterGone(path.c_str());
+    if (hlib_failed(r) && first == FSW_OK)
       first = r;
   }
   return first;
@@ -1452,6 +1506,18 @@ HResult fsw_removeTemporaries(const char* stem, const char* suffix)
 {
   const FswStep step("fsw_removeTemporaries");
   return step.done(fswRemoveTemporariesStep(stem, suffix), stem);
+}
+
+static HResult fswRemoveLeftoverTemporaryStep(const char* path)
+{
+  const HResult r = fsw_checkPath(path);
+  return hlib_failed(r) ? r : fswRemoveIfWriterGone(path);
+}
+
+HResult fsw_removeLeftoverTemporary(const char* path)
+{
+  const FswStep step("fsw_removeLeftoverTemporary");
+  return step.done(fswRemoveLeftoverTemporaryStep(path), path);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,11 +14,13 @@
 
 #include "editor_scene_support.h"
 
+#include "Setting/Widget_LogListCell.h"
 #include "ZorvanLibraryListFacade.h"
 #include "dbgc_DataLogger.h"
 #include "fcache_AsideJournal.h"
 #include "fcache_ContentId.h"
 #include "fcache_UnpackRecord.h"
+#include "fsw_faultinject.h"
 #include "fsw_lock.h"
 #include "mmsf_ExtractionRecord.h"
 #include "mmsf_ProjectFile.h"
@@ -34,6 +36,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,9 +158,9 @@ std::vector<std::string> esrTerminalLines(const std::string& text, const std::st
 // user's item aside into "Recovery/<time> library store" of the data root,
 // says so in a message, in one line on the terminal and, once the editor
 // runs, on the Log screen; a library store in the running editor then
-// works. Before, every start said only that something stays, the terminal
-// showed nothing (the debug output was off until the debug console ran),
-// and every later library store failed.
+// works. The line must reach the terminal although the debug console (and
+// with it the debug output) starts only later, and the record must leave
+// its place, or every later library store is refused.
 TEST(EditorStartRecovery, AChangeTheStartCannotSettleIsSetAsideToldAndTheStoreWorksAgain)
 {
     EditorScene::SceneHome home;
@@ -232,11 +235,109 @@ TEST(EditorStartRecovery, AChangeTheStartCannotSettleIsSetAsideToldAndTheStoreWo
     EXPECT_FALSE(QFileInfo::exists(record));
 }
 
+// The Log screen's rows of what the start set aside, on every model: two
+// changes it could not settle (a library store whose new item the user
+// edited since, with its kept item that the set-aside cannot move; a
+// project extraction whose record cannot be read) give three lines - each
+// set-aside, and where the kept item stays. Each row, as the Log screen's
+// own cell shows it at its real width, is whole (not cut with ".."), says
+// what was set aside and where; the record keeps the whole line for the
+// terminal and the export, and the message names where the item stays.
+TEST(EditorStartRecovery, TheSetAsideRowsAreWholeOnTheLogScreenOfEveryModel)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    for (const std::int32_t model : {1, 2, 3, 4}) {
+        SCOPED_TRACE(model);
+        EditorScene::SceneHome home;
+        ZORVAN::EditorRunOptions options = home.modelOptions(model);
+        const QString data = options.dataRoot;
+        const QString bank = QDir(data).filePath(QStringLiteral("Library/BankA"));
+        const QString item = QDir(bank).filePath(QStringLiteral("A Library Item At Length.qzp"));
+        const QString kept = QDir(bank).filePath(QFile::decodeName(
+            QByteArray::fromStdString(FILECACHE::makeAsideName("A Library Item At Length.qzp"))));
+        const QString record =
+            QDir(data).filePath(QString::fromLatin1(MMSFUNC::ProjectFolders::kLibraryStoreRecordName));
+        ASSERT_TRUE(esrWrite(item, "the project's item"));
+        FILECACHE::ContentId content;
+        ASSERT_TRUE(FILECACHE::contentIdOf(QFile::encodeName(item).toStdString(), &content));
+        ASSERT_TRUE(esrWrite(item, "edited since"));
+        ASSERT_TRUE(esrWrite(kept, "the user's item"));
+        ASSERT_TRUE(esrWrite(record, QByteArray::fromStdString("SWAP 2\nfile " + esrField(item + ".part") + " " +
+                                                              esrField(item) + " 0 0 1 0 0 - " + esrField(kept) +
+                                                              " " + content.toText() + "\nend\n")));
+        const QString records = QDir(data).filePath(QStringLiteral(".extractions"));
+        ASSERT_TRUE(QDir().mkpath(records));
+        ASSERT_EQ(::chmod(QFile::encodeName(records).constData(), 0700), 0);
+        ASSERT_TRUE(esrWrite(QDir(records).filePath(QStringLiteral("AbCdEfGhIjKl.extract")),
+                             "zorvan-project-extraction 4\nnonsense\n"));
+        QStringList messages;
+        ZORVAN::ZorvanEditorSeams::instance().message = [&messages](QWidget*, const QString&, const QString& text) {
+            messages << text;
+        };
+        struct Row {
+            std::string line;
+            std::string row;
+            std::string shown;
+        };
+        std::vector<Row> rows;
+        options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                              ZORVAN::ZorvanClientSystemThread& system) {
+            EditorScene::offline(0);
+            DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+            for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
+                DBGC::LogRecord logged;
+                // (this start's: they name its data folder)
+                if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, logged) == 0 &&
+                    logged.text.find("MMSFUNC::recoverAtStart") != std::string::npos &&
+                    logged.text.find(QFile::encodeName(data).toStdString()) != std::string::npos) {
+                    const ZORVAN::LogItemCache item = ZORVAN::logRowFromRecord(logged, static_cast<std::int32_t>(i));
+                    const ZORVAN::Widget_LogListCell cell(nullptr, 0, &item);
+                    rows.push_back({logged.text, cell.messageText().toStdString(),
+                                    cell.shownMessage().toStdString()});
+                }
+            }
+            EditorScene::whenStarted(gui, system, [&](bool) { EditorScene::closeAndQuit(gui); });
+        };
+        {
+            // The kept item cannot be moved: its rename is refused.
+            fsw_faultPlan plan;
+            fsw_failEveryStepUnder(&plan, QFile::encodeName(kept).toStdString(), FSW_STEP_RENAME, FSW_E_ACCESS_DENIED);
+            FswFaultScope scope(&plan);
+            (void)EditorScene::runAs("editor_start_recovery", options);
+        }
+        const QStringList folders =
+            QDir(QDir(data).filePath(QStringLiteral("Recovery"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(folders.size(), 2);
+        ASSERT_EQ(rows.size(), 3u);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.line);
+            EXPECT_EQ(r.line.rfind("[E] MMSFUNC::recoverAtStart - ", 0), 0u);
+            EXPECT_EQ(r.shown, r.row) << "cut on the Log screen";
+            EXPECT_NE(r.row, r.line);
+        }
+        std::vector<std::string> shown;
+        for (const Row& r : rows) {
+            shown.push_back(r.shown);
+        }
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, (std::vector<std::string>{
+                             "Kept \"A Library Item At Length.qzp\" stays in Library/BankA",
+                             "Set aside in Recovery/" + folders[0].toStdString(),
+                             "Set aside in Recovery/" + folders[1].toStdString()}));
+        EXPECT_EQ(esrRead(kept), QByteArray("the user's item"));
+        // The message names where the kept item stays.
+        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(kept))) << messages.first().toStdString();
+    }
+}
+
 // An archive unpack cut after it put the archive's file over the user's,
 // its record's end then filled with zero bytes by a power loss: the
 // editor's start reads the record and takes the unpack back before the
-// start dialog, without a message. It refused the record whole at every
-// start, told "could not be finished", and left the kept file.
+// start dialog, without a message: the zero bytes are the unfinished tail
+// of the last write, not damage, so the lines before it are the record.
 TEST(EditorStartRecovery, AnUnpackRecordWhoseEndAPowerLossZeroedIsTakenBack)
 {
     EditorScene::SceneHome home;
@@ -286,8 +387,9 @@ TEST(EditorStartRecovery, AnUnpackRecordWhoseEndAPowerLossZeroedIsTakenBack)
 // editor ran without the instance lock) has put its record down and moved
 // a live scene into its staging folder: this editor's start leaves the
 // record, the staging folder and the banks as they are. Once the other
-// editor is gone, the next start undoes the load. The start undid the live
-// load and deleted its staging folder under it.
+// editor is gone, the next start undoes the load. Its lock is what tells
+// the two apart: undoing a live load would pull its staged files from
+// under it.
 TEST(EditorStartRecovery, AProjectLoadOfAnotherEditorThatStillRunsIsLeftToIt)
 {
     EditorScene::SceneHome home;

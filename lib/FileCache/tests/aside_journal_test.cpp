@@ -567,6 +567,55 @@ TEST_F(AsideJournalTest, ARollBackTouchesOnlyWhatTheChangePutThere)
     }
 }
 
+// A complete change finished from its record: its kept version goes only
+// where what stands at the target is proven the new file the change put
+// there (its recorded content), or holds the kept bytes themselves. A file
+// a power cut emptied or tore, or one edited since, proves nothing: the
+// kept version stays (the record's caller sets both aside), and the finish
+// answers that it is not whole.
+TEST_F(AsideJournalTest, AFinishDeletesAKeptVersionOnlyWhenItsSuccessorIsProven)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string& target)> since;  // what happens to the new file
+        bool kept;  // the kept version stays
+    } cases[] = {
+        {"the change's new file", [](const std::string&) {}, false},
+        {"emptied by a power cut", [](const std::string& target) { ajWrite(target, ""); }, true},
+        {"torn by a power cut", [](const std::string& target) { ajWrite(target, std::string(12, '\0')); }, true},
+        {"edited since", [](const std::string& target) { ajWrite(target, "edited since"); }, true},
+        {"the kept bytes again", [](const std::string& target) { ajWrite(target, "old"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        const std::string target = folder + "/replaced.qzs";
+        std::string record;
+        std::string kept;
+        {
+            AsideJournal journal;
+            ASSERT_EQ(journal.addFile(target, staging + "/replaced.qzs"), 0u);
+            journal.appendText(&record);
+            kept = journal.files().front().kept;
+            ASSERT_TRUE(journal.run(options()));
+            journal.forget();  // (a crash once the record was marked complete)
+        }
+        ASSERT_EQ(ajRead(kept), "old");
+        (void)::chmod(target.c_str(), 0644);
+        c.since(target);
+        const std::string stands = ajRead(target);
+        AsideJournal read;
+        record.pop_back();
+        ASSERT_EQ(read.readLine(record), AsideJournal::Line::Taken);
+        EXPECT_EQ(read.rollForward(AsideJournal::Recovery()), !c.kept);
+        EXPECT_EQ(::access(kept.c_str(), F_OK) == 0, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(ajRead(kept), "old");
+        }
+        EXPECT_EQ(ajRead(target), stands);
+    }
+}
+
 // An aside name no record names: it goes beside a regular file under its
 // original name, comes back where that name is free, and stays otherwise;
 // names of another form, links and folders are none.

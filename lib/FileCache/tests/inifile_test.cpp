@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "zv_two_processes.h"
+
+#include <string>
+
 using namespace FILECACHE;
 using namespace fcache_test;
 
@@ -238,4 +242,38 @@ TEST_F(IniTest, SaveIntoAFileHeldOpenLoadsBackEqual) {
     ASSERT_EQ(back.init(folder.c_str(), 1, "s.ini"), 0u);
     ASSERT_EQ(back.load(), 0u);
     EXPECT_EQ(back.getEntries(), shorter.getEntries());
+}
+
+// Two processes that save one settings file over and over (two editors of
+// one user, say) never sweep away each other's temporary between its close
+// and its rename: every save of both succeeds, and the file ends whole, as
+// one of them wrote it, with nothing left beside it.
+TEST_F(IniTest, TwoProcessesSavingOneFileNeverFail) {
+    constexpr int kSaves = 200;
+    {
+        IniFile first;
+        ASSERT_EQ(first.init(folder.c_str(), 1, "s.ini"), 0u);
+    }
+    const ZvTwoProcesses failed = zvRunInTwoProcesses([this](bool child) {
+        IniFile ini;
+        if (ini.init(folder.c_str(), 1, "s.ini") != 0u) {
+            return kSaves;
+        }
+        int failures = 0;
+        for (int i = 0; i < kSaves; ++i) {
+            if (ini.setValue("Editor", "Who", child ? "child" : "parent") != 0u ||
+                ini.setValue("Editor", "Pad", std::string(4000, 'x').c_str()) != 0u || ini.save(false) != 0u) {
+                ++failures;
+            }
+        }
+        return failures;
+    });
+    EXPECT_EQ(failed.child, 0) << "failed saves of the other process";
+    EXPECT_EQ(failed.parent, 0) << "failed saves of this process";
+    const std::string text = readText(file());
+    EXPECT_TRUE(text == "[Editor]\nPad = " + std::string(4000, 'x') + "\nWho = child\n" ||
+                text == "[Editor]\nPad = " + std::string(4000, 'x') + "\nWho = parent\n")
+        << text.substr(0, 40);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("s.ini")});
 }

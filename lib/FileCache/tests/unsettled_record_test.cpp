@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -118,13 +119,20 @@ TEST_F(UnsettledRecordTest, EverythingMovesIntoOneFolderAlsoFromAnotherFileSyste
         fsw_faultPlan plan;
         plan.mountPoint = drive;
         FswFaultScope scope(otherFileSystem ? &plan : nullptr);
-        std::string where;
-        ASSERT_TRUE(FILECACHE::setRecordAside(recovery, record, &where));
+        FILECACHE::SetAsideOutcome outcome;
+        ASSERT_TRUE(FILECACHE::setRecordAside(recovery, record, &outcome));
+        const std::string where = outcome.folder;
+        EXPECT_TRUE(outcome.stays.empty());
+        EXPECT_EQ(outcome.leftAcross,
+                  otherFileSystem ? std::vector<std::string>{drive + "/.out.extract-AbCdEfGhIjKl"}
+                                  : std::vector<std::string>{});
         EXPECT_EQ(QFileInfo(QString::fromStdString(where)).path().toStdString(), recovery);
         EXPECT_TRUE(QFileInfo(QString::fromStdString(where)).fileName().endsWith(QStringLiteral(" project extraction")));
         std::map<std::string, std::string> files = fcusTestFiles(where);
         const std::string note = files["Read me.txt"];
         files.erase("Read me.txt");
+        // (the plan stays until the start has told the set-aside)
+        EXPECT_EQ(files.erase(".pending"), 1u);
         std::map<std::string, std::string> expected = whole();
         if (otherFileSystem) {
             expected.erase(".out.extract-AbCdEfGhIjKl/files/b.txt");
@@ -138,6 +146,16 @@ TEST_F(UnsettledRecordTest, EverythingMovesIntoOneFolderAlsoFromAnotherFileSyste
         EXPECT_NE(note.find("kept/sub/a.txt   from " + drive + "/out/sub/a.txt."), std::string::npos) << note;
         EXPECT_NE(note.find("AbCdEfGhIjKl.extract   from .extractions/AbCdEfGhIjKl.extract"), std::string::npos)
             << note;
+        EXPECT_NE(note.find("Everything it kept is here: nothing of it was deleted."), std::string::npos) << note;
+        if (otherFileSystem) {
+            EXPECT_NE(note.find(".out.extract-AbCdEfGhIjKl   is not here: it lies on another file system, and stays "
+                                "as " + drive + "/.out.extract-AbCdEfGhIjKl"),
+                      std::string::npos)
+                << note;
+        }
+        // The set-aside is told: its plan goes.
+        FILECACHE::closeSetAside(outcome);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(where + "/.pending")));
     }
 }
 
@@ -160,26 +178,174 @@ TEST_F(UnsettledRecordTest, ASetAsideCutShortIsCompletedInItsOwnFolder)
             fsw_faultPlan plan;
             fsw_failEveryStepUnder(&plan, data + "/.extractions", FSW_STEP_ALL, 0x80000005u);
             FswFaultScope scope(&plan);
-            EXPECT_FALSE(FILECACHE::setRecordAside(recovery, record, &where));
+            FILECACHE::SetAsideOutcome cut;
+            EXPECT_FALSE(FILECACHE::setRecordAside(recovery, record, &cut));
+            where = cut.folder;
         }
         ASSERT_FALSE(where.empty());
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(record.record)));
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(where + "/.pending")));
-        std::vector<std::string> done;
         if (byStart) {
+            std::vector<FILECACHE::SetAsideOutcome> done;
             FILECACHE::finishPendingSetAsides(recovery, &done);
-            EXPECT_EQ(done, std::vector<std::string>{where});
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(done.front().folder, where);
+            EXPECT_EQ(done.front().operation, "project extraction");
         } else {
-            std::string again;
+            FILECACHE::SetAsideOutcome again;
             EXPECT_TRUE(FILECACHE::setRecordAside(recovery, record, &again));
-            EXPECT_EQ(again, where);
+            EXPECT_EQ(again.folder, where);
         }
         std::map<std::string, std::string> files = fcusTestFiles(where);
         EXPECT_EQ(files.erase("Read me.txt"), 1u);
+        EXPECT_EQ(files.erase(".pending"), 1u);
         EXPECT_EQ(files, whole());
         expectDriveLeft();
         EXPECT_EQ(QDir(QString::fromStdString(recovery)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
     }
+}
+
+// A kept file the set-aside cannot move - its rename refused, or the drive
+// on a file system of its own with the copy into the recovery folder
+// failing (a full disk there) - stays where it was, whole: the record still
+// moves (the operation works again), the outcome and the note name the
+// file and where it stays, and the plan stays so that a later run tries
+// again (telling the set-aside does not end it). The next run without the
+// fault moves it, and the note says everything is there.
+TEST_F(UnsettledRecordTest, AFileThatCannotBeMovedStaysWhereItWasNamedUntilALaterRunMovesIt)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    const struct {
+        const char* name;
+        std::function<void(fsw_faultPlan*)> fault;
+    } cases[] = {
+        {"its rename refused",
+         [this](fsw_faultPlan* plan) { fsw_failEveryStepUnder(plan, drive + "/out/sub", FSW_STEP_RENAME, 0x80000005u); }},
+        {"the drive on another file system, the recovery folder's disk full",
+         [this](fsw_faultPlan* plan) {
+             plan->mountPoint = drive;
+             fsw_failEveryStepUnder(plan, recovery, FSW_STEP_COPY, 0x80000014u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(drive)).removeRecursively();
+        QDir(QString::fromStdString(data)).removeRecursively();
+        SetUp();
+        record.unplaced.clear();  // (its kept file alone, then the record)
+        record.folders.clear();
+        const std::string kept = record.kept.front();
+        FILECACHE::SetAsideOutcome outcome;
+        {
+            fsw_faultPlan plan;
+            c.fault(&plan);
+            FswFaultScope scope(&plan);
+            EXPECT_TRUE(FILECACHE::setRecordAside(recovery, record, &outcome));
+        }
+        EXPECT_TRUE(outcome.recordMoved);
+        EXPECT_EQ(outcome.stays, std::vector<std::string>{kept});
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(record.record)));
+        QFile still(QString::fromStdString(kept));
+        ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+        EXPECT_EQ(still.readAll(), QByteArray("the user's a"));
+        std::map<std::string, std::string> files = fcusTestFiles(outcome.folder);
+        const std::string note = files["Read me.txt"];
+        EXPECT_EQ(note.find("Everything it kept is here"), std::string::npos) << note;
+        EXPECT_NE(note.find("1 of its files could not be moved here"), std::string::npos) << note;
+        EXPECT_NE(note.find("kept/sub/a.txt   is not here: it could not be moved, and stays as " + kept),
+                  std::string::npos)
+            << note;
+        EXPECT_EQ(files.count("kept/sub/a.txt"), 0u);
+        // Told, the plan stays: the next run tries again.
+        FILECACHE::closeSetAside(outcome);
+        std::vector<FILECACHE::SetAsideOutcome> done;
+        FILECACHE::finishPendingSetAsides(recovery, &done);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_TRUE(done.front().stays.empty());
+        files = fcusTestFiles(outcome.folder);
+        EXPECT_EQ(files["kept/sub/a.txt"], "the user's a");
+        EXPECT_NE(files["Read me.txt"].find("Everything it kept is here"), std::string::npos) << files["Read me.txt"];
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(kept)));
+        FILECACHE::closeSetAside(done.front());
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(outcome.folder + "/.pending")));
+    }
+}
+
+// The drive, on a file system of its own, taken away while the set-aside
+// copies from it: after the copy of the kept file, before its name there
+// went. The copy in the recovery folder is whole; the original stays on
+// the drive (named: the drive is away), as do the files not yet copied;
+// nothing is kept twice for good: once the drive is back, the next run
+// deletes the original the copy holds, copies the rest, and what a copy
+// that a crash cut short left in the recovery folder goes.
+TEST_F(UnsettledRecordTest, ADriveTakenAwayMidwayIsCompletedOnceItIsBack)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "fault injection is compiled out";
+    }
+    struct Unplug {
+        std::string kept;
+        std::string drive;
+        bool done = false;
+        static void onStep(void* context, std::uint32_t, unsigned kind, const char* path)
+        {
+            auto* self = static_cast<Unplug*>(context);
+            if (kind == FSW_STEP_DELETE && path == self->kept && !self->done) {
+                self->done = true;
+                ASSERT_EQ(::rename(self->drive.c_str(), (self->drive + "-away").c_str()), 0);
+            }
+        }
+    } unplug;
+    unplug.kept = record.kept.front();
+    unplug.drive = drive;
+    FILECACHE::SetAsideOutcome outcome;
+    {
+        fsw_faultPlan plan;
+        plan.mountPoint = drive;
+        plan.onStep = &Unplug::onStep;
+        plan.context = &unplug;
+        FswFaultScope scope(&plan);
+        EXPECT_TRUE(FILECACHE::setRecordAside(recovery, record, &outcome));
+    }
+    ASSERT_TRUE(unplug.done);
+    EXPECT_TRUE(outcome.recordMoved);
+    EXPECT_EQ(outcome.stays, (std::vector<std::string>{unplug.kept, drive + "/out/b.txt.part",
+                                                       drive + "/.out.extract-AbCdEfGhIjKl"}));
+    std::map<std::string, std::string> files = fcusTestFiles(outcome.folder);
+    EXPECT_EQ(files["kept/sub/a.txt"], "the user's a");
+    const std::string note = files["Read me.txt"];
+    EXPECT_NE(note.find("kept/sub/a.txt   from " + unplug.kept +
+                        " (on a drive that is away now: its name there goes once it is back)"),
+              std::string::npos)
+        << note;
+    EXPECT_NE(note.find("new/b.txt.part   is not here: it stays as " + drive +
+                        "/out/b.txt.part, on a drive that is away now"),
+              std::string::npos)
+        << note;
+    FILECACHE::closeSetAside(outcome);
+    // A copy that a crash cut short in the recovery folder, its writer gone.
+    ASSERT_TRUE(fcusTestWrite(outcome.folder + "/kept/sub/" + FSW_COPY_TEMPORARY_STEM + "AbCdEfGhIjKl", "the us"));
+    ASSERT_EQ(::rename((drive + "-away").c_str(), drive.c_str()), 0);
+    std::vector<FILECACHE::SetAsideOutcome> done;
+    {
+        fsw_faultPlan plan;
+        plan.mountPoint = drive;
+        FswFaultScope scope(&plan);
+        FILECACHE::finishPendingSetAsides(recovery, &done);
+    }
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done.front().stays.empty());
+    files = fcusTestFiles(outcome.folder);
+    EXPECT_EQ(files.erase("Read me.txt"), 1u);
+    EXPECT_EQ(files.erase(".pending"), 1u);
+    std::map<std::string, std::string> expected = whole();
+    expected.erase(".out.extract-AbCdEfGhIjKl/files/b.txt");  // (a folder on another file system stays)
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(fcusTestFiles(drive), (std::map<std::string, std::string>{
+                                        {"out/sub/a.txt", "edited since"},
+                                        {".out.extract-AbCdEfGhIjKl/files/b.txt", "the new b"}}));
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ struct Operation {
     std::vector<std::string> roots;
     // Only steps below it are numbered (and killed at).
     std::string prefix;
+    // A folder that stands for another file system in the child (the fault
+    // plan's mount point: renames across its border copy); "" none.
+    std::string mountPoint;
     // Builds the starting state afresh (in this process).
     std::function<void()> prepare;
     // The operation (in the child; its answer is not looked at).
@@ -166,6 +169,7 @@ inline int runChild(const Operation& op, std::uint32_t step, std::uint32_t* step
         MMSFUNC::mmsfSetFixedNow(1767225660);
         fsw_faultPlan plan;
         plan.pathPrefix = op.prefix;
+        plan.mountPoint = op.mountPoint;
         killStep() = step;
         if (step != 0) {
             plan.onStep = &killAt;

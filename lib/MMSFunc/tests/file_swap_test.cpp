@@ -219,7 +219,8 @@ std::vector<std::string> fsCommitLines()
 // writes its own line naming what refused it, and the bank stays as it
 // was: another commit of the record runs, a record of an earlier commit
 // stands, a source cannot be read whole, the record's lock cannot be taken,
-// a folder stands at a target. Each was a bare 0x80000000 without a word.
+// a folder stands at a target. A caller tells the user why from the code
+// alone, so no two refusals may share one.
 TEST_F(FileSwapTest, EachRefusalHasItsOwnCodeAndLine)
 {
     const struct {
@@ -273,7 +274,8 @@ TEST_F(FileSwapTest, EachRefusalHasItsOwnCodeAndLine)
 
 // On a file system without locks (flock answering ENOLCK: a share without
 // a lock service) a commit goes on without its lock and leaves no lock
-// file; it failed before any change, leaving the lock file each time.
+// file: ENOLCK means the file system keeps no locks, not that the record is
+// held.
 TEST_F(FileSwapTest, AFileSystemWithoutLocksCommitsAndLeavesNoLockFile)
 {
     if (!fsw_setLockRefusal(dir.path().toStdString().c_str(), ENOLCK)) {

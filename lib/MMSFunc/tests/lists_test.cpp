@@ -3,6 +3,7 @@
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
 #include "mmsf_ListItemHandle.h"
+#include "mmsf_StartRecovery.h"
 
 #include "hlib_variant.h"
 #include "fsw_faultinject.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -350,6 +352,83 @@ TEST_F(LibraryListTest, StoreAndRecallRoundTripAndReplace)
     EXPECT_EQ(h.getName(), replaced.getName());
     EXPECT_TRUE(QFile::exists(root + "/BankA/" + QString::fromStdString(replaced.getName())));
     EXPECT_EQ(1u, list.getCount());
+}
+
+// A second editor started while a library store carrying the memory goes
+// on (where the one-instance guard does not see the first): at each file
+// step of the store in turn, the second editor's whole start and its core's
+// opening of the bank run. They leave the store's record, its temporaries
+// and its staging folder to it, as every record that still runs is left:
+// every store succeeds with its item in place, and nothing of them stays.
+TEST_F(LibraryListTest, AStoreIsLeftToItselfByASecondEditorsStart)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    const std::string data = dataDir.path().toStdString();
+    const std::string bank = QString(root + "/BankA").toStdString();
+    MMSFUNC::LibraryList list;
+    ASSERT_EQ(0u, init(list));
+    fsw_faultPlan counting;
+    {
+        FswFaultScope scope(&counting);
+        MMSFUNC::ListItemHandle h;
+        ASSERT_EQ(0u, list.storeItem(&h, nullptr, "ALL", "t", 0));
+    }
+    const std::uint32_t steps = counting.steps.load();
+    ASSERT_GT(steps, 8u);
+    struct SecondStart {
+        std::uint32_t at = 0;
+        bool done = false;
+        std::function<void()> run;
+        static void onStep(void* context, std::uint32_t step, unsigned, const char*)
+        {
+            auto* self = static_cast<SecondStart*>(context);
+            if (step == self->at && !self->done) {
+                self->done = true;
+                const FswFaultExemptScope itsOwnSteps;
+                self->run();
+            }
+        }
+    } second;
+    second.run = [&] {
+        MMSFUNC::StartFolders folders;
+        folders.dataRoot = data;
+        folders.editorFolders = {bank};
+        folders.recoveryFolder = data + "/Recovery";
+        (void)MMSFUNC::recoverAtStart(folders);
+        MMSFUNC::LibraryList opened;
+        (void)opened.initialize("BankA", &fields, bank.c_str(), 1000, nullptr);
+    };
+    int failed = 0;
+    for (std::uint32_t n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("the second start at step " + std::to_string(n));
+        fsw_faultPlan plan;
+        plan.onStep = &SecondStart::onStep;
+        plan.context = &second;
+        second.at = n;
+        second.done = false;
+        MMSFUNC::ListItemHandle h;
+        HResult r = 0;
+        {
+            FswFaultScope scope(&plan);
+            r = list.storeItem(&h, nullptr, "ALL", "t", 0);
+        }
+        EXPECT_TRUE(second.done);
+        EXPECT_EQ(r, 0u);
+        failed += r == 0u ? 0 : 1;
+        if (r == 0u) {
+            EXPECT_TRUE(QFile::exists(root + "/BankA/" + QString::fromStdString(h.getName())));
+        }
+    }
+    EXPECT_EQ(failed, 0) << "stores of " << steps << " failed";
+    const QStringList left = QDir(root + "/BankA").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : left) {
+        EXPECT_TRUE(name.endsWith(QLatin1String(".qzp")) && !name.startsWith(QLatin1Char('.'))) << name.toStdString();
+    }
+    EXPECT_EQ(list.getCount(), static_cast<std::uint32_t>(left.size()));
+    EXPECT_FALSE(QFile::exists(dataDir.filePath(QStringLiteral("Recovery"))));
+    EXPECT_TRUE(QDir(dataDir.path()).entryList({QStringLiteral("LibraryStore.journal*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // Stands in for the console's item: records what the front hands over.

@@ -14,6 +14,9 @@
 
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QStringList rfNames(const QString& folder)
@@ -39,10 +42,10 @@ TEST(IntentRecord, ALinkAtTheOldTemporaryNameIsNeverWrittenThrough)
     ASSERT_TRUE(QFile::link(victim, QString::fromStdString(record + ".tmp")));
     ASSERT_EQ(MMSFUNC::mmsfWriteRecord(record, "SWAP\na\tb\n"), 0u);
     EXPECT_EQ(MMSFUNC::mmsfReadRecord(record), "SWAP\na\tb\n");
-    std::string staged;
+    MMSFUNC::StagedRecord staged;
     ASSERT_EQ(MMSFUNC::mmsfStageRecord(record, "DONE\na\tb\n", &staged), 0u);
-    EXPECT_NE(staged, record + ".tmp");
-    ASSERT_EQ(MMSFUNC::mmsfPlaceRecord(staged, record), 0u);
+    EXPECT_NE(staged.path, record + ".tmp");
+    ASSERT_EQ(MMSFUNC::mmsfPlaceRecord(&staged, record), 0u);
     EXPECT_EQ(MMSFUNC::mmsfReadRecord(record), "DONE\na\tb\n");
     QFile f(victim);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -52,25 +55,42 @@ TEST(IntentRecord, ALinkAtTheOldTemporaryNameIsNeverWrittenThrough)
 }
 
 // A record's temporary file that a process left when it died before the
-// rename goes at the next start, and with the next write of the record.
-TEST(IntentRecord, TemporaryFilesOfRecordsThatNeverLandedGo)
+// rename goes at the next start, and with the next write of the record;
+// one whose writer still holds it (another editor writing its record, up
+// to the moment it is renamed into place) is left by both, and lands.
+TEST(IntentRecord, TemporaryFilesOfRecordsGoOnlyOnceTheirWriterIsGone)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string record = dir.filePath(QStringLiteral("LibraryStore.journal")).toStdString();
     for (const bool byRecovery : {true, false}) {
         SCOPED_TRACE(byRecovery ? "start" : "next write");
-        std::string staged;
-        ASSERT_EQ(MMSFUNC::mmsfStageRecord(record, "SWAP\n", &staged), 0u);
-        ASSERT_TRUE(QFile::exists(QString::fromStdString(staged)));
+        // A writer that dies with its record staged.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            MMSFUNC::StagedRecord staged;
+            ::_exit(MMSFUNC::mmsfStageRecord(record, "SWAP\n", &staged) == 0u ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(rfNames(dir.path()).size(), 1);
+        // A writer that still goes.
+        MMSFUNC::StagedRecord live;
+        ASSERT_EQ(MMSFUNC::mmsfStageRecord(record, "DONE\nlive\n", &live), 0u);
+        const QString liveName = QFileInfo(QString::fromStdString(live.path)).fileName();
         if (byRecovery) {
             EXPECT_EQ(MMSFUNC::FileSwap::recover(record), MMSFUNC::FileSwap::kNothing);
-            EXPECT_TRUE(rfNames(dir.path()).isEmpty());
         } else {
             ASSERT_EQ(MMSFUNC::mmsfWriteRecord(record, "DONE\n"), 0u);
-            EXPECT_EQ(rfNames(dir.path()), QStringList{"LibraryStore.journal"});
             ASSERT_TRUE(QFile::remove(QString::fromStdString(record)));
         }
+        EXPECT_EQ(rfNames(dir.path()), QStringList{liveName});
+        ASSERT_EQ(MMSFUNC::mmsfPlaceRecord(&live, record), 0u);
+        EXPECT_EQ(MMSFUNC::mmsfReadRecord(record), "DONE\nlive\n");
+        EXPECT_EQ(rfNames(dir.path()), QStringList{"LibraryStore.journal"});
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(record)));
     }
 }
 

@@ -32,8 +32,11 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,9 +168,9 @@ void srPrepareBanks(const std::string& data, const std::string& sources)
 // other bytes; a selective load that replaces, removes and adds files and
 // the memory's backup) killed just before each of its file steps, then the
 // editor's start: the banks and the memory's backup are all old or all new
-// and nothing of the swap is left (no kept file, part, lock or record).
-// Today's start swept the banks before the swap's own recovery ran, which
-// deleted the kept item and lost it.
+// and nothing of the swap is left (no kept file, part, lock or record). The
+// swap's own recovery must run before the sweep of the banks: a sweep first
+// would take the kept item for a leftover and delete the user's only copy.
 TEST_F(StartRecoveryTest, ABankSwapKilledAtEveryStepIsAllOldOrAllNewAfterTheStart)
 {
     if (!fsw_faultInjectionAvailable()) {
@@ -496,12 +499,15 @@ faultsweep::Tree srFiles(const std::string& folder)
 // whose record a crash cut in its last line or a power loss filled with
 // zero bytes, one whose kept item went with banks emptied since, one whose
 // new item the user edited since, an unpack whose record cannot be read,
-// a project load whose undo fails every time - is set aside into a folder
-// of the recovery folder named after its time and operation: its record and
-// every file it kept (under its path below the data folder, by its own
-// name), told in one line; the operation works again at once. Today's start
-// left such a record in place at every start, and every later library
-// store was refused.
+// a project load whose undo fails every time, a store marked done whose new
+// item a power cut emptied (nothing proves the kept item replaced), one
+// whose record cannot be read with its copy and its staging folder in the
+// bank - is set aside into a folder of the recovery folder named after its
+// time and operation: its record and every file it kept (under its path
+// below the data folder, by its own name; each named in the note), told in
+// one line; the operation works again at once. A record left in place
+// would refuse every later library store, since a commit never writes over
+// a record whose kept files it does not know.
 TEST_F(StartRecoveryTest, AChangeTheStartCannotSettleIsSetAsideWithEveryFileItKept)
 {
     const std::string item = bank("Lib One.qzp");
@@ -551,6 +557,29 @@ TEST_F(StartRecoveryTest, AChangeTheStartCannotSettleIsSetAsideWithEveryFileItKe
          },
          {{"LibraryStore.journal", edited}, {"kept/Library/BankA/Lib One.qzp", "the user's Lib One"}},
          {{"Library/BankA/Lib One.qzp", "edited since"}}},
+        {"a library store marked done whose new item a power cut emptied", "library store", store,
+         [&] {
+             ASSERT_TRUE(srWrite(item, ""));
+             ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+             ASSERT_TRUE(srWrite(store, "DONE 2\n" + srSwapLine(item, kept, content.toText()) + "\nend\n"));
+         },
+         {{"LibraryStore.journal", "DONE 2\n" + srSwapLine(item, kept, content.toText()) + "\nend\n"},
+          {"kept/Library/BankA/Lib One.qzp", "the user's Lib One"}},
+         {{"Library/BankA/Lib One.qzp", ""}}},
+        {"a library store whose record's last line was cut, its copy and its staging in the bank", "library store",
+         store,
+         [&] {
+             ASSERT_TRUE(srWrite(item, "the user's Lib One"));
+             ASSERT_TRUE(srWrite(item + ".part", "the project's Lib One"));
+             ASSERT_TRUE(srWrite(bank(".memory.staged/Lib One.qzp"), "the project's Lib One"));
+             ASSERT_TRUE(srWrite(bank(".memory.staged/CurrentBackupFile.bup"), "memory of the project"));
+             ASSERT_TRUE(srWrite(store, "SWAP 2\n" + srSwapLine(item, kept) + "\nen"));
+         },
+         {{"LibraryStore.journal", "SWAP 2\n" + srSwapLine(item, kept) + "\nen"},
+          {"new/Library/BankA/Lib One.qzp.part", "the project's Lib One"},
+          {".memory.staged/Lib One.qzp", "the project's Lib One"},
+          {".memory.staged/CurrentBackupFile.bup", "memory of the project"}},
+         {{"Library/BankA/Lib One.qzp", "the user's Lib One"}}},
         {"an unpack whose record cannot be read", "archive unpack", records + "/AbCdEfGhIjKl.unpack",
          [&] {
              ASSERT_TRUE(srWrite(item, "the project's Lib One"));
@@ -592,8 +621,19 @@ TEST_F(StartRecoveryTest, AChangeTheStartCannotSettleIsSetAsideWithEveryFileItKe
                       " that a crash cut short could not be finished or taken back: it is set aside, with every "
                       "file it kept, in \"" + folder + "\"");
         faultsweep::Tree setAside = srFiles(folder);
+        const std::string note = setAside["Read me.txt"];
         EXPECT_EQ(setAside.erase("Read me.txt"), 1u);
         EXPECT_EQ(setAside, c.setAside);
+        // The note names where each of them came from.
+        for (const auto& file : c.setAside) {
+            // (a file of a folder the change made: by that folder)
+            const bool own = file.first.rfind("kept/", 0) != 0 && file.first.rfind("new/", 0) != 0;
+            const std::string named = own ? file.first.substr(0, file.first.find('/')) : file.first;
+            EXPECT_NE(note.find(named + "   from "), std::string::npos) << named << "\n" << note;
+        }
+        EXPECT_EQ(QDir(QString::fromStdString(bank(""))).entryList({"*.part", ".memory.staged"},
+                                                                     QDir::AllEntries | QDir::Hidden),
+                  QStringList());
         for (const auto& file : c.stays) {
             EXPECT_EQ(srRead(data + "/" + file.first), file.second) << file.first;
         }
@@ -613,45 +653,309 @@ TEST_F(StartRecoveryTest, AChangeTheStartCannotSettleIsSetAsideWithEveryFileItKe
     }
 }
 
+// A record of a run into a user's folder (a project extraction, an archive
+// unpack into a drive) that cannot be read: where its "destination" line
+// still reads, the start brings every kept file below that folder along
+// into the set-aside (none stays on the drive), and the note says that what
+// it kept is known only by name; that folder away, or no such line, the
+// note says so and where a kept file then stays - never that everything it
+// kept is here.
+TEST_F(StartRecoveryTest, AnUnreadableRecordOfARunIntoAUsersFolderBringsWhatItKeptThereOrSaysWhere)
+{
+    const std::string out = top + "/stick/out";
+    const std::string kept = out + "/sub/" + FILECACHE::makeAsideName("a.txt");
+    const std::string keptTop = out + "/" + FILECACHE::makeAsideName("top.txt");
+    const std::string extraction = records + "/AbCdEfGhIjKl.extract";
+    const std::string unpack = records + "/AbCdEfGhIjKm.unpack";
+    const std::string at = FILECACHE::encodeRecordPath(out);
+    const struct {
+        const char* name;
+        std::string record;
+        std::string text;
+        bool there;         // the folder stands
+        const char* says;   // in the note
+    } cases[] = {
+        {"an extraction whose destination reads", extraction,
+         "zorvan-project-extraction 4\nstage installing\ndestination " + at + "\nfile -", true,
+         "every such file the start found in the editor's folders and below " },
+        {"an unpack whose destination reads", unpack,
+         "zorvan-archive-unpack 1\ndestination " + at + "\nanchor " + at + "\nma", true,
+         "every such file the start found in the editor's folders and below "},
+        {"an extraction whose folder is away", extraction,
+         "zorvan-project-extraction 4\nstage installing\ndestination " + at + "\nfile -", false,
+         "which is not there now: a file it kept there stays there, under such a name."},
+        {"an extraction whose destination does not read", extraction, "zorvan-project-extraction 4\nstage ins",
+         true, "Where it worked could not be read either: a file it kept anywhere else stays where it was"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        srRemoveTree(data);
+        srRemoveTree(top + "/stick");
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        ASSERT_TRUE(srWrite(out + "/sub/a.txt", "the project's a"));
+        ASSERT_TRUE(srWrite(kept, "the user's a"));
+        ASSERT_TRUE(srWrite(keptTop, "the user's top"));
+        if (!c.there) {
+            ASSERT_TRUE(QDir().rename(QString::fromStdString(top + "/stick"), QString::fromStdString(top + "/away")));
+        }
+        ASSERT_TRUE(srWrite(c.record, c.text));
+        const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStart(editorStart());
+        ASSERT_EQ(recovery.setAside.size(), 1) << recovery.failed.join(QLatin1Char(' ')).toStdString();
+        const std::string folder = recovery.setAside.first().toStdString();
+        const std::string note = srRead(folder + "/Read me.txt");
+        EXPECT_EQ(note.find("Everything it kept is here"), std::string::npos) << note;
+        EXPECT_NE(note.find(c.says), std::string::npos) << note;
+        const bool brought = c.there && c.text.find("destination") != std::string::npos;
+        if (brought) {
+            EXPECT_EQ(srRead(folder + "/kept/sub/a.txt"), "the user's a");
+            EXPECT_EQ(srRead(folder + "/kept/top.txt"), "the user's top");
+            EXPECT_NE(note.find("kept/sub/a.txt   from " + kept), std::string::npos) << note;
+        }
+        if (!c.there) {
+            ASSERT_TRUE(QDir().rename(QString::fromStdString(top + "/away"), QString::fromStdString(top + "/stick")));
+            EXPECT_NE(note.find("It worked in " + out), std::string::npos) << note;
+        }
+        EXPECT_EQ(srExists(kept), !brought);
+        EXPECT_EQ(srExists(keptTop), !brought);
+        EXPECT_EQ(srRead(out + "/sub/a.txt"), "the project's a");
+    }
+}
+
+// What a copy cut short leaves beside its destination (".fsw-copy-*", its
+// writer gone: a process killed while it copied a file into a bank, a data
+// folder or the project folder) goes at the start; a copy that another
+// editor still writes there (its writer holds it) stays, so that its rename
+// into place finds it.
+TEST_F(StartRecoveryTest, ACopyCutShortGoesAtTheStartAndOneStillWrittenStays)
+{
+    const std::string project = top + "/storage";
+    MMSFUNC::StartFolders folders = editorStart();
+    folders.projectFolder = project;
+    srPrepareBanks(data, sources);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(project)));
+    const std::vector<std::string> places = {data + "/Library/BankA", data + "/Current", project};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool made = true;
+        for (const std::string& place : places) {
+            fsw_handle h = FSW_NO_FILE;
+            std::string path;
+            made = made && fsw_createTemporary(&h, &path, (place + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), "") == FSW_OK;
+        }
+        ::_exit(made ? 0 : 1);  // (killed while it copied: nothing cleaned up)
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<fsw_handle> live(places.size(), FSW_NO_FILE);
+    std::vector<std::string> liveNames(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        std::string path;
+        ASSERT_EQ(fsw_createTemporary(&live[i], &path, (places[i] + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), ""),
+                  FSW_OK);
+        liveNames[i] = fsw_leafOf(path);
+    }
+    (void)MMSFUNC::recoverAtStart(folders);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        SCOPED_TRACE(places[i]);
+        const QStringList left = QDir(QString::fromStdString(places[i]))
+                                     .entryList({QString::fromLatin1(FSW_COPY_TEMPORARY_STEM) + "*"},
+                                                QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_EQ(left, QStringList{QString::fromStdString(liveNames[i])});
+        (void)fsw_close(&live[i]);
+        EXPECT_EQ(fsw_deleteFile((places[i] + "/" + liveNames[i]).c_str()), FSW_OK);
+    }
+}
+
+// A kept file the set-aside cannot move - the banks on another file system
+// with the copy into Recovery failing (a full disk there), every rename
+// under the bank refused, Recovery on another file system with room for
+// the record alone - stays in the bank as it was: the start's own sweep
+// never takes it (its original name holds another file), the record still
+// leaves (the store works again), and the lines and the note say where it
+// stays. Every start tries again; the first that can moves it, and then
+// nothing stays.
+TEST_F(StartRecoveryTest, AKeptFileTheSetAsideCannotMoveStaysWhereItWasAndIsNeverSwept)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    const std::string item = bank("Lib One.qzp");
+    const std::string kept = bank(FILECACHE::makeAsideName("Lib One.qzp").c_str());
+    const std::string store = data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName;
+    const std::string users = "the user's Lib One" + std::string(6000, '.');
+    FILECACHE::ContentId content;
+    ASSERT_TRUE(srWrite(top + "/put.qzp", "the project's Lib One"));
+    ASSERT_TRUE(FILECACHE::contentIdOf(top + "/put.qzp", &content));
+    // A copy of a file larger than a block fails: the disk has one free.
+    struct OneFreeBlock {
+        static void onStep(void* context, std::uint32_t step, unsigned kind, const char* path)
+        {
+            auto* plan = static_cast<fsw_faultPlan*>(context);
+            struct stat st {};
+            if (kind == FSW_STEP_COPY && ::stat(path, &st) == 0 && st.st_size > 4096) {
+                plan->failAt = step;
+            }
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void(fsw_faultPlan*)> fault;
+    } cases[] = {
+        {"the banks on another file system, Recovery's disk full",
+         [&](fsw_faultPlan* plan) {
+             plan->mountPoint = data + "/Library";
+             fsw_failEveryStepUnder(plan, data + "/Recovery", FSW_STEP_COPY, FSW_E_DISK_FULL);
+         }},
+        {"every rename under the bank refused",
+         [&](fsw_faultPlan* plan) {
+             fsw_failEveryStepUnder(plan, data + "/Library/BankA", FSW_STEP_RENAME, FSW_E_ACCESS_DENIED);
+         }},
+        {"Recovery on another file system with one free block",
+         [&](fsw_faultPlan* plan) {
+             plan->mountPoint = data + "/Recovery";
+             plan->onStep = &OneFreeBlock::onStep;
+             plan->context = plan;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        srPrepareBanks(data, sources);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        // A store whose new item the user edited since: neither finished
+        // nor taken back, its kept item set aside.
+        ASSERT_TRUE(srWrite(item, "edited since"));
+        ASSERT_TRUE(srWrite(kept, users));
+        ASSERT_TRUE(srWrite(store, "SWAP 2\n" + srSwapLine(item, kept, content.toText()) + "\nend\n"));
+        srStampRecord(store);
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start == 0 ? "the first start" : "the next start, the fault still there");
+            fsw_faultPlan plan;
+            c.fault(&plan);
+            MMSFUNC::StartRecovery recovery;
+            {
+                FswFaultScope scope(&plan);
+                recovery = MMSFUNC::recoverAtStart(editorStart());
+            }
+            EXPECT_EQ(srRead(kept), users);
+            EXPECT_EQ(srRead(item), "edited since");
+            EXPECT_FALSE(srExists(store));
+            EXPECT_EQ(recovery.keptInPlace, QStringList{QString::fromStdString(kept)});
+            ASSERT_EQ(recovery.setAside.size(), 1);
+            const std::string folder = recovery.setAside.first().toStdString();
+            ASSERT_EQ(recovery.told.size(), 2) << recovery.told.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(recovery.told[0].toStdString(),
+                      "[E] MMSFUNC::recoverAtStart - the library store that a crash cut short could not be finished "
+                      "or taken back: it is set aside in \"" + folder +
+                          "\", but 1 file stays where it was");
+            EXPECT_EQ(recovery.told[1].toStdString(),
+                      "[E] MMSFUNC::recoverAtStart - a file the library store kept could not be moved to its "
+                      "set-aside folder: it stays as \"" + kept + "\"");
+            const std::string note = srRead(folder + "/Read me.txt");
+            EXPECT_NE(note.find("kept/Library/BankA/Lib One.qzp   is not here: it could not be moved, and stays as "
+                                "Library/BankA/" + fsw_leafOf(kept)),
+                      std::string::npos)
+                << note;
+            EXPECT_FALSE(srExists(folder + "/kept/Library/BankA/Lib One.qzp"));
+        }
+        // The store works again meanwhile. A record that cannot be read (a
+        // later store's, cut by a crash) takes any aside name it finds, but
+        // not the one the set-aside holds.
+        {
+            FileSwap swap(store);
+            swap.put(bank("Other.qzp"), sources + "/New.qzp");
+            EXPECT_EQ(swap.commit(), 0u);
+            ASSERT_TRUE(srWrite(store, "SWAP 2\nfile cut"));
+            fsw_faultPlan plan;
+            c.fault(&plan);
+            MMSFUNC::StartRecovery recovery;
+            {
+                FswFaultScope scope(&plan);
+                recovery = MMSFUNC::recoverAtStart(editorStart());
+            }
+            EXPECT_EQ(recovery.setAside.size(), 2);
+            EXPECT_EQ(recovery.keptInPlace, QStringList{QString::fromStdString(kept)});
+            EXPECT_EQ(srRead(kept), users);
+            EXPECT_FALSE(srExists(store));
+        }
+        // The first start without the fault moves it; then nothing stays.
+        const MMSFUNC::StartRecovery moved = MMSFUNC::recoverAtStart(editorStart());
+        EXPECT_TRUE(moved.keptInPlace.isEmpty());
+        ASSERT_EQ(moved.setAside.size(), 1);
+        EXPECT_EQ(moved.told.size(), 1);
+        EXPECT_EQ(srRead(moved.setAside.first().toStdString() + "/kept/Library/BankA/Lib One.qzp"), users);
+        EXPECT_FALSE(srExists(kept));
+        const faultsweep::Tree now = faultsweep::readTree(data);
+        const MMSFUNC::StartRecovery again = MMSFUNC::recoverAtStart(editorStart());
+        EXPECT_TRUE(again.told.isEmpty());
+        EXPECT_EQ(faultsweep::readTree(data), now);
+    }
+}
+
 // The start killed at every step of setting a change aside (and of the
 // recovery before it), then started again: the change is set aside whole,
-// once, with every file it kept - never half in place, never twice.
-TEST_F(StartRecoveryTest, ASetAsideKilledAtEveryStepIsCompletedByTheNextStart)
+// once, with every file it kept - never half in place, never twice, no copy
+// cut short left in Recovery - and the start after the kill tells of it
+// (the killed one died before it told), also with the banks on a file
+// system of their own (their files are copied into Recovery).
+TEST_F(StartRecoveryTest, ASetAsideKilledAtEveryStepIsCompletedAndToldByTheNextStart)
 {
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "built without file fault injection";
     }
     const std::string item = bank("Lib One.qzp");
     const std::string store = data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName;
-    crashsweep::Operation op;
-    op.name = "set-aside";
-    op.roots = {data};
-    op.prefix = data;
-    op.prepare = [&] {
-        srPrepareBanks(data, sources);
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
-        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
-        const std::string kept = bank("Lib One.qzp.0123456789abcdef.replaced");
-        const std::string other = data + "/Current/CurrentBackupFile.bup.fedcba9876543210.replaced";
-        ASSERT_TRUE(srWrite(item, "the project's Lib One"));
-        ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
-        ASSERT_TRUE(srWrite(other, "memory before"));
-        ASSERT_TRUE(srWrite(store, "SWAP 2\n" + srSwapLine(item, kept) + "\n" +
-                                       srSwapLine(data + "/Current/CurrentBackupFile.bup", other) + "\nen"));
-        srStampRecord(store);
-    };
-    op.run = [&] { return MMSFUNC::recoverAtStart(editorStart()).setAside.size() == 1 ? 0u : 0x80000000u; };
-    op.restart = [&] { (void)MMSFUNC::recoverAtStart(editorStart()); };
-    const crashsweep::Outcome out = crashsweep::sweep(op);
-    EXPECT_TRUE(out.problems.empty()) << out.report();
-    EXPECT_GT(out.steps, 8u);
-    EXPECT_EQ(out.after, out.steps);
+    for (const bool banksApart : {false, true}) {
+        SCOPED_TRACE(banksApart ? "the banks on a file system of their own" : "one file system");
+        crashsweep::Operation op;
+        op.name = "set-aside";
+        op.roots = {data};
+        op.prefix = data;
+        op.mountPoint = banksApart ? data + "/Library" : std::string();
+        op.prepare = [&] {
+            srPrepareBanks(data, sources);
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+            ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+            const std::string kept = bank("Lib One.qzp.0123456789abcdef.replaced");
+            const std::string other = data + "/Current/CurrentBackupFile.bup.fedcba9876543210.replaced";
+            ASSERT_TRUE(srWrite(item, "the project's Lib One"));
+            ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+            ASSERT_TRUE(srWrite(other, "memory before"));
+            ASSERT_TRUE(srWrite(store, "SWAP 2\n" + srSwapLine(item, kept) + "\n" +
+                                           srSwapLine(data + "/Current/CurrentBackupFile.bup", other) + "\nen"));
+            srStampRecord(store);
+        };
+        op.run = [&] { return MMSFUNC::recoverAtStart(editorStart()).setAside.size() == 1 ? 0u : 0x80000000u; };
+        std::uint32_t killedAt = 0;
+        std::vector<std::uint32_t> untold;
+        op.meanwhile = [&](std::uint32_t step) { killedAt = step; };
+        op.restart = [&] {
+            fsw_faultPlan apart;
+            apart.kinds = 0;
+            apart.mountPoint = op.mountPoint;
+            FswFaultScope scope(banksApart ? &apart : nullptr);
+            const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStart(editorStart());
+            if (killedAt != 0 && recovery.told.size() != 1) {
+                untold.push_back(killedAt);
+            }
+        };
+        const crashsweep::Outcome out = crashsweep::sweep(op);
+        EXPECT_TRUE(out.problems.empty()) << out.report();
+        EXPECT_GT(out.steps, 8u);
+        EXPECT_EQ(out.after, out.steps);
+        EXPECT_TRUE(untold.empty()) << "killed at these steps, the next start told nothing: "
+                                    << ::testing::PrintToString(untold);
+    }
 }
 
 // An unpack record whose end a power loss filled with zero bytes (the
 // file's size reached the disk before its last data): the unfinished tail
-// is left out and the rest read, so the start takes the unpack back. It was
-// refused whole, at every start, and the kept files stayed.
+// is left out and the rest read, so the start takes the unpack back: a
+// whole record refused for its tail would keep the user's files aside at
+// every start.
 TEST_F(StartRecoveryTest, AnUnpackRecordWhoseEndIsZeroBytesIsRead)
 {
     const std::string destination = top + "/drive/out";
@@ -700,8 +1004,8 @@ TEST_F(StartRecoveryTest, AnUnpackRecordWhoseEndIsZeroBytesIsRead)
 // A file system without locks (flock answering ENOLCK, a share without a
 // lock service): a library store, an unpack and an extraction's record each
 // run without their lock, and no lock file is left; the start after them
-// finds nothing to do. Each failed before its first change, leaving its
-// lock file.
+// finds nothing to do. Such a file system answers every lock with ENOLCK,
+// which must read as "no locks here", not as a lock that cannot be taken.
 TEST_F(StartRecoveryTest, RunsOnAFileSystemWithoutLocksGoOnAndLeaveNoLockFile)
 {
     if (!fsw_setLockRefusal(top.c_str(), ENOLCK)) {
@@ -751,8 +1055,9 @@ TEST_F(StartRecoveryTest, RunsOnAFileSystemWithoutLocksGoOnAndLeaveNoLockFile)
 // second editor's start meets the first editor's load): the start leaves
 // its record, its staging folder and the data folders alone - also before
 // the load has written its record. Once the load is gone, the next start
-// takes the record up and the stale staging folder goes. Today's start
-// undid the live load and deleted its staging folder.
+// takes the record up and the stale staging folder goes. The lock is what
+// tells a live load from a dead one: taking up the live one would undo it
+// under its feet and delete the files it staged.
 TEST_F(StartRecoveryTest, AProjectLoadThatStillRunsIsLeftToItself)
 {
     const std::string record = data + "/" + MMSFUNC::ProjectFile::kLoadRecordName;

@@ -19,6 +19,8 @@
 //                                                           the start's recovery
 //                                                           (fsw_power_cut_driver.h)
 //   devctrl_crash_child <operation> <folder> count          run; print "steps <n>" and "micros <t>"
+//   devctrl_crash_child <operation> <folder> trace          run; print each file step of the
+//                                                           operation ("<n> <kind> <path>[ -> <other>]")
 //   devctrl_crash_child <operation> <folder> state          start up as the editor does after a
 //                                                           crash, print "state <digest>", shut down
 //
@@ -527,7 +529,7 @@ int crashMain(int argc, char** argv)
     if (argc < 4) {
         std::fprintf(stderr,
                      "usage: %s <operation> <folder> prepare|run [step <n>|after <us>|record <store>]|"
-                     "recover-each <store>|count|state [detail]\n",
+                     "recover-each <store>|count|trace|state [detail]\n",
                      argv[0]);
         return 2;
     }
@@ -562,7 +564,9 @@ int crashMain(int argc, char** argv)
     // as its own: the kill points begin before the start.
     fsw_faultPlan plan;
     plan.pathPrefix = setup.work;
-    const bool startInPlan = crashIsUnsettled(operation) && (mode == "run" || mode == "count");
+    plan.record = mode == "trace";
+    const bool running = mode == "run" || mode == "count" || mode == "trace";
+    const bool startInPlan = crashIsUnsettled(operation) && running;
     const auto begin = std::chrono::steady_clock::now();
     if (startInPlan) {
         if (how == "step") {
@@ -596,7 +600,7 @@ int crashMain(int argc, char** argv)
             }
         }
         std::printf("state %s\n", crashHash(QByteArray::fromStdString(all)).c_str());
-    } else if (mode == "run" || mode == "count") {
+    } else if (running) {
         ok = crashBefore(operation, core);
         if (how == "step") {
             g_crashKillStep.store(static_cast<std::uint32_t>(number));
@@ -627,6 +631,8 @@ int crashMain(int argc, char** argv)
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
         if (mode == "count") {
             std::printf("steps %u\nmicros %lld\n", plan.steps.load(), static_cast<long long>(micros));
+        } else if (mode == "trace") {
+            std::printf("%s", plan.logText().c_str());
         }
     } else {
         return 2;

@@ -54,7 +54,8 @@ public:
   }
 
   // One of every counted step, in this order: create, write, flush, flush
-  // (folder), copy, rename, delete, directory (make), directory (remove).
+  // (folder), copy (unflushed: one step), rename, delete, directory (make),
+  // directory (remove).
   HResult everyStep()
   {
     fsw_handle h = FSW_NO_FILE;
@@ -69,7 +70,7 @@ public:
     if (hlib_succeeded(r))
       r = fsw_flushDirOf(path("a").c_str());
     if (hlib_succeeded(r))
-      r = fsw_copyFile(path("a").c_str(), path("b").c_str());
+      r = fsw_copyFileUnflushed(path("a").c_str(), path("b").c_str());
     if (hlib_succeeded(r))
       r = fsw_move(path("b").c_str(), path("c").c_str());
     if (hlib_succeeded(r))
@@ -223,9 +224,10 @@ TEST_F(FswFaultTest, AMountPointStandInRefusesRenamesAcrossItsBorderOnly)
   EXPECT_EQ(fsw_move(path("dir").c_str(), (mount + "/dir").c_str()), FSW_E_NOT_SAME_DEVICE);
   EXPECT_TRUE(exists(path("dir")));
   EXPECT_FALSE(exists(mount + "/dir"));
-  // The two renames that passed, the copy and the delete of fsw_move were
-  // steps; the refused renames were none.
-  EXPECT_EQ(plan.steps.load(), 4u);
+  // The two renames that passed, and fsw_move's copy (with its two
+  // flushes), delete and flush of the source's folder were steps; the
+  // refused renames were none.
+  EXPECT_EQ(plan.steps.load(), 7u);
   EXPECT_EQ(plan.failures.load(), 0u);
 }
 
@@ -285,7 +287,7 @@ TEST_F(FswFaultTest, FailAfterFailsEveryLaterStepAndPrefixLimitsTheCount)
   EXPECT_EQ(fsw_flushDir(outside.c_str()), FSW_OK);
   EXPECT_EQ(plan.steps.load(), 0u);
   // Step 1 passes, 2 and everything after fail.
-  EXPECT_EQ(fsw_copyFile((outside + "/x").c_str(), (inside + "/x").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_copyFileUnflushed((outside + "/x").c_str(), (inside + "/x").c_str()), FSW_OK);
   EXPECT_EQ(fsw_move((inside + "/x").c_str(), (inside + "/y").c_str()), FSW_E_DISK_FULL);
   EXPECT_EQ(fsw_deleteFile((inside + "/x").c_str()), FSW_E_DISK_FULL);
   // A rename out of the prefix counts by its source.
@@ -378,7 +380,10 @@ TEST_F(FswFaultTest, CompositeDirectoryOperationsFailPartWayWithTheirOwnCode)
   ASSERT_EQ(fsw_makeDir(path("src").c_str()), FSW_OK);
   writeFile(path("src/1"), "one");
   writeFile(path("src/2"), "two");
+  // (a copy's flush of its folder, once it stands in place, changes nothing
+  // of what stands there when it fails, and is not answered)
   fsw_faultPlan plan;
+  plan.kinds = FSW_STEP_ALL & ~FSW_STEP_FLUSH;
   {
     FswFaultScope scope(&plan);
     ASSERT_EQ(fsw_copyDir(path("src").c_str(), path("dst").c_str()), FSW_OK);

@@ -1,5 +1,6 @@
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "zv_two_processes.h"
 
 #include <QTemporaryDir>
 
@@ -413,6 +414,83 @@ TEST_F(FswTest, CopyFileReplacesWithoutWritingThroughLinks)
   EXPECT_EQ(fsw_copyFile(path("dir").c_str(), path("x").c_str()), FSW_E_ACCESS_DENIED);
   EXPECT_EQ(fsw_copyFile(path("source").c_str(), path("dir").c_str()), FSW_E_ACCESS_DENIED);
   EXPECT_EQ(fsw_copyFile(nullptr, path("x").c_str()), FSW_E_BAD_ARGUMENT);
+}
+
+// The steps of a copy and of a move across file systems as a fault plan
+// records them: the copy's data is flushed before the copy takes its name
+// and the folder after it, and a move deletes its source only once the copy
+// is on the disk, then flushes that deletion. A power cut at any step then
+// leaves the destination old or whole, and the file at one name or both.
+// The copy's temporary is held by its writer until it stands in place: a
+// sweep of leftovers (another editor's start) at the moment of its flush
+// leaves it. An unflushed copy (a ".part" its caller flushes) is one step.
+TEST_F(FswTest, ACopyIsOnTheDiskBeforeItTakesItsName)
+{
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  const std::string folder = m_dir.path().toStdString();
+  const std::string mount = path("stick");
+  ASSERT_EQ(fsw_makeDir(mount.c_str()), FSW_OK);
+  writeFile(path("source"), std::string(100000, 's'));
+  writeFile(path("dest"), "old");
+  struct Sweep
+  {
+    std::string stem;
+    int swept = 0;
+    static void onStep(void* context, std::uint32_t, unsigned kind, const char* at)
+    {
+      auto* self = static_cast<Sweep*>(context);
+      if (kind == FSW_STEP_FLUSH && std::strstr(at, FSW_COPY_TEMPORARY_STEM) != nullptr) {
+        ++self->swept;
+        EXPECT_EQ(fsw_removeTemporaries(self->stem.c_str(), ""), FSW_OK);
+        EXPECT_TRUE(exists(at)) << "the sweep took a copy being put in place";
+      }
+    }
+  } sweep;
+  sweep.stem = folder + "/" + FSW_COPY_TEMPORARY_STEM;
+  const struct
+  {
+    const char* what;
+    std::function<HResult()> run;
+    std::vector<std::string> steps;  // kind and path, the copy's temporary as "<copy>"
+  } rows[] = {
+      {"a copy",
+       [&] { return fsw_copyFile(path("source").c_str(), path("dest").c_str()); },
+       {"copy " + path("source") + " -> " + path("dest"), "flush <copy>", "flush " + folder}},
+      {"a move across file systems",
+       [&] { return fsw_move(path("dest").c_str(), (mount + "/dest").c_str()); },
+       {"copy " + path("dest") + " -> " + mount + "/dest", "flush <copy>", "flush " + mount,
+        "delete " + path("dest"), "flush " + folder}},
+      {"an unflushed copy",
+       [&] { return fsw_copyFileUnflushed(path("source").c_str(), path("dest.part").c_str()); },
+       {"copy " + path("source") + " -> " + path("dest.part")}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fsw_faultPlan plan;
+    plan.record = true;
+    plan.mountPoint = mount;
+    plan.onStep = &Sweep::onStep;
+    plan.context = &sweep;
+    {
+      FswFaultScope scope(&plan);
+      ASSERT_EQ(row.run(), FSW_OK);
+    }
+    std::vector<std::string> steps;
+    for (const std::string& line : plan.log) {
+      std::string step = line.substr(line.find(' ') + 1);
+      const std::size_t copy = step.find(FSW_COPY_TEMPORARY_STEM);
+      if (copy != std::string::npos)
+        step = step.substr(0, step.find(' ') + 1) + "<copy>";
+      steps.push_back(step);
+    }
+    EXPECT_EQ(steps, row.steps) << plan.logText();
+  }
+  EXPECT_EQ(sweep.swept, 2);
+  EXPECT_EQ(readFile(mount + "/dest"), std::string(100000, 's'));
+  EXPECT_EQ(readFile(path("dest.part")), std::string(100000, 's'));
+  EXPECT_EQ(list(folder), (std::multiset<std::string>{".", "..", "source", "stick", "dest.part"}));
+  EXPECT_EQ(list(mount), (std::multiset<std::string>{".", "..", "dest"}));
 }
 
 TEST_F(FswTest, TemporaryFilesAreNewFilesUnderNamesNobodyForesees)
@@ -1035,6 +1113,15 @@ TEST_F(FswTest, RemovingTemporariesLeavesThoseWhoseWriterLives)
   const std::string older = stem + "AbCdEf012345.tmp";
   writeFile(older, "of an older version");
 
+  // One by its own path, as a sweep that found it by a pattern of its own.
+  const std::string other = path(".Other.ini.AbCdEf012345.saving");
+  writeFile(other, "of a save that died");
+  EXPECT_EQ(fsw_removeLeftoverTemporary(liveName.c_str()), FSW_OK);
+  EXPECT_EQ(fsw_removeLeftoverTemporary(other.c_str()), FSW_OK);
+  EXPECT_EQ(fsw_removeLeftoverTemporary(path("missing").c_str()), FSW_OK);
+  EXPECT_TRUE(exists(liveName));
+  EXPECT_FALSE(exists(other));
+
   ASSERT_EQ(fsw_removeTemporaries(stem.c_str(), ".tmp"), FSW_OK);
   EXPECT_TRUE(exists(liveName));
   EXPECT_FALSE(exists(closedName));
@@ -1056,34 +1143,16 @@ TEST_F(FswTest, TwoProcessesSavingOneFileNeverFail)
 {
   const std::string target = path("ZOVezari.ini");
   constexpr int kSaves = 200;
-  const auto saveOverAndOver = [&target](char who) {
-    int failed = 0;
-    const std::string text = std::string(4096, who) + "\n";
+  const ZvTwoProcesses failed = zvRunInTwoProcesses([&target](bool child) {
+    int failures = 0;
+    const std::string text = std::string(4096, child ? 'c' : 'p') + "\n";
     for (int i = 0; i < kSaves; ++i)
       if (fsw_saveFile(target.c_str(), text.data(), static_cast<std::uint32_t>(text.size())) != FSW_OK)
-        ++failed;
-    return failed;
-  };
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(go[1]);
-    char byte = 0;
-    // Both start together: the child waits for the parent's word.
-    const bool told = ::read(go[0], &byte, 1) == 1;
-    ::_exit(told ? std::min(saveOverAndOver('c'), 100) : 101);
-  }
-  ::close(go[0]);
-  ASSERT_EQ(::write(go[1], "g", 1), 1);
-  ::close(go[1]);
-  const int parentFailed = saveOverAndOver('p');
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves of the other process";
-  EXPECT_EQ(parentFailed, 0);
+        ++failures;
+    return failures;
+  });
+  EXPECT_EQ(failed.child, 0) << "failed saves of the other process";
+  EXPECT_EQ(failed.parent, 0);
   const std::string text = readFile(target);
   EXPECT_TRUE(text == std::string(4096, 'c') + "\n" || text == std::string(4096, 'p') + "\n");
   EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "ZOVezari.ini"}));
