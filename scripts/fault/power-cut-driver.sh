@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Power-cut driver (by hand; CI runs the same tables as the tests
-# ZorvanCorePowerCut_tests and ZvEditorPowerCut_tests): for each operation
-# that changes a user's files, at every file step of it and after its last
-# step, the state that a power cut leaves under each model of the disk
+# ZorvanCorePowerCut_tests and ZvEditorPowerCut_tests over a spread of each
+# operation's cut points, this the full sweep, ZV_POWER_CUT_FULL=1): for
+# each operation that changes a user's files, at every file step of it and
+# after its last step, the state that a power cut leaves under each model of the disk
 # ("only what was flushed", "renames kept": lib/fsw/tests/fsw_power_cut.h)
 # is started again through the editor's real start, and compared with the
 # state before the operation and after it. Prints each operation's rows and
@@ -26,6 +27,7 @@ for program in "${programs[@]}"; do
   fi
 done
 export QT_QPA_PLATFORM=offscreen
+export ZV_POWER_CUT_FULL=${ZV_POWER_CUT_FULL:-1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0

@@ -7,7 +7,7 @@
 //   editor_power_cut_child <operation> <folder> prepare
 //   editor_power_cut_child <operation> <folder> run [record <store>]
 //   editor_power_cut_child <operation> <folder> recover-each <store>
-//   editor_power_cut_child <operation> <folder> state detail
+//   editor_power_cut_child <operation> <folder> state detail [run]
 //
 // Operations: settings-save (the settings file "ZOVezari.ini" that the
 // editor's start opened, saved with other values, as the editor saves it
@@ -230,7 +230,7 @@ int epcMain(int argc, char** argv)
 {
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s settings-save|project-extraction <folder> prepare|run [record <store>]|"
-                             "recover-each <store>|state [detail]\n", argv[0]);
+                             "recover-each <store>|state [detail [run]]\n", argv[0]);
         return 2;
     }
     const std::string operation = argv[1];
@@ -249,6 +249,12 @@ int epcMain(int argc, char** argv)
             std::printf("%s\n", line.c_str());
         }
         std::printf("state %s\n", epcHash(QByteArray::fromStdString(all)).c_str());
+        if (argc > 5 && std::string(argv[5]) == "run") {
+            // (the power-cut driver's later run, after the start it judged)
+            std::fflush(stdout);
+            (void)EdTest::app();
+            return epcRun(operation, folder, nullptr) ? 0 : 1;
+        }
         return 0;
     }
     (void)EdTest::app();

@@ -23,6 +23,12 @@
 //                                                           operation ("<n> <kind> <path>[ -> <other>]")
 //   devctrl_crash_child <operation> <folder> state          start up as the editor does after a
 //                                                           crash, print "state <digest>", shut down
+//   devctrl_crash_child <operation> <folder> state detail [run]
+//                                                           the same, each line of the state printed
+//                                                           first; with "run", the operation then runs
+//                                                           in that start (fsw_power_cut_driver.h)
+// "run record" prints the state of its start, as "state detail" does,
+// before the operation.
 //
 // Operations: project-save, project-load, project-load-memory,
 // selective-load, selective-load-over-item (the project's library item over
@@ -516,6 +522,19 @@ std::vector<std::string> crashState(const CrashSetup& setup)
     return lines;
 }
 
+// Prints the state (each line with detail), then "state <digest>".
+void crashPrintState(const CrashSetup& setup, bool detail)
+{
+    std::string all;
+    for (const std::string& line : crashState(setup)) {
+        all += line + "\n";
+        if (detail) {
+            std::printf("%s\n", line.c_str());
+        }
+    }
+    std::printf("state %s\n", crashHash(QByteArray::fromStdString(all)).c_str());
+}
+
 void crashWatchdog(std::uint64_t micros)
 {
     std::thread([micros] {
@@ -591,16 +610,19 @@ int crashMain(int argc, char** argv)
     if (mode == "prepare") {
         ok = crashPrepare(operation, setup, core, progress);
     } else if (mode == "state") {
-        const std::vector<std::string> lines = crashState(setup);
-        std::string all;
-        for (const std::string& line : lines) {
-            all += line + "\n";
-            if (how == "detail" || (argc > 4 && std::strcmp(argv[4], "detail") == 0)) {
-                std::printf("%s\n", line.c_str());
-            }
+        crashPrintState(setup, how == "detail" || (argc > 4 && std::strcmp(argv[4], "detail") == 0));
+        if (argc > 5 && std::strcmp(argv[5], "run") == 0) {
+            // (the power-cut driver's later run, in the start it judged)
+            ok = crashBefore(operation, core);
+            (void)fsw_setUniqueIdSeed(kCrashRunSeed);
+            MMSFUNC::mmsfSetFixedNow(kCrashTime + 60);
+            ok = ok && crashOperation(operation, setup, core, progress);
         }
-        std::printf("state %s\n", crashHash(QByteArray::fromStdString(all)).c_str());
     } else if (running) {
+        if (how == "record") {
+            crashPrintState(setup, true);
+            std::fflush(stdout);
+        }
         ok = crashBefore(operation, core);
         if (how == "step") {
             g_crashKillStep.store(static_cast<std::uint32_t>(number));

@@ -913,24 +913,37 @@ bool savePowerCutRecording(const PowerCutRecorder& recorder, const std::string& 
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
       return false;
   }
-  std::ostringstream cuts;
+  std::vector<PowerCutStoredCut> cuts;
   PowerCutStoreCache cache;
   const std::vector<PowerCutStep>& steps = recorder.steps();
   for (std::uint32_t cut = 1; cut <= recorder.cutPoints(); ++cut) {
     for (const PowerCutModel model : {PowerCutModel::OnlyFlushed, PowerCutModel::RenamesKept}) {
-      std::string id;
-      if (!storePowerCutTree(recorder.stateAt(cut, model), store, &id, &cache))
+      PowerCutStoredCut stored;
+      stored.cut = cut;
+      stored.model = model;
+      if (!storePowerCutTree(recorder.stateAt(cut, model), store, &stored.tree, &cache))
         return false;
       const PowerCutStep* step = cut <= steps.size() ? &steps[cut - 1] : nullptr;
-      cuts << cut << ' ' << powerCutModelKey(model) << ' ' << id << ' '
-           << (step ? fsw_stepKindName(step->kind) : "-") << ' '
-           << (step && !step->path.empty() ? pcEncode(step->path) : std::string("-")) << '\n';
+      stored.stepKind = step ? fsw_stepKindName(step->kind) : "";
+      stored.stepPath = step ? step->path : std::string();
+      cuts.push_back(std::move(stored));
     }
   }
   std::string problems;
   for (const std::string& problem : recorder.problems())
     problems += pcOneLine(problem) + "\n";
-  return pcWriteFile(store + "/cuts", cuts.str()) && pcWriteFile(store + "/problems", problems);
+  return savePowerCutCuts(store, cuts) && pcWriteFile(store + "/problems", problems);
+}
+
+bool savePowerCutCuts(const std::string& store, const std::vector<PowerCutStoredCut>& cuts)
+{
+  std::ostringstream lines;
+  for (const PowerCutStoredCut& cut : cuts) {
+    lines << cut.cut << ' ' << powerCutModelKey(cut.model) << ' ' << cut.tree << ' '
+          << (cut.stepKind.empty() ? std::string("-") : cut.stepKind) << ' '
+          << (cut.stepPath.empty() ? std::string("-") : pcEncode(cut.stepPath)) << '\n';
+  }
+  return pcWriteFile(store + "/cuts", lines.str());
 }
 
 bool loadPowerCutCuts(const std::string& store, std::vector<PowerCutStoredCut>* cuts, std::vector<std::string>* problems)

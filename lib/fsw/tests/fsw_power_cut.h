@@ -206,6 +206,8 @@ std::string powerCutTreeKey(const PowerCutTree& tree, PowerCutStoreCache* cache 
 // Keeps every cut point's tree under both models, and the problems; false
 // on a failure to write.
 bool savePowerCutRecording(const PowerCutRecorder& recorder, const std::string& store);
+// Keeps cuts as the recording's cut points (a recording's lines replaced).
+bool savePowerCutCuts(const std::string& store, const std::vector<PowerCutStoredCut>& cuts);
 bool loadPowerCutCuts(const std::string& store, std::vector<PowerCutStoredCut>* cuts,
                       std::vector<std::string>* problems);
 bool loadPowerCutTree(const std::string& store, const std::string& id, PowerCutTree* tree,

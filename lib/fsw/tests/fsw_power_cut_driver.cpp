@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -20,6 +22,10 @@ namespace {
 // A child that runs longer than this hangs: it is killed, and the table
 // fails.
 constexpr std::chrono::minutes kPcdChildBound{10};
+
+// The cut points a spread takes evenly (besides the first, the last and
+// those about a rename or a deletion).
+constexpr std::uint32_t kPcdEvenCuts = 4;
 
 // The digest of no bytes (a file the cut left empty).
 constexpr const char* kPcdEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
@@ -118,8 +124,9 @@ PcdState pcdStateOf(const std::string& out)
       continue;
     const std::string kind = line.substr(0, first);
     if (kind == "state") {
+      // (what follows is the operation's run in the same start)
       state.digest = line.substr(first + 1);
-      continue;
+      break;
     }
     // (the program's own output, its log lines, is no part of the state)
     if (kind != "file" && kind != "folder" && kind != "memory" && kind != "value" && kind != "setting")
@@ -283,7 +290,44 @@ bool pcdLoadRecovered(const std::string& store, std::map<std::string, PcdRecover
 
 }  // namespace
 
-PowerCutTable runPowerCutTable(const std::string& child, const std::string& operation, const std::string& work)
+PowerCutSweep powerCutSweepFromEnvironment()
+{
+  const char* full = std::getenv("ZV_POWER_CUT_FULL");
+  return full && *full && std::strcmp(full, "0") != 0 ? PowerCutSweep::Every : PowerCutSweep::Spread;
+}
+
+std::vector<std::uint32_t> powerCutCutsToJudge(const std::vector<PowerCutStoredCut>& cuts, PowerCutSweep sweep,
+                                               std::uint32_t evenEvery)
+{
+  std::set<std::uint32_t> all;
+  std::set<std::uint32_t> picked;
+  for (const PowerCutStoredCut& cut : cuts)
+    all.insert(cut.cut);
+  if (all.empty())
+    return {};
+  if (sweep == PowerCutSweep::Every)
+    return std::vector<std::uint32_t>(all.begin(), all.end());
+  picked.insert(*all.begin());
+  picked.insert(*all.rbegin());
+  std::set<std::uint32_t> nameChanges;
+  for (const PowerCutStoredCut& cut : cuts) {
+    if (cut.stepKind == fsw_stepKindName(FSW_STEP_RENAME) || cut.stepKind == fsw_stepKindName(FSW_STEP_DELETE))
+      nameChanges.insert(cut.cut);
+    if (evenEvery != 0 && (cut.cut - 1) % evenEvery == 0)
+      picked.insert(cut.cut);
+  }
+  if (!nameChanges.empty()) {
+    for (const std::uint32_t step : {*nameChanges.begin(), *nameChanges.rbegin()}) {
+      picked.insert(step);
+      if (all.count(step + 1) != 0)
+        picked.insert(step + 1);
+    }
+  }
+  return std::vector<std::uint32_t>(picked.begin(), picked.end());
+}
+
+PowerCutTable runPowerCutTable(const std::string& child, const std::string& operation, const std::string& work,
+                               PowerCutSweep sweep)
 {
   PowerCutTable table;
   table.operation = operation;
@@ -299,27 +343,47 @@ PowerCutTable runPowerCutTable(const std::string& child, const std::string& oper
     table.failures.push_back(pcdDescribe(args, *run));
     return false;
   };
+  // A start, its state, and the operation again from there: the state, and
+  // whether that run worked (the failure is told by the caller).
+  const auto startAndRun = [&](PcdState* state, std::string* failure) {
+    const std::vector<std::string> args{operation, folder, "state", "detail", "run"};
+    const PcdRun run = pcdRun(child, args, work);
+    *state = pcdStateOf(run.out);
+    if (run.status != 0)
+      *failure = pcdDescribe(args, run);
+    return !state->digest.empty();
+  };
   PcdRun run;
   PowerCutTree first;
   if (!call(start, {"prepare"}, &run) || !readPowerCutTree(start, &first)) {
     table.failures.push_back("no starting state");
     return table;
   }
-  // Before, and the recorded run with what it leaves after it.
-  if (!writePowerCutTree(first, folder) || !call(folder, {"state", "detail"}, &run))
+  // The recorded run, which may tell the state of its start (before), and
+  // the state a whole run leaves (after) with the operation again from there.
+  if (!writePowerCutTree(first, folder) || !call(folder, {"run", "record", store}, &run))
     return table;
-  const PcdState before = pcdStateOf(run.out);
-  if (!writePowerCutTree(first, folder) || !call(folder, {"run", "record", store}, &run) ||
-      !call(folder, {"state", "detail"}, &run)) {
+  PcdState before = pcdStateOf(run.out);
+  if (before.digest.empty()) {
+    PowerCutTree ran;
+    if (!readPowerCutTree(folder, &ran) || !writePowerCutTree(first, folder) ||
+        !call(folder, {"state", "detail"}, &run) || !writePowerCutTree(ran, folder)) {
+      return table;
+    }
+    before = pcdStateOf(run.out);
+  }
+  PcdState after;
+  std::string againFailure;
+  if (!startAndRun(&after, &againFailure)) {
+    table.failures.push_back(againFailure);
     return table;
   }
-  const PcdState after = pcdStateOf(run.out);
   if (before == after)
     table.failures.push_back("the operation changes nothing");
   // Whether the operation runs again from where a whole run left it (a move
   // has nothing left to move): if not, a start that ends all new is not
   // held to a later run either.
-  const bool againFromAfter = pcdRun(child, {operation, folder, "run"}, work).status == 0;
+  const bool againFromAfter = againFailure.empty();
   std::vector<PowerCutStoredCut> cuts;
   std::vector<std::string> problems;
   std::map<std::string, PcdRecovered> recovered;
@@ -329,14 +393,29 @@ PowerCutTable runPowerCutTable(const std::string& child, const std::string& oper
   }
   for (const std::string& problem : problems)
     table.failures.push_back("the recording is not exact: " + problem);
+  // Only the cut points judged are recovered and started.
+  const std::uint32_t cutPoints = cuts.back().cut;
+  const std::vector<std::uint32_t> judged =
+      powerCutCutsToJudge(cuts, sweep, std::max<std::uint32_t>(1, (cutPoints + kPcdEvenCuts - 1) / kPcdEvenCuts));
+  cuts.erase(std::remove_if(cuts.begin(), cuts.end(),
+                            [&judged](const PowerCutStoredCut& cut) {
+                              return !std::binary_search(judged.begin(), judged.end(), cut.cut);
+                            }),
+             cuts.end());
+  table.steps = cutPoints - 1;
+  table.judged = static_cast<std::uint32_t>(judged.size());
+  if (!savePowerCutCuts(store, cuts)) {
+    table.failures.push_back("the cut points judged cannot be written");
+    return table;
+  }
   if (!call(folder, {"recover-each", store}, &run) || !pcdLoadRecovered(store, &recovered))
     return table;
 
-  // Each distinct state after the recovery started whole, once; then the
-  // operation again from there, once for each distinct state it ends in.
+  // Each distinct state after the recovery started whole, once, with the
+  // operation again in that start.
   std::map<std::string, PcdVerdict> verdicts;  // by recovered key, or "tree:<id>"
   PowerCutStoreCache cache;
-  std::set<std::string> started;
+  std::set<std::string> ranAgain;
   std::set<std::string> states;
   const auto verdictOf = [&](const PowerCutStoredCut& cut) -> const PcdVerdict* {
     states.insert(cut.tree);
@@ -362,17 +441,16 @@ PowerCutTable runPowerCutTable(const std::string& child, const std::string& oper
       table.failures.push_back("the state of cut " + std::to_string(cut.cut) + " cannot be written");
       return nullptr;
     }
-    PcdRun state;
-    if (!call(folder, {"state", "detail"}, &state))
+    PcdState now;
+    std::string failure;
+    if (!startAndRun(&now, &failure)) {
+      table.failures.push_back(failure);
       return nullptr;
+    }
     ++table.starts;
-    const PcdState now = pcdStateOf(state.out);
-    if ((againFromAfter || !(now == after)) && started.insert(now.digest).second) {
-      PcdRun again;
-      if (!call(folder, {"run"}, &again)) {
-        table.failures.back() = "a later run of the operation after cut " + std::to_string(cut.cut) + " (" +
-                                powerCutModelName(cut.model) + ") failed: " + table.failures.back();
-      }
+    if (!failure.empty() && (againFromAfter || !(now == after)) && ranAgain.insert(now.digest).second) {
+      table.failures.push_back("a later run of the operation after cut " + std::to_string(cut.cut) + " (" +
+                               powerCutModelName(cut.model) + ") failed: " + failure);
     }
     return &verdicts.emplace(key, pcdJudge(now, before, after)).first->second;
   };
@@ -398,7 +476,6 @@ PowerCutTable runPowerCutTable(const std::string& child, const std::string& oper
                                ": " + verdict->text());
     }
   }
-  table.steps = table.counts[0].cutPoints > 0 ? table.counts[0].cutPoints - 1 : 0;
   table.states = states.size();
   return table;
 }

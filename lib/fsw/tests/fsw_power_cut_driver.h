@@ -12,7 +12,9 @@
 //   run                     start as the program starts, run the operation,
 //                           end; exit status 0 when it succeeded
 //   run record <store>      the same, its steps recorded into <store>
-//                           (savePowerCutRecording)
+//                           (savePowerCutRecording); a child may print
+//                           the state of its start first, as "state
+//                           detail" does (then no start is made for it)
 //   recover-each <store>    each distinct tree of the recording through the
 //                           start's recovery, in one process
 //                           (recoverEachPowerCutTree)
@@ -22,6 +24,9 @@
 //                           "memory|value|setting <name> <value>"), then
 //                           "state <digest>"; other lines are the program's
 //                           own output
+//   state detail run        the same, then the operation again in that
+//                           start: exit status 1 when the state was
+//                           printed and the operation failed
 // Every path the child writes lies in the folder, and the folder is always
 // the same path: records name their files by absolute paths.
 //
@@ -31,6 +36,14 @@
 // set of names, modes and bytes the recovery leaves (its first part then
 // finds nothing to do; a recovery that is not idempotent is told, and
 // that state is started whole).
+//
+// Which cut points a table judges (PowerCutSweep): every one, or a spread
+// that keeps the cost of a test run low: the first and the last, the cuts
+// just before and just after the first and the last step that renames or
+// deletes (where a name's change meets its data's flush), and an even
+// spread of the rest. Each state a spread judges costs a whole start of
+// the program (a second or two under the sanitizers): the full sweep is
+// run by hand (scripts/fault/power-cut-driver.sh).
 
 #include "fsw_power_cut.h"
 
@@ -38,6 +51,19 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+enum class PowerCutSweep { Spread, Every };
+
+// Every when the environment asks for the full sweep (ZV_POWER_CUT_FULL set
+// and not "0"), else Spread.
+PowerCutSweep powerCutSweepFromEnvironment();
+
+// The cut points of a recording (cuts, both models) that sweep judges, in
+// their order: for Spread, 1 and the last, n and n + 1 for the first and
+// the last step n that renames or deletes, and every cut whose number is 1
+// more than a multiple of evenEvery (0: none).
+std::vector<std::uint32_t> powerCutCutsToJudge(const std::vector<PowerCutStoredCut>& cuts, PowerCutSweep sweep,
+                                               std::uint32_t evenEvery);
 
 // How the cut points of one model ended.
 struct PowerCutCounts
@@ -57,6 +83,7 @@ struct PowerCutTable
   PowerCutCounts counts[2];  // [0] only what was flushed, [1] renames kept
   std::size_t states = 0;    // distinct states the models leave
   std::size_t starts = 0;    // whole starts (distinct states after the recovery)
+  std::uint32_t judged = 0;  // cut points judged (of steps + 1)
   // One line for each cut point that is not all old or all new, or that
   // lost or left something: model, cut, the step it came before, verdict.
   std::vector<std::string> findings;
@@ -71,10 +98,12 @@ struct PowerCutTable
 };
 
 // Runs the table of operation through child in work (an empty folder of
-// the caller's). Each distinct state after a start is also the start of a
-// later run of the operation, which must succeed (where the operation runs
-// again from what a whole run leaves: a move has nothing left to move).
-PowerCutTable runPowerCutTable(const std::string& child, const std::string& operation, const std::string& work);
+// the caller's), judging the cut points sweep picks (the counts hold those
+// only). Each distinct state after a start is also the start of a later run
+// of the operation, which must succeed (where the operation runs again from
+// what a whole run leaves: a move has nothing left to move).
+PowerCutTable runPowerCutTable(const std::string& child, const std::string& operation, const std::string& work,
+                               PowerCutSweep sweep = PowerCutSweep::Every);
 
 // The tables of one model: operation, cut points, all-old, all-new, mixed,
 // lost, left over.

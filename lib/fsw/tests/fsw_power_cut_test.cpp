@@ -6,6 +6,7 @@
 // store and a folder.
 
 #include "fsw_power_cut.h"
+#include "fsw_power_cut_driver.h"
 
 #include "fsw.h"
 #include "fsw_faultinject.h"
@@ -200,14 +201,22 @@ INSTANTIATE_TEST_SUITE_P(
                [](const FswPowerCut& f) { ASSERT_EQ(fsw_deleteFile(f.path("gone").c_str()), 0u); },
                {{"a", "old"}, {"gone", "doomed"}},
                {{"a", "old"}}},
-        // A copy into place flushes nothing (one step): the copy over "a"
-        // is lost, or empty.
+        // A copy that stages a file flushes nothing (one step): the copy
+        // over "a" is lost, or empty.
         PcCase{"CopyIntoPlaceWithoutFlushes",
                [](const FswPowerCut& f) {
-                 ASSERT_EQ(fsw_copyFile(f.path("gone").c_str(), f.path("a").c_str()), 0u);
+                 ASSERT_EQ(fsw_copyFileUnflushed(f.path("gone").c_str(), f.path("a").c_str()), 0u);
                },
                {{"a", "old"}, {"gone", "doomed"}},
                {{"a", ""}, {"gone", "doomed"}}},
+        // A copy into place flushes its data before its rename and its
+        // folder after it: both models keep the copy.
+        PcCase{"CopyIntoPlace",
+               [](const FswPowerCut& f) {
+                 ASSERT_EQ(fsw_copyFile(f.path("gone").c_str(), f.path("a").c_str()), 0u);
+               },
+               {{"a", "doomed"}, {"gone", "doomed"}},
+               {{"a", "doomed"}, {"gone", "doomed"}}},
         // The flush of the file system flushes every file and folder.
         PcCase{"FlushOfTheFileSystem",
                [](const FswPowerCut& f) {
@@ -416,3 +425,29 @@ TEST_F(FswPowerCut, TreesComeBackWholeFromTheStoreAndFromAFolder)
 }
 
 }  // namespace
+
+// The spread of cut points a test run judges: the first and the last, the
+// cuts about the first and the last rename or deletion, and an even spread;
+// the full sweep takes every one.
+TEST(FswPowerCutSpread, TakesTheEndsTheCutsAboutNameChangesAndAnEvenSpread)
+{
+  std::vector<PowerCutStoredCut> cuts;
+  const char* kinds[] = {"create", "write", "flush", "rename", "write", "delete", "write", "rename", "write", "write"};
+  for (std::uint32_t cut = 1; cut <= 11; ++cut) {
+    for (const PowerCutModel model : {PowerCutModel::OnlyFlushed, PowerCutModel::RenamesKept}) {
+      PowerCutStoredCut stored;
+      stored.cut = cut;
+      stored.model = model;
+      stored.stepKind = cut <= 10 ? kinds[cut - 1] : "";
+      cuts.push_back(stored);
+    }
+  }
+  EXPECT_EQ(powerCutCutsToJudge(cuts, PowerCutSweep::Spread, 0), (std::vector<std::uint32_t>{1, 4, 5, 8, 9, 11}));
+  EXPECT_EQ(powerCutCutsToJudge(cuts, PowerCutSweep::Spread, 3),
+            (std::vector<std::uint32_t>{1, 4, 5, 7, 8, 9, 10, 11}));
+  std::vector<std::uint32_t> every(11);
+  for (std::uint32_t cut = 1; cut <= 11; ++cut)
+    every[cut - 1] = cut;
+  EXPECT_EQ(powerCutCutsToJudge(cuts, PowerCutSweep::Every, 4), every);
+  EXPECT_TRUE(powerCutCutsToJudge({}, PowerCutSweep::Spread, 4).empty());
+}

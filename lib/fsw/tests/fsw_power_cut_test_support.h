@@ -49,10 +49,14 @@ inline void expectAllOldOrAllNew(const char* child, const char* operation)
     work.setAutoRemove(false);
     std::printf("%s: its folders stay in %s\n", operation, work.path().toUtf8().constData());
   }
-  const PowerCutTable table = runPowerCutTable(child, operation, work.path().toStdString());
+  const PowerCutSweep sweep = powerCutSweepFromEnvironment();
+  const PowerCutTable table = runPowerCutTable(child, operation, work.path().toStdString(), sweep);
   tables().push_back(table);
-  std::printf("%s%s%zu distinct states, %zu whole starts\n", powerCutTableText({table}, PowerCutModel::OnlyFlushed).c_str(),
-              powerCutTableText({table}, PowerCutModel::RenamesKept).c_str(), table.states, table.starts);
+  std::printf("%s%s%u of %u cut points judged (%s), %zu distinct states, %zu whole starts\n",
+              powerCutTableText({table}, PowerCutModel::OnlyFlushed).c_str(),
+              powerCutTableText({table}, PowerCutModel::RenamesKept).c_str(), table.judged, table.steps + 1,
+              sweep == PowerCutSweep::Every ? "every one" : "a spread; ZV_POWER_CUT_FULL=1 for every one",
+              table.states, table.starts);
   for (const std::string& failure : table.failures)
     ADD_FAILURE() << failure;
   for (const std::string& finding : table.findings)
