@@ -14,6 +14,7 @@
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_StartRecovery.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -99,7 +100,16 @@ void LibraryList::removeStaleSaves(const char* folder)
         }
     }
     (void)fsw_closeDir(dir);
-    const bool storing = fsw_isFileLocked(FileSwap::lockPathOf(libraryListStoreRecord()).c_str());
+    // The store's lock is held here while its staging folder goes: a store
+    // that begins meanwhile waits for nothing, it is refused as busy (never
+    // a folder emptied under it); one that holds the lock keeps its folder.
+    fsw_lock* storeLock = nullptr;
+    bool storing = false;
+    if (std::any_of(stale.begin(), stale.end(), [](const std::string& entry) {
+            return entry.compare(entry.size() - 7, 7, ".staged") == 0;
+        })) {
+        storing = hlib_failed(fsw_lockFile(&storeLock, FileSwap::lockPathOf(libraryListStoreRecord()).c_str(), true));
+    }
     for (const std::string& entry : stale) {
         const std::string path = std::string(folder) + "/" + entry;
         int attributes = 0;
@@ -114,6 +124,7 @@ void LibraryList::removeStaleSaves(const char* folder)
             (void)fsw_removeLeftoverTemporary(path.c_str());
         }
     }
+    fsw_unlockFile(storeLock, true);
 }
 
 void LibraryList::clearItems()

@@ -7,6 +7,7 @@
 
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "fsw_path.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -564,6 +565,79 @@ TEST_F(AsideJournalTest, ARollBackTouchesOnlyWhatTheChangePutThere)
         EXPECT_EQ(ajRead(folder + "/replaced.qzs"), c.left);
         const AjState now = ajStateOf(folder);
         EXPECT_EQ(now.count("replaced.qzs (kept)"), c.whole ? 0u : 1u) << ajDescribe(now);
+    }
+}
+
+// The order of a change's steps as a power cut sees them (only what was
+// flushed stays: a file's data through a flush of that file, a name through
+// a flush of its folder): each new file's data is flushed before it takes
+// its target's name, by a rename or, across file systems, by a copy whose
+// own temporary is flushed before its rename; every folder whose entries
+// changed is flushed before run answers (the caller marks the record done
+// only then). Else a power cut after the record says done finds an empty
+// or torn file where the change put its new one.
+TEST_F(AsideJournalTest, EveryNewFileIsOnTheDiskBeforeItTakesItsNameAndBeforeRunAnswers)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    for (const bool across : {false, true}) {
+        SCOPED_TRACE(across ? "the folder on another file system" : "one file system");
+        prepare();
+        fsw_faultPlan trace;
+        trace.record = true;
+        if (across) {
+            trace.mountPoint = folder;
+        }
+        AsideJournal journal;
+        plan(journal);
+        {
+            FswFaultScope scope(&trace);
+            ASSERT_TRUE(journal.run(options()));
+        }
+        ASSERT_TRUE(journal.finish());
+        // Each step of the run as "<kind> <path>[ -> <other>]".
+        std::vector<std::string> steps;
+        for (const std::string& line : trace.log) {
+            steps.push_back(line.substr(line.find(' ') + 1));
+        }
+        const auto at = [&steps](const std::string& step) {
+            return static_cast<std::size_t>(std::find(steps.begin(), steps.end(), step) - steps.begin());
+        };
+        const std::string text = trace.logText();
+        for (const char* name : {"made/made.qzs", "replaced.qzs"}) {
+            const std::string staged = staging + "/" + std::string(name).substr(std::string(name).rfind('/') + 1);
+            const std::string target = folder + "/" + name;
+            if (!across) {
+                const std::size_t rename = at("rename " + staged + " -> " + target);
+                ASSERT_LT(rename, steps.size()) << text;
+                EXPECT_LT(at("flush " + staged), rename) << name << " renamed before its data was flushed\n" << text;
+                continue;
+            }
+            const std::size_t copy = at("copy " + staged + " -> " + target);
+            ASSERT_LT(copy, steps.size()) << text;
+            // The copy's temporary, flushed within the copy (the next step).
+            ASSERT_LT(copy + 1, steps.size()) << text;
+            EXPECT_EQ(steps[copy + 1].rfind("flush " + fsw_folderOf(target) + "/" + FSW_COPY_TEMPORARY_STEM, 0), 0u)
+                << name << " copied into place before its data was flushed\n"
+                << text;
+        }
+        // The folders whose entries changed, flushed after the last change
+        // of their entries and before run answered.
+        std::size_t lastChange = 0;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].rfind("rename ", 0) == 0 || steps[i].rfind("copy ", 0) == 0 ||
+                steps[i].rfind("delete ", 0) == 0) {
+                lastChange = i;
+            }
+        }
+        for (const std::string& changed : {folder, folder + "/made"}) {
+            const auto flushed = std::find(steps.rbegin(), steps.rend(), "flush " + changed);
+            ASSERT_NE(flushed, steps.rend()) << changed << " never flushed\n" << text;
+            EXPECT_GT(static_cast<std::size_t>(steps.rend() - flushed - 1), lastChange) << changed << "\n" << text;
+        }
+        EXPECT_EQ(ajRead(folder + "/replaced.qzs"), "new replaced");
+        EXPECT_EQ(ajRead(folder + "/made/made.qzs"), "new made");
     }
 }
 

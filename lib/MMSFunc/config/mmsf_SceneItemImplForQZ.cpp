@@ -1086,6 +1086,9 @@ HResult SceneItemImplForQZ::moveToUndo(std::int32_t kind)
     if (hlib_failed(fsw_move(pathOf(m_fileName).c_str(), pathOf(undo).c_str()))) {
         return kSceneMoveAside;
     }
+    // Its new name on the disk before anything goes on: a power cut then
+    // finds the old scene under one of its two names, never under neither.
+    (void)fsw_flushDirOf(pathOf(undo).c_str());
     return 0;
 }
 
@@ -1115,6 +1118,7 @@ HResult SceneItemImplForQZ::restoreUndo(const std::string& fileName, std::int32_
     if (hlib_failed(fsw_move(pathOf(undo).c_str(), pathOf(fileName).c_str()))) {
         return kSceneMoveIn;
     }
+    (void)fsw_flushDirOf(pathOf(fileName).c_str());
     if (!m_fileName.empty() && m_fileName != fileName) {
         const std::string current = pathOf(m_fileName);
         if (sceneItemExists(current)) {
