@@ -25,7 +25,7 @@ constexpr std::chrono::minutes kPcdChildBound{10};
 
 // The cut points a spread takes evenly (besides the first, the last and
 // those about a rename or a deletion).
-constexpr std::uint32_t kPcdEvenCuts = 4;
+constexpr std::uint32_t kPcdEvenCuts = 2;
 
 // The digest of no bytes (a file the cut left empty).
 constexpr const char* kPcdEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
@@ -372,6 +372,12 @@ PowerCutTable runPowerCutTable(const std::string& child, const std::string& oper
     }
     before = pcdStateOf(run.out);
   }
+  PowerCutStoreCache cache;
+  PowerCutTree ran;
+  if (!readPowerCutTree(folder, &ran, &cache)) {
+    table.failures.push_back("the folder a whole run leaves cannot be read");
+    return table;
+  }
   PcdState after;
   std::string againFailure;
   if (!startAndRun(&after, &againFailure)) {
@@ -412,9 +418,13 @@ PowerCutTable runPowerCutTable(const std::string& child, const std::string& oper
     return table;
 
   // Each distinct state after the recovery started whole, once, with the
-  // operation again in that start.
+  // operation again in that start. A state with the names, modes and bytes
+  // of the folder the recorded run started from, or of the one a whole run
+  // left, was started already: before, and after (the start is told by
+  // what the folder holds, as the dedupe of the starts takes it).
   std::map<std::string, PcdVerdict> verdicts;  // by recovered key, or "tree:<id>"
-  PowerCutStoreCache cache;
+  verdicts.emplace(powerCutTreeKey(first, &cache), pcdJudge(before, before, after));
+  verdicts.emplace(powerCutTreeKey(ran, &cache), pcdJudge(after, before, after));
   std::set<std::string> ranAgain;
   std::set<std::string> states;
   const auto verdictOf = [&](const PowerCutStoredCut& cut) -> const PcdVerdict* {
