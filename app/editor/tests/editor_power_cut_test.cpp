@@ -7,6 +7,8 @@
 // dialog). The settings it reads and the user's files must then be all as
 // before the operation or all as a whole run leaves them, no file empty or
 // torn, nothing left over, and a later run of the operation must work.
+// A test run judges a spread of the cut points, ZV_POWER_CUT_FULL=1 every
+// one (fsw_power_cut_driver.h).
 
 #include "fsw_power_cut_test_support.h"
 

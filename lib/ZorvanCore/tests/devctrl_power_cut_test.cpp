@@ -12,7 +12,9 @@
 //
 // Each operation is one test (CTest runs the program in shards); the
 // program prints each operation's rows as it goes and both tables at its
-// end.
+// end. A test run judges a spread of each operation's cut points
+// (fsw_power_cut_driver.h: each judged state costs a whole start);
+// ZV_POWER_CUT_FULL=1 (scripts/fault/power-cut-driver.sh) judges every one.
 
 #include "fsw_power_cut_test_support.h"
 
