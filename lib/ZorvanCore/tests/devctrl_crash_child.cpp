@@ -9,11 +9,26 @@
 //   devctrl_crash_child <operation> <folder> run            start up, run, shut down
 //   devctrl_crash_child <operation> <folder> run step <n>   ... killed at file step n
 //   devctrl_crash_child <operation> <folder> run after <us> ... killed <us> after it began
+//   devctrl_crash_child <operation> <folder> run record <store>
+//                                                           ... its file steps below the folder
+//                                                           recorded: what a power cut before
+//                                                           each leaves (fsw_power_cut.h) kept
+//                                                           in <store>
+//   devctrl_crash_child <operation> <folder> recover-each <store>
+//                                                           each tree of the recording through
+//                                                           the start's recovery
+//                                                           (fsw_power_cut_driver.h)
 //   devctrl_crash_child <operation> <folder> count          run; print "steps <n>" and "micros <t>"
 //   devctrl_crash_child <operation> <folder> trace          run; print each file step of the
 //                                                           operation ("<n> <kind> <path>[ -> <other>]")
 //   devctrl_crash_child <operation> <folder> state          start up as the editor does after a
 //                                                           crash, print "state <digest>", shut down
+//   devctrl_crash_child <operation> <folder> state detail [run]
+//                                                           the same, each line of the state printed
+//                                                           first; with "run", the operation then runs
+//                                                           in that start (fsw_power_cut_driver.h)
+// "run record" prints the state of its start, as "state detail" does,
+// before the operation.
 //
 // Operations: project-save, project-load, project-load-memory,
 // selective-load, selective-load-over-item (the project's library item over
@@ -48,6 +63,8 @@
 #include "dbgc_fileCommand.h"
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "fsw_power_cut.h"
+#include "fsw_power_cut_driver.h"
 #include "mms_Field.h"
 #include "mmsf_Clock.h"
 #include "mmsf_FieldCollection.h"
@@ -505,6 +522,19 @@ std::vector<std::string> crashState(const CrashSetup& setup)
     return lines;
 }
 
+// Prints the state (each line with detail), then "state <digest>".
+void crashPrintState(const CrashSetup& setup, bool detail)
+{
+    std::string all;
+    for (const std::string& line : crashState(setup)) {
+        all += line + "\n";
+        if (detail) {
+            std::printf("%s\n", line.c_str());
+        }
+    }
+    std::printf("state %s\n", crashHash(QByteArray::fromStdString(all)).c_str());
+}
+
 void crashWatchdog(std::uint64_t micros)
 {
     std::thread([micros] {
@@ -517,7 +547,8 @@ int crashMain(int argc, char** argv)
 {
     if (argc < 4) {
         std::fprintf(stderr,
-                     "usage: %s <operation> <folder> prepare|run [step <n>|after <us>]|count|trace|state [detail]\n",
+                     "usage: %s <operation> <folder> prepare|run [step <n>|after <us>|record <store>]|"
+                     "recover-each <store>|count|trace|state [detail]\n",
                      argv[0]);
         return 2;
     }
@@ -535,6 +566,16 @@ int crashMain(int argc, char** argv)
         return 2;
     }
     MMSFUNC::mmsfSetFixedNow(kCrashTime);
+    if (mode == "recover-each" && argc > 4) {
+        // (the folder is made anew for each tree, the working folder with it)
+        return recoverEachPowerCutTree(argv[4], setup.folder,
+                                       [&setup] {
+                                           (void)chdir(setup.folder.c_str());
+                                           (void)MMSFUNC::recoverAtStartForQZ();
+                                       })
+                   ? 0
+                   : 1;
+    }
     CrashProgress progress;
     ZORVAN::setProgressReceiver(&progress);
     (void)fsw_setUniqueIdSeed(kCrashPrepareSeed);
@@ -569,16 +610,19 @@ int crashMain(int argc, char** argv)
     if (mode == "prepare") {
         ok = crashPrepare(operation, setup, core, progress);
     } else if (mode == "state") {
-        const std::vector<std::string> lines = crashState(setup);
-        std::string all;
-        for (const std::string& line : lines) {
-            all += line + "\n";
-            if (how == "detail" || (argc > 4 && std::strcmp(argv[4], "detail") == 0)) {
-                std::printf("%s\n", line.c_str());
-            }
+        crashPrintState(setup, how == "detail" || (argc > 4 && std::strcmp(argv[4], "detail") == 0));
+        if (argc > 5 && std::strcmp(argv[5], "run") == 0) {
+            // (the power-cut driver's later run, in the start it judged)
+            ok = crashBefore(operation, core);
+            (void)fsw_setUniqueIdSeed(kCrashRunSeed);
+            MMSFUNC::mmsfSetFixedNow(kCrashTime + 60);
+            ok = ok && crashOperation(operation, setup, core, progress);
         }
-        std::printf("state %s\n", crashHash(QByteArray::fromStdString(all)).c_str());
     } else if (running) {
+        if (how == "record") {
+            crashPrintState(setup, true);
+            std::fflush(stdout);
+        }
         ok = crashBefore(operation, core);
         if (how == "step") {
             g_crashKillStep.store(static_cast<std::uint32_t>(number));
@@ -588,12 +632,22 @@ int crashMain(int argc, char** argv)
         if (ok) {
             (void)fsw_setUniqueIdSeed(kCrashRunSeed);
             MMSFUNC::mmsfSetFixedNow(kCrashTime + 60);
+            // (the whole folder: the selective loader stages in its "tmp")
+            PowerCutRecorder recorder(setup.folder);
+            if (how == "record") {
+                plan.pathPrefix = setup.folder;
+                recorder.attach(&plan);
+                ok = recorder.begin();
+            }
             (void)fsw_installFaultPlan(&plan);
             if (how == "after" && !startInPlan) {
                 crashWatchdog(number);
             }
-            ok = crashOperation(operation, setup, core, progress);
+            ok = ok && crashOperation(operation, setup, core, progress);
             (void)fsw_installFaultPlan(nullptr);
+            if (how == "record") {
+                ok = recorder.end() && savePowerCutRecording(recorder, argv[5]) && ok;
+            }
         }
         const auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();

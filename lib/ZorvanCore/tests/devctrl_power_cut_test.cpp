@@ -1,0 +1,52 @@
+// A power cut at every file step of every operation of the core that
+// changes a user's files, and after its last step: the crash driver's child
+// (devctrl_crash_child) runs the operation once with its steps recorded;
+// the folder that each power-cut model leaves at each cut point
+// (fsw_power_cut.h: only what was flushed; every rename kept with the data
+// only as last flushed) is started again through the editor's start (its
+// one recovery, MMSFUNC::recoverAtStartForQZ, then the core with its
+// backups and lists). The user's files and the memory the backups carry
+// must then be all as before the operation or all as a whole run leaves
+// them, no file empty or torn, nothing left over (temporaries, records,
+// staging folders), and a later run of the operation must work.
+//
+// Each operation is one test (CTest runs the program in shards); the
+// program prints each operation's rows as it goes and both tables at its
+// end. A test run judges a spread of each operation's cut points
+// (fsw_power_cut_driver.h: each judged state costs a whole start);
+// ZV_POWER_CUT_FULL=1 (scripts/fault/power-cut-driver.sh) judges every one.
+
+#include "fsw_power_cut_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct DpcOperation {
+    const char* name;       // the test's
+    const char* operation;  // the child's
+};
+
+void PrintTo(const DpcOperation& row, std::ostream* os) { *os << row.operation; }
+
+class DevCtrlPowerCut : public ::testing::TestWithParam<DpcOperation> {};
+
+TEST_P(DevCtrlPowerCut, EveryCutLeavesAllOldOrAllNewAndTheOperationWorksAgain)
+{
+    PowerCutTest::expectAllOldOrAllNew(ZV_CRASH_CHILD, GetParam().operation);
+}
+
+// (in the order that spreads the dearest over the program's shards)
+INSTANTIATE_TEST_SUITE_P(
+    Operations, DevCtrlPowerCut,
+    ::testing::Values(DpcOperation{"SelectiveLoad", "selective-load"},
+                      DpcOperation{"SelectiveLoadOverAnItem", "selective-load-over-item"},
+                      DpcOperation{"ProjectLoad", "project-load"}, DpcOperation{"SceneStore", "scene-store"},
+                      DpcOperation{"Backup", "backup"}, DpcOperation{"LibraryMove", "library-move"},
+                      DpcOperation{"ArchiveUnpack", "archive-unpack"}, DpcOperation{"ProjectSave", "project-save"},
+                      DpcOperation{"ProjectStoreAs", "project-store-as"}, DpcOperation{"LibraryStore", "library-store"}),
+    [](const ::testing::TestParamInfo<DpcOperation>& row) { return std::string(row.param.name); });
+
+}  // namespace
