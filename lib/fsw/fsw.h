@@ -477,10 +477,14 @@ constexpr int FSW_OPEN_NO_LINK = 0x100;
 // very file, whatever its name stands for since, so that a reader that
 // takes a name and opens it itself (the settings' INI reader) reads the file
 // that was checked, never a pipe or another file put at the name meanwhile.
-// Good while the handle stays open. FSW_OK; FSW_E_NOT_FOUND where the system
-// offers no such path (Linux without /proc): the caller then names the file
-// itself. FSW_E_BAD_ARGUMENT for null arguments or no handle.
-[[nodiscard]] HResult fsw_reopenPath(const fsw_handle* handle, std::string* path);
+// Good while the handle stays open. The path is one this process has not
+// handed out before (the handle may move to a new descriptor number for it,
+// until the numbers the process may hold are used up once): a reader that
+// keeps what it read by path, as the INI reader does, never takes an
+// earlier file's contents for this one. FSW_OK; FSW_E_NOT_FOUND where the
+// system offers no such path (Linux without /proc): the caller then names
+// the file itself. FSW_E_BAD_ARGUMENT for null arguments or no handle.
+[[nodiscard]] HResult fsw_reopenPath(fsw_handle* handle, std::string* path);
 
 // --- The last failed file step ----------------------------------------------------
 //

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -2011,12 +2012,42 @@ HResult fsw_readUpTo(fsw_handle* handle, std::uint64_t limit, std::string* bytes
   return step.doneOnHandle(fswReadUpToStep(handle, limit, bytes), handle);
 }
 
-HResult fsw_reopenPath(const fsw_handle* handle, std::string* path)
+namespace {
+
+// The lowest descriptor number fswFreshNumber may give next: numbers given
+// once are not given again until the process's limit is reached.
+std::atomic<int> g_fswNextFreshNumber{16};
+
+// Moves the open file *fd to a descriptor number above every one given
+// before (see fsw_reopenPath); where none is left below the limit the
+// numbers start again from the bottom. Keeps *fd where no move is made.
+void fswFreshNumber(int* fd)
+{
+  struct rlimit limit {};
+  const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+  int from = g_fswNextFreshNumber.load();
+  if (static_cast<rlim_t>(from) >= top)
+    from = 16;
+  int moved = ::fcntl(*fd, F_DUPFD_CLOEXEC, from);
+  if (moved < 0 && from > 16)
+    moved = ::fcntl(*fd, F_DUPFD_CLOEXEC, 16);
+  if (moved < 0)
+    return;
+  g_fswNextFreshNumber.store(moved + 1);
+  ::close(*fd);
+  *fd = moved;
+}
+
+}  // namespace
+
+HResult fsw_reopenPath(fsw_handle* handle, std::string* path)
 {
   int fd = -1;
   const HResult r = path ? fswHandleToFd(handle, &fd) : FSW_E_BAD_ARGUMENT;
   if (hlib_failed(r))
     return r;
+  fswFreshNumber(&fd);
+  *handle = fd;
   // The descriptor's entry under /proc/self/fd opens the file it holds,
   // whatever its name stands for now; where /proc is not mounted (or is
   // something else) it is not offered.

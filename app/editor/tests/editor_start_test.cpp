@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,32 @@ TEST(EditorSetting, ModelTextsAndBadValues)
         EXPECT_EQ(s.modelCode, r.model);
         EXPECT_EQ(s.scaleIndex, r.scale);
     }
+}
+
+// Two settings files of one size and one time, read one after the other
+// (the first object gone before the second opens): each read gives its own
+// file's values, not those the INI reader kept of the first.
+TEST(EditorSetting, ASecondFileLikeTheFirstInSizeAndTimeIsReadForItself)
+{
+    QTemporaryDir dir;
+    const QString first = writeIni(dir, "[MixerType]\ntype=QZ2\n[MainWindow]\nscale=2\n");
+    const QString second = QDir(dir.path()).filePath(QStringLiteral("second.ini"));
+    {
+        QFile f(second);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("[MixerType]\ntype=QZ6\n[MainWindow]\nscale=1\n"), QFileInfo(first).size());
+    }
+    const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(first).constData(), times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(second).constData(), times, 0), 0);
+    {
+        const ZORVAN::ZorvanEditorSetting s(first);
+        EXPECT_EQ(s.modelCode, 3);
+        EXPECT_EQ(s.scaleIndex, 2u);
+    }
+    const ZORVAN::ZorvanEditorSetting s(second);
+    EXPECT_EQ(s.modelCode, ZORVAN::ZorvanEditorSetting::modelCodeFromText(QStringLiteral("QZ6")));
+    EXPECT_EQ(s.scaleIndex, 1u);
 }
 
 TEST(EditorSetting, MissingFolderFallsBackAndSaveWritesEveryGroup)

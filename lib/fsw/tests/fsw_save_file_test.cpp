@@ -22,6 +22,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,29 @@ TEST_F(FswSaveFileTest, AReopenPathReadsTheFileOpenedWhateverItsNameBecomes)
   fsw_handle none = FSW_NO_FILE;
   EXPECT_EQ(fsw_reopenPath(&none, &reopen), FSW_E_BAD_ARGUMENT);
   EXPECT_EQ(fsw_reopenPath(&handle, nullptr), FSW_E_BAD_ARGUMENT);
+}
+
+// A reader that keeps what it read by path (the INI reader) must not take a
+// file opened after an earlier one was closed for that earlier one: each
+// opening gets a path of its own.
+TEST_F(FswSaveFileTest, FilesOpenedOneAfterTheOtherGetReopenPathsOfTheirOwn)
+{
+  std::set<std::string> given;
+  for (int i = 0; i < 5; ++i) {
+    const std::string file = path("settings-" + std::to_string(i) + ".ini");
+    fssWrite(file, "[MainWindow]\nscale=" + std::to_string(i) + "\n");
+    fsw_handle handle = FSW_NO_FILE;
+    ASSERT_EQ(fsw_openRegular(&handle, file.c_str(), FSW_OPEN_NO_LINK, nullptr), FSW_OK);
+    std::string reopen;
+    const HResult r = fsw_reopenPath(&handle, &reopen);
+    if (r == FSW_E_NOT_FOUND) {
+      (void)fsw_close(&handle);
+      GTEST_SKIP() << "the system offers no path of an open file";
+    }
+    ASSERT_EQ(r, FSW_OK);
+    EXPECT_TRUE(given.insert(reopen).second) << reopen << " was given before";
+    EXPECT_EQ(fsw_close(&handle), FSW_OK);
+  }
 }
 
 }  // namespace

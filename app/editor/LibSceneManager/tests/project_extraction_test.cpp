@@ -1664,11 +1664,21 @@ TEST_F(ProjectExtraction, TheStartLeavesAFolderThatARunStillHoldsToThatRun)
         ASSERT_EQ(reader.setup(&fields, QFile::encodeName(projects).constData()), 0u);
         ASSERT_EQ(reader.extractFiles("Show.qzf", QFile::encodeName(target).constData(), nullptr, nullptr), 0u);
     }
+    // The staged scene's copy into the bank with the copy's own two flushes
+    // (its data, then its name in the bank): the first step to fail is the
+    // run's next one, before its record says the files are in place.
     std::uint32_t placing = 0;
+    int copyFlushes = 0;
     for (const std::string& line : counting.log) {
         const PxtStep step = pxtStepOf(line);
         if (step.kind == QLatin1String("copy") && step.path.contains(QStringLiteral(".extract-"))) {
-            placing = step.number;  // (the staged scene's copy into the bank)
+            placing = step.number;
+            copyFlushes = 2;
+        } else if (copyFlushes > 0 && step.kind == QLatin1String("flush") && step.number == placing + 1) {
+            placing = step.number;
+            --copyFlushes;
+        } else {
+            copyFlushes = 0;
         }
     }
     ASSERT_NE(placing, 0u) << counting.logText();
