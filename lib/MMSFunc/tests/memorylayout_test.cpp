@@ -5,6 +5,7 @@
 // keep their bytes.
 #include "mmsf_test_support.h"
 #include "project_test_support.h"
+#include "zv_one_field_collection.h"
 
 #include "fcache_MBDF.h"
 #include "fsw.h"
@@ -32,19 +33,9 @@
 namespace {
 
 // One field, kind 1 ("Current"), under the short name "Mixing".
-class MlCollection : public MMSFUNC::FieldCollection {
+class MlCollection : public zvtest::OneFieldCollection {
 public:
-    explicit MlCollection(MMS::Field* field) : m_field(field) {}
-    MMS::Field* getField(std::uint32_t index) const override { return index == 0 ? m_field : nullptr; }
-    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override
-    {
-        return index == 0 ? &m_info : &MMSFUNC::kEmptyFieldInfo;
-    }
-    std::uint32_t getCount() const override { return 1; }
-
-private:
-    MMS::Field* m_field;
-    MMSFUNC::FieldInfo m_info{0, "Mixing", "Mixing", 1, 1};
+    explicit MlCollection(MMS::Field* field) : OneFieldCollection(field, "Mixing") {}
 };
 
 std::string mlRead(const std::string& path)

@@ -299,6 +299,20 @@ TEST_F(FswSaveFileTest, EveryLinkOfAChainIsHeldToTheStickyFolderRule)
   EXPECT_EQ(fssRead(path("secret")), "root's own");
 }
 
+// Opens file (a regular file, not through a link) as *handle and the path
+// that opens it again into *reopen: FSW_OK, or the failure (where the system
+// offers no such path, FSW_E_NOT_FOUND with the handle closed again).
+HResult fssOpenReopened(const std::string& file, fsw_handle* handle, std::string* reopen)
+{
+  HResult r = fsw_openRegular(handle, file.c_str(), FSW_OPEN_NO_LINK, nullptr);
+  if (hlib_succeeded(r)) {
+    r = fsw_reopenPath(handle, reopen);
+    if (r == FSW_E_NOT_FOUND)
+      (void)fsw_close(handle);
+  }
+  return r;
+}
+
 // The reopened path reads the file that was opened and checked, even once
 // its name stands for a pipe: a reader that takes a name cannot be led to
 // wait on one.
@@ -307,13 +321,10 @@ TEST_F(FswSaveFileTest, AReopenPathReadsTheFileOpenedWhateverItsNameBecomes)
   const std::string file = path("ZOVezari.ini");
   fssWrite(file, "[MainWindow]\nscale=1\n");
   fsw_handle handle = FSW_NO_FILE;
-  ASSERT_EQ(fsw_openRegular(&handle, file.c_str(), FSW_OPEN_NO_LINK, nullptr), FSW_OK);
   std::string reopen;
-  const HResult r = fsw_reopenPath(&handle, &reopen);
-  if (r == FSW_E_NOT_FOUND) {
-    (void)fsw_close(&handle);
+  const HResult r = fssOpenReopened(file, &handle, &reopen);
+  if (r == FSW_E_NOT_FOUND)
     GTEST_SKIP() << "the system offers no path of an open file";
-  }
   ASSERT_EQ(r, FSW_OK);
   ASSERT_EQ(::unlink(file.c_str()), 0);
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
@@ -342,13 +353,10 @@ TEST_F(FswSaveFileTest, FilesOpenedOneAfterTheOtherGetReopenPathsOfTheirOwn)
     const std::string file = path("settings-" + std::to_string(i) + ".ini");
     fssWrite(file, "[MainWindow]\nscale=" + std::to_string(i) + "\n");
     fsw_handle handle = FSW_NO_FILE;
-    ASSERT_EQ(fsw_openRegular(&handle, file.c_str(), FSW_OPEN_NO_LINK, nullptr), FSW_OK);
     std::string reopen;
-    const HResult r = fsw_reopenPath(&handle, &reopen);
-    if (r == FSW_E_NOT_FOUND) {
-      (void)fsw_close(&handle);
+    const HResult r = fssOpenReopened(file, &handle, &reopen);
+    if (r == FSW_E_NOT_FOUND)
       GTEST_SKIP() << "the system offers no path of an open file";
-    }
     ASSERT_EQ(r, FSW_OK);
     EXPECT_TRUE(given.insert(reopen).second) << reopen << " was given before";
     EXPECT_EQ(fsw_close(&handle), FSW_OK);

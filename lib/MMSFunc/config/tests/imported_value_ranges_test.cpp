@@ -8,6 +8,7 @@
 // and a float.
 
 #include "scenes_test_support.h"
+#include "zv_one_field_collection.h"
 
 #include "mmsf_LibraryItemImplForQZ.h"
 #include "mmsf_SceneListImplForQZ.h"
@@ -124,19 +125,9 @@ bool ivrPoke(const std::string& file, const std::string& path, const std::vector
 }
 
 // The Mixing field alone, in the backup of kind 1, as a project's memory.
-class IvrMixingOnly : public MMSFUNC::FieldCollection {
+class IvrMixingOnly : public zvtest::OneFieldCollection {
 public:
-    explicit IvrMixingOnly(MMS::Field* field) : m_field(field) {}
-    MMS::Field* getField(std::uint32_t index) const override { return index == 0 ? m_field : nullptr; }
-    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override
-    {
-        return index == 0 ? &m_info : &MMSFUNC::kEmptyFieldInfo;
-    }
-    std::uint32_t getCount() const override { return 1; }
-
-private:
-    MMS::Field* m_field;
-    MMSFUNC::FieldInfo m_info{0, "Mixing", "Mixing", 1, 1};
+    explicit IvrMixingOnly(MMS::Field* field) : OneFieldCollection(field, "Mixing") {}
 };
 
 class ImportedValueRanges : public ::testing::Test {

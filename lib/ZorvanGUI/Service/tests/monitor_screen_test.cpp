@@ -6,6 +6,7 @@
 
 #include "Main/tests/main_screens_test_support.h"
 #include "Main/tests/model_pages_test_support.h"
+#include "zv_one_field_collection.h"
 
 #include "Service/View_ServiceMonitor.h"
 
@@ -499,19 +500,9 @@ TEST_F(MonitorScreenQZRack, OneStereoInputAndTheOffButtonLitForItsSecond)
 // 140, lies above it and the old range held it, so it is brought to the
 // nearest end); the byte cannot become a text, so the mode keeps what the
 // memory held before the load (in a fresh memory its default, a sine wave).
-class SmtOlderSetup : public MMSFUNC::FieldCollection {
+class SmtOlderSetup : public zvtest::OneFieldCollection {
 public:
-    explicit SmtOlderSetup(MMS::Field* field) : m_field(field) {}
-    MMS::Field* getField(std::uint32_t index) const override { return index == 0 ? m_field : nullptr; }
-    const MMSFUNC::FieldInfo* getFieldInfo(std::uint32_t index) const override
-    {
-        return index == 0 ? &m_info : &MMSFUNC::kEmptyFieldInfo;
-    }
-    std::uint32_t getCount() const override { return 1; }
-
-private:
-    MMS::Field* m_field;
-    MMSFUNC::FieldInfo m_info{0, "Setup", "Setup", 1, 1};
+    explicit SmtOlderSetup(MMS::Field* field) : OneFieldCollection(field, "Setup") {}
 };
 
 TEST_F(MonitorScreen, MemorySavedWithTheOlderPointAndModeStillLoads)
