@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -613,6 +614,16 @@ HResult ZorvanClientGUI::onLibraryAvailable(bool available)
 
 bool ZorvanClientGUI::eventFilter(QObject* watched, QEvent* event)
 {
+    // A view that closes with an animation hides at its end, after its
+    // close was handled: it goes out of the canvas then (once the hide is
+    // through), not at some later opening.
+    if (event->type() == QEvent::Hide && !m_parkQueued && dynamic_cast<UIWidgets::View*>(watched) != nullptr) {
+        m_parkQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_parkQueued = false;
+            parkHiddenViews();
+        });
+    }
     if (!m_inputEnabled) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

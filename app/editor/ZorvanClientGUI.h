@@ -154,6 +154,8 @@ private:
     // view of its layer (built ahead, or closed) waits outside the canvas's
     // widget tree, so that a repaint of the canvas reaches only what shows.
     void parkHiddenViews();
+    // A parkHiddenViews is queued (a view hid).
+    bool m_parkQueued = false;
     HResult markSlotPortsVirtual();
     HResult reportFailedModelBuild(HResult result);
     void stopPollTimer();

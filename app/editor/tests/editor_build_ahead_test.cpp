@@ -207,6 +207,17 @@ TEST_F(EditorBuildAheadCanvas, ScreensNotShownWaitOutsideTheCanvasAndItsRepaints
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // A screen the start closed with an animation leaves the canvas at the
+    // animation's end.
+    const auto onlyShownInCanvas = [&] {
+        for (UIWidgets::View* view : canvas->findChildren<UIWidgets::View*>()) {
+            if (gui->layer(view->viewInfo()->layerName())->currentView() != view->viewInfo()->viewName()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(onlyShownInCanvas, 60000));
     for (UIWidgets::View* view : canvas->findChildren<UIWidgets::View*>()) {
         SCOPED_TRACE(view->viewInfo()->viewName().toStdString());
         EXPECT_EQ(gui->layer(view->viewInfo()->layerName())->currentView(), view->viewInfo()->viewName());
