@@ -40,7 +40,7 @@
 
 #include "bench_floor.h"
 #include "bench_qt_events.h"
-#include "bench_sync_message.h"
+#include "zv_sync_message.h"
 #include "bench_sync_floor.h"
 
 #include <QEventLoop>
@@ -291,7 +291,7 @@ struct BenchEditor {
     BenchEditor& operator=(const BenchEditor&) = delete;
     static HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
     {
-        return benchSendToSync(texts);
+        return zvSendToSync(texts);
     }
     // Whether each named field of the editor is the console's byte for byte.
     static bool sameAs(BenchConsole& console, bool tell = true)

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "bench_editor_child.h"
-#include "bench_sync_message.h"
+#include "zv_sync_message.h"
 
 #include "ZorvanClientSyncThread.h"
 
@@ -30,8 +30,8 @@ inline std::vector<ZORVAN::ZorvanClientSyncThread::Adapter> benchLoopbackAdapter
 inline void benchConnectOverLoopback(ZORVAN::ZorvanClientGUI& gui, ZORVAN::ZorvanClientSystemThread& system,
                                      int limitMs, std::function<void(bool)> done)
 {
-    if (hlib_failed(benchSendToSync({{"CommandName", "SetInterface"}, {"Interface", "lo"}})) ||
-        hlib_failed(benchSendToSync({{"CommandName", "Connect"},
+    if (hlib_failed(zvSendToSync({{"CommandName", "SetInterface"}, {"Interface", "lo"}})) ||
+        hlib_failed(zvSendToSync({{"CommandName", "Connect"},
                                      {"Direction", "ServerToClient"},
                                      {"TargetIP", "127.0.0.1"},
                                      {"Password", ""}}))) {

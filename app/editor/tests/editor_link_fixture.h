@@ -16,6 +16,7 @@
 #include "editor_console_memory.h"
 #include "editor_console_property.h"
 #include "editor_test_support.h"
+#include "zv_sync_message.h"
 
 #include "comctrl_ConsolePeer.h"
 #include "hsdp_manage.h"
@@ -63,15 +64,7 @@ protected:
 
     // Sends "Sync" a message of the texts (name, value) and waits until the
     // thread has taken it; the OR of the results.
-    static HResult send(const std::vector<std::pair<const char*, const char*>>& texts)
-    {
-        TMS::AbstractMessage m;
-        HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
-        for (const auto& t : texts) {
-            r |= m.setString(t.first, t.second);
-        }
-        return r | m.sendWithWaiting("Sync");
-    }
+    static HResult send(const std::vector<std::pair<const char*, const char*>>& texts) { return zvSendToSync(texts); }
 
     // The stand-in console's folder of that name, under the test's root.
     std::string consoleFolder(const char* name) const { return setup->root + "/console/" + name; }

@@ -1,5 +1,5 @@
-// A message to the editor's "Sync" thread, as the benchmarks that drive the
-// editor's link send it.
+// A message to the editor's "Sync" thread, as the tests and the benchmarks
+// that drive the editor's link send it.
 #pragma once
 
 #include "ThreadMessage.h"
@@ -8,7 +8,7 @@
 #include <vector>
 
 // A message to the editor's "Sync" thread (texts only), sent and waited for.
-inline HResult benchSendToSync(const std::vector<std::pair<const char*, const char*>>& texts)
+inline HResult zvSendToSync(const std::vector<std::pair<const char*, const char*>>& texts)
 {
     TMS::AbstractMessage m;
     HResult r = m.setCommand(TMS::MESSAGE_CLASS_APPLICATION, 0);
