@@ -77,8 +77,21 @@ void FieldFactory::deleteTemplate()
     m_template = nullptr;
 }
 
+std::int32_t FieldFactory::getLiveCount() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_liveCount;
+}
+
+bool FieldFactory::hasTemplate() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_template != nullptr;
+}
+
 MMS::Field* FieldFactory::createField(const char* rootName, MMS::IEventFlagTrigger* notifier, bool keepLinkTable)
 {
+    const std::lock_guard<std::mutex> guard(m_lock);
     if (!isDefinitionMode() && m_template == nullptr) {
         (void)H_DBGBRK();
         return nullptr;
@@ -142,6 +155,7 @@ MMS::Field* FieldFactory::createField(const char* rootName, MMS::IEventFlagTrigg
 
 HResult FieldFactory::releaseField(MMS::Field** field)
 {
+    const std::lock_guard<std::mutex> guard(m_lock);
     if (field == nullptr || *field == nullptr) {
         return kFactoryFail;
     }
@@ -167,6 +181,7 @@ HResult FieldFactory::releaseField(MMS::Field** field)
 
 HResult FieldFactory::resetField(MMS::Field* field, const char* destinationRoot, const char* sourceRoot)
 {
+    const std::lock_guard<std::mutex> guard(m_lock);
     if (field == nullptr || m_template == nullptr) {
         return kFactoryFail;
     }

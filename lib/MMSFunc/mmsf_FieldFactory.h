@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace MMS {
@@ -16,8 +17,10 @@ class IEventFlagTrigger;
 // mode) or a root "Template" loaded from a definition file (definition mode,
 // loaded on the first createField and dropped with the last released field).
 //
-// No lock: a factory is used by one thread at a time. Made fields have no
-// mutex and belong to the thread that made them.
+// A factory may be used from several threads at once (the process-wide
+// factories serve the GUI thread, the manager's reading thread and the link's
+// Sync thread): its template, live count and link tables are held under its
+// lock. Made fields have no mutex and belong to the thread that made them.
 namespace MMSFUNC {
 
 class FieldFactory {
@@ -41,8 +44,8 @@ public:
     [[nodiscard]] HResult resetField(MMS::Field* field, const char* destinationRoot, const char* sourceRoot);
 
     [[nodiscard]] bool isDefinitionMode() const { return !m_definitionFile.empty(); }
-    [[nodiscard]] std::int32_t getLiveCount() const { return m_liveCount; }
-    [[nodiscard]] bool hasTemplate() const { return m_template != nullptr; }
+    [[nodiscard]] std::int32_t getLiveCount() const;
+    [[nodiscard]] bool hasTemplate() const;
 
     // Folder of the definition files of definition-mode factories (the
     // "Descriptor" folder of the system data path). Process-wide; set at
@@ -53,6 +56,7 @@ public:
 private:
     void deleteTemplate();
 
+    mutable std::mutex m_lock;
     MMS::Field* m_template = nullptr;
     std::string m_fieldName;
     std::string m_definitionFile;

@@ -8,6 +8,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace {
 
 using MmsfTest::getInt;
@@ -126,6 +132,67 @@ TEST(FieldFactoryTest, DefinitionModeSharesTemplateAndReloadsAfterLastRelease)
     EXPECT_EQ(0x80000000u, factory.releaseField(&raw));
     EXPECT_EQ(other.get(), raw);
     MMSFUNC::FieldFactory::setDescriptorFolder("./Descriptor");
+}
+
+// The process-wide factories serve the GUI thread, the manager's reading
+// thread and the link's thread at once: fields made and released side by side
+// (the template loaded and dropped again and again as the live count passes
+// through 0) all carry the template's values, and the factory ends with no
+// live field and no template, nothing leaked.
+TEST(FieldFactoryTest, FieldsMadeAndReleasedFromSeveralThreadsAtOnceLeaveTheFactoryEmpty)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile file(dir.filePath("mms_Test.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string xml = MmsfTest::smallDefinition("ProjectInfo");
+        file.write(xml.data(), static_cast<qint64>(xml.size()));
+    }
+    const std::string folder = dir.path().toStdString();
+    MMSFUNC::FieldFactory::setDescriptorFolder(folder.c_str());
+    MMSFUNC::FieldFactory factory("ProjectInfo", "mms_Test.xml");
+
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 60;
+    std::mutex gateLock;
+    std::condition_variable gate;
+    int ready = 0;
+    std::atomic<int> wrong{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            {
+                std::unique_lock<std::mutex> hold(gateLock);
+                ++ready;
+                gate.notify_all();
+                gate.wait(hold, [&] { return ready == kThreads; });
+            }
+            const std::uint32_t idx[2] = {0, 0};
+            for (int round = 0; round < kRounds; ++round) {
+                MMS::Field* made = factory.createField("Root", nullptr, (round % 2) != 0);
+                if (made == nullptr) {
+                    ++failed;
+                    continue;
+                }
+                if (getInt(made, "InCh/Fader", idx, 2, "Root") != -300) {
+                    ++wrong;
+                }
+                if (factory.releaseField(&made) != 0u) {
+                    ++failed;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    MMSFUNC::FieldFactory::setDescriptorFolder("./Descriptor");
+    EXPECT_EQ(0, failed.load());
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(0, factory.getLiveCount());
+    EXPECT_FALSE(factory.hasTemplate());
 }
 
 }  // namespace
