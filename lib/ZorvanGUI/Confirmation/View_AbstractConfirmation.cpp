@@ -103,6 +103,7 @@ View_AbstractConfirmation::~View_AbstractConfirmation()
 HResult View_AbstractConfirmation::onOpen(const QRect& rect, QVariantMap& args)
 {
     setGeometry(rect);
+    m_leaving = false;
     m_buttonMode = 0;
     const QVariant text = args.value(QStringLiteral("_Message"));
     if (text.isValid()) {
@@ -145,6 +146,7 @@ HResult View_AbstractConfirmation::onNotify(QVariantMap&) { return 0; }
 
 HResult View_AbstractConfirmation::onClose()
 {
+    m_leaving = true;
     if (m_slide == nullptr) {
         return 0;
     }
@@ -205,7 +207,7 @@ HResult View_AbstractConfirmation::setTitleIcon(int type)
 HResult View_AbstractConfirmation::closeSelf()
 {
     UIWidgets::IGUISystem* gui = guiSystem();
-    if (gui == nullptr || viewInfo() == nullptr) {
+    if (m_leaving || gui == nullptr || viewInfo() == nullptr) {
         return 0;
     }
     (void)gui->closeView(viewInfo()->layerName(), viewInfo()->viewName(), false);

@@ -66,6 +66,10 @@ private:
     void applyButtonMode();
 
     QPropertyAnimation* m_slide = nullptr;
+    // Set from the start of a close until the next opening: a view on its
+    // way out no longer stands in its layer (a successor may), so what it
+    // still has pending (a delayed close) closes nothing.
+    bool m_leaving = false;
     UIWidgets::PABase* m_panel = nullptr;
     UIWidgets::PALabel* m_title = nullptr;
     UIWidgets::PALabel* m_message = nullptr;

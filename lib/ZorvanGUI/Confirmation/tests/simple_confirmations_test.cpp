@@ -7,6 +7,7 @@
 #include "Confirmation/View_ConfirmEQOneKnob.h"
 #include "Confirmation/View_ConfirmInput.h"
 #include "Confirmation/View_ConfirmPhantomMaster.h"
+#include "Confirmation/View_ConfirmProgressBarSaveLoad.h"
 #include "Confirmation/View_ConfirmReturnDefaultChSetting.h"
 #include "Confirmation/View_ConfirmWarning.h"
 #include "SelChModule/Widget_SelChModuleComp.h"
@@ -18,6 +19,10 @@
 #include "mmsf_UserLevel.h"
 #include "mmsf_UserLevelImplForQZ.h"
 #include "wmsg_WarningManager.h"
+#include "zv_qt_wait.h"
+
+#include <QPointer>
+#include <QPropertyAnimation>
 
 namespace {
 
@@ -36,6 +41,8 @@ protected:
                                                                 "View_ConfirmReturnDefaultChSetting", false);
         screen->add<ZORVAN::View_ConfirmInput>("LayerConfirmation", "View_ConfirmInput", false);
         screen->add<ZORVAN::View_ConfirmWarning>("LayerConfirmation", "View_ConfirmWarning", true);
+        screen->add<ZORVAN::View_ConfirmProgressBarSaveLoad>("LayerConfirmation", "View_ConfirmProgressBarSaveLoad",
+                                                             false);
         screen->record("LayerMain", "View_Overview");
         show();
     }
@@ -329,6 +336,56 @@ TEST_F(SimpleConfirmations, TheCompressorPanelOpensTheRealDialogWhoseOkSwitchesO
     pressAndWait(d->okButton());
     EXPECT_EQ(read(oneKnob), 1);
     EXPECT_TRUE(comp->isOneKnob());
+}
+
+// A completed save shows " Done." and closes a second later; a load started
+// within that second opens the view again for itself while the save's panel
+// slides out (on a busy machine the slide can outlast the second): the
+// save's close must not take the load's progress and its Abort button away.
+TEST_F(SimpleConfirmations, AProgressViewOpenedAgainWithinTheDoneSecondStaysForTheNewOperation)
+{
+    const char* name = "View_ConfirmProgressBarSaveLoad";
+    auto* save = openDialog<ZORVAN::View_ConfirmProgressBarSaveLoad>(
+        name, {{QStringLiteral("_Message"), QStringLiteral("Saving...")}});
+    ASSERT_NE(save, nullptr);
+    settle();
+    QVariantMap done{{QStringLiteral("_NotificationType"), QStringLiteral("_ProgressSaveLoad")},
+                     {QStringLiteral("_Type"), 1},
+                     {QStringLiteral("_FileName"), QStringLiteral("a.qzf")},
+                     {QStringLiteral("_Result"), 0},
+                     {QStringLiteral("_IsStopped"), true},
+                     {QStringLiteral("_Current"), 9u},
+                     {QStringLiteral("_Max"), 9u}};
+    ASSERT_EQ(save->onNotify(done), 0u);
+    EXPECT_EQ(save->message(), QStringLiteral("Saving... Done."));
+
+    auto* load = openDialog<ZORVAN::View_ConfirmProgressBarSaveLoad>(
+        name, {{QStringLiteral("_Message"), QStringLiteral("Loading...")}});
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(load, save);
+    // The save's panel is held halfway down until its second has passed.
+    QPointer<ZORVAN::View_ConfirmProgressBarSaveLoad> leaving(save);
+    ASSERT_NE(save->slideAnimation(), nullptr);
+    save->slideAnimation()->pause();
+    QPointer<ZORVAN::View_ConfirmProgressBarSaveLoad> kept(load);
+    ASSERT_TRUE(zvWaitPastTimers(1500));
+    settle();
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(layerView("LayerConfirmation"), QLatin1String(name));
+    EXPECT_TRUE(load->isVisible());
+    EXPECT_EQ(load->message(), QStringLiteral("Loading..."));
+    ASSERT_NE(load->closeButton(), nullptr);
+    EXPECT_TRUE(load->closeButton()->isEnabled());
+    if (!leaving.isNull()) {
+        save->slideAnimation()->resume();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&leaving] { return leaving.isNull(); }, 20000));
+
+    // The load's own end closes it as before.
+    done[QStringLiteral("_Type")] = 0;
+    ASSERT_EQ(load->onNotify(done), 0u);
+    EXPECT_EQ(load->message(), QStringLiteral("Loading... Done."));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return layerView("LayerConfirmation").isEmpty(); }, 20000));
 }
 
 }  // namespace
