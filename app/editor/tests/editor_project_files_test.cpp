@@ -36,6 +36,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -147,14 +148,41 @@ protected:
         ASSERT_EQ(result, 0u);
         ASSERT_EQ(window->currentProject().fileName().toStdString(), std::string(name) + ".qzf");
     }
-    ModelFramework::IModelData* model(const char* path)
+    // A parameter's handle, given back when it goes (also when a check
+    // ends the test early).
+    struct HandleRelease {
+        void operator()(ModelFramework::IModelData* data) const { (void)data->release(); }
+    };
+    using ModelHandle = std::unique_ptr<ModelFramework::IModelData, HandleRelease>;
+    ModelHandle model(const char* path)
     {
         ModelFramework::IModelData* data = nullptr;
         ModelFramework::IModelDataCollection* models = gui->modelCollection();
         if (models != nullptr) {
             (void)models->getModelDataByPath(&data, path, static_cast<unsigned>(std::strlen(path)));
         }
-        return data;
+        return ModelHandle(data);
+    }
+    // What the confirmation layer shows: the view's name, with its message
+    // and its button for a progress view or an alert.
+    QString confirmationShown()
+    {
+        UIWidgets::View* view = gui->currentViewOfLayer(QStringLiteral("LayerConfirmation"));
+        if (view == nullptr) {
+            return QStringLiteral("nothing");
+        }
+        QString shown = QString::fromLatin1(view->metaObject()->className());
+        if (auto* alert = qobject_cast<ZORVAN::View_ConfirmWarning*>(view)) {
+            shown += QStringLiteral(" \"%1\"").arg(alert->message());
+        }
+        if (auto* progress = qobject_cast<ZORVAN::View_ConfirmProgressBarSaveLoad*>(view)) {
+            shown += QStringLiteral(" \"%1\"%2%3")
+                         .arg(progress->message(), progress->isVisible() ? QString() : QStringLiteral(", hidden"),
+                              progress->closeButton() != nullptr && progress->closeButton()->isEnabled()
+                                  ? QString()
+                                  : QStringLiteral(", its button off"));
+        }
+        return shown;
     }
     // The alert on the console screen, once its view is open and shown.
     ZORVAN::View_ConfirmWarning* shownAlert()
@@ -308,7 +336,7 @@ TEST_F(EditorProjectFiles, ExitSaveAbortedKeepsTheWindowAndTheProject)
     ZORVAN::View_ConfirmProgressBarSaveLoad* progress = waitOwnProgressView();
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
-        FAIL() << "no progress view while saving";
+        FAIL() << "no progress view while saving; shown: " << confirmationShown().toStdString();
     }
     EXPECT_TRUE(progress->closeButton()->isEnabled());
     EXPECT_EQ(progress->closeButton()->text(), QStringLiteral("Abort"));
@@ -387,7 +415,7 @@ TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
         GTEST_SKIP() << "built without fault injection, no step to hold the load at";
     }
     ASSERT_NO_FATAL_FAILURE(startEditor());
-    ModelFramework::IModelData* scale = model(kPfDelayScale);
+    const ModelHandle scale = model(kPfDelayScale);
     ASSERT_NE(scale, nullptr);
     ASSERT_FALSE(hlib_failed(scale->setValue(HVariant(static_cast<std::int32_t>(1)), 0)));
     ASSERT_NO_FATAL_FAILURE(saveAsCurrent("Tuesday"));
@@ -413,7 +441,7 @@ TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
     ZORVAN::View_ConfirmProgressBarSaveLoad* progress = waitOwnProgressView();
     if (progress == nullptr || progress->closeButton() == nullptr) {
         gate.release();
-        FAIL() << "no progress view while loading";
+        FAIL() << "no progress view while loading; shown: " << confirmationShown().toStdString();
     }
     QTest::mouseClick(progress->closeButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     gate.release();
@@ -424,7 +452,6 @@ TEST_F(EditorProjectFiles, AbortedLoadChangesNeitherProjectNorTitleNorMemory)
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_EQ(scale->getValue().toInt(), 2);
     EXPECT_TRUE(stripShows("Loading Aborted"));
-    (void)scale->release();
 }
 
 TEST_F(EditorProjectFiles, DamagedProjectIsRefusedOnScreenAndChangesNothing)
@@ -432,7 +459,7 @@ TEST_F(EditorProjectFiles, DamagedProjectIsRefusedOnScreenAndChangesNothing)
     ASSERT_NO_FATAL_FAILURE(startEditor());
     ASSERT_NO_FATAL_FAILURE(saveAsCurrent("Monday"));
     const QString title = window->windowTitle();
-    ModelFramework::IModelData* scale = model(kPfDelayScale);
+    const ModelHandle scale = model(kPfDelayScale);
     ASSERT_NE(scale, nullptr);
     const std::int32_t before = scale->getValue().toInt() == 2 ? 1 : 2;
     ASSERT_FALSE(hlib_failed(scale->setValue(HVariant(before), 0)));
@@ -469,7 +496,6 @@ TEST_F(EditorProjectFiles, DamagedProjectIsRefusedOnScreenAndChangesNothing)
     ASSERT_NE(alert->closeButton(), nullptr);
     QTest::mouseClick(alert->closeButton(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_TRUE(EdTest::waitFor([&] { return !alert->isVisible(); }, 60000));
-    (void)scale->release();
 }
 
 // The same file given as the program's argument: loaded once the memory is
@@ -647,10 +673,9 @@ TEST_F(EditorProjectFiles, AProjectOfAnotherModelIsLoadedByNameAndTheUserIsTold)
         ASSERT_NO_FATAL_FAILURE(useModel(row.made, row.madeCode));
         ASSERT_NO_FATAL_FAILURE(startEditor());
         {
-            ModelFramework::IModelData* gain = model(kGain);
+            const ModelHandle gain = model(kGain);
             ASSERT_NE(gain, nullptr);
             ASSERT_FALSE(hlib_failed(gain->setValue(HVariant(static_cast<std::int32_t>(-1200)), 0)));
-            (void)gain->release();
         }
         answer(2, show);
         window->onMenuFileSaveAs();
@@ -661,7 +686,7 @@ TEST_F(EditorProjectFiles, AProjectOfAnotherModelIsLoadedByNameAndTheUserIsTold)
         stopEditor();
         ASSERT_NO_FATAL_FAILURE(useModel(row.session, row.sessionCode));
         ASSERT_NO_FATAL_FAILURE(startEditor());
-        ModelFramework::IModelData* gain = model(kGain);
+        const ModelHandle gain = model(kGain);
         ASSERT_NE(gain, nullptr);
         ASSERT_FALSE(hlib_failed(gain->setValue(HVariant(static_cast<std::int32_t>(600)), 0)));
         notices.clear();
@@ -672,7 +697,6 @@ TEST_F(EditorProjectFiles, AProjectOfAnotherModelIsLoadedByNameAndTheUserIsTold)
         EXPECT_EQ(result, 0u);
         EXPECT_TRUE(EdTest::waitFor([&] { return gain->getValue().toInt() == -1200; }, 20000))
             << gain->getValue().toInt();
-        (void)gain->release();
         EXPECT_EQ(window->currentProject().absoluteFilePath(), QFileInfo(show).absoluteFilePath());
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
         // One notice, naming the project, both models and what was done.
@@ -714,7 +738,7 @@ TEST_F(EditorProjectFiles, AProjectNamingNoKnownModelIsRefusedAndChangesNothing)
         ASSERT_EQ(project.flush(nullptr), 0u);
     }
     ASSERT_NO_FATAL_FAILURE(startEditor());
-    ModelFramework::IModelData* scale = model(kPfDelayScale);
+    const ModelHandle scale = model(kPfDelayScale);
     ASSERT_NE(scale, nullptr);
     const std::int32_t before = scale->getValue().toInt() == 2 ? 1 : 2;
     ASSERT_FALSE(hlib_failed(scale->setValue(HVariant(before), 0)));
@@ -739,7 +763,6 @@ TEST_F(EditorProjectFiles, AProjectNamingNoKnownModelIsRefusedAndChangesNothing)
     EXPECT_EQ(scale->getValue().toInt(), before);
     EXPECT_EQ(window->windowTitle(), title);
     EXPECT_TRUE(window->currentProject().filePath().isEmpty());
-    (void)scale->release();
 }
 
 }  // namespace
