@@ -335,13 +335,28 @@ void ZorvanEditorSortFilterModelPCFile::stopReadingHeaders()
 
 ZorvanEditorSortFilterModelPCFile::~ZorvanEditorSortFilterModelPCFile() = default;
 
+void ZorvanEditorSortFilterModelPCFile::forgetSortTexts()
+{
+    m_folders.clear();
+    ZorvanEditorSortFilterModel::forgetSortTexts();
+}
+
 bool ZorvanEditorSortFilterModelPCFile::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    if (left.column() == m_nameColumn) {
-        // As the listing found them: a sort asks this of every row many
-        // times.
-        const bool a = left.data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
-        const bool b = right.data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
+    const QAbstractItemModel* source = sourceModel();
+    if (left.column() == m_nameColumn && source != nullptr && left.model() == source && right.model() == source &&
+        !left.parent().isValid() && !right.parent().isValid()) {
+        // As the listing found them, read once a sort: a sort asks this of
+        // every row many times.
+        if (m_folders.isEmpty()) {
+            const int rows = source->rowCount();
+            m_folders.reserve(rows);
+            for (int r = 0; r < rows; ++r) {
+                m_folders << source->index(r, m_nameColumn).data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
+            }
+        }
+        const bool a = left.row() < m_folders.size() && m_folders.at(left.row());
+        const bool b = right.row() < m_folders.size() && m_folders.at(right.row());
         if (a != b) {
             // The folder first in either order.
             const bool descending = sortOrder() == Qt::DescendingOrder;

@@ -79,10 +79,11 @@ protected:
     // once per row (m_sortTexts).
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     ZorvanEditorAbstractFileModel* pcSource() const;
+    // The sort texts (and what a subclass keeps of the rows for its
+    // comparisons) go whenever the source is about to change.
+    virtual void forgetSortTexts();
 
 private:
-    // The sort texts go whenever the source is about to change.
-    void forgetSortTexts();
 
     QList<int> m_filterColumns;
     QString m_searchText;
@@ -142,8 +143,13 @@ private:
     void onHeadersArrived(bool allRead);
     // The rows sorted and filtered again where the headers decide them.
     void reorderForHeaders();
+    void forgetSortTexts() override;
 
     int m_nameColumn;
+    // Whether each source row is a folder, read once for all the
+    // comparisons of a sort by the name column; forgotten with the sort
+    // texts.
+    mutable QVector<bool> m_folders;
     QTimer* m_headerReorder = nullptr;  // child; single shot
 };
 

@@ -246,6 +246,17 @@ TEST_F(SortFilterModels, TheMarkColumnNeverSortsAndPcFoldersComeFirstInEitherOrd
     pcSort.sort(1, Qt::AscendingOrder);
     EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"a", "c", "b.qzp", "d.qzp"}));
     EXPECT_EQ(pcSort.currentPath(), QDir::cleanPath(folders.pc()));
+
+    // A new listing of as many rows, a file become a folder: the next sort
+    // takes each row as the new listing has it.
+    ASSERT_TRUE(QFile::remove(folders.pcPath(QStringLiteral("b.qzp"))));
+    ASSERT_TRUE(QDir().mkpath(folders.pcPath(QStringLiteral("b"))));
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(pc));
+    ASSERT_EQ(pc.rowCount(), 4);
+    pcSort.sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"a", "b", "c", "d.qzp"}));
+    pcSort.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"c", "b", "a", "d.qzp"}));
 }
 
 // A sort reads each row's text once and compares the texts as Qt compares
