@@ -99,6 +99,22 @@ ZorvanEditorAbstractFileModel::FileStamp zafmStampOf(const QFileInfo& file)
     return stamp;
 }
 
+// Whether name's suffix (after its last ".") is suffix, a lower-case
+// text, once lowered (QFileInfo::suffix().toLower()).
+bool zafmHasSuffix(const QString& name, const QString& suffix)
+{
+    if (suffix.isEmpty()) {
+        return false;
+    }
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        return false;
+    }
+    const QStringRef tail = name.midRef(dot + 1);
+    // Lowering never makes a text shorter: a longer tail never becomes it.
+    return tail.size() <= suffix.size() && tail.toString().toLower() == suffix;
+}
+
 }  // namespace
 
 // The reading thread of a model's headers and what it shares with the Qt
@@ -598,6 +614,7 @@ bool ZorvanEditorAbstractFileModel::renameFile(int row, const QString& newName, 
     bool reload = false;
     if (renamed) {
         entry->info = QFileInfo(to);
+        entry->name = newName;
         rereadHeader(row);
         reload = entry->info.isFile() && !suffixes.contains(entry->info.suffix().toLower());
     }
@@ -669,16 +686,6 @@ bool ZorvanEditorAbstractFileModel::itemFileWithinReadBound(const QFileInfo& fil
 
 void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
 {
-    QFileInfoList list;
-    if (drives) {
-        list = QDir::drives();
-    } else if (!m_currentPath.isEmpty()) {
-        QDir folder(m_currentPath);
-        folder.setNameFilters(m_nameFilters);
-        folder.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-        folder.setSorting(QDir::Unsorted);
-        list = folder.entryInfoList();
-    }
     // The headers of the last listing, by path: a file that has not
     // changed since keeps its header.
     QHash<QString, const FileEntry*> known;
@@ -688,22 +695,43 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
         }
     }
     QVector<FileEntry> rows;
-    rows.reserve(list.size());
     std::vector<HeaderReading::Job> jobs;
-    for (const QFileInfo& info : list) {
-        FileEntry entry;
-        entry.info = info;
-        if (m_headerReader != nullptr && isItemFile(info)) {
-            const QString path = info.absoluteFilePath();
-            const auto same = known.constFind(path);
-            if (same != known.constEnd() && (*same)->stamp == zafmStampOf(info)) {
-                takeHeader(entry, (*same)->header, (*same)->stamp);
-            } else {
-                entry.headerRead = false;
-                jobs.push_back({rows.size(), path});
-            }
+    if (drives) {
+        const QFileInfoList list = QDir::drives();
+        rows.reserve(list.size());
+        for (const QFileInfo& info : list) {
+            FileEntry entry;
+            entry.info = info;
+            entry.folder = info.isDir();
+            entry.name = info.fileName().isEmpty() ? info.filePath() : info.fileName();
+            rows.push_back(std::move(entry));
         }
-        rows.push_back(entry);
+    } else if (!m_currentPath.isEmpty()) {
+        // Each row's path is the folder's and its name, as QDir gives it.
+        QString prefix = zafmClean(m_currentPath);
+        if (!prefix.endsWith(QLatin1Char('/'))) {
+            prefix += QLatin1Char('/');
+        }
+        const QVector<ZorvanEditorFileUtility::ListedEntry> listed =
+            ZorvanEditorFileUtility::listFolder(m_currentPath, m_nameFilters);
+        rows.reserve(listed.size());
+        for (const ZorvanEditorFileUtility::ListedEntry& item : listed) {
+            FileEntry entry;
+            const QString path = prefix + item.name;
+            entry.info = QFileInfo(path);
+            entry.folder = item.folder;
+            entry.name = item.name;
+            if (m_headerReader != nullptr && !item.folder && zafmHasSuffix(item.name, m_itemSuffix)) {
+                const auto same = known.constFind(path);
+                if (same != known.constEnd() && (*same)->stamp == zafmStampOf(entry.info)) {
+                    takeHeader(entry, (*same)->header, (*same)->stamp);
+                } else {
+                    entry.headerRead = false;
+                    jobs.push_back({rows.size(), path});
+                }
+            }
+            rows.push_back(std::move(entry));
+        }
     }
     beginResetModel();
     m_entries.swap(rows);
@@ -822,10 +850,12 @@ QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int
         return QVariant();
     }
     if (role == kFilePathRole) {
-        return entry->info.absoluteFilePath();
+        // Every row is made from an absolute, clean path (the shown
+        // folder's and a name, a drive's, a rename's): the path as made.
+        return entry->info.filePath();
     }
     if (role == kFolderRole) {
-        return entry->info.isDir();
+        return entry->folder;
     }
     if (index.column() == 0 && role == Qt::CheckStateRole) {
         return entry->marked ? Qt::Checked : Qt::Unchecked;
@@ -834,10 +864,8 @@ QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-        case kSortRole: {
-            const QString name = entry->info.fileName();
-            return name.isEmpty() ? entry->info.filePath() : name;
-        }
+        case kSortRole:
+            return entry->name;
         case Qt::DecorationRole:
             return m_iconProvider->icon(entry->info);
         default:

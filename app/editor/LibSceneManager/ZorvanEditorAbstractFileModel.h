@@ -100,7 +100,13 @@ public:
     // One row.
     struct FileEntry {
         bool marked = false;  // the row's mark check box
-        QFileInfo info;       // the file, folder or drive
+        // The entry is a folder (or a drive), as the listing found it.
+        bool folder = false;
+        // The file, folder or drive. Made from its path alone: what it
+        // tells beyond the path is looked up on the disk when first asked
+        // (only rows that show or are acted on ask).
+        QFileInfo info;
+        QString name;         // the name the row shows: the file name, a drive's path
         int protect = 0;      // the protect value read from the file's header; 0 when none
         ItemHeader header;
         // The header is in (always for what is no item file). While it is

@@ -11,6 +11,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ZORVAN {
 
@@ -95,6 +98,13 @@ private:
     // the source.
     mutable QVector<QString> m_sortTexts;
     mutable int m_sortTextsColumn = -1;
+    // The same texts for the comparisons without regard to case: each text
+    // of ASCII characters alone lowered into m_sortKeyChars (its offset and
+    // length in m_sortKeys; length -1 for any other text, which compares as
+    // Qt compares it). Two such keys compare byte by byte as Qt compares the
+    // texts (folding case is lowering, for ASCII).
+    mutable std::string m_sortKeyChars;
+    mutable std::vector<std::pair<int, int>> m_sortKeys;
     QVector<QMetaObject::Connection> m_sourceConnections;  // to the source, for forgetSortTexts
 };
 
