@@ -118,7 +118,8 @@ bool zafmHasSuffix(const QString& name, const QString& suffix)
 }  // namespace
 
 // The reading thread of a model's headers and what it shares with the Qt
-// main thread. The main thread hands it a listing's item files (start),
+// main thread. The main thread hands it a listing's item files (start: the
+// listing's folder and the files' names),
 // takes the headers read (take) and drops the rest (stop); the thread
 // sorts a listing's files by name (case aside: the order the pane shows
 // first), reads one after the other with the model's reader, and posts a
@@ -136,11 +137,11 @@ public:
 
     struct Job {
         int row;
-        QString path;
+        QString name;
     };
     struct Read {
         int row;
-        QString path;
+        QString name;
         ItemHeader header;
         FileStamp stamp;
     };
@@ -162,13 +163,14 @@ public:
     HeaderReading(const HeaderReading&) = delete;
     HeaderReading& operator=(const HeaderReading&) = delete;
 
-    // A new listing's files: what waited and what was read and not taken
-    // yet go.
-    void start(std::vector<Job> jobs)
+    // A new listing's files, each named within prefix (a folder with its
+    // "/"): what waited and what was read and not taken yet go.
+    void start(const QString& prefix, std::vector<Job> jobs)
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             ++m_generation;
+            m_prefix = prefix;
             m_jobs = std::move(jobs);
             m_next = 0;
             m_unsorted = true;
@@ -215,9 +217,7 @@ private:
                 m_busy = true;
                 lock.unlock();
                 std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-                    return QStringRef(&a.path, a.path.lastIndexOf(QLatin1Char('/')) + 1, a.path.size())
-                               .compare(QStringRef(&b.path, b.path.lastIndexOf(QLatin1Char('/')) + 1, b.path.size()),
-                                        Qt::CaseInsensitive) < 0;
+                    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
                 });
                 lock.lock();
                 m_busy = false;
@@ -228,11 +228,12 @@ private:
                 continue;
             }
             const Job job = m_jobs[m_next++];
+            const QString prefix = m_prefix;
             m_busy = true;
             lock.unlock();
-            Read read{job.row, job.path, ItemHeader(), FileStamp()};
+            Read read{job.row, job.name, ItemHeader(), FileStamp()};
             {
-                const QFileInfo file(job.path);
+                const QFileInfo file(prefix + job.name);
                 read.stamp = zafmStampOf(file);
                 read.header = m_reader(file);
             }
@@ -263,6 +264,7 @@ private:
     QObject* const m_receiver;
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
+    QString m_prefix;               // the folder of m_jobs' names, with its "/"
     std::vector<Job> m_jobs;
     std::size_t m_next = 0;         // the next job to read
     bool m_unsorted = false;        // m_jobs came with start and are not sorted yet
@@ -409,7 +411,7 @@ bool ZorvanEditorAbstractFileModel::canDropMimeData(const QMimeData* data, Qt::D
 {
     const FileEntry* targetEntry = entryAt(zafmTargetRow(row, parent, this));
     const ZafmDrop drop =
-        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &targetEntry->info : nullptr);
+        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &infoOf(*targetEntry) : nullptr);
     if (drop.action == ZafmAction::Refused) {
         return false;
     }
@@ -438,7 +440,7 @@ bool ZorvanEditorAbstractFileModel::dropMimeData(const QMimeData* data, Qt::Drop
     }
     const FileEntry* targetEntry = entryAt(zafmTargetRow(row, parent, this));
     const ZafmDrop drop =
-        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &targetEntry->info : nullptr);
+        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &infoOf(*targetEntry) : nullptr);
     const bool move = drop.action == ZafmAction::Move;
     const bool fromPC = drop.payload->kind == ZorvanEditorFileManagerMimeData::kKindPC;
     QStringList created;
@@ -600,23 +602,23 @@ void ZorvanEditorAbstractFileModel::onDirectoryUpdated(const QString& path)
 bool ZorvanEditorAbstractFileModel::renameFile(int row, const QString& newName, const QStringList& suffixes)
 {
     FileEntry* entry = entryAt(row);
-    if (entry == nullptr || entry->info.fileName().isEmpty() || !ZorvanEditorFileUtility::isPlainName(newName)) {
+    if (entry == nullptr || infoOf(*entry).fileName().isEmpty() || !ZorvanEditorFileUtility::isPlainName(newName)) {
         return false;
     }
     (void)stopWatching();
-    const QString from = entry->info.absoluteFilePath();
-    const QString to = QDir(entry->info.absolutePath()).filePath(newName);
-    bool renamed = newName == entry->info.fileName();
+    const QString from = pathOf(*entry);
+    const QString to = m_listedPrefix + newName;
+    bool renamed = newName == entry->name;
     if (!renamed) {
         renamed = hlib_succeeded(
             fsw_moveNoReplace(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()));
     }
     bool reload = false;
     if (renamed) {
-        entry->info = QFileInfo(to);
         entry->name = newName;
+        entry->info.reset();
         rereadHeader(row);
-        reload = entry->info.isFile() && !suffixes.contains(entry->info.suffix().toLower());
+        reload = infoOf(*entry).isFile() && !suffixes.contains(infoOf(*entry).suffix().toLower());
     }
     (void)startWatching(reload);
     return renamed;
@@ -690,25 +692,27 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
     // changed since keeps its header.
     QHash<QString, const FileEntry*> known;
     for (const FileEntry& entry : m_entries) {
-        if (entry.headerRead && entry.stamp.size >= 0) {
-            known.insert(entry.info.absoluteFilePath(), &entry);
+        if (entry.headerRead && entry.header != nullptr && entry.stamp.size >= 0) {
+            known.insert(pathOf(entry), &entry);
         }
     }
     QVector<FileEntry> rows;
     std::vector<HeaderReading::Job> jobs;
+    QString prefix;
     if (drives) {
         const QFileInfoList list = QDir::drives();
         rows.reserve(list.size());
         for (const QFileInfo& info : list) {
             FileEntry entry;
-            entry.info = info;
             entry.folder = info.isDir();
-            entry.name = info.fileName().isEmpty() ? info.filePath() : info.fileName();
+            // A drive's name is its path: the rows' prefix stays empty.
+            entry.name = info.absoluteFilePath();
+            entry.info = std::make_shared<QFileInfo>(info);
             rows.push_back(std::move(entry));
         }
     } else if (!m_currentPath.isEmpty()) {
         // Each row's path is the folder's and its name, as QDir gives it.
-        QString prefix = zafmClean(m_currentPath);
+        prefix = zafmClean(m_currentPath);
         if (!prefix.endsWith(QLatin1Char('/'))) {
             prefix += QLatin1Char('/');
         }
@@ -717,17 +721,15 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
         rows.reserve(listed.size());
         for (const ZorvanEditorFileUtility::ListedEntry& item : listed) {
             FileEntry entry;
-            const QString path = prefix + item.name;
-            entry.info = QFileInfo(path);
             entry.folder = item.folder;
             entry.name = item.name;
             if (m_headerReader != nullptr && !item.folder && zafmHasSuffix(item.name, m_itemSuffix)) {
-                const auto same = known.constFind(path);
-                if (same != known.constEnd() && (*same)->stamp == zafmStampOf(entry.info)) {
+                const auto same = known.isEmpty() ? known.constEnd() : known.constFind(prefix + item.name);
+                if (same != known.constEnd() && (*same)->stamp == zafmStampOf(QFileInfo(prefix + item.name))) {
                     takeHeader(entry, (*same)->header, (*same)->stamp);
                 } else {
                     entry.headerRead = false;
-                    jobs.push_back({rows.size(), path});
+                    jobs.push_back({rows.size(), item.name});
                 }
             }
             rows.push_back(std::move(entry));
@@ -735,6 +737,7 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
     }
     beginResetModel();
     m_entries.swap(rows);
+    m_listedPrefix = prefix;
     m_headersPending = static_cast<int>(jobs.size());
     endResetModel();
     if (!jobs.empty() && m_reading == nullptr) {
@@ -744,7 +747,7 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
         if (jobs.empty()) {
             m_reading->stop();
         } else {
-            m_reading->start(std::move(jobs));
+            m_reading->start(prefix, std::move(jobs));
         }
     }
 }
@@ -758,15 +761,19 @@ void ZorvanEditorAbstractFileModel::rereadHeader(int row)
     if (!entry->headerRead) {
         --m_headersPending;
     }
-    entry->info.refresh();
-    const FileStamp stamp = zafmStampOf(entry->info);
-    takeHeader(*entry, m_headerReader != nullptr ? m_headerReader(entry->info) : ItemHeader(), stamp);
+    // Looked at anew.
+    entry->info.reset();
+    const QFileInfo& info = infoOf(*entry);
+    const FileStamp stamp = zafmStampOf(info);
+    takeHeader(*entry, std::make_shared<const ItemHeader>(m_headerReader != nullptr ? m_headerReader(info) : ItemHeader()),
+               stamp);
 }
 
-void ZorvanEditorAbstractFileModel::takeHeader(FileEntry& entry, const ItemHeader& header, const FileStamp& stamp)
+void ZorvanEditorAbstractFileModel::takeHeader(FileEntry& entry, std::shared_ptr<const ItemHeader> header,
+                                               const FileStamp& stamp)
 {
-    entry.header = header;
-    entry.protect = header.protect;
+    entry.protect = header != nullptr ? header->protect : 0;
+    entry.header = std::move(header);
     entry.headerRead = true;
     entry.stamp = stamp;
 }
@@ -798,13 +805,13 @@ void ZorvanEditorAbstractFileModel::takeReadHeaders()
         return;
     }
     std::vector<int> rows;
-    for (const HeaderReading::Read& read : m_reading->take()) {
+    for (HeaderReading::Read& read : m_reading->take()) {
         FileEntry* entry = entryAt(read.row);
         // A row renamed since (and read then) keeps what it has.
-        if (entry == nullptr || entry->headerRead || entry->info.absoluteFilePath() != read.path) {
+        if (entry == nullptr || entry->headerRead || entry->name != read.name) {
             continue;
         }
-        takeHeader(*entry, read.header, read.stamp);
+        takeHeader(*entry, std::make_shared<const ItemHeader>(std::move(read.header)), read.stamp);
         --m_headersPending;
         rows.push_back(read.row);
     }
@@ -825,6 +832,20 @@ void ZorvanEditorAbstractFileModel::takeReadHeaders()
         i = j;
     }
     Q_EMIT headersArrived(m_headersPending == 0);
+}
+
+const QFileInfo& ZorvanEditorAbstractFileModel::infoOf(const FileEntry& entry) const
+{
+    if (entry.info == nullptr) {
+        entry.info = std::make_shared<QFileInfo>(pathOf(entry));
+    }
+    return *entry.info;
+}
+
+const ZorvanEditorAbstractFileModel::ItemHeader& ZorvanEditorAbstractFileModel::headerOf(const FileEntry& entry)
+{
+    static const ItemHeader none;
+    return entry.header != nullptr ? *entry.header : none;
 }
 
 const ZorvanEditorAbstractFileModel::FileEntry* ZorvanEditorAbstractFileModel::entryAt(int row) const
@@ -850,9 +871,7 @@ QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int
         return QVariant();
     }
     if (role == kFilePathRole) {
-        // Every row is made from an absolute, clean path (the shown
-        // folder's and a name, a drive's, a rename's): the path as made.
-        return entry->info.filePath();
+        return pathOf(*entry);
     }
     if (role == kFolderRole) {
         return entry->folder;
@@ -867,7 +886,7 @@ QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int
         case kSortRole:
             return entry->name;
         case Qt::DecorationRole:
-            return m_iconProvider->icon(entry->info);
+            return m_iconProvider->icon(infoOf(*entry));
         default:
             break;
         }
