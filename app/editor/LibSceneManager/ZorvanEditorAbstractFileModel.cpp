@@ -1,5 +1,6 @@
 #include "ZorvanEditorAbstractFileModel.h"
 
+#include "ZorvanEditorItemDelegates.h"
 #include "ZorvanEditorFileManagerMimeData.h"
 #include "ZorvanEditorFileUtility.h"
 #include "ZorvanEditorSortFilterModel.h"
@@ -307,7 +308,8 @@ QVariant ZorvanEditorAbstractFileModel::headerData(int section, Qt::Orientation 
         return m_headerTexts.at(section);
     }
     if (role == Qt::BackgroundRole && section == m_protectColumn) {
-        return QPixmap(QStringLiteral(":/Service/Scene/scn_title_lock"));
+        // Loaded once: the header asks at every measure and paint.
+        return ZorvanEditorItemDelegate::picture(QStringLiteral(":/Service/Scene/scn_title_lock"));
     }
     return QVariant();
 }
