@@ -127,7 +127,10 @@ bool zafmHasSuffix(const QString& name, const QString& suffix)
 // batch event to the model when kBatchFiles were read since the last one,
 // when kBatchMs have passed since the first of them was read, or when the
 // listing is through; the next event is posted only once the model has
-// taken the batch. The thread waits, costing nothing, while there is
+// taken the batch. Each batch event is made on the main thread (at the
+// start, then when a batch is taken) and only handed to Qt's queue by the
+// reading thread: the main thread alone writes the event it later reads.
+// The thread waits, costing nothing, while there is
 // nothing to read; it ends with this object, whose destructor (on the main
 // thread, while the model still is a QObject) waits for the read under way.
 // Everything below the lock is shared; the rest is fixed at construction.
@@ -147,7 +150,8 @@ public:
         FileStamp stamp;
     };
 
-    HeaderReading(HeaderReader reader, QObject* receiver) : m_reader(reader), m_receiver(receiver)
+    HeaderReading(HeaderReader reader, QObject* receiver)
+        : m_reader(reader), m_receiver(receiver), m_event(std::make_unique<QEvent>(zafmBatchEvent()))
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -193,6 +197,9 @@ public:
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_posted = false;
+        if (m_event == nullptr) {
+            m_event = std::make_unique<QEvent>(zafmBatchEvent());
+        }
         return std::exchange(m_read, std::vector<Read>());
     }
     bool busy() const
@@ -253,10 +260,11 @@ private:
                 m_jobs.clear();
                 m_next = 0;
             }
-            if (!m_posted && (last || m_read.size() >= kBatchFiles || now - m_batchSince >= kBatchMs)) {
+            if (!m_posted && m_event != nullptr &&
+                (last || m_read.size() >= kBatchFiles || now - m_batchSince >= kBatchMs)) {
                 m_posted = true;
                 // The receiver lives until this thread has ended.
-                QCoreApplication::postEvent(m_receiver, new QEvent(zafmBatchEvent()));
+                QCoreApplication::postEvent(m_receiver, m_event.release());
             }
         }
     }
@@ -273,6 +281,7 @@ private:
     std::chrono::steady_clock::time_point m_batchSince;  // the first of m_read was read
     std::uint64_t m_generation = 0;  // counts starts and stops: a read of an older one is dropped
     bool m_posted = false;          // a batch event is on its way
+    std::unique_ptr<QEvent> m_event;  // the next batch event (made on the main thread); null while one is posted
     bool m_busy = false;            // the thread reads or sorts outside the lock
     bool m_end = false;
     std::thread m_thread;           // started last, joined by the destructor
