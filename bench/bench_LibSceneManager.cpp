@@ -1012,12 +1012,18 @@ int blsFirstOpenChild(const char* base, const std::string& mode, const QString& 
             (void)ZORVAN::LibraryItemCacheList::storeBankHeaders(ZORVAN::LibraryItemCacheList::BankB);
             aheadMs = std::chrono::duration<double, std::milli>(BenchClock::now() - a0).count();
         }
+        if (mode == "ahead") {
+            benchPerfControl("enable");
+        }
         const auto t0 = BenchClock::now();
         std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
         const bool listed = window != nullptr &&
                             benchRunEventsUntil([&] { return blsPcListed(*window, files); }, 60000) &&
                             blsTakesTheNextEvent();
         ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+        if (mode == "ahead") {
+            benchPerfControl("disable");
+        }
         const bool filled = listed && benchRunEventsUntil([&] { return blsPcFilled(*window); }, 60000);
         filledMs = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
         if (!filled) {

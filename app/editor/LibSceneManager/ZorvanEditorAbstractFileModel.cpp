@@ -1,5 +1,6 @@
 #include "ZorvanEditorAbstractFileModel.h"
 
+#include "ZorvanEditorItemDelegates.h"
 #include "ZorvanEditorFileManagerMimeData.h"
 #include "ZorvanEditorFileUtility.h"
 #include "ZorvanEditorSortFilterModel.h"
@@ -99,17 +100,37 @@ ZorvanEditorAbstractFileModel::FileStamp zafmStampOf(const QFileInfo& file)
     return stamp;
 }
 
+// Whether name's suffix (after its last ".") is suffix, a lower-case
+// text, once lowered (QFileInfo::suffix().toLower()).
+bool zafmHasSuffix(const QString& name, const QString& suffix)
+{
+    if (suffix.isEmpty()) {
+        return false;
+    }
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        return false;
+    }
+    const QStringRef tail = name.midRef(dot + 1);
+    // Lowering never makes a text shorter: a longer tail never becomes it.
+    return tail.size() <= suffix.size() && tail.toString().toLower() == suffix;
+}
+
 }  // namespace
 
 // The reading thread of a model's headers and what it shares with the Qt
-// main thread. The main thread hands it a listing's item files (start),
+// main thread. The main thread hands it a listing's item files (start: the
+// listing's folder and the files' names),
 // takes the headers read (take) and drops the rest (stop); the thread
 // sorts a listing's files by name (case aside: the order the pane shows
 // first), reads one after the other with the model's reader, and posts a
 // batch event to the model when kBatchFiles were read since the last one,
 // when kBatchMs have passed since the first of them was read, or when the
 // listing is through; the next event is posted only once the model has
-// taken the batch. The thread waits, costing nothing, while there is
+// taken the batch. Each batch event is made on the main thread (at the
+// start, then when a batch is taken) and only handed to Qt's queue by the
+// reading thread: the main thread alone writes the event it later reads.
+// The thread waits, costing nothing, while there is
 // nothing to read; it ends with this object, whose destructor (on the main
 // thread, while the model still is a QObject) waits for the read under way.
 // Everything below the lock is shared; the rest is fixed at construction.
@@ -120,16 +141,17 @@ public:
 
     struct Job {
         int row;
-        QString path;
+        QString name;
     };
     struct Read {
         int row;
-        QString path;
+        QString name;
         ItemHeader header;
         FileStamp stamp;
     };
 
-    HeaderReading(HeaderReader reader, QObject* receiver) : m_reader(reader), m_receiver(receiver)
+    HeaderReading(HeaderReader reader, QObject* receiver)
+        : m_reader(reader), m_receiver(receiver), m_event(std::make_unique<QEvent>(zafmBatchEvent()))
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -146,13 +168,14 @@ public:
     HeaderReading(const HeaderReading&) = delete;
     HeaderReading& operator=(const HeaderReading&) = delete;
 
-    // A new listing's files: what waited and what was read and not taken
-    // yet go.
-    void start(std::vector<Job> jobs)
+    // A new listing's files, each named within prefix (a folder with its
+    // "/"): what waited and what was read and not taken yet go.
+    void start(const QString& prefix, std::vector<Job> jobs)
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             ++m_generation;
+            m_prefix = prefix;
             m_jobs = std::move(jobs);
             m_next = 0;
             m_unsorted = true;
@@ -174,6 +197,9 @@ public:
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_posted = false;
+        if (m_event == nullptr) {
+            m_event = std::make_unique<QEvent>(zafmBatchEvent());
+        }
         return std::exchange(m_read, std::vector<Read>());
     }
     bool busy() const
@@ -199,9 +225,7 @@ private:
                 m_busy = true;
                 lock.unlock();
                 std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-                    return QStringRef(&a.path, a.path.lastIndexOf(QLatin1Char('/')) + 1, a.path.size())
-                               .compare(QStringRef(&b.path, b.path.lastIndexOf(QLatin1Char('/')) + 1, b.path.size()),
-                                        Qt::CaseInsensitive) < 0;
+                    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
                 });
                 lock.lock();
                 m_busy = false;
@@ -212,11 +236,12 @@ private:
                 continue;
             }
             const Job job = m_jobs[m_next++];
+            const QString prefix = m_prefix;
             m_busy = true;
             lock.unlock();
-            Read read{job.row, job.path, ItemHeader(), FileStamp()};
+            Read read{job.row, job.name, ItemHeader(), FileStamp()};
             {
-                const QFileInfo file(job.path);
+                const QFileInfo file(prefix + job.name);
                 read.stamp = zafmStampOf(file);
                 read.header = m_reader(file);
             }
@@ -235,10 +260,11 @@ private:
                 m_jobs.clear();
                 m_next = 0;
             }
-            if (!m_posted && (last || m_read.size() >= kBatchFiles || now - m_batchSince >= kBatchMs)) {
+            if (!m_posted && m_event != nullptr &&
+                (last || m_read.size() >= kBatchFiles || now - m_batchSince >= kBatchMs)) {
                 m_posted = true;
                 // The receiver lives until this thread has ended.
-                QCoreApplication::postEvent(m_receiver, new QEvent(zafmBatchEvent()));
+                QCoreApplication::postEvent(m_receiver, m_event.release());
             }
         }
     }
@@ -247,6 +273,7 @@ private:
     QObject* const m_receiver;
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
+    QString m_prefix;               // the folder of m_jobs' names, with its "/"
     std::vector<Job> m_jobs;
     std::size_t m_next = 0;         // the next job to read
     bool m_unsorted = false;        // m_jobs came with start and are not sorted yet
@@ -254,6 +281,7 @@ private:
     std::chrono::steady_clock::time_point m_batchSince;  // the first of m_read was read
     std::uint64_t m_generation = 0;  // counts starts and stops: a read of an older one is dropped
     bool m_posted = false;          // a batch event is on its way
+    std::unique_ptr<QEvent> m_event;  // the next batch event (made on the main thread); null while one is posted
     bool m_busy = false;            // the thread reads or sorts outside the lock
     bool m_end = false;
     std::thread m_thread;           // started last, joined by the destructor
@@ -289,7 +317,8 @@ QVariant ZorvanEditorAbstractFileModel::headerData(int section, Qt::Orientation 
         return m_headerTexts.at(section);
     }
     if (role == Qt::BackgroundRole && section == m_protectColumn) {
-        return QPixmap(QStringLiteral(":/Service/Scene/scn_title_lock"));
+        // Loaded once: the header asks at every measure and paint.
+        return ZorvanEditorItemDelegate::picture(QStringLiteral(":/Service/Scene/scn_title_lock"));
     }
     return QVariant();
 }
@@ -393,7 +422,7 @@ bool ZorvanEditorAbstractFileModel::canDropMimeData(const QMimeData* data, Qt::D
 {
     const FileEntry* targetEntry = entryAt(zafmTargetRow(row, parent, this));
     const ZafmDrop drop =
-        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &targetEntry->info : nullptr);
+        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &infoOf(*targetEntry) : nullptr);
     if (drop.action == ZafmAction::Refused) {
         return false;
     }
@@ -422,7 +451,7 @@ bool ZorvanEditorAbstractFileModel::dropMimeData(const QMimeData* data, Qt::Drop
     }
     const FileEntry* targetEntry = entryAt(zafmTargetRow(row, parent, this));
     const ZafmDrop drop =
-        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &targetEntry->info : nullptr);
+        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &infoOf(*targetEntry) : nullptr);
     const bool move = drop.action == ZafmAction::Move;
     const bool fromPC = drop.payload->kind == ZorvanEditorFileManagerMimeData::kKindPC;
     QStringList created;
@@ -584,22 +613,23 @@ void ZorvanEditorAbstractFileModel::onDirectoryUpdated(const QString& path)
 bool ZorvanEditorAbstractFileModel::renameFile(int row, const QString& newName, const QStringList& suffixes)
 {
     FileEntry* entry = entryAt(row);
-    if (entry == nullptr || entry->info.fileName().isEmpty() || !ZorvanEditorFileUtility::isPlainName(newName)) {
+    if (entry == nullptr || infoOf(*entry).fileName().isEmpty() || !ZorvanEditorFileUtility::isPlainName(newName)) {
         return false;
     }
     (void)stopWatching();
-    const QString from = entry->info.absoluteFilePath();
-    const QString to = QDir(entry->info.absolutePath()).filePath(newName);
-    bool renamed = newName == entry->info.fileName();
+    const QString from = pathOf(*entry);
+    const QString to = m_listedPrefix + newName;
+    bool renamed = newName == entry->name;
     if (!renamed) {
         renamed = hlib_succeeded(
             fsw_moveNoReplace(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()));
     }
     bool reload = false;
     if (renamed) {
-        entry->info = QFileInfo(to);
+        entry->name = newName;
+        entry->info.reset();
         rereadHeader(row);
-        reload = entry->info.isFile() && !suffixes.contains(entry->info.suffix().toLower());
+        reload = infoOf(*entry).isFile() && !suffixes.contains(infoOf(*entry).suffix().toLower());
     }
     (void)startWatching(reload);
     return renamed;
@@ -669,44 +699,56 @@ bool ZorvanEditorAbstractFileModel::itemFileWithinReadBound(const QFileInfo& fil
 
 void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
 {
-    QFileInfoList list;
-    if (drives) {
-        list = QDir::drives();
-    } else if (!m_currentPath.isEmpty()) {
-        QDir folder(m_currentPath);
-        folder.setNameFilters(m_nameFilters);
-        folder.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-        folder.setSorting(QDir::Unsorted);
-        list = folder.entryInfoList();
-    }
     // The headers of the last listing, by path: a file that has not
     // changed since keeps its header.
     QHash<QString, const FileEntry*> known;
     for (const FileEntry& entry : m_entries) {
-        if (entry.headerRead && entry.stamp.size >= 0) {
-            known.insert(entry.info.absoluteFilePath(), &entry);
+        if (entry.headerRead && entry.header != nullptr && entry.stamp.size >= 0) {
+            known.insert(pathOf(entry), &entry);
         }
     }
     QVector<FileEntry> rows;
-    rows.reserve(list.size());
     std::vector<HeaderReading::Job> jobs;
-    for (const QFileInfo& info : list) {
-        FileEntry entry;
-        entry.info = info;
-        if (m_headerReader != nullptr && isItemFile(info)) {
-            const QString path = info.absoluteFilePath();
-            const auto same = known.constFind(path);
-            if (same != known.constEnd() && (*same)->stamp == zafmStampOf(info)) {
-                takeHeader(entry, (*same)->header, (*same)->stamp);
-            } else {
-                entry.headerRead = false;
-                jobs.push_back({rows.size(), path});
-            }
+    QString prefix;
+    if (drives) {
+        const QFileInfoList list = QDir::drives();
+        rows.reserve(list.size());
+        for (const QFileInfo& info : list) {
+            FileEntry entry;
+            entry.folder = info.isDir();
+            // A drive's name is its path: the rows' prefix stays empty.
+            entry.name = info.absoluteFilePath();
+            entry.info = std::make_shared<QFileInfo>(info);
+            rows.push_back(std::move(entry));
         }
-        rows.push_back(entry);
+    } else if (!m_currentPath.isEmpty()) {
+        // Each row's path is the folder's and its name, as QDir gives it.
+        prefix = zafmClean(m_currentPath);
+        if (!prefix.endsWith(QLatin1Char('/'))) {
+            prefix += QLatin1Char('/');
+        }
+        const QVector<ZorvanEditorFileUtility::ListedEntry> listed =
+            ZorvanEditorFileUtility::listFolder(m_currentPath, m_nameFilters);
+        rows.reserve(listed.size());
+        for (const ZorvanEditorFileUtility::ListedEntry& item : listed) {
+            FileEntry entry;
+            entry.folder = item.folder;
+            entry.name = item.name;
+            if (m_headerReader != nullptr && !item.folder && zafmHasSuffix(item.name, m_itemSuffix)) {
+                const auto same = known.isEmpty() ? known.constEnd() : known.constFind(prefix + item.name);
+                if (same != known.constEnd() && (*same)->stamp == zafmStampOf(QFileInfo(prefix + item.name))) {
+                    takeHeader(entry, (*same)->header, (*same)->stamp);
+                } else {
+                    entry.headerRead = false;
+                    jobs.push_back({rows.size(), item.name});
+                }
+            }
+            rows.push_back(std::move(entry));
+        }
     }
     beginResetModel();
     m_entries.swap(rows);
+    m_listedPrefix = prefix;
     m_headersPending = static_cast<int>(jobs.size());
     endResetModel();
     if (!jobs.empty() && m_reading == nullptr) {
@@ -716,7 +758,7 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
         if (jobs.empty()) {
             m_reading->stop();
         } else {
-            m_reading->start(std::move(jobs));
+            m_reading->start(prefix, std::move(jobs));
         }
     }
 }
@@ -730,15 +772,19 @@ void ZorvanEditorAbstractFileModel::rereadHeader(int row)
     if (!entry->headerRead) {
         --m_headersPending;
     }
-    entry->info.refresh();
-    const FileStamp stamp = zafmStampOf(entry->info);
-    takeHeader(*entry, m_headerReader != nullptr ? m_headerReader(entry->info) : ItemHeader(), stamp);
+    // Looked at anew.
+    entry->info.reset();
+    const QFileInfo& info = infoOf(*entry);
+    const FileStamp stamp = zafmStampOf(info);
+    takeHeader(*entry, std::make_shared<const ItemHeader>(m_headerReader != nullptr ? m_headerReader(info) : ItemHeader()),
+               stamp);
 }
 
-void ZorvanEditorAbstractFileModel::takeHeader(FileEntry& entry, const ItemHeader& header, const FileStamp& stamp)
+void ZorvanEditorAbstractFileModel::takeHeader(FileEntry& entry, std::shared_ptr<const ItemHeader> header,
+                                               const FileStamp& stamp)
 {
-    entry.header = header;
-    entry.protect = header.protect;
+    entry.protect = header != nullptr ? header->protect : 0;
+    entry.header = std::move(header);
     entry.headerRead = true;
     entry.stamp = stamp;
 }
@@ -770,13 +816,13 @@ void ZorvanEditorAbstractFileModel::takeReadHeaders()
         return;
     }
     std::vector<int> rows;
-    for (const HeaderReading::Read& read : m_reading->take()) {
+    for (HeaderReading::Read& read : m_reading->take()) {
         FileEntry* entry = entryAt(read.row);
         // A row renamed since (and read then) keeps what it has.
-        if (entry == nullptr || entry->headerRead || entry->info.absoluteFilePath() != read.path) {
+        if (entry == nullptr || entry->headerRead || entry->name != read.name) {
             continue;
         }
-        takeHeader(*entry, read.header, read.stamp);
+        takeHeader(*entry, std::make_shared<const ItemHeader>(std::move(read.header)), read.stamp);
         --m_headersPending;
         rows.push_back(read.row);
     }
@@ -797,6 +843,20 @@ void ZorvanEditorAbstractFileModel::takeReadHeaders()
         i = j;
     }
     Q_EMIT headersArrived(m_headersPending == 0);
+}
+
+const QFileInfo& ZorvanEditorAbstractFileModel::infoOf(const FileEntry& entry) const
+{
+    if (entry.info == nullptr) {
+        entry.info = std::make_shared<QFileInfo>(pathOf(entry));
+    }
+    return *entry.info;
+}
+
+const ZorvanEditorAbstractFileModel::ItemHeader& ZorvanEditorAbstractFileModel::headerOf(const FileEntry& entry)
+{
+    static const ItemHeader none;
+    return entry.header != nullptr ? *entry.header : none;
 }
 
 const ZorvanEditorAbstractFileModel::FileEntry* ZorvanEditorAbstractFileModel::entryAt(int row) const
@@ -822,10 +882,10 @@ QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int
         return QVariant();
     }
     if (role == kFilePathRole) {
-        return entry->info.absoluteFilePath();
+        return pathOf(*entry);
     }
     if (role == kFolderRole) {
-        return entry->info.isDir();
+        return entry->folder;
     }
     if (index.column() == 0 && role == Qt::CheckStateRole) {
         return entry->marked ? Qt::Checked : Qt::Unchecked;
@@ -834,12 +894,10 @@ QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-        case kSortRole: {
-            const QString name = entry->info.fileName();
-            return name.isEmpty() ? entry->info.filePath() : name;
-        }
+        case kSortRole:
+            return entry->name;
         case Qt::DecorationRole:
-            return m_iconProvider->icon(entry->info);
+            return m_iconProvider->icon(infoOf(*entry));
         default:
             break;
         }

@@ -97,18 +97,22 @@ public:
         }
     };
 
-    // One row.
+    // One row. Kept small (a folder may hold tens of thousands): the row's
+    // path is the listing's folder and its name (pathOf), its QFileInfo is
+    // made when first asked (infoOf; only rows that show or are acted on
+    // ask), its header is shared and made only when one is in (headerOf).
     struct FileEntry {
-        bool marked = false;  // the row's mark check box
-        QFileInfo info;       // the file, folder or drive
-        int protect = 0;      // the protect value read from the file's header; 0 when none
-        ItemHeader header;
+        bool marked = false;      // the row's mark check box
+        bool folder = false;      // a folder (or a drive), as the listing found it
         // The header is in (always for what is no item file). While it is
         // not, header and protect are empty.
         bool headerRead = true;
-        FileStamp stamp;      // of the file as its header was read
+        int protect = 0;          // the protect value read from the file's header; 0 when none
+        QString name;             // the file or folder name; a drive's path
+        std::shared_ptr<const ItemHeader> header;  // null: none (yet)
+        FileStamp stamp;          // of the file as its header was read
+        mutable std::shared_ptr<QFileInfo> info;   // null until infoOf makes it
     };
-
     explicit ZorvanEditorAbstractFileModel(QObject* parent = nullptr);
     ~ZorvanEditorAbstractFileModel() override;
     ZorvanEditorAbstractFileModel(const ZorvanEditorAbstractFileModel&) = delete;
@@ -282,6 +286,14 @@ protected:
     void rereadHeader(int row);
     const FileEntry* entryAt(int row) const;
     FileEntry* entryAt(int row);
+    // The row's absolute, clean path.
+    QString pathOf(const FileEntry& entry) const { return m_listedPrefix + entry.name; }
+    // The row's file, folder or drive, made from its path on the first
+    // call (what it tells beyond the path is read from the disk when asked
+    // and kept, as QFileInfo keeps it).
+    const QFileInfo& infoOf(const FileEntry& entry) const;
+    // The row's header; an empty one (nothing loaded) while none is in.
+    static const ItemHeader& headerOf(const FileEntry& entry);
     // Whether file is a file whose lower-case suffix is the item suffix.
     bool isItemFile(const QFileInfo& file) const;
     // Cells the subclasses share: role 257, the mark (check state as
@@ -301,13 +313,16 @@ protected:
 private:
     class HeaderReading;
     // The row's header taken in: header, protect, headerRead and stamp.
-    void takeHeader(FileEntry& entry, const ItemHeader& header, const FileStamp& stamp);
+    void takeHeader(FileEntry& entry, std::shared_ptr<const ItemHeader> header, const FileStamp& stamp);
     // The batches the reading thread has handed over, into their rows.
     void takeReadHeaders();
 
     std::unique_ptr<HeaderReading> m_reading;  // made at the first listing that reads a header
     int m_headersPending = 0;
     QString m_currentPath;
+    // The rows' folder with its "/" (empty for the drive list): a row's
+    // path is it and the row's name.
+    QString m_listedPrefix;
     std::unique_ptr<QFileIconProvider> m_iconProvider;
     QFileSystemWatcher* m_watcher = nullptr;  // child, made at the first watch and kept
     QString m_watchedPath;                    // the folder watched; empty while the watch is stopped

@@ -1,5 +1,6 @@
 #include "ZorvanEditorAbstractQZModel.h"
 
+#include "ZorvanEditorItemDelegates.h"
 #include "ZorvanEditorSeams.h"
 
 #include "DragDrop/ZorvanEditorDragDrop.h"
@@ -32,7 +33,8 @@ QVariant ZorvanEditorAbstractQZModel::headerData(int section, Qt::Orientation or
         return m_headerTexts.at(section);
     }
     if (role == Qt::BackgroundRole && section == m_protectColumn) {
-        return QPixmap(QStringLiteral(":/Service/Scene/scn_title_lock"));
+        // Loaded once: the header asks at every measure and paint.
+        return ZorvanEditorItemDelegate::picture(QStringLiteral(":/Service/Scene/scn_title_lock"));
     }
     return QVariant();
 }

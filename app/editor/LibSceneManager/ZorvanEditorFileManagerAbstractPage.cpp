@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 
 #include <algorithm>
@@ -394,9 +395,12 @@ HResult ZorvanEditorFileManagerAbstractPage::markPCFiles(const QStringList& path
     }
     m_fileTableView->setUpdatesEnabled(false);
     m_fileTableView->selectionModel()->clear();
+    // A set: a reload keeps a selection of a whole folder.
+    const QSet<QString> marked(paths.cbegin(), paths.cend());
     for (int row = 0; row < m_fileModel->rowCount(); ++row) {
         const QModelIndex index = m_fileModel->index(row, 0);
-        const bool mark = paths.contains(index.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString());
+        const bool mark =
+            !marked.isEmpty() && marked.contains(index.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString());
         if (index.data(Qt::CheckStateRole).toBool() != mark) {
             (void)m_fileModel->setData(index, mark, Qt::CheckStateRole);
         } else if (mark) {

@@ -11,11 +11,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace ZORVAN {
 
@@ -265,6 +270,50 @@ bool zefuMoveEntryAcross(const QString& source, const QString& destination, cons
     return false;
 }
 
+// One name filter of a listing. The usual "*.ext" (a "*" and a plain ASCII
+// tail) is matched as a case-insensitive ending of the name; any other
+// pattern, and any name holding a character that QDir's expression treats
+// as a line's end, through the very expression QDir builds for it (its
+// "*" does not reach over a line's end).
+class ZefuNameFilter {
+public:
+    explicit ZefuNameFilter(const QString& pattern)
+        : m_expression(QRegularExpression::wildcardToRegularExpression(pattern),
+                       QRegularExpression::CaseInsensitiveOption)
+    {
+        if (pattern.startsWith(QLatin1Char('*'))) {
+            const QString tail = pattern.mid(1);
+            m_plainTail = std::all_of(tail.cbegin(), tail.cend(), [](QChar c) {
+                return c.unicode() > 0x20 && c.unicode() < 0x7f && c != QLatin1Char('*') && c != QLatin1Char('?') &&
+                       c != QLatin1Char('[') && c != QLatin1Char(']') && c != QLatin1Char('\\');
+            });
+            if (m_plainTail) {
+                m_tail = tail;
+            }
+        }
+    }
+    bool matches(const QString& name) const
+    {
+        if (m_plainTail && !zefuHasLineEnd(name)) {
+            return name.endsWith(m_tail, Qt::CaseInsensitive);
+        }
+        return m_expression.match(name).hasMatch();
+    }
+
+private:
+    static bool zefuHasLineEnd(const QString& name)
+    {
+        return std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+            const ushort u = c.unicode();
+            return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+        });
+    }
+
+    QRegularExpression m_expression;
+    QString m_tail;
+    bool m_plainTail = false;
+};
+
 }  // namespace
 
 HResult ZorvanEditorFileUtility::makeUniqueFolderName(const QString& folder, QString& name)
@@ -424,5 +473,50 @@ bool ZorvanEditorFileUtility::clearCrashLeftovers(const QString& folder)
 }
 
 bool ZorvanEditorFileUtility::isPlainName(const QString& name) { return MMSFUNC::Extraction::isPlainName(name); }
+
+
+QVector<ZorvanEditorFileUtility::ListedEntry> ZorvanEditorFileUtility::listFolder(const QString& folder,
+                                                                                const QStringList& nameFilters)
+{
+    QVector<ListedEntry> listed;
+    const QByteArray path = zefuName(folder);
+    DIR* dir = path.isEmpty() ? nullptr : ::opendir(path.constData());
+    if (dir == nullptr) {
+        return listed;
+    }
+    std::vector<ZefuNameFilter> filters;
+    filters.reserve(static_cast<std::size_t>(nameFilters.size()));
+    for (const QString& pattern : nameFilters) {
+        filters.emplace_back(pattern);
+    }
+    while (const struct dirent* entry = ::readdir(dir)) {
+        // Hidden entries, "." and "..".
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;  // gone meanwhile
+            }
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+        }
+        if (type != DT_DIR && type != DT_REG) {
+            continue;  // links and special files
+        }
+        ListedEntry item;
+        item.name = QFile::decodeName(entry->d_name);
+        item.folder = type == DT_DIR;
+        if (!item.folder && !filters.empty() &&
+            std::none_of(filters.cbegin(), filters.cend(),
+                         [&item](const ZefuNameFilter& filter) { return filter.matches(item.name); })) {
+            continue;
+        }
+        listed.push_back(std::move(item));
+    }
+    (void)::closedir(dir);
+    return listed;
+}
 
 }  // namespace ZORVAN

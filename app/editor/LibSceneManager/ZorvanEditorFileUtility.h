@@ -3,6 +3,8 @@
 #include "hlib_result.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 namespace ZORVAN {
 
@@ -31,6 +33,23 @@ namespace ZORVAN {
 // thread (no state of its own; any thread would do).
 class ZorvanEditorFileUtility {
 public:
+    // One entry of a folder's listing (listFolder).
+    struct ListedEntry {
+        QString name;         // the entry's name, decoded as QFile::decodeName does
+        bool folder = false;  // a folder (never a link to one)
+    };
+    // The entries of folder as QDir lists them with the filters AllDirs,
+    // Files, NoDotAndDotDot and NoSymLinks and the name filters nameFilters
+    // (QDir's wildcards, matched whole and without regard to case; none: every
+    // file): its subfolders, whatever their names, and the regular files
+    // whose names match one of the name filters; never a link, a hidden
+    // entry (a name beginning with "."), a special file (pipe, socket,
+    // device), "." or "..". In the order the file system gives them. One
+    // pass over the folder's entries: an entry's kind is taken from the
+    // folder's record of it, and only an entry whose kind the folder does not
+    // record is looked at itself (never through a link). Empty when the
+    // folder cannot be read. Any thread.
+    [[nodiscard]] static QVector<ListedEntry> listFolder(const QString& folder, const QStringList& nameFilters);
     // Makes name free for a new folder in folder: the name stays when no
     // entry of that name exists there; otherwise name followed by " (n)",
     // n from 2 upwards, the first that names no entry. 0, or 0x80000000 when

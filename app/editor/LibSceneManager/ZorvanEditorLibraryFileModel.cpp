@@ -72,7 +72,7 @@ QVariant ZorvanEditorLibraryFileModel::data(const QModelIndex& index, int role) 
     if (entry == nullptr) {
         return QVariant();
     }
-    const ItemHeader& header = entry->header;
+    const ItemHeader& header = headerOf(*entry);
     if (role == kChannelTypeRole) {
         return header.channelType;
     }
@@ -117,7 +117,7 @@ Qt::ItemFlags ZorvanEditorLibraryFileModel::flags(const QModelIndex& index) cons
         f |= Qt::ItemIsUserCheckable;
         break;
     case kColumnFileName:
-        if (entry->info.isWritable() && !entry->info.fileName().isEmpty()) {
+        if (infoOf(*entry).isWritable() && !infoOf(*entry).fileName().isEmpty()) {
             f |= Qt::ItemIsEditable;
         }
         break;
@@ -126,7 +126,7 @@ Qt::ItemFlags ZorvanEditorLibraryFileModel::flags(const QModelIndex& index) cons
     case kColumnIcon:
     case kColumnColor:
     case kColumnComment:
-        if (entry->headerRead && entry->info.isWritable() && isItemFile(entry->info) && !isProtected(index)) {
+        if (entry->headerRead && infoOf(*entry).isWritable() && isItemFile(infoOf(*entry)) && !isProtected(index)) {
             f |= Qt::ItemIsEditable;
         }
         break;
@@ -164,12 +164,12 @@ bool ZorvanEditorLibraryFileModel::setData(const QModelIndex& index, const QVari
         const int id = static_cast<int>(value.toUInt(&isNumber));
         const char* compact = LibraryItemCacheList::libraryCategoryCompactName(id);
         // Only a category that shows as itself in the row's group.
-        if (!isNumber || !entry->header.channelType.isValid() ||
-            LibraryItemCacheList::categoryKeyFor(compact, entry->header.channelType.toInt()) != id) {
+        if (!isNumber || !headerOf(*entry).channelType.isValid() ||
+            LibraryItemCacheList::categoryKeyFor(compact, headerOf(*entry).channelType.toInt()) != id) {
             return false;
         }
         (void)stopWatching();
-        written = writeLibraryHeaderValue(entry->info, column, QString::fromUtf8(compact));
+        written = writeLibraryHeaderValue(infoOf(*entry), column, QString::fromUtf8(compact));
         rereadHeader(index.row());
         (void)startWatching(false);
         break;
@@ -180,7 +180,7 @@ bool ZorvanEditorLibraryFileModel::setData(const QModelIndex& index, const QVari
     case kColumnColor:
     case kColumnComment:
         (void)stopWatching();
-        written = writeLibraryHeaderValue(entry->info, column, value);
+        written = writeLibraryHeaderValue(infoOf(*entry), column, value);
         rereadHeader(index.row());
         (void)startWatching(false);
         break;

@@ -62,15 +62,15 @@ QVariant ZorvanEditorSceneFileModel::data(const QModelIndex& index, int role) co
     case kColumnProtect:
         return role == Qt::DisplayRole || role == kSortRole ? QVariant(entry->protect) : QVariant();
     case kColumnDate:
-        return dateData(entry->header.date, role);
+        return dateData(headerOf(*entry).date, role);
     case kColumnTitle:
         if (textRole) {
-            return entry->header.title.isValid() ? entry->header.title.toString() : QString();
+            return headerOf(*entry).title.isValid() ? headerOf(*entry).title.toString() : QString();
         }
         return QVariant();
     case kColumnComment:
         if (textRole) {
-            return entry->header.comment.isValid() ? entry->header.comment.toString() : QString();
+            return headerOf(*entry).comment.isValid() ? headerOf(*entry).comment.toString() : QString();
         }
         return QVariant();
     default:
@@ -91,13 +91,13 @@ Qt::ItemFlags ZorvanEditorSceneFileModel::flags(const QModelIndex& index) const
         f |= Qt::ItemIsUserCheckable;
         break;
     case kColumnFileName:
-        if (entry->info.isWritable() && !entry->info.fileName().isEmpty()) {
+        if (infoOf(*entry).isWritable() && !infoOf(*entry).fileName().isEmpty()) {
             f |= Qt::ItemIsEditable;
         }
         break;
     case kColumnTitle:
     case kColumnComment:
-        if (entry->headerRead && isItemFile(entry->info) && !isProtected(index)) {
+        if (entry->headerRead && isItemFile(infoOf(*entry)) && !isProtected(index)) {
             f |= Qt::ItemIsEditable;
         }
         break;
@@ -134,7 +134,7 @@ bool ZorvanEditorSceneFileModel::setData(const QModelIndex& index, const QVarian
     case kColumnProtect:
     case kColumnComment:
         (void)stopWatching();
-        written = writeSceneHeaderValue(entry->info, column, value);
+        written = writeSceneHeaderValue(infoOf(*entry), column, value);
         rereadHeader(index.row());
         (void)startWatching(false);
         break;

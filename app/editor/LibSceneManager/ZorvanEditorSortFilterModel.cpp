@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace ZORVAN {
@@ -115,6 +116,51 @@ ZsfmScene zsfmSceneOf(const QString& path)
     return scene;
 }
 
+// The lowered keys of texts (see m_sortKeys): an ASCII text's characters
+// lowered into chars, its offset and length in keys; -1 as the length of
+// any other text.
+void zsfmMakeSortKeys(const QVector<QString>& texts, std::string& chars, std::vector<std::pair<int, int>>& keys)
+{
+    chars.clear();
+    keys.clear();
+    keys.reserve(static_cast<std::size_t>(texts.size()));
+    std::size_t total = 0;
+    for (const QString& text : texts) {
+        total += static_cast<std::size_t>(text.size());
+    }
+    chars.reserve(total);
+    for (const QString& text : texts) {
+        const int offset = static_cast<int>(chars.size());
+        bool ascii = true;
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if (u >= 0x80) {
+                ascii = false;
+                break;
+            }
+            chars.push_back(static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+        }
+        if (ascii) {
+            keys.emplace_back(offset, text.size());
+        } else {
+            chars.resize(static_cast<std::size_t>(offset));
+            keys.emplace_back(offset, -1);
+        }
+    }
+}
+
+// Two ASCII keys of zsfmMakeSortKeys compared as QString::compare compares
+// their texts without regard to case: the first differing character, else
+// the shorter first.
+int zsfmCompareKeys(const std::string& chars, const std::pair<int, int>& a, const std::pair<int, int>& b)
+{
+    const int common = std::min(a.second, b.second);
+    const int order = common > 0 ? std::memcmp(chars.data() + a.first, chars.data() + b.first,
+                                               static_cast<std::size_t>(common))
+                                 : 0;
+    return order != 0 ? order : a.second - b.second;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -163,6 +209,8 @@ void ZorvanEditorSortFilterModel::forgetSortTexts()
 {
     m_sortTexts.clear();
     m_sortTextsColumn = -1;
+    m_sortKeyChars.clear();
+    m_sortKeys.clear();
 }
 
 bool ZorvanEditorSortFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
@@ -187,10 +235,20 @@ bool ZorvanEditorSortFilterModel::lessThan(const QModelIndex& left, const QModel
             }
             m_sortTexts << value.toString();
         }
+        if (m_sortTexts.size() == rows) {
+            zsfmMakeSortKeys(m_sortTexts, m_sortKeyChars, m_sortKeys);
+        }
     }
-    if (left.row() < m_sortTexts.size() && right.row() < m_sortTexts.size()) {
+    const int l = left.row();
+    const int r = right.row();
+    if (l < m_sortTexts.size() && r < m_sortTexts.size()) {
+        if (sortCaseSensitivity() == Qt::CaseInsensitive && m_sortKeys[static_cast<std::size_t>(l)].second >= 0 &&
+            m_sortKeys[static_cast<std::size_t>(r)].second >= 0) {
+            return zsfmCompareKeys(m_sortKeyChars, m_sortKeys[static_cast<std::size_t>(l)],
+                                   m_sortKeys[static_cast<std::size_t>(r)]) < 0;
+        }
         // As Qt compares two texts (not by locale).
-        return m_sortTexts.at(left.row()).compare(m_sortTexts.at(right.row()), sortCaseSensitivity()) < 0;
+        return m_sortTexts.at(l).compare(m_sortTexts.at(r), sortCaseSensitivity()) < 0;
     }
     return QSortFilterProxyModel::lessThan(left, right);
 }
@@ -335,13 +393,28 @@ void ZorvanEditorSortFilterModelPCFile::stopReadingHeaders()
 
 ZorvanEditorSortFilterModelPCFile::~ZorvanEditorSortFilterModelPCFile() = default;
 
+void ZorvanEditorSortFilterModelPCFile::forgetSortTexts()
+{
+    m_folders.clear();
+    ZorvanEditorSortFilterModel::forgetSortTexts();
+}
+
 bool ZorvanEditorSortFilterModelPCFile::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    if (left.column() == m_nameColumn) {
-        // As the listing found them: a sort asks this of every row many
-        // times.
-        const bool a = left.data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
-        const bool b = right.data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
+    const QAbstractItemModel* source = sourceModel();
+    if (left.column() == m_nameColumn && source != nullptr && left.model() == source && right.model() == source &&
+        !left.parent().isValid() && !right.parent().isValid()) {
+        // As the listing found them, read once a sort: a sort asks this of
+        // every row many times.
+        if (m_folders.isEmpty()) {
+            const int rows = source->rowCount();
+            m_folders.reserve(rows);
+            for (int r = 0; r < rows; ++r) {
+                m_folders << source->index(r, m_nameColumn).data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
+            }
+        }
+        const bool a = left.row() < m_folders.size() && m_folders.at(left.row());
+        const bool b = right.row() < m_folders.size() && m_folders.at(right.row());
         if (a != b) {
             // The folder first in either order.
             const bool descending = sortOrder() == Qt::DescendingOrder;

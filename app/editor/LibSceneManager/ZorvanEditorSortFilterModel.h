@@ -11,6 +11,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ZORVAN {
 
@@ -79,10 +82,11 @@ protected:
     // once per row (m_sortTexts).
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     ZorvanEditorAbstractFileModel* pcSource() const;
+    // The sort texts (and what a subclass keeps of the rows for its
+    // comparisons) go whenever the source is about to change.
+    virtual void forgetSortTexts();
 
 private:
-    // The sort texts go whenever the source is about to change.
-    void forgetSortTexts();
 
     QList<int> m_filterColumns;
     QString m_searchText;
@@ -94,6 +98,13 @@ private:
     // the source.
     mutable QVector<QString> m_sortTexts;
     mutable int m_sortTextsColumn = -1;
+    // The same texts for the comparisons without regard to case: each text
+    // of ASCII characters alone lowered into m_sortKeyChars (its offset and
+    // length in m_sortKeys; length -1 for any other text, which compares as
+    // Qt compares it). Two such keys compare byte by byte as Qt compares the
+    // texts (folding case is lowering, for ASCII).
+    mutable std::string m_sortKeyChars;
+    mutable std::vector<std::pair<int, int>> m_sortKeys;
     QVector<QMetaObject::Connection> m_sourceConnections;  // to the source, for forgetSortTexts
 };
 
@@ -142,8 +153,13 @@ private:
     void onHeadersArrived(bool allRead);
     // The rows sorted and filtered again where the headers decide them.
     void reorderForHeaders();
+    void forgetSortTexts() override;
 
     int m_nameColumn;
+    // Whether each source row is a folder, read once for all the
+    // comparisons of a sort by the name column; forgotten with the sort
+    // texts.
+    mutable QVector<bool> m_folders;
     QTimer* m_headerReorder = nullptr;  // child; single shot
 };
 

@@ -132,6 +132,74 @@ TEST_F(FileUtility, FreeNamesForNewFilesAndFolders)
     EXPECT_NE(ZorvanEditorFileUtility::makeUniqueFolderName(dir.path(), empty), 0u);
 }
 
+// The one-pass listing gives what QDir gives with the PC pane's filters
+// (AllDirs, Files, NoDotAndDotDot, NoSymLinks and the name filters) over
+// every kind of entry: folders whatever their names, files matched without
+// regard to case (letters beyond ASCII that fold onto the pattern's
+// included), never links (to files, to folders, dangling), hidden entries
+// or special files, and names with a line's end, which QDir's wildcard
+// does not reach over. An unreadable or missing folder lists nothing.
+TEST_F(FileUtility, AFolderIsListedAsQDirListsItWithThePanesFilters)
+{
+    for (const char* name : {"a.qzp", "B.QZP", "c.qzf", "d.txt", "noext", "Item1.qzp", "Item12.qzp", "e.qzs",
+                             "f.qz\xc5\xbf", "g.qz\xe2\x84\xaa", ".hidden.qzp", "two.dots.qzp", "line\n.qzp",
+                             "line.qzp\n", "[x].qzp", "sp ace.QzF"}) {
+        ASSERT_NO_FATAL_FAILURE(file(QString::fromUtf8(name)));
+    }
+    ASSERT_NO_FATAL_FAILURE(file(QStringLiteral("Sub/in.qzp")));
+    folder(QStringLiteral("Sub.qzp"));
+    folder(QStringLiteral(".hiddenFolder"));
+    const auto at = [this](const char* name) { return QFile::encodeName(path(QLatin1String(name))); };
+    ASSERT_EQ(::symlink(at("a.qzp").constData(), at("link.qzp").constData()), 0);
+    ASSERT_EQ(::symlink(at("Sub").constData(), at("linkFolder").constData()), 0);
+    ASSERT_EQ(::symlink(at("gone.qzp").constData(), at("dead.qzp").constData()), 0);
+    ASSERT_EQ(::mkfifo(at("pipe.qzp").constData(), 0600), 0);
+
+    const auto listed = [](const QString& folder, const QStringList& filters) {
+        QStringList names;
+        for (const ZorvanEditorFileUtility::ListedEntry& entry :
+             ZorvanEditorFileUtility::listFolder(folder, filters)) {
+            names << (entry.folder ? QStringLiteral("folder ") : QStringLiteral("file ")) + entry.name;
+        }
+        names.sort();
+        return names;
+    };
+    const auto byQDir = [](const QString& folder, const QStringList& filters) {
+        QDir listing(folder);
+        listing.setNameFilters(filters);
+        listing.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        QStringList names;
+        for (const QFileInfo& info : listing.entryInfoList()) {
+            names << (info.isDir() ? QStringLiteral("folder ") : QStringLiteral("file ")) + info.fileName();
+        }
+        names.sort();
+        return names;
+    };
+    const QStringList filterLists[] = {
+        {QStringLiteral("*.qzp"), QStringLiteral("*.qzf")},
+        {QStringLiteral("*.qzs"), QStringLiteral("*.qzf")},
+        {QStringLiteral("*.QZK")},
+        {QStringLiteral("Item?.qzp"), QStringLiteral("*.txt")},
+        {QStringLiteral("[x].qzp")},
+        {QStringLiteral("*")},
+        {},
+    };
+    for (const QStringList& filters : filterLists) {
+        SCOPED_TRACE(filters.join(QLatin1Char(' ')).toStdString());
+        const QStringList expected = byQDir(dir.path(), filters);
+        EXPECT_EQ(listed(dir.path(), filters), expected);
+        EXPECT_TRUE(expected.contains(QStringLiteral("folder Sub")));
+    }
+    EXPECT_TRUE(listed(dir.path(), {QStringLiteral("*.qzp")}).contains(QStringLiteral("file B.QZP")));
+    EXPECT_TRUE(listed(path(QStringLiteral("missing")), {}).isEmpty());
+    EXPECT_EQ(listed(path(QStringLiteral("Sub")), {}), QStringList{QStringLiteral("file in.qzp")});
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("Sub"))).constData(), 0), 0);
+    // (An account that reads every folder still reads it.)
+    if (::access(QFile::encodeName(path(QStringLiteral("Sub"))).constData(), R_OK) != 0) {
+        EXPECT_TRUE(listed(path(QStringLiteral("Sub")), {}).isEmpty());
+    }
+}
+
 TEST_F(FileUtility, FolderTreesAreCopiedWholeAndMergedIntoExistingOnes)
 {
     file(QStringLiteral("src/a.qzp"), "a");

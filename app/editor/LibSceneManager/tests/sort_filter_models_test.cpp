@@ -246,21 +246,37 @@ TEST_F(SortFilterModels, TheMarkColumnNeverSortsAndPcFoldersComeFirstInEitherOrd
     pcSort.sort(1, Qt::AscendingOrder);
     EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"a", "c", "b.qzp", "d.qzp"}));
     EXPECT_EQ(pcSort.currentPath(), QDir::cleanPath(folders.pc()));
+
+    // A new listing of as many rows, a file become a folder: the next sort
+    // takes each row as the new listing has it.
+    ASSERT_TRUE(QFile::remove(folders.pcPath(QStringLiteral("b.qzp"))));
+    ASSERT_TRUE(QDir().mkpath(folders.pcPath(QStringLiteral("b"))));
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(pc));
+    ASSERT_EQ(pc.rowCount(), 4);
+    pcSort.sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"a", "b", "c", "d.qzp"}));
+    pcSort.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"c", "b", "a", "d.qzp"}));
 }
 
 // A sort reads each row's text once and compares the texts as Qt compares
 // the sort role's values: the rows come in the same order as in Qt's own
 // sort over the same bank, for texts that differ only in case (kept in
-// their order, either way), digits and letters beyond ASCII, and for the
-// columns whose values are no texts (the rating, the date), after every
-// sort in turn.
+// their order, either way), prefixes, signs, digits and letters beyond
+// ASCII, and for the columns whose values are no texts (the rating, the
+// date), after every sort in turn.
 TEST_F(SortFilterModels, ASortOrdersTheRowsAsQtsComparisonOfTheirValues)
 {
     const struct {
         const char* title;
         const char* comment;
     } items[] = {{"kick", "b"}, {"Snare 10", "a"}, {"Kick", "B"}, {"snare 2", ""}, {"\xc3\x84pfel", "c"},
-                 {"apple", "a"}, {"Zed", "\xc3\xa9t\xc3\xa9"}, {"KICK", "b"}};
+                 {"apple", "a"}, {"Zed", "\xc3\xa9t\xc3\xa9"}, {"KICK", "b"},
+                 // Prefixes, signs between the capitals and the small
+                 // letters, and letters beyond ASCII that fold onto ASCII
+                 // ones (the Kelvin sign, the long s).
+                 {"Kick 2", "_b"}, {"kic", "[b"}, {"_kick", "B_"}, {"[kick", "b["},
+                 {"\xe2\x84\xaaick", "\xc5\xbf"}, {"\xc5\xbfnare", "s"}};
     int n = 0;
     for (const auto& item : items) {
         ASSERT_NO_FATAL_FAILURE(addLibraryItem(0, QStringLiteral("%1.qzp").arg(++n), "CH",
