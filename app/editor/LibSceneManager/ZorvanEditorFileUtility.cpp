@@ -474,7 +474,6 @@ bool ZorvanEditorFileUtility::clearCrashLeftovers(const QString& folder)
 
 bool ZorvanEditorFileUtility::isPlainName(const QString& name) { return MMSFUNC::Extraction::isPlainName(name); }
 
-
 QVector<ZorvanEditorFileUtility::ListedEntry> ZorvanEditorFileUtility::listFolder(const QString& folder,
                                                                                 const QStringList& nameFilters)
 {
