@@ -114,6 +114,20 @@ protected:
         ASSERT_NE(window, nullptr);
         canvas = window->canvas();
         ASSERT_NE(canvas, nullptr);
+        // The start's screens that close with an animation leave the canvas
+        // at the animation's end; until then they may cover the screens the
+        // tests open.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return onlyShownInCanvas(); }, 60000));
+    }
+    // Whether every screen in the canvas is the one its layer shows.
+    bool onlyShownInCanvas() const
+    {
+        for (UIWidgets::View* view : canvas->findChildren<UIWidgets::View*>()) {
+            if (gui->layer(view->viewInfo()->layerName())->currentView() != view->viewInfo()->viewName()) {
+                return false;
+            }
+        }
+        return true;
     }
 
     EditorBuildAheadPictures tree;
@@ -207,17 +221,6 @@ TEST_F(EditorBuildAheadCanvas, ScreensNotShownWaitOutsideTheCanvasAndItsRepaints
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    // A screen the start closed with an animation leaves the canvas at the
-    // animation's end.
-    const auto onlyShownInCanvas = [&] {
-        for (UIWidgets::View* view : canvas->findChildren<UIWidgets::View*>()) {
-            if (gui->layer(view->viewInfo()->layerName())->currentView() != view->viewInfo()->viewName()) {
-                return false;
-            }
-        }
-        return true;
-    };
-    EXPECT_TRUE(QTest::qWaitFor(onlyShownInCanvas, 60000));
     for (UIWidgets::View* view : canvas->findChildren<UIWidgets::View*>()) {
         SCOPED_TRACE(view->viewInfo()->viewName().toStdString());
         EXPECT_EQ(gui->layer(view->viewInfo()->layerName())->currentView(), view->viewInfo()->viewName());
@@ -274,7 +277,14 @@ TEST_F(EditorBuildAheadCanvas, AClosedScreenWaitsOutsideTheCanvasAndOpensAgainAs
             EXPECT_TRUE(view->isVisible());
             const QPoint centre = view->mapTo(canvas, view->rect().center());
             QWidget* top = canvas->childAt(centre);
-            EXPECT_TRUE(top == view || view->isAncestorOf(top));
+            const UIWidgets::View* over = nullptr;
+            for (QWidget* w = top; w != nullptr && over == nullptr; w = w->parentWidget()) {
+                over = qobject_cast<UIWidgets::View*>(w);
+            }
+            EXPECT_TRUE(top == view || view->isAncestorOf(top))
+                << "at the centre: "
+                << (over != nullptr ? over->viewInfo()->viewName().toStdString()
+                                    : std::string(top != nullptr ? top->metaObject()->className() : "nothing"));
         };
         const auto models = [&] {
             QVector<const void*> bound;
