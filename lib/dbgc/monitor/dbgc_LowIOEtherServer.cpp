@@ -646,7 +646,10 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
       // waiting for their turn to be compared) are not counted: however
       // many tries an address makes, its newcomers get in, and its keys
       // are still compared no faster than m_keyTries allows.
-      refuseClient(oldestAwaitingKeyFromLocked(client->peer), "its place went to a newer client of its address", 0);
+      const int oldest = oldestAwaitingKeyFromLocked(client->peer);
+      if (oldest != 0) {
+        refuseClient(oldest, "its place went to a newer client of its address", 0);
+      }
     }
     // Nothing, not even the banner, until the key line has come, and that
     // within the key wait: a client that stays silent would hold its place

@@ -47,8 +47,8 @@ class VComTcpServerSocket;
 //   the banner, the prompt and the debug output reach it only afterwards. A
 //   wrong line (or more than kMaxKeyLineLength bytes without a line end) is
 //   logged and the client held until the wrong-key delay is over
-//   (kWrongKeyDelayMs unless setWrongKeyDelay says otherwise), then closed;
-//   what it sends meanwhile is dropped. A client whose key line has not
+//   (kWrongKeyDelayMs unless setWrongKeyDelay says otherwise), then closed
+//   (sooner when its place is wanted); what it sends meanwhile is dropped. A client whose key line has not
 //   come within the key wait (kKeyWaitMs unless setKeyWaitLimit says
 //   otherwise) is closed, logged.
 // - Keys cannot be tried quickly: a wrong key counts as a try of its peer
@@ -56,9 +56,10 @@ class VComTcpServerSocket;
 //   is still held by then or not, and a key line is compared only while its
 //   address has fewer than kMaxKeyTriesPerAddress tries counting and all
 //   addresses together fewer than kMaxKeyTriesInAll. A key line that comes
-//   while they have not waits, its client open, to be compared as soon as
-//   a try's time is over, in the order the lines came (the owner's line,
-//   sent as it connects, comes before those of clients that connect later).
+//   while either bound is reached waits, its client open, to be compared as
+//   soon as a try's time is over, in the order the lines came (the owner's
+//   line, sent as it connects, comes before those of clients that connect
+//   later).
 // - Clients that wait cannot keep the owner out: the channel holds up to
 //   kClientPlaces connections at once (one served, the others waiting for
 //   their owner check, their key line or its comparison, or held after a
@@ -72,9 +73,9 @@ class VComTcpServerSocket;
 //   one fills, a client held after a wrong key is closed (its try still
 //   counts), else the oldest client waiting for its check or key line of
 //   the address that holds the most places, else the newest whose key line
-//   waits for its comparison; logged. While a client is served, every new one is
-//   closed at once ("console in use"), as is a second that passes its check
-//   or sends the key.
+//   waits for its comparison; logged. While a client is served, every new
+//   one is closed at once ("console in use"), as is one that passes its
+//   check or sends its key line then (the line is not compared).
 // - A web page can make the user's browser send bytes to a loopback port
 //   (a form post, a no-cors fetch), but only as an HTTP request: its first
 //   line is the request line ("POST /x HTTP/1.1") and Host: and Origin:
