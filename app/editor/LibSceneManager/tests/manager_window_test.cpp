@@ -831,6 +831,116 @@ TEST_F(ManagerWindow, ItemsStoredWhileTheWindowWasClosedShowWhenItOpensAgain)
     EXPECT_TRUE(found);
 }
 
+// Each console table reads its bank when its tab shows, so that what the
+// user drops onto is what the bank holds: a scene or a library item stored
+// on the console's screen while the window showed the other tab, or while
+// it was closed on the other tab, shows once its tab does (an A06 shown
+// empty would take a dropped scene over the stored one unseen), with the
+// bank's notice, as the editor sends it, or without one (a console in step
+// stores unannounced); the rows selected before stay selected. A notice
+// while the left button is held (a press on the table, a drag) is served
+// once the button is up.
+TEST_F(ManagerWindow, EachConsoleTableReadsItsBankWhenItsTabShows)
+{
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 2, QStringLiteral("Opening")));
+    ASSERT_EQ(ZORVAN::LibraryItemCacheList::storeNewItem(0, 0, 1, "Kick", "", "Drums"), 0u);
+    // The title the table of a tab shows in the row of number (a scene) or
+    // title (an item); empty when it shows none.
+    const auto sceneTitleShown = [this](const QString& number) {
+        const QAbstractItemModel& model = *scenePage()->qzTable()->model();
+        const int row = rowNamed(model, number);
+        return row < 0 ? QString() : model.index(row, ZorvanEditorQZModelScene::kColumnTitle).data().toString();
+    };
+    const auto itemShown = [this](const QString& title) {
+        return rowNamed(*libraryPage()->qzTable()->model(), title) >= 0;
+    };
+    const auto selectedTitles = [](const ZorvanEditorTableView* table, int column) {
+        QStringList titles;
+        for (const QModelIndex& row : table->selectionModel()->selectedRows(column)) {
+            titles << row.data().toString();
+        }
+        titles.sort();
+        return titles.join(QLatin1Char(' '));
+    };
+    struct Case {
+        const char* name;
+        int storeOn;       // the tab whose bank is stored into: 0 Library, 1 Scene
+        bool closed;       // the window is closed (on the other tab) meanwhile
+        bool notice;       // the bank's list notice comes meanwhile
+    };
+    const Case cases[] = {
+        {"a scene stored while the Library tab shows, told", 1, false, true},
+        {"a scene stored while the Library tab shows, untold", 1, false, false},
+        {"a scene stored while the window was closed on the Library tab", 1, true, true},
+        {"an item stored while the Scene tab shows, told", 0, false, true},
+        {"an item stored while the Scene tab shows, untold", 0, false, false},
+        {"an item stored while the window was closed on the Scene tab", 0, true, false},
+    };
+    open();
+    // Selected beforehand in each table: A02 and Kick.
+    form().tabLibraryScene->setCurrentIndex(1);
+    selectNamed(scenePage()->qzTable(), {QStringLiteral("A02")}, 0);
+    form().tabLibraryScene->setCurrentIndex(0);
+    selectNamed(libraryPage()->qzTable(), {QStringLiteral("Kick")}, 0);
+    int stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++stored;
+        const QString number = QStringLiteral("A%1").arg(10 + stored);
+        const QString title = QStringLiteral("Stored %1").arg(stored);
+        const int other = c.storeOn == 0 ? 1 : 0;
+        form().tabLibraryScene->setCurrentIndex(other);
+        if (c.closed) {
+            window->close();
+        }
+        if (c.storeOn == 1) {
+            ASSERT_NO_FATAL_FAILURE(addScene(0, 10 + stored, title));
+            if (c.notice) {
+                window->onSceneListChanged();
+            }
+        } else {
+            ASSERT_EQ(ZORVAN::LibraryItemCacheList::storeNewItem(0, 0, 2, title.toUtf8().constData(), "", "Drums"),
+                      0u);
+            if (c.notice) {
+                window->onLibraryListChanged();
+            }
+        }
+        if (c.closed) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            ASSERT_EQ(form().tabLibraryScene->currentIndex(), other);
+        }
+        form().tabLibraryScene->setCurrentIndex(c.storeOn);
+        QApplication::processEvents();
+        if (c.storeOn == 1) {
+            EXPECT_EQ(sceneTitleShown(number), title);
+        } else {
+            EXPECT_TRUE(itemShown(title));
+        }
+        EXPECT_EQ(selectedTitles(scenePage()->qzTable(), ZorvanEditorQZModelScene::kColumnNumber),
+                  QStringLiteral("A02"));
+        EXPECT_EQ(selectedTitles(libraryPage()->qzTable(), ZorvanEditorQZModelLibrary::kColumnTitle),
+                  QStringLiteral("Kick"));
+    }
+
+    // The Scene tab shown, the button held on its table: the notice waits
+    // for the button, then the table shows the scene.
+    form().tabLibraryScene->setCurrentIndex(1);
+    ZorvanEditorTableView* scenes = scenePage()->qzTable();
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPoint at = scenes->viewport()->mapTo(window.get(), centreOf(scenes, 2, 1));
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(QApplication::mouseButtons() & Qt::LeftButton, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 30, QStringLiteral("While Held")));
+    window->onSceneListChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(sceneTitleShown(QStringLiteral("A30")), QString()) << "read under the held button";
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
+    const auto heldSceneShown = [&] { return sceneTitleShown(QStringLiteral("A30")) == QStringLiteral("While Held"); };
+    EXPECT_TRUE(QTest::qWaitFor(heldSceneShown, 10000)) << "not read once the button was up";
+}
+
 TEST_F(ManagerWindow, TheHistoryMarksTheFolderLeftAndDropsTheForwardEntries)
 {
     for (const char* name : {"a", "b", "c"}) {
