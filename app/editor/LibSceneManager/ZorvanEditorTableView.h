@@ -81,10 +81,10 @@ public:
     //   need; with no room for every header (many columns in a narrow
     //   pane) the rows come first: the other cells take what they need,
     //   and only then the headers grow whole; a header narrower than its
-    //   text ends in "...";
-    // each step gives as many columns as the room allows their whole width
-    // (those that need the fewest pixels more first) and the rest share what
-    // is left evenly: nothing is cut that would fit;
+    //   text ends in "..."; each of these steps gives as many columns as the
+    //   room allows their whole width (those that need the fewest pixels
+    //   more first) and the rest share what is left evenly: nothing is cut
+    //   that would fit;
     // - with no room even for that least, the table scrolls whatever the
     //   widths, and each column is as wide as its contents, cut nowhere.
     // A fixed column (the mark, the lock) is fitted like the others (the
@@ -106,10 +106,11 @@ public:
     // least contents set below, the texts of the cells shown), their
     // headers aside; 0 for hidden columns.
     QVector<int> columnCellWidths() const;
-    // The least a column's header shows readably at: a header of more than
-    // kReadableHeaderLetters letters with its first ones before the "...",
-    // a shorter one whole (with the sort mark where it is drawn); a picture
-    // header its picture; never below the least its cells need. 0 for
+    // The least a column's header shows readably at: a header text of more
+    // than kReadableHeaderLetters + 1 letters as its first
+    // kReadableHeaderLetters before the "...", a shorter one whole (with
+    // the sort mark where it is drawn); a picture header its picture; never
+    // below the least its cells need nor above the whole header. 0 for
     // hidden columns.
     QVector<int> columnReadableWidths() const;
     // The least a column's cells need (their pictures whole, the least
