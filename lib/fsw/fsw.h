@@ -143,8 +143,19 @@ struct fsw_dateTime
 // The copy is durable when this answers FSW_OK: its data is flushed before
 // its rename (a step FSW_STEP_FLUSH on the temporary's name, after the
 // copy's own FSW_STEP_COPY) and the destination's folder after it (a step
-// FSW_STEP_FLUSH on the folder; its failure is not answered: the copy
-// stands in place whatever it says). The temporary is renamed while its
+// FSW_STEP_FLUSH on the folder). Where either flush fails, the copy fails
+// with that flush's code (the thread's last failure is "fsw_copyFile" on
+// the destination, with the flush's error number) and leaves the
+// destination as it was: a new one is removed again, and one that the copy
+// replaced is given back (the copy takes its name by exchanging the two
+// names, so the file it replaces stands under the temporary's name, held
+// by the copy's writer against sweeps, until the folder's flush is done;
+// then it is removed and that removal flushed too, no step). So a caller
+// that deletes the source once the copy is made (a move across file
+// systems) keeps it. Only where the file system cannot exchange two names
+// (FAT and exFAT through FUSE) is a replaced destination gone already when
+// the folder's flush fails: the whole copy stays at its name, and the
+// failure is answered all the same. The temporary is renamed while its
 // writer still holds it open (see "Temporaries and their writers" below),
 // so a sweep of leftovers never takes a copy that is being put in place.
 [[nodiscard]] HResult fsw_copyFile(const char* source, const char* destination);

@@ -918,6 +918,129 @@ HResult fswFlushCopyData(int fd, const std::string& temp)
   return ::fsync(fd) == 0 ? FSW_OK : fswLastError();
 }
 
+// Locks the regular file that stands at path as what (the entry lstat
+// saw) the way a temporary's writer locks its own: a sweep of leftovers
+// (fsw_removeTemporaries) leaves it while the answered descriptor stays
+// open. -1 where it cannot be held (it cannot be opened, another holds a
+// lock on it, it is no longer there): then nothing holds it.
+int fswHoldAgainstSweeps(const char* path, const struct stat& what)
+{
+  if (!S_ISREG(what.st_mode))
+    return -1;
+  int fd;
+  do
+    fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return -1;
+  struct stat held;
+  int locked = -1;
+  if (::fstat(fd, &held) == 0 && held.st_dev == what.st_dev && held.st_ino == what.st_ino) {
+    do
+      locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+  }
+  if (locked != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The entry at path is the file open as fd (the same device and inode).
+bool fswNamesOpenFile(const char* path, int fd)
+{
+  struct stat named;
+  struct stat open;
+  return ::lstat(path, &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
+// Flushes the folder of path without a step of the fault injection (the
+// flush that follows a step's own, whose failure changes nothing).
+void fswFlushFolderOfQuietly(const char* path)
+{
+  std::string folder;
+  try {
+    const char* slash = std::strrchr(path, '/');
+    folder = !slash ? std::string(".") : slash == path ? std::string("/")
+                                                        : std::string(path, static_cast<std::size_t>(slash - path));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// Puts the copy open as out, whose data is flushed, from its temporary name
+// temp in place at destination and flushes the folder (fsw_copyFile's
+// last part); closes out. When the folder cannot be flushed the copy takes
+// nothing: the file it replaced is given back, a new one removed.
+HResult fswPutCopyInPlace(int out, const std::string& temp, const char* destination)
+{
+  // An entry at destination is replaced by exchanging the two names: until
+  // the folder's flush is done it stands under the temporary's name, locked
+  // as a temporary whose writer lives, so that it can be given back.
+  struct stat old;
+  const bool replacing = ::lstat(destination, &old) == 0;
+  int oldHeld = -1;
+  bool exchanged = false;
+  bool replacedForGood = false;  // a plain rename replaces what stands there
+  HResult r = FSW_OK;
+  if (replacing) {
+    oldHeld = fswHoldAgainstSweeps(destination, old);
+    int error = fswFileSystemRefusal(FswFileSystemCall::ExclusiveRename, destination);
+    if (error == 0) {
+      exchanged = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, destination, RENAME_EXCHANGE) == 0;
+      error = exchanged ? 0 : errno;
+    }
+    // A file system without the exchange (FUSE FAT and exFAT): a plain
+    // rename below; an entry gone meanwhile: as a new one.
+    replacedForGood = error == EINVAL || error == ENOSYS;
+    if (error != 0 && error != ENOENT && !replacedForGood)
+      r = fswErrorOf(error);
+  }
+  // Renamed while still open: the writer's lock keeps a sweep of leftovers
+  // (fsw_removeTemporaries, of this process or another) off the copy until
+  // it stands at its destination.
+  if (hlib_succeeded(r) && !exchanged && ::rename(temp.c_str(), destination) != 0)
+    r = fswLastError();
+  if (hlib_failed(r)) {
+    ::unlink(temp.c_str());
+    if (oldHeld >= 0)
+      ::close(oldHeld);
+    ::close(out);
+    return r;
+  }
+
+  r = fsw_flushDirOf(destination);
+  if (hlib_failed(r)) {
+    // Nothing is claimed that the disk may not keep: the file the copy
+    // replaced takes its name back (the copy goes with the exchange), a new
+    // copy goes. Where the names could not be exchanged, the file replaced
+    // is gone: the whole copy stays.
+    if (exchanged)
+      (void)::rename(temp.c_str(), destination);
+    else if (!replacedForGood && fswNamesOpenFile(destination, out))
+      (void)::unlink(destination);
+  } else if (exchanged) {
+    // The file replaced goes for good, and its name with a flush of its own
+    // (a power cut before it leaves it as a copy's leftover, which a sweep
+    // takes).
+    struct stat aside;
+    if (::lstat(temp.c_str(), &aside) == 0 && aside.st_dev == old.st_dev && aside.st_ino == old.st_ino)
+      (void)::unlink(temp.c_str());
+    fswFlushFolderOfQuietly(destination);
+  }
+  if (oldHeld >= 0)
+    ::close(oldHeld);
+  ::close(out);
+  return r;
+}
+
 HResult fswCopyFileStep(const char* source, const char* destination, FswCopyFlush flush)
 {
   HResult r = fswCheckPathPair(source, destination);
@@ -996,20 +1119,24 @@ HResult fswCopyFileStep(const char* source, const char* destination, FswCopyFlus
   // whose name came through while its data did not.
   if (hlib_succeeded(r) && flush == FswCopyFlush::DataAndFolder)
     r = fswFlushCopyData(out, temp);
+  if (hlib_failed(r)) {
+    ::unlink(temp.c_str());
+    ::close(out);
+    return r;
+  }
+  if (flush == FswCopyFlush::DataAndFolder)
+    return fswPutCopyInPlace(out, temp, destination);
   // Renamed while still open: the writer's lock keeps a sweep of leftovers
   // (fsw_removeTemporaries, of this process or another) off the copy until
   // it stands at its destination.
-  if (hlib_succeeded(r) && ::rename(temp.c_str(), destination) != 0)
+  if (::rename(temp.c_str(), destination) != 0) {
     r = fswLastError();
-  if (hlib_failed(r))
     ::unlink(temp.c_str());
-  if (::close(out) != 0 && hlib_succeeded(r) && flush == FswCopyFlush::None) {
-    // (unflushed: the close may be the first to hear of a write that failed;
-    // the name is the destination's now)
-    r = fswLastError();
   }
-  if (hlib_succeeded(r) && flush == FswCopyFlush::DataAndFolder)
-    (void)fsw_flushDirOf(destination);  // (its failure changes nothing of what stands there)
+  // (unflushed: the close may be the first to hear of a write that failed;
+  // the name is the destination's now)
+  if (::close(out) != 0 && hlib_succeeded(r))
+    r = fswLastError();
   return r;
 }
 
