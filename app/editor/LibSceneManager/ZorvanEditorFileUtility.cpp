@@ -1045,7 +1045,7 @@ bool ZorvanEditorFileUtility::removePath(const QString& path)
     return removed;
 }
 
-bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& destination)
+bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& destination, Flush flush)
 {
     struct stat from {};
     if (source.isEmpty() || destination.isEmpty() || !zefuStat(source, &from) || zefuExists(destination)) {
@@ -1058,7 +1058,7 @@ bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& des
     if (hlib_succeeded(moved)) {
         // The new name and the old name's going reach the disk with either
         // folder's flush; both are flushed. One that fails moves it back.
-        if (zefuFlushFolderOf(destination) && zefuFlushFolderOf(source)) {
+        if (flush == Flush::ByCaller || (zefuFlushFolderOf(destination) && zefuFlushFolderOf(source))) {
             return true;
         }
         if (hlib_succeeded(fsw_moveNoReplace(to.constData(), at.constData()))) {

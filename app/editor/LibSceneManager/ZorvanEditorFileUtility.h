@@ -115,7 +115,12 @@ public:
     // anything is copied. A move is never half done: when the source cannot
     // be removed, what its removal already took is copied back from the
     // copy, the copy goes, and the answer is false.
-    [[nodiscard]] static bool movePath(const QString& source, const QString& destination);
+    // With Flush::ByCaller a rename on one file system is not flushed: for a
+    // move inside a folder of the program's own whose files the caller
+    // flushes once for all (the project extraction's private folder), where
+    // two folder flushes per file would only cost time.
+    enum class Flush { Now, ByCaller };
+    [[nodiscard]] static bool movePath(const QString& source, const QString& destination, Flush flush = Flush::Now);
 
     // Makes the new folder path (its parent must exist, path must name no
     // entry) and flushes its parent, so that the folder and whatever is put

@@ -1071,9 +1071,9 @@ TEST_F(FileUtilityRecords, LiveAwayAndUnreadableRecordsStay)
                                           QStringLiteral("NotBesideIts.manager"), QStringLiteral("NotClean0000.manager")}));
 }
 
-// Every change leaves no record once it answered, and a new folder's
-// parent is flushed after the folder is made (the fault plan's log of the
-// steps).
+// Every change leaves no record once it answered, a new folder's parent is
+// flushed after the folder is made, and a move's folders after the rename
+// (the fault plan's log of the steps).
 TEST_F(FileUtilityRecords, ChangesLeaveNoRecordAndANewFolderIsFlushedInItsParent)
 {
     if (!fsw_faultInjectionAvailable()) {
@@ -1083,7 +1083,8 @@ TEST_F(FileUtilityRecords, ChangesLeaveNoRecordAndANewFolderIsFlushedInItsParent
     folder(QStringLiteral("work/Takes"));
     fsw_faultPlan plan;
     plan.record = true;
-    plan.pathPrefix = QFile::encodeName(work(QString())).toStdString();
+    const std::string at = QFile::encodeName(path(QStringLiteral("work"))).toStdString();
+    plan.pathPrefix = at;
     {
         FswFaultScope scope(&plan);
         EXPECT_TRUE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("Takes/New Folder"))));
@@ -1091,6 +1092,20 @@ TEST_F(FileUtilityRecords, ChangesLeaveNoRecordAndANewFolderIsFlushedInItsParent
     const std::string takes = QFile::encodeName(work(QStringLiteral("Takes"))).toStdString();
     EXPECT_EQ(plan.logText(), "1 directory " + takes + "/New Folder\n2 flush " + takes + "\n") << plan.logText();
     EXPECT_FALSE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("Takes/New Folder"))));
+    // A move on one drive flushes both folders; one whose caller flushes
+    // them itself is the rename alone.
+    file(QStringLiteral("work/b.qzs"), "b");
+    plan.reset();
+    {
+        FswFaultScope scope(&plan);
+        EXPECT_TRUE(ZorvanEditorFileUtility::movePath(work(QStringLiteral("b.qzs")), work(QStringLiteral("Takes/b.qzs"))));
+        EXPECT_TRUE(ZorvanEditorFileUtility::movePath(work(QStringLiteral("Takes/b.qzs")), work(QStringLiteral("b.qzs")),
+                                                      ZorvanEditorFileUtility::Flush::ByCaller));
+    }
+    EXPECT_EQ(plan.logText(), "1 rename " + at + "/b.qzs -> " + takes + "/b.qzs\n2 flush " + takes + "\n3 flush " + at +
+                                  "\n4 rename " + takes + "/b.qzs -> " + at + "/b.qzs\n")
+        << plan.logText();
+    ASSERT_TRUE(ZorvanEditorFileUtility::removePath(work(QStringLiteral("b.qzs"))));
     EXPECT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(work(QStringLiteral("Set")), work(QStringLiteral("Takes/Set"))));
     EXPECT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(work(QStringLiteral("Set/a.qzs")),
                                                              work(QStringLiteral("Takes/a.qzs"))));
