@@ -55,18 +55,15 @@ std::string ecpTestName(const ::testing::TestParamInfo<const char*>& row)
 INSTANTIATE_TEST_SUITE_P(Operations, EditorManagerPowerCut,
                          ::testing::Values("copy-file", "copy-file-across", "copy-tree", "copy-tree-across",
                                            "move-file", "move-file-across", "move-tree", "move-tree-across",
-                                           "bank-drop", "delete-file", "delete-tree"),
+                                           "paste-cut-file", "paste-cut-file-across", "paste-cut-tree",
+                                           "paste-cut-tree-across", "bank-drop", "delete-file", "delete-tree",
+                                           "new-folder"),
                          ecpTestName);
 
-// The operations whose steps lie in the pages and the console's sort
-// models, which do not put them in place as one change yet: the paste of a
-// cut copies, then removes the source as a second change (a cut between
-// the two leaves both), as does a PC scene moved onto the bank (stored,
-// then removed); New Folder makes its folder without flushing its parent.
-// (scripts/fault/power-cut-driver.sh runs them with the rest.)
-INSTANTIATE_TEST_SUITE_P(DISABLED_WithTheirStepsInThePages, EditorManagerPowerCut,
-                         ::testing::Values("paste-cut-file", "paste-cut-file-across", "paste-cut-tree",
-                                           "paste-cut-tree-across", "bank-drop-move", "new-folder"),
+// A PC scene moved onto the bank is stored, then its source removed as a
+// second change: a cut between the two leaves both (nothing lost).
+// (scripts/fault/power-cut-driver.sh runs it with the rest.)
+INSTANTIATE_TEST_SUITE_P(DISABLED_StoredThenRemoved, EditorManagerPowerCut, ::testing::Values("bank-drop-move"),
                          ecpTestName);
 
 }  // namespace
