@@ -282,9 +282,12 @@ std::string layoutParameterPath(const std::vector<std::string>& collections, con
 // index answered).
 // Parameters and sub-collections that hold no byte (bits, empty arrays) are
 // left out: the walk has nothing to look at there. False when the tags
-// cannot be read, or when they lay a parameter or a sub-collection outside
-// the element or over another's bytes: the memory writes no such image, and
-// its values cannot be told apart.
+// cannot be read, when they lay a parameter or a sub-collection outside the
+// element or over another's bytes, or when a sub-collection declares
+// elements of no bytes: the memory writes no such image (its collections
+// all hold bytes), its values cannot be told apart, and counts of elements
+// that hold nothing are the one way its tags could multiply a walk beyond
+// its size.
 bool layoutPlanBlock(const std::uint8_t* tags, std::uint32_t tagSize, std::uint32_t tagOffset,
                      std::uint64_t elementSize, std::uint32_t depth, bool convert, std::vector<std::string>& names,
                      std::vector<LayoutPlanCollection>* plans, std::size_t* index)
@@ -351,7 +354,7 @@ bool layoutPlanBlock(const std::uint8_t* tags, std::uint32_t tagSize, std::uint3
             return false;
         }
         const std::uint64_t extent = std::uint64_t(st.elementSize) * st.arraySize;
-        if (st.dataOffset + extent > elementSize) {
+        if (st.dataOffset + extent > elementSize || (st.elementSize == 0 && st.arraySize > 0)) {
             return false;
         }
         if (extent > 0) {
@@ -413,9 +416,9 @@ std::uint32_t layoutWalkElement(const std::vector<LayoutPlanCollection>& plans, 
 // collection, as the import takes them) in this host's byte order with
 // visit; answers the sum of what visit answers in *changed (0 for an image
 // in another byte order: images are written in this host's order, any other
-// is read as it stands). False, with nothing visited, when the image's tags
-// cannot be walked (layoutPlanBlock) or its top elements do not lie in its
-// data.
+// is read as it stands, its tags only checked). False, with nothing visited,
+// when the image's tags cannot be walked (layoutPlanBlock) or its top
+// elements do not lie in its data.
 bool layoutVisitImage(std::uint8_t* image, std::uint32_t size, std::uint32_t elements, const LayoutVisitor& visit,
                       std::uint32_t* changed)
 {
@@ -426,12 +429,9 @@ bool layoutVisitImage(std::uint8_t* image, std::uint32_t size, std::uint32_t ele
         std::uint64_t(MMS::IMAGE_HEADER_SIZE) + header.tagSize + header.dataSize > size) {
         return false;
     }
-    if (order != 0) {
-        return true;
-    }
     std::uint8_t* tags = image + MMS::IMAGE_HEADER_SIZE;
     MMS::CollectionTag top;
-    if (hlib_failed(MMS::readCollectionTag(&top, tags, header.tagSize, false))) {
+    if (hlib_failed(MMS::readCollectionTag(&top, tags, header.tagSize, order != 0))) {
         return false;
     }
     const std::uint32_t walked = elements < top.arraySize ? elements : top.arraySize;
@@ -441,8 +441,11 @@ bool layoutVisitImage(std::uint8_t* image, std::uint32_t size, std::uint32_t ele
     std::vector<LayoutPlanCollection> plans;
     std::vector<std::string> names;
     std::size_t root = 0;
-    if (!layoutPlanBlock(tags, header.tagSize, 0, top.elementSize, 0, false, names, &plans, &root)) {
+    if (!layoutPlanBlock(tags, header.tagSize, 0, top.elementSize, 0, order != 0, names, &plans, &root)) {
         return false;
+    }
+    if (order != 0) {
+        return true;  // its tags checked; its values are read as they stand
     }
     std::uint8_t* data = tags + header.tagSize;
     for (std::uint32_t e = 0; e < (walked > 0 ? walked : 1); ++e) {

@@ -80,9 +80,9 @@ private:
 // writes one, whatever memory reads it: its header's sizes lie in the image,
 // its tags pass the import's own check (MMS::validateTagBlock), and they lay
 // every parameter and sub-collection inside its element, none over another's
-// bytes (as fitImageToRanges walks them). An image in the other byte order
-// than this host's is read as such. Tells a damaged image the same way on
-// every model.
+// bytes, every collection's elements holding bytes (as fitImageToRanges
+// walks them). An image in the other byte order than this host's is read as
+// such. Tells a damaged image the same way on every model.
 [[nodiscard]] bool imageHoldsTogether(const std::uint8_t* image, std::uint32_t size);
 
 // Before an image written with the layout `written` is imported into memory
@@ -130,9 +130,11 @@ struct FittedValues {
 // The work is bounded by the image's size, whatever counts its tags
 // declare: an element whose bytes lie past the data is not walked, nor what
 // it holds. 0x80000000, with the image unchanged, when its tags cannot be
-// walked: unreadable, an element that does not lie in the data, or a
-// parameter or collection laid outside its element or over another's bytes
-// (the memory writes no such image; the import must refuse it).
+// walked: unreadable, an element that does not lie in the data, a parameter
+// or collection laid outside its element or over another's bytes, or a
+// collection of elements that hold no byte (the memory writes no such image;
+// the import must refuse it). The tags of an image in the other byte order
+// are checked the same way.
 [[nodiscard]] HResult fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* field,
                                        const char* rootName, const std::uint32_t* ids, std::uint32_t count,
                                        FittedValues* fitted);

@@ -3,14 +3,16 @@
 // its tags declare: an image as the memory writes it has every value looked
 // at once; one whose tags declare collection elements past its data, or lay
 // a collection over another's bytes, is refused before any value is looked
-// at, and one whose collections hold no byte however many elements they
-// declare costs nothing. Each damaged image here declares billions of
-// elements: a walk of each would outlast the test's time limit by hours.
+// at, as is one whose collections declare elements of no bytes (the only way
+// counts could multiply a walk inside the image). Each damaged image here
+// declares billions of elements: a walk of each would outlast the test's time
+// limit by hours.
 
 #include "mmsf_test_support.h"
 
 #include "hlib_variant.h"
 #include "mms_image.h"
+#include "mmsf_FieldData.h"
 #include "mmsf_MemoryLayout.h"
 
 #include <gtest/gtest.h>
@@ -61,18 +63,21 @@ std::unique_ptr<RcbCountingField> rcbField()
     return field;
 }
 
-// The field's whole image, every data byte set to fill.
-std::vector<std::uint8_t> rcbImage(MMS::IField* field, std::uint8_t fill)
+// The field's whole image (foreign: in the other byte order than this
+// host's), every data byte set to fill.
+std::vector<std::uint8_t> rcbImage(MMS::IField* field, std::uint8_t fill, bool foreign)
 {
     std::uint32_t size = 0;
     EXPECT_EQ(0u, field->getImageSizeByPath(&size, nullptr, nullptr, 0, true));
     std::vector<std::uint8_t> image(size);
     std::uint32_t written = 0;
+    const std::uint32_t order = MMS::hostIsBigEndian() ? MMS::BYTE_ORDER_LITTLE : MMS::BYTE_ORDER_BIG;
     EXPECT_EQ(0u, field->exportImageByPath(image.data(), &written, size, nullptr, nullptr, 0, nullptr, 0, true, false,
-                                           0, 0, false, nullptr));
+                                           foreign ? order : 0, 0, false, nullptr));
     MMS::ImageHeader header;
-    std::uint32_t order = 0;
-    EXPECT_EQ(0u, MMS::readImageHeader(&header, &order, image.data(), size));
+    std::uint32_t read = 0;
+    EXPECT_EQ(0u, MMS::readImageHeader(&header, &read, image.data(), size));
+    EXPECT_EQ(foreign, read != 0);
     EXPECT_EQ(kRcbDataSize, header.dataSize);
     std::memset(image.data() + MMS::IMAGE_HEADER_SIZE + header.tagSize, fill, header.dataSize);
     return image;
@@ -94,6 +99,7 @@ MMS::CollectionTag* rcbTag(std::vector<std::uint8_t>& image, const char* name)
 
 struct RcbCase {
     const char* what;
+    bool foreign;  // in the other byte order than this host's
     std::function<void(std::vector<std::uint8_t>&)> damage;
     bool refused;
     bool holdsTogether;    // imageHoldsTogether
@@ -103,32 +109,32 @@ struct RcbCase {
 TEST(RangeCheckBound, TheWorkIsBoundedByTheImageWhateverCountsItsTagsDeclare)
 {
     const RcbCase cases[] = {
-        {"as the memory writes it", [](std::vector<std::uint8_t>&) {}, false, true, kRcbDataSize},
-        {"an array count past its element and the image",
+        {"as the memory writes it", false, [](std::vector<std::uint8_t>&) {}, false, true, kRcbDataSize},
+        {"an array count past its element and the image", false,
          [](std::vector<std::uint8_t>& image) { rcbTag(image, "B")->arraySize = 0xFFFFFFFFu; }, true, false, 0},
-        {"nested counts past the image",
+        {"nested counts past the image", false,
          [](std::vector<std::uint8_t>& image) {
              rcbTag(image, "A")->arraySize = 0xFFFFFFFFu;
              rcbTag(image, "B")->arraySize = 0xFFFFFFFFu;
          },
          true, false, 0},
-        {"nested collections of no bytes with huge counts",
+        {"nested collections of no bytes with huge counts", false,
          [](std::vector<std::uint8_t>& image) {
              for (const char* name : {"A", "B"}) {
                  rcbTag(image, name)->arraySize = 0xFFFFFFFFu;
                  rcbTag(image, name)->elementSize = 0;
              }
          },
-         false, false, 2},
-        {"a collection over another's bytes",
+         true, false, 0},
+        {"a collection over another's bytes", false,
          [](std::vector<std::uint8_t>& image) { rcbTag(image, "C")->dataOffset = 0; }, true, false, 0},
-        {"a top element past the data",
+        {"a top element past the data", false,
          [](std::vector<std::uint8_t>& image) { rcbTag(image, "Walk")->elementSize = 1u << 30; }, true, false, 0},
     };
     for (const RcbCase& c : cases) {
         SCOPED_TRACE(c.what);
         const auto field = rcbField();
-        std::vector<std::uint8_t> image = rcbImage(field.get(), 0xFF);  // every value above its maximum
+        std::vector<std::uint8_t> image = rcbImage(field.get(), 0xFF, c.foreign);  // every value above its maximum
         c.damage(image);
         const std::vector<std::uint8_t> before = image;
         MMSFUNC::FittedValues fitted;
@@ -156,7 +162,11 @@ TEST(RangeCheckBound, TheWorkIsBoundedByTheImageWhateverCountsItsTagsDeclare)
         std::vector<std::uint8_t> again = before;
         const std::uint32_t changed =
             MMSFUNC::fitImageToLayout(again.data(), static_cast<std::uint32_t>(again.size()), written, current);
-        EXPECT_EQ(c.refused || c.fitted < kRcbDataSize ? 0u : 16u, changed);
+        EXPECT_EQ(c.refused || c.foreign ? 0u : 16u, changed);
+        // The import takes what the check lets through, and nothing else.
+        MMSFUNC::FieldData data;
+        ASSERT_EQ(0u, data.setDataWhole(field.get(), nullptr, before.data(), static_cast<std::uint32_t>(before.size())));
+        EXPECT_EQ(c.refused, hlib_failed(data.applyWhole(field.get(), nullptr, nullptr, 0, false, false, true)));
     }
 }
 
