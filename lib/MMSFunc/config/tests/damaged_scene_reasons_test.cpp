@@ -171,15 +171,17 @@ TEST_F(DamagedSceneReasons, OneDamagedFileGetsOneReasonOnEveryModel)
     }
     // The same damaged file, written on a model of each layout, in every
     // model's bank in place of its A01.
+    QByteArray stored[4];
+    for (int m = 0; m < 4; ++m) {
+        stored[m] = dsrRead(dir.path().toStdString() + "/" + kDsrModels[m].name + "/" + a01[m].getName());
+        ASSERT_FALSE(stored[m].isEmpty());
+    }
+    ASSERT_NE(stored[0].size(), stored[2].size());  // the QZ6's memory is laid out otherwise than the QZ2's
     for (const int writer : {0, 2}) {
-        const std::string written = dir.path().toStdString() + "/" + kDsrModels[writer].name + "/" +
-                                    a01[writer].getName();
-        const QByteArray stored = dsrRead(written);
-        ASSERT_FALSE(stored.isEmpty());
         for (const DsrDamage& damage : kDsrDamages) {
             SCOPED_TRACE(std::string("written on the ") + kDsrModels[writer].name + ", " + damage.what);
             const std::string damaged = dir.path().toStdString() + "/damaged.qzs";
-            ASSERT_TRUE(dsrWrite(damaged, stored));
+            ASSERT_TRUE(dsrWrite(damaged, stored[writer]));
             dsrUse(kDsrModels[writer]);
             ASSERT_TRUE(damage.damage(damaged));
             const QByteArray bytes = dsrRead(damaged);
