@@ -10,10 +10,18 @@
 
 #include "mmsf_test_support.h"
 
+#include "fcache_MBDF.h"
 #include "hlib_variant.h"
 #include "mms_image.h"
+#include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldData.h"
+#include "mmsf_FieldFactory.h"
 #include "mmsf_MemoryLayout.h"
+#include "mmsf_ProjectFile.h"
+#include "mmsf_ProjectFolders.h"
+#include "zv_source_dir.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -64,8 +72,8 @@ std::unique_ptr<RcbCountingField> rcbField()
 }
 
 // The field's whole image (foreign: in the other byte order than this
-// host's), every data byte set to fill.
-std::vector<std::uint8_t> rcbImage(MMS::IField* field, std::uint8_t fill, bool foreign)
+// host's), every data byte set to fill unless it is negative.
+std::vector<std::uint8_t> rcbImage(MMS::IField* field, int fill, bool foreign)
 {
     std::uint32_t size = 0;
     EXPECT_EQ(0u, field->getImageSizeByPath(&size, nullptr, nullptr, 0, true));
@@ -78,8 +86,9 @@ std::vector<std::uint8_t> rcbImage(MMS::IField* field, std::uint8_t fill, bool f
     std::uint32_t read = 0;
     EXPECT_EQ(0u, MMS::readImageHeader(&header, &read, image.data(), size));
     EXPECT_EQ(foreign, read != 0);
-    EXPECT_EQ(kRcbDataSize, header.dataSize);
-    std::memset(image.data() + MMS::IMAGE_HEADER_SIZE + header.tagSize, fill, header.dataSize);
+    if (fill >= 0) {
+        std::memset(image.data() + MMS::IMAGE_HEADER_SIZE + header.tagSize, fill, header.dataSize);
+    }
     return image;
 }
 
@@ -95,6 +104,16 @@ MMS::CollectionTag* rcbTag(std::vector<std::uint8_t>& image, const char* name)
     ADD_FAILURE() << "no collection " << name;
     static MMS::CollectionTag none;
     return &none;
+}
+
+// The size of an image's tag area.
+std::uint32_t rcbTagSize(const std::vector<std::uint8_t>& image)
+{
+    MMS::ImageHeader header;
+    std::uint32_t order = 0;
+    return hlib_failed(MMS::readImageHeader(&header, &order, image.data(), static_cast<std::uint32_t>(image.size())))
+               ? 0
+               : header.tagSize;
 }
 
 struct RcbCase {
@@ -135,6 +154,7 @@ TEST(RangeCheckBound, TheWorkIsBoundedByTheImageWhateverCountsItsTagsDeclare)
         SCOPED_TRACE(c.what);
         const auto field = rcbField();
         std::vector<std::uint8_t> image = rcbImage(field.get(), 0xFF, c.foreign);  // every value above its maximum
+        ASSERT_EQ(MMS::IMAGE_HEADER_SIZE + kRcbDataSize, image.size() - rcbTagSize(image));
         c.damage(image);
         const std::vector<std::uint8_t> before = image;
         MMSFUNC::FittedValues fitted;
@@ -167,6 +187,62 @@ TEST(RangeCheckBound, TheWorkIsBoundedByTheImageWhateverCountsItsTagsDeclare)
         MMSFUNC::FieldData data;
         ASSERT_EQ(0u, data.setDataWhole(field.get(), nullptr, before.data(), static_cast<std::uint32_t>(before.size())));
         EXPECT_EQ(c.refused, hlib_failed(data.applyWhole(field.get(), nullptr, nullptr, 0, false, false, true)));
+    }
+}
+
+// A project's information is read straight into an information field (the
+// drop's check of a project file, the project list, the load): an image in
+// the other byte order whose collections declare 65535 elements of no bytes
+// in each of two levels (billions of elements for the import's byte-order
+// conversion to walk) is refused at once, and the file read as no project;
+// the same information as the memory writes it names its model.
+TEST(RangeCheckBound, AProjectWhoseInformationDeclaresElementsOfNoBytesIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string descriptors = zvDescriptorDir("QZ6");
+    MMSFUNC::FieldFactory::setDescriptorFolder(descriptors.c_str());
+    MMS::Field info(nullptr, nullptr);
+    ASSERT_EQ(0u, MMS::loadDefinitionFile(&info, "ProjectInfo", 12, "Root", 5, descriptors.c_str(),
+                                          static_cast<std::uint32_t>(descriptors.size() + 1), "mms_ProjectInfo.xml", 20,
+                                          MMS::LOAD_START));
+    const char* model = "QZ6";
+    const char* path = "Info/ProductSubName";
+    const std::uint32_t at[MMS::MAX_LEVELS] = {};
+    ASSERT_FALSE(hlib_failed(info.setValueByPath(HVariant(model, 16), nullptr, path,
+                                                 static_cast<std::uint32_t>(std::strlen(path)), at, MMS::MAX_LEVELS,
+                                                 0, false, 0, 0, nullptr)));
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "as the memory writes it");
+        std::vector<std::uint8_t> image = rcbImage(&info, -1, true);
+        if (damaged) {
+            for (const char* name : {"Info", "TimeStamp"}) {
+                rcbTag(image, name)->arraySize = 0xFFFF0000u;  // 65535, in the image's byte order
+                rcbTag(image, name)->elementSize = 0;
+                rcbTag(image, name)->dataOffset = 0;
+            }
+            // Parameters of no elements, as the import's check wants them in
+            // elements of no bytes.
+            for (std::size_t t = MMS::IMAGE_HEADER_SIZE; t + MMS::PARAMETER_TAG_SIZE <= image.size(); ++t) {
+                auto* p = reinterpret_cast<MMS::ParameterTag*>(image.data() + t);
+                if (std::memcmp(p->mark, "PR", 2) == 0 && p->tagLength == MMS::PARAMETER_TAG_SIZE) {
+                    p->arraySize = 0;
+                }
+            }
+        }
+        FILECACHE::MBDF container;
+        const std::uint8_t id[16] = {1};
+        ASSERT_EQ(0u, container.create("ProjectFile", MMSFUNC::ProjectFolders::getProductFamily(),
+                                       MMSFUNC::ProjectFolders::getProductVersion(), id, sizeof(id)));
+        MMSFUNC::MBDFMMSFieldBlock block;
+        ASSERT_EQ(0u, block.initFromData("Project", image.data(), static_cast<std::uint32_t>(image.size())));
+        ASSERT_EQ(0u, container.addBlock<MMSFUNC::MBDFMMSFieldBlock>(FILECACHE::MBDF::npos, block));
+        const std::string file = dir.path().toStdString() + "/show.qzf";
+        ASSERT_EQ(0u, container.save(file.c_str(), nullptr, nullptr));
+        std::string stored;
+        const HResult r = MMSFUNC::ProjectFile::readStoredModel(file.c_str(), &stored);
+        EXPECT_EQ(damaged, hlib_failed(r));
+        EXPECT_EQ(damaged ? "" : model, stored);
     }
 }
 
