@@ -363,7 +363,8 @@ HResult ProjectFile::runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag
             if (haveLayout && hlib_succeeded(current.describe(m_info, nullptr)) && current != layout) {
                 (void)fitImageToLayout(image.data(), static_cast<std::uint32_t>(size), layout, current);
             }
-            importFailed = hlib_failed(m_info->importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
+            importFailed = !imageHoldsTogether(image.data(), static_cast<std::uint32_t>(size)) ||
+                           hlib_failed(m_info->importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
                                                            nullptr, nullptr, nullptr, 0, 0, true, 0, importTask));
         }
         (void)container.releaseBody(infoBlock);
@@ -1285,7 +1286,8 @@ HResult ProjectFile::readStoredModel(const char* path, std::string* model)
     bool imported = false;
     if (block->getBody() != nullptr && size > 0 && size <= 0xFFFFFFFFull) {
         std::vector<std::uint8_t> image(block->getBody(), block->getBody() + size);
-        imported = hlib_succeeded(info.importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
+        imported = imageHoldsTogether(image.data(), static_cast<std::uint32_t>(size)) &&
+                   hlib_succeeded(info.importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
                                                    nullptr, nullptr, nullptr, 0, 0, true, 0, 0));
     }
     (void)container.releaseBody(infoBlock);

@@ -103,7 +103,10 @@ HResult SceneItem::checkRecall(std::string* reason)
     MMSF_SCENEITEM_FORWARD(checkRecall(reason));
 }
 
-std::uint32_t SceneItem::valuesOutOfRange() const { return m_impl != nullptr ? m_impl->valuesOutOfRange() : 0; }
+FittedValues SceneItem::valuesOutOfRange() const
+{
+    return m_impl != nullptr ? m_impl->valuesOutOfRange() : FittedValues();
+}
 
 HResult SceneItem::open(const char* itemName, const char* fileName, bool keepData)
 {

@@ -609,7 +609,7 @@ HResult SceneList::recall(const ListItemHandle& handle, std::int32_t source, std
         }
         // Values the file holds outside their ranges were brought into them:
         // the recall says so beside "Recalled", by the scene and its file.
-        if (const std::uint32_t outOfRange = item->valuesOutOfRange()) {
+        if (const FittedValues outOfRange = item->valuesOutOfRange(); outOfRange.total() > 0) {
             std::string number;
             getItemName(number, handle);
             HVariant title;
@@ -651,7 +651,7 @@ HResult SceneList::checkSceneFile(const std::string& path, std::string* reason, 
         } else {
             r = item->checkRecall(&why);
             // Taken, and told: its recall brings these into their ranges.
-            if (!hlib_failed(r) && item->valuesOutOfRange() > 0) {
+            if (!hlib_failed(r) && item->valuesOutOfRange().total() > 0) {
                 const std::string& told = origin.empty() ? path : origin;
                 const std::size_t cut = told.rfind('/');
                 logValuesOutOfRange(__FILE__, __LINE__, "SceneList::checkSceneFile", "",
