@@ -47,6 +47,20 @@ bool zsfmIsFileWithSuffix(const QString& path, const char* suffix)
 
 QString zsfmCleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
+// Whether a PC row is a folder: as the source's listing found it (the
+// folder role of the manager's PC models: nothing looked at on the disk),
+// else, from a source that gives only the file-path role, whether that
+// path names a folder now.
+bool zsfmIsFolderRow(const QModelIndex& index)
+{
+    const QVariant listed = index.data(ZorvanEditorAbstractFileModel::kFolderRole);
+    if (listed.isValid()) {
+        return listed.toBool();
+    }
+    const QString path = index.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString();
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
 // The console library bank whose folder holds path, and the item's handle;
 // -1 when the file is no item of either bank.
 int zsfmLibraryItemOf(const QString& path, MMSFUNC::ListItemHandle* handle)
@@ -404,13 +418,12 @@ bool ZorvanEditorSortFilterModelPCFile::lessThan(const QModelIndex& left, const 
     const QAbstractItemModel* source = sourceModel();
     if (left.column() == m_nameColumn && source != nullptr && left.model() == source && right.model() == source &&
         !left.parent().isValid() && !right.parent().isValid()) {
-        // As the listing found them, read once a sort: a sort asks this of
-        // every row many times.
+        // Read once a sort: a sort asks this of every row many times.
         if (m_folders.isEmpty()) {
             const int rows = source->rowCount();
             m_folders.reserve(rows);
             for (int r = 0; r < rows; ++r) {
-                m_folders << source->index(r, m_nameColumn).data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
+                m_folders << zsfmIsFolderRow(source->index(r, m_nameColumn));
             }
         }
         const bool a = left.row() < m_folders.size() && m_folders.at(left.row());

@@ -109,7 +109,9 @@ private:
 };
 
 // Over a PC folder model: folders come before files in the name column in
-// either sort order; drops run with the source's folder watch stopped.
+// either sort order (a row is a folder as the source's folder role, 261,
+// says; from a source that gives no folder role, when its file-path role,
+// 257, names a folder); drops run with the source's folder watch stopped.
 // While the source's headers come in (ZorvanEditorAbstractFileModel), rows
 // sorted by a column of the header are sorted again, and rows filtered by a
 // search text filtered again, at most every kHeaderReorderMs and once when

@@ -9,20 +9,25 @@
 #include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
 #include "LibSceneManager/ZorvanEditorQZModelScene.h"
 #include "LibSceneManager/ZorvanEditorSortFilterModel.h"
+#include "DragDrop/ZorvanEditorDragDrop.h"
 #include "console_bank_support.h"
 
 #include "fsw_faultinject.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -257,6 +262,37 @@ TEST_F(SortFilterModels, TheMarkColumnNeverSortsAndPcFoldersComeFirstInEitherOrd
     EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"a", "b", "c", "d.qzp"}));
     pcSort.sort(1, Qt::DescendingOrder);
     EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"c", "b", "a", "d.qzp"}));
+}
+
+// Over a source that gives the file-path role (257) and no folder role, as
+// any table model of PC rows may: the folders that role names come first in
+// either order, and a path that names nothing (or no path) sorts as a file.
+TEST_F(SortFilterModels, PcFoldersComeFirstOverASourceGivingOnlyTheFilePathRole)
+{
+    for (const char* name : {"a", "c"}) {
+        ASSERT_TRUE(QDir().mkpath(folders.pcPath(QString::fromLatin1(name))));
+    }
+    for (const char* name : {"b.qzp", "d.qzp"}) {
+        (void)pcLibrary(QString::fromLatin1(name), QStringLiteral("t"));
+    }
+    using Roles = ZORVAN::ZorvanEditorAbstractFileModel;
+    QStandardItemModel plain(0, 2);
+    for (const char* name : {"d.qzp", "c", "gone", "b.qzp", "a", "e"}) {
+        auto* cell = new QStandardItem(QString::fromLatin1(name));
+        cell->setData(QString::fromLatin1(name), Roles::kSortRole);
+        // "e" gives no path at all.
+        if (std::strcmp(name, "e") != 0) {
+            cell->setData(folders.pcPath(QString::fromLatin1(name)), Roles::kFilePathRole);
+        }
+        plain.appendRow({new QStandardItem(), cell});
+    }
+    ASSERT_FALSE(plain.index(1, 1).data(Roles::kFolderRole).isValid());
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(1);
+    sort.setSourceModel(&plain);
+    sort.sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(sfColumn(sort, 1), (QStringList{"a", "c", "b.qzp", "d.qzp", "e", "gone"}));
+    sort.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(sfColumn(sort, 1), (QStringList{"c", "a", "gone", "e", "d.qzp", "b.qzp"}));
 }
 
 // A sort reads each row's text once and compares the texts as Qt compares
