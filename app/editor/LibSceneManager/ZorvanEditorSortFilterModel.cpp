@@ -6,6 +6,8 @@
 #include "ZorvanEditorQZModelLibrary.h"
 #include "ZorvanEditorQZModelScene.h"
 
+#include "DragDrop/ZorvanEditorDragDrop.h"
+
 #include "LibraryItemCacheList.h"
 #include "Service/SceneItemCacheList.h"
 
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace ZORVAN {
@@ -665,6 +669,10 @@ int ZorvanEditorSortFilterModelQZLib::pasteFiles(const QList<ZorvanEditorFileCli
     }
     const QString folder = QDir::cleanPath(model->folderPath());
     HResult result = 0;
+    // The paste is one batch: on the disk together before it is told done,
+    // each cut source removed only once its copy stands in the bank.
+    ZorvanEditorBankCopyBatch batch(folder);
+    int added = 0;
     for (const ZorvanEditorFileClipboard::Item& pair : pairs) {
         if (!zsfmIsFileWithSuffix(pair.first, "qzp")) {
             result = kZsfmFail;
@@ -673,7 +681,7 @@ int ZorvanEditorSortFilterModelQZLib::pasteFiles(const QList<ZorvanEditorFileCli
         if (cut && QFileInfo(zsfmCleanAbsolute(pair.first)).absolutePath() == folder) {
             continue;
         }
-        if (!model->canAddItems(1 + created.size())) {
+        if (!model->canAddItems(1 + added)) {
             result = kZsfmFail;
             break;
         }
@@ -683,27 +691,32 @@ int ZorvanEditorSortFilterModelQZLib::pasteFiles(const QList<ZorvanEditorFileCli
             result = kZsfmFail;
             continue;
         }
-        const QString target = QDir(folder).filePath(name);
-        if (hlib_failed(ZorvanEditorQZModelLibrary::copyFile(pair.first, target))) {
+        std::function<void()> removeSource;
+        if (cut) {
+            const QString source = pair.first;
+            removeSource = [source, &result] {
+                // A cut item of a console bank leaves through its list, which
+                // refuses while the folders are being synchronised.
+                MMSFUNC::ListItemHandle handle;
+                const int bank = zsfmLibraryItemOf(source, &handle);
+                if (bank >= 0) {
+                    if (!handle.isValid() || hlib_failed(LibraryItemCacheList::remove(bank, handle))) {
+                        H_LOG("[W] ZorvanEditorSortFilterModelQZLib::pasteFiles - the cut item stays in its bank\n");
+                        result = kZsfmFail;
+                    }
+                } else if (!ZorvanEditorFileUtility::removePath(source)) {
+                    result = kZsfmFail;
+                }
+            };
+        }
+        if (hlib_failed(batch.add(pair.first, name, std::move(removeSource)))) {
             result = kZsfmFail;
             continue;
         }
-        created << target;
-        if (!cut) {
-            continue;
-        }
-        // A cut item of a console bank leaves through its list, which
-        // refuses while the folders are being synchronised.
-        MMSFUNC::ListItemHandle handle;
-        const int bank = zsfmLibraryItemOf(pair.first, &handle);
-        if (bank >= 0) {
-            if (!handle.isValid() || hlib_failed(LibraryItemCacheList::remove(bank, handle))) {
-                H_LOG("[W] ZorvanEditorSortFilterModelQZLib::pasteFiles - the cut item stays in its bank\n");
-                result = kZsfmFail;
-            }
-        } else if (!ZorvanEditorFileUtility::removePath(pair.first)) {
-            result = kZsfmFail;
-        }
+        ++added;
+    }
+    if (hlib_failed(batch.commit(&created))) {
+        result = kZsfmFail;
     }
     (void)model->rescan();
     return static_cast<int>(result);
@@ -839,7 +852,8 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
         s.staged = QDir(staging.path()).filePath(QStringLiteral("%1.qzs").arg(r - start));
         const QByteArray from = QFile::encodeName(pair.first);
         const QByteArray to = QFile::encodeName(s.staged);
-        s.ready = !hlib_failed(fsw_copyFile(from.constData(), to.constData()));
+        // The folder goes below: the copy need not reach the disk.
+        s.ready = !hlib_failed(fsw_copyFileUnflushed(from.constData(), to.constData()));
     }
     HResult result = 0;
     const int targetBank = model->bank();
