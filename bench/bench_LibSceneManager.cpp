@@ -61,6 +61,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QAction>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -123,6 +124,29 @@ QApplication& blsApp()
         (void)ZORVAN::registerResources();
     }
     return *app;
+}
+
+// Runs the Qt main thread's event loop, which sleeps while nothing is due as
+// the editor's does, until check() holds (looked at every 5 ms, at most ms);
+// whether it held. For what a thread of lower priority delivers (the PC
+// panes' header reading): a loop that never sleeps would keep it waiting.
+bool blsWaitUntil(const std::function<bool()>& check, int ms)
+{
+    if (check()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (check()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    tick.start();
+    (void)loop.exec();
+    return check();
 }
 
 // The QZ6 memory published as the console's field list, the library rules
@@ -242,7 +266,7 @@ void BM_SortFolderOf1000ByTitle(benchmark::State& state)
     };
     auto run = [&] {
         (void)model.refresh();
-        (void)benchRunEventsUntil(titled, 60000);
+        (void)blsWaitUntil(titled, 60000);
         proxy.sort(-1);
         proxy.sort(ZorvanEditorLibraryFileModel::kColumnTitle);
     };
@@ -965,7 +989,8 @@ void blsWarmUp()
 // its PC table given the names of one listing of the folder, timed). The
 // time runs until the window is exposed with the bank's items and the PC
 // folder's files listed and the next event is taken; then, for the
-// manager, until every PC row shows its title. Prints "first <ms>
+// manager, until every PC row shows its title, the event loop sleeping
+// while nothing is due as the editor's does. Prints "first <ms>
 // <widgets> <ahead ms> <filled ms>" or "failed".
 int blsFirstOpenChild(const char* base, const std::string& mode, const QString& pc, int files)
 {
@@ -1024,7 +1049,7 @@ int blsFirstOpenChild(const char* base, const std::string& mode, const QString& 
         if (mode == "ahead") {
             benchPerfControl("disable");
         }
-        const bool filled = listed && benchRunEventsUntil([&] { return blsPcFilled(*window); }, 60000);
+        const bool filled = listed && blsWaitUntil([&] { return blsPcFilled(*window); }, 60000);
         filledMs = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
         if (!filled) {
             std::printf("failed\n");
@@ -1183,7 +1208,9 @@ std::string blsPcFolderOf(int count)
 // has read the banks' headers in idle time (ahead_ms: what that reading
 // cost), until the window shows with every PC file listed and takes the
 // next event; filled_ms is the time until every PC row also shows its
-// title; cold_ms is the first opening in a child that read nothing ahead.
+// title (the Qt main thread idle in its event loop meanwhile, as the
+// editor's is); cold_ms is the first opening in a child that read nothing
+// ahead.
 void BM_FirstOpenOfTheManagerWindow(benchmark::State& state)
 {
     (void)blsApp();
