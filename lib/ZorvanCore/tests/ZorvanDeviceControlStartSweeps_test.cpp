@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -118,6 +119,8 @@ struct DssBlock {
     std::function<void(const ProductSetup&)> unblock;
 };
 
+void PrintTo(const DssBlock& row, std::ostream* os) { *os << row.name; }
+
 class StartUpWithAChangeThatCannotBeSetAside : public ::testing::TestWithParam<DssBlock> {};
 
 // A selective load cut before it put the project's scene in place, its
@@ -151,8 +154,8 @@ TEST_P(StartUpWithAChangeThatCannotBeSetAside, KeepsItsFilesUntilTheyAreSetAside
         EXPECT_NE(0u, core.dc().getStartupFindings() & ZorvanDeviceControlThread::kFoundRecoveryIncomplete);
         ASSERT_EQ(0u, core.stop());
     }
-    EXPECT_EQ(dssRead(load.kept), load.users) << "the core's start deleted the user's kept scene";
-    EXPECT_EQ(dssRead(load.part), "the project's A01") << "the core's start deleted the project's scene";
+    EXPECT_TRUE(dssRead(load.kept) == load.users) << "the core's start deleted the user's kept scene";
+    EXPECT_TRUE(dssRead(load.part) == "the project's A01") << "the core's start deleted the project's scene";
     EXPECT_TRUE(dctest::fileExists(load.record));
 
     GetParam().unblock(setup);
@@ -162,7 +165,7 @@ TEST_P(StartUpWithAChangeThatCannotBeSetAside, KeepsItsFilesUntilTheyAreSetAside
     const std::string folder = freed.setAside.first().toStdString();
     const std::set<std::string> kept = dssFilesBelow(folder, "/kept/SceneList/BankA/");
     const std::string users = fsw_leafOf(load.kept.substr(0, load.kept.size() - 26));
-    EXPECT_EQ(dssRead(folder + "/kept/SceneList/BankA/" + users), load.users)
+    EXPECT_TRUE(dssRead(folder + "/kept/SceneList/BankA/" + users) == load.users)
         << "the user's scene is nowhere; kept: " << kept.size();
     EXPECT_EQ(dssRead(folder + "/new/SceneList/BankA/FEDCBA9876543210FEDCBA9876543210.qzs.part"),
               "the project's A01");
@@ -231,8 +234,8 @@ TEST(SecondEditorStart, LeavesALiveSelectiveLoadsFilesToIt)
         ASSERT_EQ(0u, core.start());
         ASSERT_EQ(0u, core.stop());
     }
-    EXPECT_EQ(dssRead(load.kept), load.users) << "the second start deleted the load's kept scene";
-    EXPECT_EQ(dssRead(load.part), "the project's A01") << "the second start deleted the load's new scene";
+    EXPECT_TRUE(dssRead(load.kept) == load.users) << "the second start deleted the load's kept scene";
+    EXPECT_TRUE(dssRead(load.part) == "the project's A01") << "the second start deleted the load's new scene";
     EXPECT_FALSE(dctest::fileExists(setup.user("/Recovery")));
 }
 

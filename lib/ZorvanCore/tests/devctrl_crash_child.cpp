@@ -306,6 +306,30 @@ std::string crashLiveRecord(const std::string& operation, const CrashSetup& setu
                                                        : MMSFUNC::kRecordSelectiveLoad);
 }
 
+// Whether the operation is half done in the folder: its record stands, or a
+// file it keeps or stages (an aside name, a copy not yet in place, a
+// store's staging folder) lies in a data folder. (After the start's
+// recovery nothing is: a second run of the recovery starts no second
+// editor.)
+bool crashOperationInFlight(const std::string& operation, const CrashSetup& setup)
+{
+    if (QFileInfo::exists(QString::fromStdString(crashLiveRecord(operation, setup)))) {
+        return true;
+    }
+    for (const char* sub : {"/SceneList/BankA", "/SceneList/BankB", "/Library/BankA", "/Library/BankB", "/Current",
+                            "/CurrentList"}) {
+        const QDir folder(QString::fromStdString(setup.user(sub)));
+        for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const std::string entry = name.toStdString();
+            if (FILECACHE::isAsideName(entry) || name.endsWith(QLatin1String(".part")) ||
+                name == QLatin1String(".memory.staged")) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // A second editor started whole on the folder while the operation runs on
 // in the first (its record's lock held through a file of its own, as
 // another process holds it), then the first editor's power goes (the lock
@@ -622,7 +646,8 @@ int crashMain(int argc, char** argv)
         return recoverEachPowerCutTree(argv[4], setup.folder,
                                        [&setup, &operation] {
                                            (void)chdir(setup.folder.c_str());
-                                           if (crashIsSecondEditor(operation)) {
+                                           if (crashIsSecondEditor(operation) &&
+                                               crashOperationInFlight(operation, setup)) {
                                                crashSecondEditorStart(operation, setup);
                                            }
                                            (void)MMSFUNC::recoverAtStartForQZ();

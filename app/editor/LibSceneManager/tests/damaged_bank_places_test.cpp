@@ -126,7 +126,7 @@ TEST_F(DamagedBankPlaces, ACutSceneIsATakenPlaceAndADropOntoItSetsItAside)
     ASSERT_NE(payload, nullptr);
     ASSERT_EQ(payload->items().size(), 1);
     EXPECT_TRUE(payload->items().first().path.isEmpty());
-    EXPECT_EQ(readBytes(file), damaged);
+    EXPECT_TRUE(readBytes(file) == damaged) << "the damaged file changed";
 
     // A scene dropped onto it: the damaged file goes to Recovery first.
     drop({pcScene("New.qzs", "New")}, 5);
@@ -134,14 +134,14 @@ TEST_F(DamagedBankPlaces, ACutSceneIsATakenPlaceAndADropOntoItSetsItAside)
     EXPECT_FALSE(QFile::exists(file));
     const QStringList kept = setAside(entry);
     ASSERT_EQ(kept.size(), 1) << "the damaged scene is nowhere";
-    EXPECT_EQ(readBytes(kept.first()), damaged);
+    EXPECT_TRUE(readBytes(kept.first()) == damaged) << "the set-aside file is not the damaged one";
     const QString folder = kept.first().left(kept.first().indexOf(QStringLiteral("/kept/")));
     EXPECT_EQ(messages, QStringList{QStringLiteral("The damaged scene file \"%1\" of A05 was set aside in \"%2\".")
                                         .arg(entry, QDir::toNativeSeparators(folder))});
     // The next opening of the bank deletes nothing of it.
     ASSERT_EQ(sceneList(0)->rescan(), 0u);
     (void)sceneList(0)->clearGarbageFiles();
-    EXPECT_EQ(readBytes(kept.first()), damaged);
+    EXPECT_TRUE(readBytes(kept.first()) == damaged) << "the set-aside file is not the damaged one";
 }
 
 TEST_F(DamagedBankPlaces, ACutLibraryItemIsARowThatIsNeitherEditedDraggedNorRemoved)
@@ -176,7 +176,7 @@ TEST_F(DamagedBankPlaces, ACutLibraryItemIsARowThatIsNeitherEditedDraggedNorRemo
     EXPECT_FALSE(model.flags(model.index(row, ConsoleLib::kColumnTitle)) & Qt::ItemIsEditable);
     EXPECT_EQ(model.mimeData({model.index(row, ConsoleLib::kColumnTitle)}), nullptr);
     EXPECT_EQ(model.removeItem(row), int(0x80000000u));
-    EXPECT_EQ(readBytes(file), damaged);
+    EXPECT_TRUE(readBytes(file) == damaged) << "the damaged file changed";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "mmsf_LibraryList.h"
 #include "mmsf_SceneList.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,8 @@ public:
     HResult result = 0;
 };
 
-// The files below folder, by their path below it, with their bytes.
+// The files below folder, by their path below it, with a digest of their
+// bytes.
 std::map<std::string, std::string> dbfFiles(const std::string& folder)
 {
     std::map<std::string, std::string> files;
@@ -85,7 +88,10 @@ std::map<std::string, std::string> dbfFiles(const std::string& folder)
     const QDir base(QString::fromStdString(folder));
     while (it.hasNext()) {
         const QString path = it.next();
-        files[base.relativeFilePath(path).toStdString()] = dbfRead(path.toStdString());
+        files[base.relativeFilePath(path).toStdString()] =
+            QCryptographicHash::hash(QByteArray::fromStdString(dbfRead(path.toStdString())), QCryptographicHash::Sha256)
+                .toHex()
+                .toStdString();
     }
     return files;
 }
@@ -153,7 +159,7 @@ TEST_F(DamagedSceneTest, ACutSceneIsKeptShownAsTakenAndToldOnce)
     EXPECT_TRUE(find(*list, "A01").isValid());
     ASSERT_EQ(0u, list->rescan());
     (void)list->clearGarbageFiles();
-    EXPECT_EQ(dbfRead(bankA + "/" + file), cut);
+    EXPECT_TRUE(dbfRead(bankA + "/" + file) == cut) << "the damaged file changed";
     const std::vector<DBGC::LogRecord> told = log.with({"cannot read SCENE #A05", file});
     ASSERT_EQ(told.size(), 1u) << "the damaged scene is not told once";
     EXPECT_EQ(told[0].level, DBGC::DBGC_LEVEL_ERROR);
@@ -194,7 +200,7 @@ TEST_P(DamagedScenePlace, SetsTheDamagedFileAsideBeforeItTakesThePlace)
     ASSERT_EQ(aside.size(), 1) << "the damaged scene is nowhere";
     EXPECT_TRUE(aside.first().endsWith(QString::fromUtf8(GetParam().operation))) << aside.first().toStdString();
     const std::string folder = data + "/Recovery/" + aside.first().toStdString();
-    EXPECT_EQ(dbfRead(folder + "/kept/SceneList/BankA/" + file), cut);
+    EXPECT_TRUE(dbfRead(folder + "/kept/SceneList/BankA/" + file) == cut) << "the set-aside file is not the damaged one";
     EXPECT_NE(dbfRead(folder + "/Read me.txt").find("SCENE #A05"), std::string::npos);
     const std::vector<DBGC::LogRecord> told = log.with({"set aside the damaged file of SCENE #A05", file});
     ASSERT_EQ(told.size(), 1u);
@@ -295,7 +301,8 @@ TEST_F(DamagedLibraryTest, ACutItemIsKeptToldOnceAndSetAsideByAStoreOverIt)
     EXPECT_TRUE(list.getDamagedItems().empty());
     const QStringList aside = QDir(QString::fromStdString(data + "/Recovery")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(aside.size(), 1) << "the damaged item is nowhere";
-    EXPECT_EQ(dbfRead(data + "/Recovery/" + aside.first().toStdString() + "/kept/Library/BankA/" + name), cut);
+    EXPECT_TRUE(dbfRead(data + "/Recovery/" + aside.first().toStdString() + "/kept/Library/BankA/" + name) == cut)
+        << "the set-aside file is not the damaged one";
     EXPECT_EQ(log.with({"set aside the damaged file of LIBRARY BankA", name}).size(), 1u);
 }
 
