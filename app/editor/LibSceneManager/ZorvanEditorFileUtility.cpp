@@ -1156,6 +1156,34 @@ bool ZorvanEditorFileUtility::settleCutShortChanges()
     return whole;
 }
 
+struct ZorvanEditorFileUtility::MoveRecord::Run {
+    ZefuRecordRun record;
+    bool begun = false;
+};
+
+ZorvanEditorFileUtility::MoveRecord::MoveRecord() : m_run(std::make_unique<Run>()) {}
+
+ZorvanEditorFileUtility::MoveRecord::~MoveRecord() = default;
+
+bool ZorvanEditorFileUtility::MoveRecord::begin(const QString& source, const QString& destination)
+{
+    if (m_run->begun || source.isEmpty() || destination.isEmpty()) {
+        return false;
+    }
+    const QString from = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
+    const QString to = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
+    m_run->begun = m_run->record.begin({ZefuChange::MoveFile, from, to, QString()});
+    return m_run->begun;
+}
+
+void ZorvanEditorFileUtility::MoveRecord::end()
+{
+    if (m_run->begun) {
+        m_run->record.end();
+        m_run->begun = false;
+    }
+}
+
 bool ZorvanEditorFileUtility::isSameOrInside(const QString& path, const QString& folder, Qt::CaseSensitivity cs)
 {
     return MMSFUNC::Extraction::isSameOrInside(path, folder, cs);

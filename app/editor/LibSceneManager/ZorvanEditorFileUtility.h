@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 namespace ZORVAN {
 
 // The file operations of the library and scene manager's PC side: free
@@ -137,6 +139,40 @@ public:
     // start after its one recovery (MMSFUNC::recoverAtStartForQZ, which sets
     // the record folder), and by every change above before it begins.
     static bool settleCutShortChanges();
+
+    // The record of a file's move into a folder where the program itself
+    // puts it in place (a PC scene moved onto a console bank: stored there,
+    // then its source removed), so that the two steps are one change: kept
+    // while the move runs, as the moves above keep theirs, and settled by
+    // settleCutShortChanges like a file's move across file systems - a
+    // destination that stands is a whole copy (it takes its name only once
+    // its data is on the disk), so the source goes when it holds the same
+    // bytes; else fsw's copy temporaries beside the destination go and the
+    // source stays. The mover writes the record before the copy takes the
+    // destination's name and ends it once the source is gone (or, when the
+    // move stops, once what it made is gone again); one that is not ended
+    // stays for the next start. The mover settles what earlier runs left
+    // (settleCutShortChanges) before it begins. Qt main thread.
+    class MoveRecord {
+    public:
+        MoveRecord();
+        // (a record not ended stays, its lock released)
+        ~MoveRecord();
+        MoveRecord(const MoveRecord&) = delete;
+        MoveRecord& operator=(const MoveRecord&) = delete;
+        // Writes the record of the move of the file source to destination
+        // (absolute paths; destination's name chosen, nothing there yet):
+        // on the disk when this answers true. False when it cannot be
+        // written (nothing of it left): the move must not begin. Without a
+        // record folder the move runs without a record (true).
+        [[nodiscard]] bool begin(const QString& source, const QString& destination);
+        // The move is settled: the record goes.
+        void end();
+
+    private:
+        struct Run;
+        std::unique_ptr<Run> m_run;
+    };
 
     // Whether path is folder or lies inside it, compared by whole path
     // components of the cleaned absolute paths ("/a/b2" is not inside

@@ -389,7 +389,13 @@ bool ZorvanEditorQZModelLibrary::canAddItems(int count) const
 HResult ZorvanEditorQZModelLibrary::importFiles(const QList<FileManagerDragItem>& items, bool move,
                                                QStringList& importedPaths)
 {
+    // One batch for the drop: every copy's data, then their names and one
+    // flush of the bank folder, before the drop answers; a move's source
+    // goes once its copy stands.
+    ZorvanEditorBankCopyBatch batch(folderPath());
     ZorvanEditorDragDrop::BankStoreCount count;
+    count.batch = &batch;
+    const int first = importedPaths.size();
     for (const FileManagerDragItem& item : items) {
         const QFileInfo info(item.path);
         if (item.path.isEmpty() || info.suffix().toLower() != QLatin1String("qzp")) {
@@ -404,6 +410,14 @@ HResult ZorvanEditorQZModelLibrary::importFiles(const QList<FileManagerDragItem>
                                                                info.absoluteFilePath(), move ? 2 : 1, target, &count);
         }
         importedPaths.append(target);
+    }
+    QStringList placed;
+    (void)batch.commit(&placed);
+    // A copy the batch could not place was not stored.
+    for (int i = first; i < importedPaths.size(); ++i) {
+        if (!importedPaths.at(i).isEmpty() && !placed.contains(importedPaths.at(i))) {
+            importedPaths[i].clear();
+        }
     }
     (void)rescan();
     return 0;

@@ -4,6 +4,7 @@
 #include "ZorvanEditorFileManagerMimeData.h"
 #include "ZorvanEditorSeams.h"
 
+#include "fsw.h"
 #include "mmsf_SceneList.h"
 
 #include <QColor>
@@ -301,24 +302,43 @@ HResult ZorvanEditorQZModelScene::rescan()
     return 0;
 }
 
-HResult ZorvanEditorQZModelScene::importSceneFile(int row, const QString& sourcePath, const QString& origin)
+bool ZorvanEditorQZModelScene::acceptsSceneFile(int row, const QString& path, const QString& origin)
 {
     const QString number = index(row, kColumnNumber).data(Qt::DisplayRole).toString();
-    static const QRegularExpression pattern(QStringLiteral("\\A([A-Z])(\\d{2})\\z"));
-    const QRegularExpressionMatch match = pattern.match(number);
-    if (!match.hasMatch()) {
-        return 0x80000000u;
-    }
     // The bank takes only what its recall can take: a scene it would list
     // and then refuse to recall is refused now, and the user learns why.
     const auto* list = dynamic_cast<const MMSFUNC::SceneList*>(SceneItemCacheList::listOfBank(m_bank));
     std::string why;
-    if (list != nullptr && hlib_failed(list->checkSceneFile(QFile::encodeName(sourcePath).toStdString(), &why,
+    if (list != nullptr && hlib_failed(list->checkSceneFile(QFile::encodeName(path).toStdString(), &why,
                                                           QFile::encodeName(origin).toStdString()))) {
         tellAfterDrop(
             QStringLiteral("The scene dropped on %1 was not stored: %2.").arg(number, QString::fromStdString(why)));
+        return false;
+    }
+    return true;
+}
+
+QString ZorvanEditorQZModelScene::newSceneFileName()
+{
+    m_rows.bank = m_bank;
+    std::string name;
+    return hlib_failed(m_rows.newSceneFileName(name)) ? QString() : QString::fromStdString(name);
+}
+
+HResult ZorvanEditorQZModelScene::importSceneFile(int row, const QString& sourcePath, const QString& origin,
+                                                  SceneItemCacheListForManager::ImportPlacement placement)
+{
+    const bool placed = placement == SceneItemCacheListForManager::ImportPlacement::Placed;
+    const QString number = index(row, kColumnNumber).data(Qt::DisplayRole).toString();
+    static const QRegularExpression pattern(QStringLiteral("\\A([A-Z])(\\d{2})\\z"));
+    const QRegularExpressionMatch match = pattern.match(number);
+    if (!match.hasMatch() || (!placed && !acceptsSceneFile(row, sourcePath, origin))) {
+        if (placed) {
+            (void)fsw_deleteFile(QFile::encodeName(sourcePath).constData());
+        }
         return 0x80000000u;
     }
+    const auto* list = dynamic_cast<const MMSFUNC::SceneList*>(SceneItemCacheList::listOfBank(m_bank));
     // A damaged file at the number is set aside first (never deleted), and
     // the user learns where.
     std::string damagedFile;
@@ -329,7 +349,7 @@ HResult ZorvanEditorQZModelScene::importSceneFile(int row, const QString& source
         }
     }
     std::string setAside;
-    const HResult r = m_rows.importScene(match.captured(2).toInt(), sourcePath, &setAside);
+    const HResult r = m_rows.importScene(match.captured(2).toInt(), sourcePath, &setAside, placement);
     if (!setAside.empty()) {
         tellAfterDrop(QStringLiteral("The damaged scene file \"%1\" of %2 was set aside in \"%3\".")
                           .arg(QString::fromStdString(damagedFile), number,

@@ -89,7 +89,19 @@ public:
     // deleted), and the user is told its name and where it went (or, when
     // it cannot be, that nothing was stored), once the drop is over.
     // origin, when sourcePath is a copy, is the user's file the log names.
-    HResult importSceneFile(int row, const QString& sourcePath, const QString& origin = QString());
+    // With placement Placed, sourcePath is the scene's file put into the
+    // bank folder already (SceneItemCacheListForManager::importScene), and
+    // checked by acceptsSceneFile before it was placed.
+    HResult importSceneFile(int row, const QString& sourcePath, const QString& origin = QString(),
+                            SceneItemCacheListForManager::ImportPlacement placement =
+                                SceneItemCacheListForManager::ImportPlacement::Copy);
+    // Whether the bank can take the file at path as the scene of the row's
+    // number (the check importSceneFile makes of a file it copies); when it
+    // cannot, the user is told why as importSceneFile tells, and false.
+    bool acceptsSceneFile(int row, const QString& path, const QString& origin = QString());
+    // A fresh file name for a scene of the bank
+    // (SceneItemCacheListForManager::newSceneFileName); empty when none.
+    QString newSceneFileName();
     // Protects a stored scene, unprotects a protected one, leaves an empty
     // number alone; 0x80000000 for a row outside, else 0.
     HResult toggleProtect(const QModelIndex& index);

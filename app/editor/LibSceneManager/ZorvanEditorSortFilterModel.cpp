@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -835,9 +836,14 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
     struct Staged {
         bool empty = true;
         bool ready = false;
+        bool placed = false;  // its copy stands in the bank folder
+        bool stored = false;
         QString staged;
         QString source;
+        QString target;  // where its copy goes in the bank folder
         ZsfmScene scene;  // the console scene it is, if any
+        // A PC file's move onto the bank: one recorded change.
+        std::unique_ptr<ZorvanEditorFileUtility::MoveRecord> move;
     };
     std::vector<Staged> rows(static_cast<std::size_t>(std::max(0, end - start)));
     for (int r = start; r < end; ++r) {
@@ -855,12 +861,58 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
         // The folder goes below: the copy need not reach the disk.
         s.ready = !hlib_failed(fsw_copyFileUnflushed(from.constData(), to.constData()));
     }
+    // The copies into the bank are one batch (ZorvanEditorBankCopyBatch):
+    // each copy's data, then their names and one flush of the bank folder,
+    // all on the disk before any number's entry names its file. The staged
+    // copies stand for the sources meanwhile, so a scene moved inside the
+    // bank is copied before any entry or file of the bank changes.
+    const QString bankFolder = QDir::cleanPath(model->folderPath());
+    ZorvanEditorBankCopyBatch batch(bankFolder);
+    const bool movesFiles =
+        deleteSources && std::any_of(rows.cbegin(), rows.cend(), [](const Staged& s) { return s.ready && s.scene.bank < 0; });
+    if (movesFiles) {
+        (void)ZorvanEditorFileUtility::settleCutShortChanges();
+    }
     HResult result = 0;
+    for (int r = start; r < end; ++r) {
+        Staged& s = rows[static_cast<std::size_t>(r - start)];
+        const QModelIndex sourceIndex = mapToSource(index(r, ZorvanEditorQZModelScene::kColumnState));
+        if (s.empty || !s.ready || bankFolder.isEmpty() || !sourceIndex.isValid() ||
+            model->isProtected(sourceIndex) || !model->acceptsSceneFile(sourceIndex.row(), s.staged, s.source)) {
+            continue;
+        }
+        const QString name = model->newSceneFileName();
+        if (name.isEmpty()) {
+            continue;
+        }
+        s.target = QDir(bankFolder).filePath(name);
+        if (deleteSources && s.scene.bank < 0) {
+            s.move = std::make_unique<ZorvanEditorFileUtility::MoveRecord>();
+            if (!s.move->begin(QFileInfo(s.source).absoluteFilePath(), s.target)) {
+                H_LOG("[W] ZorvanEditorSortFilterModelQZScene::importScenes - a move cannot keep its record: "
+                      "not moved\n");
+                s.move.reset();
+                result = kZsfmFail;
+                continue;
+            }
+        }
+        if (hlib_failed(batch.add(s.staged, name, [&s] { s.placed = true; }))) {
+            if (s.move) {
+                s.move->end();
+                s.move.reset();
+            }
+            continue;
+        }
+    }
+    (void)batch.commit();
     const int targetBank = model->bank();
     QSet<int> received;
-    std::vector<const Staged*> toRemove;
+    std::vector<Staged*> toRemove;
+    // Deletions of placed copies whose entry failed reach the disk with one
+    // more flush of the folder.
+    bool deletedPlaced = false;
     for (int r = start; r < end; ++r) {
-        const Staged& s = rows[static_cast<std::size_t>(r - start)];
+        Staged& s = rows[static_cast<std::size_t>(r - start)];
         const QModelIndex sourceIndex = mapToSource(index(r, ZorvanEditorQZModelScene::kColumnState));
         if (!sourceIndex.isValid() || model->isProtected(sourceIndex)) {
             continue;
@@ -871,7 +923,18 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
             }
             continue;
         }
-        if (!s.ready || hlib_failed(model->importSceneFile(sourceIndex.row(), s.staged, s.source))) {
+        if (s.placed) {
+            s.stored = !hlib_failed(model->importSceneFile(sourceIndex.row(), s.target, s.source,
+                                                           SceneItemCacheListForManager::ImportPlacement::Placed));
+            if (!s.stored) {
+                deletedPlaced = true;
+                if (QFileInfo::exists(s.target)) {
+                    (void)fsw_deleteFile(QFile::encodeName(s.target).constData());
+                }
+            }
+        }
+        if (!s.stored) {
+            // (a move not stored ends below, once that deletion is flushed)
             continue;
         }
         storedRows << static_cast<std::uint32_t>(r);
@@ -880,9 +943,13 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
             toRemove.push_back(&s);
         }
     }
+    if (deletedPlaced) {
+        (void)fsw_flushDir(QFile::encodeName(bankFolder).constData());
+    }
     // The moved sources go: a console scene through its list (its entry
-    // goes with it), unless its number has just received a moved scene.
-    for (const Staged* s : toRemove) {
+    // goes with it), unless its number has just received a moved scene; a
+    // PC file, then its move's record.
+    for (Staged* s : toRemove) {
         if (s->scene.bank >= 0) {
             if (s->scene.bank == targetBank && received.contains(s->scene.number)) {
                 continue;
@@ -893,7 +960,13 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
                 result = kZsfmFail;
             }
         } else if (!ZorvanEditorFileUtility::removePath(s->source)) {
+            // (the move became a copy: both stay)
             result = kZsfmFail;
+        }
+    }
+    for (Staged& s : rows) {
+        if (s.move) {
+            s.move->end();
         }
     }
     // A folder of this run that nobody else knows: it goes plainly, without

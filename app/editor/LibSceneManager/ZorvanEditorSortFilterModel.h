@@ -255,11 +255,21 @@ public:
     // the system temporary folder), so scenes moved inside one bank cannot
     // overwrite each other; a pair whose staging failed is skipped; the
     // folder goes in every case (its copies are not flushed: only the
-    // copies into the bank are to outlast a power cut). With deleteSources each source stored is
-    // removed afterwards: a scene of a console bank through its list
-    // (except a row that has just received one of these scenes), so its
-    // "Bank/Info/FileName" entry goes with it; any other file with
-    // removePath. A removal the list refuses keeps the source (the move
+    // copies into the bank are to outlast a power cut). The copies into the
+    // bank are one batch (ZorvanEditorBankCopyBatch): every copy's data on
+    // the disk, then their names and one flush of the bank folder, before
+    // any number's "Bank/Info/FileName" entry names its file
+    // (SceneItemCacheListForManager::importScene, ImportPlacement::Placed);
+    // so nothing is told stored before it is on the disk, and a power cut
+    // leaves each number with its old scene or its whole new one. With
+    // deleteSources each source stored is removed afterwards: a scene of a
+    // console bank through its list (except a row that has just received
+    // one of these scenes), so its entry goes with it; any other file with
+    // removePath, its move kept in a record from before its copy takes its
+    // name until the source is gone
+    // (ZorvanEditorFileUtility::MoveRecord), so that a crash or a power cut
+    // leaves the scene in one place. A move whose record cannot be written
+    // is not made. A removal the list refuses keeps the source (the move
     // became a copy for it) and makes the result 0x80000000. The list
     // rescans at the end. 0x80000000 without a source or staging folder.
     int importScenes(int start, const QList<ZorvanEditorFileClipboard::Item>& pairs, bool deleteSources,

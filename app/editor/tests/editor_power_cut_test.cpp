@@ -3,17 +3,17 @@
 // scene manager's project extraction and its operations on the user's
 // files (copy, move and the paste of a cut of a file and of a folder tree,
 // on one drive and onto a second file system; a PC scene dropped onto the
-// scene bank; delete; new folder) run once in editor_power_cut_child with
-// their steps recorded; the folder that each power-cut model leaves at each
-// cut point (fsw_power_cut.h) is started again through the editor's start
-// (runEditor: its one recovery and the settling of the manager's changes,
-// then the settings, up to the start dialog). The settings it reads and
-// the user's files must then be all as before the operation or all as a
-// whole run leaves them (all as a whole run leaves them after the last
-// step: the operation had answered), no file empty or torn, nothing left
-// over, and a later run of the operation must work. A test run judges a
-// spread of the cut points, ZV_POWER_CUT_FULL=1 every one
-// (fsw_power_cut_driver.h).
+// scene bank, copied or moved; delete; new folder) run once in
+// editor_power_cut_child with their steps recorded; the folder that each
+// power-cut model leaves at each cut point (fsw_power_cut.h) is started
+// again through the editor's start (runEditor: its one recovery and the
+// settling of the manager's changes, then the settings, up to the start
+// dialog). The settings it reads and the user's files must then be all as
+// before the operation or all as a whole run leaves them (all as a whole
+// run leaves them after the last step: the operation had answered), no
+// file empty or torn, nothing left over, and a later run of the operation
+// must work. A test run judges a spread of the cut points,
+// ZV_POWER_CUT_FULL=1 every one (fsw_power_cut_driver.h).
 
 #include "fsw_power_cut_test_support.h"
 
@@ -56,14 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Operations, EditorManagerPowerCut,
                          ::testing::Values("copy-file", "copy-file-across", "copy-tree", "copy-tree-across",
                                            "move-file", "move-file-across", "move-tree", "move-tree-across",
                                            "paste-cut-file", "paste-cut-file-across", "paste-cut-tree",
-                                           "paste-cut-tree-across", "bank-drop", "delete-file", "delete-tree",
-                                           "new-folder"),
-                         ecpTestName);
-
-// A PC scene moved onto the bank is stored, then its source removed as a
-// second change: a cut between the two leaves both (nothing lost).
-// (scripts/fault/power-cut-driver.sh runs it with the rest.)
-INSTANTIATE_TEST_SUITE_P(DISABLED_StoredThenRemoved, EditorManagerPowerCut, ::testing::Values("bank-drop-move"),
+                                           "paste-cut-tree-across", "bank-drop", "bank-drop-move", "delete-file",
+                                           "delete-tree", "new-folder"),
                          ecpTestName);
 
 }  // namespace

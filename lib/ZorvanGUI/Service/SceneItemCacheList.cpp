@@ -446,19 +446,28 @@ HResult SceneItemCacheListForManager::newSceneFileName(std::string& out)
 }
 
 HResult SceneItemCacheListForManager::importScene(std::int32_t number, const QString& sourcePath,
-                                                 std::string* setAside)
+                                                 std::string* setAside, ImportPlacement placement)
 {
-    if (number < 0 || number >= kRowCount || sourcePath.isEmpty()) {
+    const bool placed = placement == ImportPlacement::Placed;
+    const QByteArray placedPath = placed ? QFile::encodeName(sourcePath) : QByteArray();
+    // A placed file that is not entered goes again.
+    const auto refuse = [&placedPath] {
+        if (!placedPath.isEmpty()) {
+            (void)fsw_deleteFile(placedPath.constData());
+        }
         return kSiclFail;
+    };
+    if (number < 0 || number >= kRowCount || sourcePath.isEmpty()) {
+        return refuse();
     }
     const SceneItemCache row = rowByLabel(sceneLabel(bank, number));
     if (row.state != SceneItemCache::kEmpty && row.state != SceneItemCache::kStored &&
         row.state != SceneItemCache::kDamaged) {
-        return kSiclFail;
+        return refuse();
     }
     MMSFUNC::ISceneList* list = sceneList();
     if (list == nullptr) {
-        return kSiclFail;
+        return refuse();
     }
     std::string folder8;
     list->getPath(folder8);
@@ -476,22 +485,35 @@ HResult SceneItemCacheListForManager::importScene(std::int32_t number, const QSt
         const QFileInfo old(oldPath);
         if (QDir::cleanPath(source.absoluteFilePath()) == QDir::cleanPath(old.absoluteFilePath()) ||
             (source.exists() && source.canonicalFilePath() == old.canonicalFilePath())) {
+            // (never the placed file: that would delete the number's scene)
             return kSiclFail;
         }
     }
     // While a directory synchronisation is pending the list refuses changes
     // (and tells the user so); the entry below would bypass it.
     if (!list->isReady()) {
-        return kSiclFail;
+        return refuse();
     }
     std::string name;
-    if (hlib_failed(newSceneFileName(name))) {
-        return kSiclFail;
-    }
-    const QByteArray from = QFile::encodeName(sourcePath);
-    const QByteArray to = QFile::encodeName(folder.filePath(QString::fromStdString(name)));
-    if (hlib_failed(fsw_copyFile(from.constData(), to.constData()))) {
-        return kSiclFail;
+    QByteArray to;
+    if (placed) {
+        // Only a file of the bank folder itself, under a plain name.
+        const QFileInfo file(sourcePath);
+        name = QFile::encodeName(file.fileName()).toStdString();
+        if (QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(folder.absolutePath()) ||
+            !FILECACHE::isValidFileName(name.c_str()) || !file.isFile() || file.isSymLink()) {
+            return refuse();
+        }
+        to = placedPath;
+    } else {
+        if (hlib_failed(newSceneFileName(name))) {
+            return kSiclFail;
+        }
+        const QByteArray from = QFile::encodeName(sourcePath);
+        to = QFile::encodeName(folder.filePath(QString::fromStdString(name)));
+        if (hlib_failed(fsw_copyFile(from.constData(), to.constData()))) {
+            return kSiclFail;
+        }
     }
     if (row.state == SceneItemCache::kDamaged) {
         // The damaged file goes to Recovery before the entry names the copy

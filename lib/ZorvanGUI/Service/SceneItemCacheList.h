@@ -237,7 +237,19 @@ public:
     // the copy goes and the number keeps it (0x80000000). *setAside (may
     // be null) receives the set-aside folder. The rows are not changed (the
     // owner rescans the list and reloads). 0 once stored.
-    HResult importScene(std::int32_t number, const QString& sourcePath, std::string* setAside = nullptr);
+    //
+    // placement Placed: sourcePath is no file to copy but the scene's file
+    // itself, put into the bank folder already under a fresh name
+    // (newSceneFileName) by a caller that stores several scenes as one
+    // batch: its data and its name are on the disk (the caller flushed the
+    // copies, renamed them into place and flushed the folder once for the
+    // batch). Nothing is copied and nothing flushed here; the entry names
+    // that file. Whenever the scene is refused or its entry fails, that file
+    // is deleted (the number keeps its old scene); the caller flushes the
+    // folder after such deletions.
+    enum class ImportPlacement { Copy, Placed };
+    HResult importScene(std::int32_t number, const QString& sourcePath, std::string* setAside = nullptr,
+                        ImportPlacement placement = ImportPlacement::Copy);
     // A fresh name: 32 upper-case hexadecimal digits of a new unique id and
     // ".qzs", numbered free (makeUniqueFileName). 0, or 0x80000000 with out
     // empty.

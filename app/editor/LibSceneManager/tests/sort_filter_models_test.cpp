@@ -27,6 +27,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -571,6 +573,101 @@ TEST_F(SortFilterModels, ScenesStoredIntoABankReachTheDiskAndTheirStagingCopiesD
     EXPECT_TRUE(folderFlushedLast);
     EXPECT_EQ(sceneTitle(6), QStringLiteral("S2"));
     EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+// Scenes stored into a bank in one operation are one batch, a few (each
+// copy's data flushed) or many (their file system's one flush): every data
+// flush precedes every copy's rename into its name, the bank folder is
+// flushed once, after the last rename, and no number's entry names a new
+// file at any step up to and including that flush (nothing is told stored
+// before it is on the disk). One number replaced on the way; no temporary
+// stays.
+TEST_F(SortFilterModels, AStoreOfScenesIntoABankFlushesTheirDataThenTheFolderOnceBeforeAnyEntry)
+{
+    SfScnSort sort(&page);
+    storeScenes(sort, {{0, QStringLiteral("Old")}});
+    const int many = ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne + 1;
+    const QString bank = QDir::cleanPath(sceneBank(0));
+    for (const int count : {3, many}) {
+        SCOPED_TRACE(count);
+        QList<ZORVAN::ZorvanEditorFileClipboard::Item> pairs;
+        for (int i = 0; i < count; ++i) {
+            pairs << ZORVAN::ZorvanEditorFileClipboard::Item(
+                pcScene(QStringLiteral("b%1-%2.qzs").arg(count).arg(i), QStringLiteral("B%1").arg(i)), QString());
+        }
+        // Each step under the bank, with whether an entry had changed then.
+        struct Watch {
+            std::function<std::vector<std::string>()> entries;
+            std::vector<std::string> before;
+            std::vector<std::pair<std::string, bool>> steps;
+        } watch;
+        watch.entries = [this] { return sceneEntries(0); };
+        watch.before = watch.entries();
+        fsw_faultPlan plan;
+        plan.record = true;
+        plan.pathPrefix = QFile::encodeName(bank).toStdString();
+        plan.context = &watch;
+        plan.onStep = [](void* context, std::uint32_t, unsigned kind, const char*) {
+            auto* w = static_cast<Watch*>(context);
+            w->steps.emplace_back(fsw_stepKindName(kind), w->entries() != w->before);
+        };
+        QList<std::uint32_t> stored;
+        {
+            FswFaultScope scope(&plan);
+            ASSERT_TRUE(scope.installed());
+            ASSERT_EQ(sort.importScenes(0, pairs, false, stored), 0);
+        }
+        ASSERT_EQ(stored.size(), count);
+        const std::vector<SfStep> steps = sfSteps(plan);
+        ASSERT_EQ(steps.size(), watch.steps.size());
+        int copies = 0;
+        int dataFlushes = 0;
+        int fileSystemFlushes = 0;
+        int renames = 0;
+        int folderFlushes = 0;
+        bool folderFlushed = false;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const SfStep& step = steps[i];
+            SCOPED_TRACE(step.kind.toStdString() + " " + step.path.toStdString());
+            if (!folderFlushed) {
+                EXPECT_FALSE(watch.steps[i].second) << "an entry names a new file before the folder's flush";
+            }
+            if (step.kind == QLatin1String("copy")) {
+                ++copies;
+                EXPECT_EQ(renames, 0);
+            } else if (step.kind == QLatin1String("flushfs")) {
+                ++fileSystemFlushes;
+                EXPECT_EQ(renames, 0);
+            } else if (step.kind == QLatin1String("flush") && step.path == bank) {
+                ++folderFlushes;
+                folderFlushed = true;
+                EXPECT_EQ(renames, count);
+            } else if (step.kind == QLatin1String("flush")) {
+                ++dataFlushes;
+                EXPECT_EQ(renames, 0);
+            } else if (step.kind == QLatin1String("rename")) {
+                ++renames;
+                EXPECT_EQ(dataFlushes + fileSystemFlushes * count, count);
+                EXPECT_FALSE(folderFlushed);
+            }
+        }
+        EXPECT_EQ(copies, count);
+        EXPECT_EQ(dataFlushes, count > ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne ? 0 : count);
+        EXPECT_EQ(fileSystemFlushes, count > ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne ? 1 : 0);
+        EXPECT_EQ(renames, count);
+        EXPECT_EQ(folderFlushes, 1);
+        // Every number names its new file, the replaced one is gone, and the
+        // bank holds nothing else.
+        ASSERT_EQ(sort.refresh(), 0);
+        QStringList entered;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(sceneTitle(static_cast<std::uint32_t>(i)), QStringLiteral("B%1").arg(i));
+            entered << QString::fromStdString(sceneEntry(0, static_cast<std::uint32_t>(i)));
+        }
+        entered.sort();
+        EXPECT_EQ(QDir(bank).entryList(QDir::Files | QDir::Hidden, QDir::Name), entered);
+        EXPECT_TRUE(tempEntries().isEmpty());
+    }
 }
 
 // A paste into a library bank is one batch: the copies' data reach the disk
