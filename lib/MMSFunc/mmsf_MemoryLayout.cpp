@@ -82,6 +82,25 @@ bool layoutIsNumber(std::uint32_t type)
            type == MMS::TYPE_UINT16 || type == MMS::TYPE_UINT32 || type == MMS::TYPE_REAL;
 }
 
+// The bytes of one value of a number type (0: not a number).
+std::uint32_t layoutNumberWidth(std::uint32_t type)
+{
+    switch (type) {
+    case MMS::TYPE_INT8:
+    case MMS::TYPE_UINT8:
+        return 1;
+    case MMS::TYPE_INT16:
+    case MMS::TYPE_UINT16:
+        return 2;
+    case MMS::TYPE_INT32:
+    case MMS::TYPE_UINT32:
+    case MMS::TYPE_REAL:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 bool layoutNumber(const std::string& text, double* out)
 {
     if (text.empty()) {
@@ -219,7 +238,7 @@ double layoutReadNumber(const std::uint8_t* at, std::uint32_t size, std::uint32_
         return f;
     }
     std::uint32_t raw = 0;
-    std::memcpy(&raw, at, size);  // the image is in this host's byte order
+    std::memcpy(&raw, at, size);  // the walk shows every value in this host's byte order
     if (layoutIsSigned(type)) {
         const std::uint32_t shift = 32 - 8 * size;
         return static_cast<double>(static_cast<std::int32_t>(raw << shift) >> shift);
@@ -412,13 +431,51 @@ std::uint32_t layoutWalkElement(const std::vector<LayoutPlanCollection>& plans, 
     return changed;
 }
 
+// The elements of one parameter that fit in room bytes.
+std::uint32_t layoutElementsIn(const MMS::ParameterTag& tag, std::uint64_t room)
+{
+    const std::uint64_t whole = room / tag.elementSize;
+    return whole < tag.arraySize ? static_cast<std::uint32_t>(whole) : tag.arraySize;
+}
+
+// Turns the elements of one parameter that lie in room bytes from the
+// image's byte order to the other, as the import's conversion turns them
+// (MMS::convertImageToNative: every number of two, four or eight bytes;
+// strings and single bytes as they are). Its own inverse.
+void layoutSwapElements(std::uint8_t* first, const MMS::ParameterTag& tag, std::uint64_t room)
+{
+    if (tag.typeClass == 0) {
+        return;
+    }
+    const std::uint32_t n = layoutElementsIn(tag, room);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        (void)MMS::swapBytes(first + std::uint64_t(k) * tag.elementSize, tag.elementSize);
+    }
+}
+
+// True when the import reads the top collection's elements of an image
+// where its conversion to this host's byte order turns them. The import
+// reads them from the start of the data, one at least, whatever the top's
+// tag says; the conversion of an image in the other order turns the elements
+// the tag declares, from the offset it gives. The memory writes its top at
+// the start, with one element or more: an image in the other order whose
+// top lies elsewhere or holds no element would be read as bytes the
+// conversion left as they were.
+bool layoutTopReadAsConverted(const MMS::CollectionTag& top, std::uint32_t order)
+{
+    return order == 0 || (top.dataOffset == 0 && top.arraySize > 0);
+}
+
 // Walks a whole root image (or a collection's: elements elements of its top
-// collection, as the import takes them) in this host's byte order with
-// visit; answers the sum of what visit answers in *changed (0 for an image
-// in another byte order: images are written in this host's order, any other
-// is read as it stands, its tags only checked). False, with nothing visited,
-// when the image's tags cannot be walked (layoutPlanBlock) or its top
-// elements do not lie in its data.
+// collection, as the import takes them) with visit; answers the sum of what
+// visit answers in *changed. visit sees every value in this host's byte
+// order: in an image in the other order, each parameter's values are turned
+// to this host's order for it and back after it (one pass over the bytes
+// the walk visits, each way), so it reads and writes them as the import
+// takes them once converted. False, with nothing visited, when the image's
+// tags cannot be walked (layoutPlanBlock), its top elements do not lie in
+// its data or the import would not read them where the conversion turns
+// them (layoutTopReadAsConverted).
 bool layoutVisitImage(std::uint8_t* image, std::uint32_t size, std::uint32_t elements, const LayoutVisitor& visit,
                       std::uint32_t* changed)
 {
@@ -431,7 +488,8 @@ bool layoutVisitImage(std::uint8_t* image, std::uint32_t size, std::uint32_t ele
     }
     std::uint8_t* tags = image + MMS::IMAGE_HEADER_SIZE;
     MMS::CollectionTag top;
-    if (hlib_failed(MMS::readCollectionTag(&top, tags, header.tagSize, order != 0))) {
+    if (hlib_failed(MMS::readCollectionTag(&top, tags, header.tagSize, order != 0)) ||
+        !layoutTopReadAsConverted(top, order)) {
         return false;
     }
     const std::uint32_t walked = elements < top.arraySize ? elements : top.arraySize;
@@ -444,21 +502,20 @@ bool layoutVisitImage(std::uint8_t* image, std::uint32_t size, std::uint32_t ele
     if (!layoutPlanBlock(tags, header.tagSize, 0, top.elementSize, 0, order != 0, names, &plans, &root)) {
         return false;
     }
-    if (order != 0) {
-        return true;  // its tags checked; its values are read as they stand
-    }
+    const LayoutVisitor inHostOrder = [&visit](const std::string& path, const MMS::ParameterTag& tag,
+                                               std::uint64_t tagOffset, std::uint8_t* first,
+                                               std::uint64_t room) -> std::uint32_t {
+        layoutSwapElements(first, tag, room);
+        const std::uint32_t n = visit(path, tag, tagOffset, first, room);
+        layoutSwapElements(first, tag, room);
+        return n;
+    };
+    const LayoutVisitor& walk = order != 0 ? inHostOrder : visit;
     std::uint8_t* data = tags + header.tagSize;
     for (std::uint32_t e = 0; e < (walked > 0 ? walked : 1); ++e) {
-        *changed += layoutWalkElement(plans, root, data, std::uint64_t(e) * top.elementSize, visit);
+        *changed += layoutWalkElement(plans, root, data, std::uint64_t(e) * top.elementSize, walk);
     }
     return true;
-}
-
-// The elements of one parameter that fit in room bytes.
-std::uint32_t layoutElementsIn(const MMS::ParameterTag& tag, std::uint64_t room)
-{
-    const std::uint64_t whole = room / tag.elementSize;
-    return whole < tag.arraySize ? static_cast<std::uint32_t>(whole) : tag.arraySize;
 }
 
 }  // namespace
@@ -478,8 +535,11 @@ bool imageHoldsTogether(const std::uint8_t* image, std::uint32_t size)
         return false;
     }
     MMS::CollectionTag top;
+    // Every top element lies in the data, and the one the import reads of a
+    // top that declares none.
     if (hlib_failed(MMS::readCollectionTag(&top, tags, header.tagSize, order != 0)) ||
-        std::uint64_t(top.elementSize) * top.arraySize > header.dataSize) {
+        !layoutTopReadAsConverted(top, order) ||
+        std::uint64_t(top.elementSize) * (top.arraySize > 0 ? top.arraySize : 1) > header.dataSize) {
         return false;
     }
     std::vector<LayoutPlanCollection> plans;
@@ -652,6 +712,13 @@ std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const Me
         }
         const MemoryLayout::Node& now = *change->second.current;
         const MemoryLayout::Node& then = *change->second.written;
+        // Only values whose tag gives them the layout's type, one value of
+        // it per element: a tag that says otherwise (a string, a byte array,
+        // another width) is left to the import's conversion.
+        if (MMS::typeFromClass(p.typeClass, p.elementSize) != then.type ||
+            p.elementSize != layoutNumberWidth(then.type)) {
+            return 0;
+        }
         double low = 0.0;
         double high = 0.0;
         double oldLow = 0.0;
@@ -716,8 +783,9 @@ HResult fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* f
     std::map<std::uint64_t, Found> found;
     const LayoutVisitor visit = [&](const std::string& path, const MMS::ParameterTag& p, std::uint64_t tagOffset,
                                     std::uint8_t* first, std::uint64_t room) -> std::uint32_t {
+        // Numbers, one per element (a byte array is left as it is).
         const std::uint32_t type = MMS::typeFromClass(p.typeClass, p.elementSize);
-        if (!layoutIsNumber(type)) {
+        if (!layoutIsNumber(type) || p.elementSize != layoutNumberWidth(type)) {
             return 0;
         }
         auto place = found.find(tagOffset);

@@ -81,8 +81,12 @@ private:
 // its tags pass the import's own check (MMS::validateTagBlock), and they lay
 // every parameter and sub-collection inside its element, none over another's
 // bytes, every collection's elements holding bytes (as fitImageToRanges
-// walks them). An image in the other byte order than this host's is read as
-// such. Tells a damaged image the same way on every model.
+// walks them), and the top element that the import reads of a top that
+// declares none lying in the data. An image in the other byte order than
+// this host's is read as such, its top collection at the start of the data
+// with one element or more (the import reads it there, the conversion to
+// this host's order turns it where its tag says). Tells a damaged image the
+// same way on every model.
 [[nodiscard]] bool imageHoldsTogether(const std::uint8_t* image, std::uint32_t size);
 
 // Before an image written with the layout `written` is imported into memory
@@ -91,8 +95,11 @@ private:
 // image - clamped to the range when the written range held it, else set to
 // the current default - so that the import, which matches every parameter by
 // name, takes it. A parameter whose type changed is converted by the import,
-// which leaves a value it cannot hold at its default. Answers the number of
-// values fitted.
+// which leaves a value it cannot hold at its default, as is one whose tag in
+// the image does not give it the layout's type. An image in the other byte
+// order than this host's is fitted the same way, in its own order. Answers
+// the number of values fitted (0, the image unchanged, when its tags cannot
+// be walked, as fitImageToRanges tells).
 std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const MemoryLayout& written,
                                const MemoryLayout& current);
 
@@ -122,19 +129,23 @@ struct FittedValues {
 // the first), whole when count is 0, else of the collection at ids[0..count)
 // (its top collection that collection's; of a whole array, the elements that
 // the import takes), and its parameters are found in field by name, as the
-// import finds them. Strings, bits, byte arrays, parameters that field has
-// not, and images not in this host's byte order are left as they are. A
-// value that the image's own type cannot hold once fitted is left for the
-// import's conversion, which limits every value it converts. *fitted (may
-// be null) counts the values, by what was done.
+// import finds them. Strings, bits, byte arrays and parameters that field
+// has not are left as they are. An image in the other byte order than this
+// host's is fitted the same way: its values are read as the import reads
+// them once it has converted the image, and written back in the image's own
+// order. A value that the image's own type cannot hold once fitted is left
+// for the import's conversion, which limits every value it converts.
+// *fitted (may be null) counts the values, by what was done.
 // The work is bounded by the image's size, whatever counts its tags
 // declare: an element whose bytes lie past the data is not walked, nor what
 // it holds. 0x80000000, with the image unchanged, when its tags cannot be
 // walked: unreadable, an element that does not lie in the data, a parameter
 // or collection laid outside its element or over another's bytes, or a
 // collection of elements that hold no byte (the memory writes no such image;
-// the import must refuse it). The tags of an image in the other byte order
-// are checked the same way.
+// the import must refuse it), whichever byte order the image is in; in the
+// other order, also a top collection that does not start the data or
+// declares no element (the import would read bytes its conversion did not
+// turn).
 [[nodiscard]] HResult fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* field,
                                        const char* rootName, const std::uint32_t* ids, std::uint32_t count,
                                        FittedValues* fitted);

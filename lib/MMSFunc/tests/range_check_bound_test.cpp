@@ -6,13 +6,16 @@
 // at, as is one whose collections declare elements of no bytes (the only way
 // counts could multiply a walk inside the image). Each damaged image here
 // declares billions of elements: a walk of each would outlast the test's time
-// limit by hours.
+// limit by hours. An image in the other byte order than this host's (a
+// console of the other order writes it) is checked and fitted the same way,
+// with the same bound.
 
 #include "mmsf_test_support.h"
 
 #include "fcache_MBDF.h"
 #include "hlib_variant.h"
 #include "mms_image.h"
+#include "mms_path.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldData.h"
 #include "mmsf_FieldFactory.h"
@@ -116,9 +119,20 @@ std::uint32_t rcbTagSize(const std::vector<std::uint8_t>& image)
                : header.tagSize;
 }
 
+// value as the image's byte order writes it.
+std::uint32_t rcbInOrder(const std::vector<std::uint8_t>& image, std::uint32_t value)
+{
+    MMS::ImageHeader header;
+    std::uint32_t order = 0;
+    if (hlib_succeeded(MMS::readImageHeader(&header, &order, image.data(), static_cast<std::uint32_t>(image.size()))) &&
+        order != 0) {
+        (void)MMS::swapBytes(&value, sizeof(value));
+    }
+    return value;
+}
+
 struct RcbCase {
     const char* what;
-    bool foreign;  // in the other byte order than this host's
     std::function<void(std::vector<std::uint8_t>&)> damage;
     bool refused;
     bool holdsTogether;    // imageHoldsTogether
@@ -128,16 +142,16 @@ struct RcbCase {
 TEST(RangeCheckBound, TheWorkIsBoundedByTheImageWhateverCountsItsTagsDeclare)
 {
     const RcbCase cases[] = {
-        {"as the memory writes it", false, [](std::vector<std::uint8_t>&) {}, false, true, kRcbDataSize},
-        {"an array count past its element and the image", false,
+        {"as the memory writes it", [](std::vector<std::uint8_t>&) {}, false, true, kRcbDataSize},
+        {"an array count past its element and the image",
          [](std::vector<std::uint8_t>& image) { rcbTag(image, "B")->arraySize = 0xFFFFFFFFu; }, true, false, 0},
-        {"nested counts past the image", false,
+        {"nested counts past the image",
          [](std::vector<std::uint8_t>& image) {
              rcbTag(image, "A")->arraySize = 0xFFFFFFFFu;
              rcbTag(image, "B")->arraySize = 0xFFFFFFFFu;
          },
          true, false, 0},
-        {"nested collections of no bytes with huge counts", false,
+        {"nested collections of no bytes with huge counts",
          [](std::vector<std::uint8_t>& image) {
              for (const char* name : {"A", "B"}) {
                  rcbTag(image, name)->arraySize = 0xFFFFFFFFu;
@@ -145,48 +159,67 @@ TEST(RangeCheckBound, TheWorkIsBoundedByTheImageWhateverCountsItsTagsDeclare)
              }
          },
          true, false, 0},
-        {"a collection over another's bytes", false,
+        {"a collection over another's bytes",
          [](std::vector<std::uint8_t>& image) { rcbTag(image, "C")->dataOffset = 0; }, true, false, 0},
-        {"a top element past the data", false,
-         [](std::vector<std::uint8_t>& image) { rcbTag(image, "Walk")->elementSize = 1u << 30; }, true, false, 0},
+        {"a top element past the data",
+         [](std::vector<std::uint8_t>& image) { rcbTag(image, "Walk")->elementSize = rcbInOrder(image, 1u << 30); },
+         true, false, 0},
+        {"a top of no elements, the one the import reads past the data",
+         [](std::vector<std::uint8_t>& image) {
+             rcbTag(image, "Walk")->arraySize = 0;
+             rcbTag(image, "Walk")->elementSize = rcbInOrder(image, 1u << 30);
+         },
+         true, false, 0},
+        {"its header naming the other byte order than its tags' (every count of them turned into millions)",
+         [](std::vector<std::uint8_t>& image) {
+             auto* header = reinterpret_cast<MMS::ImageHeader*>(image.data());
+             std::memcpy(header->byteOrder, std::memcmp(header->byteOrder, "BIG", 4) == 0 ? "LIT" : "BIG", 4);
+             for (std::uint32_t* size : {&header->tagSize, &header->dataSize}) {
+                 (void)MMS::swapBytes(size, sizeof(*size));
+             }
+         },
+         true, false, 0},
     };
-    for (const RcbCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto field = rcbField();
-        std::vector<std::uint8_t> image = rcbImage(field.get(), 0xFF, c.foreign);  // every value above its maximum
-        ASSERT_EQ(MMS::IMAGE_HEADER_SIZE + kRcbDataSize, image.size() - rcbTagSize(image));
-        c.damage(image);
-        const std::vector<std::uint8_t> before = image;
-        MMSFUNC::FittedValues fitted;
-        const HResult r = MMSFUNC::fitImageToRanges(image.data(), static_cast<std::uint32_t>(image.size()),
-                                                    field.get(), nullptr, nullptr, 0, &fitted);
-        EXPECT_EQ(c.refused, hlib_failed(r));
-        EXPECT_EQ(c.fitted, fitted.toLimit);
-        EXPECT_EQ(0u, fitted.toDefault + fitted.toStep);
-        // At most four checks of each value the image's data holds.
-        EXPECT_LE(field->checks, 4u * kRcbDataSize);
-        if (c.refused) {
-            EXPECT_EQ(before, image);  // a refused image is left as it was
+    for (const bool foreign : {false, true}) {
+        for (const RcbCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (foreign ? ", in the other byte order" : ""));
+            const auto field = rcbField();
+            std::vector<std::uint8_t> image = rcbImage(field.get(), 0xFF, foreign);  // every value above its maximum
+            ASSERT_EQ(MMS::IMAGE_HEADER_SIZE + kRcbDataSize, image.size() - rcbTagSize(image));
+            c.damage(image);
+            const std::vector<std::uint8_t> before = image;
+            MMSFUNC::FittedValues fitted;
+            const HResult r = MMSFUNC::fitImageToRanges(image.data(), static_cast<std::uint32_t>(image.size()),
+                                                        field.get(), nullptr, nullptr, 0, &fitted);
+            EXPECT_EQ(c.refused, hlib_failed(r));
+            EXPECT_EQ(c.fitted, fitted.toLimit);
+            EXPECT_EQ(0u, fitted.toDefault + fitted.toStep);
+            // At most four checks of each value the image's data holds.
+            EXPECT_LE(field->checks, 4u * kRcbDataSize);
+            if (c.refused) {
+                EXPECT_EQ(before, image);  // a refused image is left as it was
+            }
+            EXPECT_EQ(c.holdsTogether,
+                      MMSFUNC::imageHoldsTogether(before.data(), static_cast<std::uint32_t>(before.size())));
+            // The fit to a changed layout walks the image the same way.
+            MMSFUNC::MemoryLayout current;
+            ASSERT_EQ(0u, current.describe(field.get(), nullptr));
+            std::string text = current.toText();
+            const std::size_t at = text.find("\tP\t1\t");
+            ASSERT_NE(std::string::npos, at);
+            text.replace(text.find("\t10\t", at), 4, "\t200\t");
+            MMSFUNC::MemoryLayout written;
+            ASSERT_EQ(0u, written.parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            std::vector<std::uint8_t> again = before;
+            const std::uint32_t changed =
+                MMSFUNC::fitImageToLayout(again.data(), static_cast<std::uint32_t>(again.size()), written, current);
+            EXPECT_EQ(c.refused ? 0u : 16u, changed);
+            // The import takes what the check lets through, and nothing else.
+            MMSFUNC::FieldData data;
+            ASSERT_EQ(0u, data.setDataWhole(field.get(), nullptr, before.data(),
+                                            static_cast<std::uint32_t>(before.size())));
+            EXPECT_EQ(c.refused, hlib_failed(data.applyWhole(field.get(), nullptr, nullptr, 0, false, false, true)));
         }
-        EXPECT_EQ(c.holdsTogether,
-                  MMSFUNC::imageHoldsTogether(before.data(), static_cast<std::uint32_t>(before.size())));
-        // The fit to a changed layout walks the image the same way.
-        MMSFUNC::MemoryLayout current;
-        ASSERT_EQ(0u, current.describe(field.get(), nullptr));
-        std::string text = current.toText();
-        const std::size_t at = text.find("\tP\t1\t");
-        ASSERT_NE(std::string::npos, at);
-        text.replace(text.find("\t10\t", at), 4, "\t200\t");
-        MMSFUNC::MemoryLayout written;
-        ASSERT_EQ(0u, written.parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-        std::vector<std::uint8_t> again = before;
-        const std::uint32_t changed =
-            MMSFUNC::fitImageToLayout(again.data(), static_cast<std::uint32_t>(again.size()), written, current);
-        EXPECT_EQ(c.refused || c.foreign ? 0u : 16u, changed);
-        // The import takes what the check lets through, and nothing else.
-        MMSFUNC::FieldData data;
-        ASSERT_EQ(0u, data.setDataWhole(field.get(), nullptr, before.data(), static_cast<std::uint32_t>(before.size())));
-        EXPECT_EQ(c.refused, hlib_failed(data.applyWhole(field.get(), nullptr, nullptr, 0, false, false, true)));
     }
 }
 

@@ -7,7 +7,8 @@
 // default; one warning line says which file, how many values and what was
 // done with them; a value inside its range is taken as it stands, without a
 // word. Each for a list parameter (an enumeration), a whole number and a
-// float.
+// float, and each with the file's images in this host's byte order and in
+// the other one (a console of the other order writes them so).
 
 #include "scenes_test_support.h"
 #include "zv_one_field_collection.h"
@@ -16,6 +17,7 @@
 #include "mmsf_SceneListImplForQZ.h"
 
 #include "fcache_MBDF.h"
+#include "mms_image.h"
 #include "mmsf_BackupFile.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_ImageAccess.h"
@@ -86,6 +88,39 @@ struct IvrParameter {
 
 enum class IvrImport { kScene, kLibrary, kProject };
 enum class IvrValue { kAbove, kBelow, kInside };
+// The byte order the file's images are in.
+enum class IvrOrder { kHost, kOther };
+
+std::uint32_t ivrOtherOrder()
+{
+    return MMS::hostIsBigEndian() ? MMS::BYTE_ORDER_LITTLE : MMS::BYTE_ORDER_BIG;
+}
+
+// Turns a root image in this host's byte order into the other order, as the
+// memory's export in that order writes it: its numbers swapped, its header
+// naming the order, with the sizes in it and the hash of the turned tags.
+bool ivrTurnImage(std::uint8_t* image, std::uint32_t size)
+{
+    if (image == nullptr) {
+        return false;
+    }
+    MMS::ImageHeader header;
+    std::uint32_t order = 0;
+    if (hlib_failed(MMS::readImageHeader(&header, &order, image, size)) || order != 0 ||
+        std::uint64_t(MMS::IMAGE_HEADER_SIZE) + header.tagSize + header.dataSize > size) {
+        return false;
+    }
+    std::uint8_t* tags = image + MMS::IMAGE_HEADER_SIZE;
+    if (hlib_failed(MMS::convertImageToForeign(tags, header.tagSize, tags + header.tagSize, header.dataSize,
+                                               ivrOtherOrder()))) {
+        return false;
+    }
+    char hash[MMS::HASH_SIZE];
+    MMS::hashToText(hash, tags, header.tagSize);
+    MMS::writeRootImageHeader(image, header.name, header.version, hash, header.tagSize, header.dataSize,
+                              !MMS::hostIsBigEndian(), true);
+    return true;
+}
 
 const char* ivrName(IvrImport i)
 {
@@ -126,16 +161,42 @@ bool ivrPoke(const std::string& file, const std::string& path, const std::vector
     return poked && hlib_succeeded(container.save(file.c_str(), nullptr, nullptr));
 }
 
+// Turns the file's Mixing images into the other byte order.
+bool ivrTurnFile(const std::string& file)
+{
+    (void)MMSFUNC::registerFieldBlockFactory();
+    (void)MMSFUNC::registerLayoutBlockFactory();
+    FILECACHE::MBDF container;
+    if (hlib_failed(container.load(file.c_str(), true, nullptr, nullptr))) {
+        return false;
+    }
+    bool turned = false;
+    for (auto it = container.begin(); it != container.end(); ++it) {
+        FILECACHE::MBDFAbstractBlock* block = container.getBlock(it);
+        if (block == nullptr || block->getKind() != MMSFUNC::kFieldBlockKind || block->getSubName() != "Mixing") {
+            continue;
+        }
+        turned = ivrTurnImage(const_cast<std::uint8_t*>(block->getBody()),
+                              static_cast<std::uint32_t>(block->getBodySize(false)));
+        if (!turned) {
+            return false;
+        }
+    }
+    return turned && hlib_succeeded(container.save(file.c_str(), nullptr, nullptr));
+}
+
 // The Mixing field alone, in the backup of kind 1, as a project's memory.
 class IvrMixingOnly : public zvtest::OneFieldCollection {
 public:
     explicit IvrMixingOnly(MMS::Field* field) : OneFieldCollection(field, "Mixing") {}
 };
 
-class ImportedValueRanges : public ::testing::Test {
+// Each test with the files' images in the byte order of the parameter.
+class ImportedValueRanges : public ::testing::TestWithParam<IvrOrder> {
 protected:
     void SetUp() override
     {
+        order = GetParam();
         ASSERT_TRUE(dir.isValid());
         definitions = dir.path() + QStringLiteral("/Descriptor");
         ASSERT_TRUE(ivrCopyDefinitions(definitions));
@@ -165,8 +226,9 @@ protected:
     }
 
     // Writes the file of the import kind with the parameter at p.stored,
-    // then its bytes with value, sets the memory to p.live and imports the
-    // file as a user does. The file's whole path.
+    // then its bytes with value (its images then turned to order), sets the
+    // memory to p.live and imports the file as a user does. The file's whole
+    // path.
     std::string importWith(IvrImport import, SceneMemory& memory, const IvrParameter& p, const HVariant& value,
                            int n)
     {
@@ -183,10 +245,13 @@ protected:
                 EXPECT_EQ(0u, write(memory, *poke.first, stored ? poke.first->stored : poke.first->live));
             }
         };
-        const auto pokeAll = [&pokes](const std::string& into, bool whole) {
+        const auto pokeAll = [this, &pokes](const std::string& into, bool whole) {
             for (const auto& poke : pokes) {
                 const std::string path = whole ? full(*poke.first) : std::string(poke.first->path);
                 EXPECT_TRUE(ivrPoke(into, path, indices(path, whole ? kIvrChannel : 0), poke.second));
+            }
+            if (order == IvrOrder::kOther) {
+                EXPECT_TRUE(ivrTurnFile(into));
             }
         };
         writeAll(true);
@@ -246,6 +311,7 @@ protected:
 
     QTemporaryDir dir;
     QString definitions;
+    IvrOrder order = IvrOrder::kHost;  // of the images of the files importWith writes
 };
 
 HVariant ivrFloat(float f)
@@ -264,7 +330,7 @@ std::string ivrText(const HVariant& v)
                                                           : static_cast<std::int64_t>(v.toInt()));
 }
 
-TEST_F(ImportedValueRanges, AValueOutsideItsRangeIsTakenAtItsLimitAndToldWithTheFile)
+TEST_P(ImportedValueRanges, AValueOutsideItsRangeIsTakenAtItsLimitAndToldWithTheFile)
 {
     const IvrParameter parameters[] = {
         {"a list (high-pass slope, 6 to 24 dB/oct)", "PEQ/Bank/HPF/Slope", HVariant(std::uint32_t{18}),
@@ -276,6 +342,28 @@ TEST_F(ImportedValueRanges, AValueOutsideItsRangeIsTakenAtItsLimitAndToldWithThe
         {"a float (gain offset, -72 to +72)", "Input/GainOffset", ivrFloat(3.0f), ivrFloat(-1.5f), ivrFloat(1000.5f),
          ivrFloat(72.0f), ivrFloat(-500.25f), ivrFloat(-72.0f), ivrFloat(12.5f)},
     };
+    if (order == IvrOrder::kOther) {
+        // The files' images are turned as the memory's own export in the
+        // other byte order writes them.
+        SceneMemory memory("QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, definitions.toStdString());
+        ASSERT_EQ(0u, memory.loadResult);
+        for (const IvrParameter& p : parameters) {
+            ASSERT_EQ(0u, write(memory, p, p.inside));
+        }
+        const auto exported = [&memory](std::uint32_t byteOrder) {
+            std::uint32_t size = 0;
+            EXPECT_EQ(0u, memory.field(0)->getImageSizeByPath(&size, nullptr, nullptr, 0, true));
+            std::vector<std::uint8_t> image(size);
+            std::uint32_t written = 0;
+            EXPECT_EQ(0u, memory.field(0)->exportImageByPath(image.data(), &written, size, nullptr, nullptr, 0,
+                                                             nullptr, 0, true, false, byteOrder, 0, false, nullptr));
+            image.resize(written);
+            return image;
+        };
+        std::vector<std::uint8_t> turned = exported(0);
+        ASSERT_TRUE(ivrTurnImage(turned.data(), static_cast<std::uint32_t>(turned.size())));
+        ASSERT_EQ(exported(ivrOtherOrder()), turned);
+    }
     int n = 0;
     for (const IvrImport import : {IvrImport::kScene, IvrImport::kLibrary, IvrImport::kProject}) {
         for (const IvrParameter& p : parameters) {
@@ -340,7 +428,7 @@ HVariant ivrWritten(SceneMemory& memory, const std::string& path, const HVariant
     return memory.value(0, path.c_str(), {kIvrChannel, 0, 0, 0, 0});
 }
 
-TEST_F(ImportedValueRanges, AValueBetweenStepsOrNoNumberIsTakenAsTheMemorysWriteTakesItAndToldWithTheFile)
+TEST_P(ImportedValueRanges, AValueBetweenStepsOrNoNumberIsTakenAsTheMemorysWriteTakesItAndToldWithTheFile)
 {
     const float noNumber = std::nanf("");
     const IvrBetween cases[] = {
@@ -391,7 +479,7 @@ TEST_F(ImportedValueRanges, AValueBetweenStepsOrNoNumberIsTakenAsTheMemorysWrite
     }
 }
 
-TEST_F(ImportedValueRanges, OneLineTellsEveryKindOfValueTheImportBroughtToWhatItsParameterHolds)
+TEST_P(ImportedValueRanges, OneLineTellsEveryKindOfValueTheImportBroughtToWhatItsParameterHolds)
 {
     const IvrParameter slope =
         ivrInside("slope", "PEQ/Bank/HPF/Slope", HVariant(std::uint32_t{18}), HVariant(std::uint32_t{6}));
@@ -417,5 +505,10 @@ TEST_F(ImportedValueRanges, OneLineTellsEveryKindOfValueTheImportBroughtToWhatIt
               rows.back());
     EXPECT_EQ(1u, log.linesWith("\"" + file + "\": ").size());
 }
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, ImportedValueRanges, ::testing::Values(IvrOrder::kHost, IvrOrder::kOther),
+                         [](const ::testing::TestParamInfo<IvrOrder>& info) {
+                             return std::string(info.param == IvrOrder::kHost ? "HostOrder" : "OtherOrder");
+                         });
 
 }  // namespace
