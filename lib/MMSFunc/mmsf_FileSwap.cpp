@@ -10,11 +10,18 @@
 #include "hlib_debug.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace MMSFUNC {
 
 namespace {
+
+// How long a commit waits for a record's lock that another holds, and how
+// often it looks.
+constexpr std::chrono::milliseconds kFileSwapLockWait{5000};
+constexpr std::chrono::milliseconds kFileSwapLockPoll{20};
 
 bool fileSwapExists(const std::string& path)
 {
@@ -260,7 +267,18 @@ HResult FileSwap::takeLock()
     if (m_journal.empty() || m_lock != nullptr) {
         return 0;
     }
-    const HResult locked = fsw_lockFile(&m_lock, lockPathOf(m_journal).c_str(), true);
+    const std::string lockPath = lockPathOf(m_journal);
+    HResult locked = fsw_lockFile(&m_lock, lockPath.c_str(), true);
+    // Another process's start holds every record's lock while it runs, a
+    // short while: a change that begins meanwhile waits for it, within a
+    // bound, rather than being refused.
+    const auto until = std::chrono::steady_clock::now() + kFileSwapLockWait;
+    while (locked == FSW_E_BUSY && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kFileSwapLockPoll);
+        if (!fsw_isFileLocked(lockPath.c_str())) {
+            locked = fsw_lockFile(&m_lock, lockPath.c_str(), true);
+        }
+    }
     if (locked == FSW_E_BUSY) {
         H_LOG("[E] FileSwap::commit - another change of the files of [%s] runs (its lock is held): nothing is "
               "changed\n",
