@@ -352,13 +352,25 @@ HResult FileSwap::commitLocked()
         }
     }
     m_entries.swap(merged);
-    for (Entry& e : m_entries) {
-        // What each new file holds: the record knows it by that.
-        FILECACHE::ContentId content;
-        if (!e.source.empty() && !FILECACHE::contentIdOf(e.source, &content)) {
+    // What each new file holds: the record knows it by that.
+    std::vector<FILECACHE::ContentId> contents(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        if (!e.source.empty() && !FILECACHE::contentIdOf(e.source, &contents[i])) {
             H_LOG("[E] FileSwap::commit - [%s] cannot be read whole: nothing is changed\n", e.source.c_str());
             return MMSF_E_SWAP_SOURCE;
         }
+    }
+    // The caller's own first change, before the record looks at the targets.
+    if (m_beforeChange) {
+        const HResult r = m_beforeChange();
+        if (hlib_failed(r)) {
+            return r;
+        }
+    }
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        const FILECACHE::ContentId& content = contents[i];
         const HResult r = !e.source.empty() ? journal.addFileStagedLater(e.target, e.target + kPartSuffix, content)
                           : fileSwapExists(e.target) ? journal.addRemoval(e.target)
                                                      : HResult(0);
