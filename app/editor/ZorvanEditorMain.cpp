@@ -135,8 +135,11 @@ private:
     bool m_wasOn;
 };
 
-// What the start tells of the changes it set aside.
-QString zemSetAsideMessage(const QStringList& folders, const QStringList& keptInPlace)
+// What the start tells of the changes it set aside. A note that could not
+// be written (a full disk) is not claimed: the next start writes it, and
+// the log has told where each file is meanwhile.
+QString zemSetAsideMessage(const QStringList& folders, const QStringList& keptInPlace,
+                           const QStringList& notesUnwritten)
 {
     QStringList shown;
     for (const QString& folder : folders) {
@@ -155,9 +158,14 @@ QString zemSetAsideMessage(const QStringList& folders, const QStringList& keptIn
         text += QStringLiteral("These files it kept could not be moved there and stay where they are:\n") +
                 stays.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
-    return text + (keptInPlace.isEmpty() ? QStringLiteral("Its \"Read me.txt\" says where each file came from.")
-                                         : QStringLiteral("Its \"Read me.txt\" says where each file is.")) +
-           QStringLiteral(" You can go on working.");
+    if (!notesUnwritten.isEmpty()) {
+        text += QStringLiteral("Its \"Read me.txt\" could not be written yet (the next start writes it); the log "
+                               "names where each file is.");
+    } else {
+        text += keptInPlace.isEmpty() ? QStringLiteral("Its \"Read me.txt\" says where each file came from.")
+                                      : QStringLiteral("Its \"Read me.txt\" says where each file is.");
+    }
+    return text + QStringLiteral(" You can go on working.");
 }
 
 // What the start tells once of the runs whose folder is away.
@@ -232,7 +240,8 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         (void)ZorvanEditorFileUtility::settleCutShortChanges();
         if (!recovery.setAside.isEmpty()) {
             ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
-                                                  zemSetAsideMessage(recovery.setAside, recovery.keptInPlace));
+                                                  zemSetAsideMessage(recovery.setAside, recovery.keptInPlace,
+                                                                     recovery.notesUnwritten));
         }
         if (!recovery.failed.isEmpty()) {
             ZorvanEditorSeams::instance().message(

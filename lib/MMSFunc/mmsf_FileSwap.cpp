@@ -10,11 +10,18 @@
 #include "hlib_debug.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace MMSFUNC {
 
 namespace {
+
+// How long a commit waits for a record's lock that another holds, and how
+// often it looks.
+constexpr std::chrono::milliseconds kFileSwapLockWait{5000};
+constexpr std::chrono::milliseconds kFileSwapLockPoll{20};
 
 bool fileSwapExists(const std::string& path)
 {
@@ -260,7 +267,18 @@ HResult FileSwap::takeLock()
     if (m_journal.empty() || m_lock != nullptr) {
         return 0;
     }
-    const HResult locked = fsw_lockFile(&m_lock, lockPathOf(m_journal).c_str(), true);
+    const std::string lockPath = lockPathOf(m_journal);
+    HResult locked = fsw_lockFile(&m_lock, lockPath.c_str(), true);
+    // Another process's start holds every record's lock while it runs, a
+    // short while: a change that begins meanwhile waits for it, within a
+    // bound, rather than being refused.
+    const auto until = std::chrono::steady_clock::now() + kFileSwapLockWait;
+    while (locked == FSW_E_BUSY && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kFileSwapLockPoll);
+        if (!fsw_isFileLocked(lockPath.c_str())) {
+            locked = fsw_lockFile(&m_lock, lockPath.c_str(), true);
+        }
+    }
     if (locked == FSW_E_BUSY) {
         H_LOG("[E] FileSwap::commit - another change of the files of [%s] runs (its lock is held): nothing is "
               "changed\n",
@@ -334,13 +352,25 @@ HResult FileSwap::commitLocked()
         }
     }
     m_entries.swap(merged);
-    for (Entry& e : m_entries) {
-        // What each new file holds: the record knows it by that.
-        FILECACHE::ContentId content;
-        if (!e.source.empty() && !FILECACHE::contentIdOf(e.source, &content)) {
+    // What each new file holds: the record knows it by that.
+    std::vector<FILECACHE::ContentId> contents(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        if (!e.source.empty() && !FILECACHE::contentIdOf(e.source, &contents[i])) {
             H_LOG("[E] FileSwap::commit - [%s] cannot be read whole: nothing is changed\n", e.source.c_str());
             return MMSF_E_SWAP_SOURCE;
         }
+    }
+    // The caller's own first change, before the record looks at the targets.
+    if (m_beforeChange) {
+        const HResult r = m_beforeChange();
+        if (hlib_failed(r)) {
+            return r;
+        }
+    }
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        const FILECACHE::ContentId& content = contents[i];
         const HResult r = !e.source.empty() ? journal.addFileStagedLater(e.target, e.target + kPartSuffix, content)
                           : fileSwapExists(e.target) ? journal.addRemoval(e.target)
                                                      : HResult(0);

@@ -3,6 +3,7 @@
 #include "hlib_result.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,10 +90,12 @@ public:
     // 0; 0x80000001 a source is missing; 0x80000000 a file step failed
     // (everything put back as far as the disk allows). Refused before any
     // change, each with its log line (mmsf_result.h): MMSF_E_SWAP_BUSY
-    // another commit of this record runs, MMSF_E_SWAP_UNSETTLED a record of
-    // an earlier commit stands, MMSF_E_SWAP_SOURCE a source cannot be read
-    // whole, MMSF_E_SWAP_LOCK the record's lock cannot be taken,
-    // MMSF_E_SWAP_TARGET a folder stands at a target.
+    // another holder of this record's lock (a commit, or another process's
+    // start, which holds it a short while) still has it after a wait of 5 s,
+    // looked at every 20 ms, MMSF_E_SWAP_UNSETTLED a record of an earlier
+    // commit stands, MMSF_E_SWAP_SOURCE a source cannot be read whole,
+    // MMSF_E_SWAP_LOCK the record's lock cannot be taken, MMSF_E_SWAP_TARGET
+    // a folder stands at a target.
     // Each new file's data reaches the disk before it takes its target's
     // name, and every folder whose entries changed before the record is
     // marked done: a power cut at any moment leaves every old file or
@@ -102,10 +105,18 @@ public:
     // Takes the record's lock now, before the caller stages its sources
     // (a staging folder of its own that another editor's start or store
     // would otherwise clear), and holds it until this swap goes: commit runs
-    // under it. 0; MMSF_E_SWAP_BUSY another commit or reserve of this record
-    // holds it (nothing staged may be touched), MMSF_E_SWAP_LOCK it cannot
-    // be taken. Each with its log line. 0 at once without a record.
+    // under it. 0; MMSF_E_SWAP_BUSY another commit, reserve or start holds
+    // it still after the wait commit makes (nothing staged may be touched),
+    // MMSF_E_SWAP_LOCK it cannot be taken. Each with its log line. 0 at once
+    // without a record.
     [[nodiscard]] HResult reserve();
+    // A change of the caller's own that must come first, and only when the
+    // commit goes (a damaged file set aside from a target's place): commit
+    // runs step once the refusals above that concern the lock, an earlier
+    // record and the sources are through, before its record and its first
+    // change, and the targets are looked at after it. A failure ends the
+    // commit with step's code, nothing of the swap changed (step logs why).
+    void setBeforeChange(std::function<HResult()> step) { m_beforeChange = std::move(step); }
     ~FileSwap();
     FileSwap(const FileSwap&) = delete;
     FileSwap& operator=(const FileSwap&) = delete;
@@ -154,12 +165,14 @@ private:
     void unstage();
     [[nodiscard]] HResult writeJournal(bool done, const std::string& lines) const;
     [[nodiscard]] HResult commitLocked();
-    // Takes the record's lock (when not held yet); logs why it cannot.
+    // Takes the record's lock (when not held yet), waiting within a bound
+    // while another holds it; logs why it cannot.
     [[nodiscard]] HResult takeLock();
     std::vector<Entry> m_entries;
     std::string m_journal;
     fsw_lock* m_lock = nullptr;
     bool m_reserved = false;
+    std::function<HResult()> m_beforeChange;
 };
 
 }  // namespace MMSFUNC

@@ -235,6 +235,97 @@ TEST(EditorStartRecovery, AChangeTheStartCannotSettleIsSetAsideToldAndTheStoreWo
     EXPECT_FALSE(QFileInfo::exists(record));
 }
 
+// A change the start cannot settle is set aside while the disk is full: the
+// kept item moves, but the set-aside folder's "Read me.txt" cannot be
+// written with where each file is. The message names the folder and does
+// not claim the note; the next start, the disk free again, writes the note,
+// and its message says the note tells where each file came from.
+TEST(EditorStartRecovery, ASetAsideWhoseNoteCannotBeWrittenIsNotClaimedUntilTheNextStartWritesIt)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
+    const QString data = options.dataRoot;
+    const QString bank = QDir(data).filePath(QStringLiteral("Library/BankA"));
+    const QString item = QDir(bank).filePath(QStringLiteral("Lib One.qzp"));
+    const QString kept = QDir(bank).filePath(
+        QFile::decodeName(QByteArray::fromStdString(FILECACHE::makeAsideName("Lib One.qzp"))));
+    const QString record = QDir(data).filePath(QString::fromLatin1(MMSFUNC::ProjectFolders::kLibraryStoreRecordName));
+    ASSERT_TRUE(esrWrite(item, "the project's Lib One"));
+    ASSERT_TRUE(esrWrite(kept, "the user's Lib One"));
+    ASSERT_TRUE(esrWrite(record, QByteArray::fromStdString("SWAP 2\nfile " + esrField(item + ".part") + " " +
+                                                          esrField(item) + " 0 0 1 0 0 - " + esrField(kept) +
+                                                          " -\nen")));
+    // The disk fills once the set-aside has written its first note (what it
+    // is to do): the note that says where each file is fails.
+    struct FullDisk {
+        std::uint32_t notes = 0;
+        fsw_faultPlan* plan = nullptr;
+        static void onStep(void* context, std::uint32_t step, unsigned kind, const char* path)
+        {
+            auto* self = static_cast<FullDisk*>(context);
+            const std::string p = path != nullptr ? path : "";
+            if (kind == FSW_STEP_CREATE && p.find("/Read me.txt.") != std::string::npos && ++self->notes > 1) {
+                self->plan->failAt = step;
+            }
+        }
+    };
+    const QString promise = QStringLiteral("says where each file");
+    const QString notYet = QStringLiteral("Its \"Read me.txt\" could not be written yet (the next start writes "
+                                          "it); the log names where each file is.");
+    // Each start, its messages (a run sets the editor's seams back).
+    QStringList messages;
+    const auto start = [&] {
+        messages.clear();
+        ZORVAN::ZorvanEditorSeams::instance().message = [&messages](QWidget*, const QString&, const QString& text) {
+            messages << text;
+        };
+        (void)EditorScene::runAs("editor_start_recovery", options);
+    };
+    options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg&) { return false; };
+    {
+        fsw_faultPlan plan;
+        FullDisk full;
+        full.plan = &plan;
+        plan.onStep = &FullDisk::onStep;
+        plan.context = &full;
+        plan.code = FSW_E_DISK_FULL;
+        FswFaultScope scope(&plan);
+        start();
+        EXPECT_EQ(full.notes, 2u) << "the set-aside's note was not written twice";
+    }
+    const QDir recovery(QDir(data).filePath(QStringLiteral("Recovery")));
+    const QStringList folders = recovery.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QDir aside(recovery.filePath(folders.first()));
+    const QString note = aside.filePath(QStringLiteral("Read me.txt"));
+    EXPECT_EQ(esrRead(aside.filePath(QStringLiteral("kept/Library/BankA/Lib One.qzp"))),
+              QByteArray("the user's Lib One"));
+    // (the note as the set-aside began it: what it is to do)
+    EXPECT_TRUE(esrRead(note).contains("This note is written again once they are moved"))
+        << esrRead(note).toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(aside.path()))) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(notYet)) << messages.first().toStdString();
+    EXPECT_FALSE(messages.first().contains(promise)) << messages.first().toStdString();
+
+    start();
+    EXPECT_FALSE(esrRead(note).contains("This note is written again once they are moved"))
+        << esrRead(note).toStdString();
+    EXPECT_TRUE(esrRead(note).contains("Nothing of it was deleted.")) << esrRead(note).toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(aside.path()))) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Its \"Read me.txt\" says where each file came from.")))
+        << messages.first().toStdString();
+    EXPECT_FALSE(messages.first().contains(notYet)) << messages.first().toStdString();
+
+    // Told and written: a third start has nothing to tell.
+    start();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 // The Log screen's rows of what the start set aside, on every model: two
 // changes it could not settle (a library store whose new item the user
 // edited since, with its kept item that the set-aside cannot move; a

@@ -1,6 +1,7 @@
 #include "mmsf_SelectedItemLoaderForQZ.h"
 
 #include "mmsf_LibraryItemImplForQZ.h"
+#include "mmsf_SceneItemImplForQZ.h"
 
 #include "fcache_MBDFFileBlock.h"
 #include "fsw.h"
@@ -22,8 +23,13 @@
 #include "mmsf_MemoryLayout.h"
 #include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
+#include "mmsf_StartRecovery.h"
 
+#include "dbgc_DataLogger.h"
 #include "fcache_FileAccessor.h"
+#include "fcache_UnsettledRecord.h"
+#include "hlib_refusal.h"
+#include "mmsf_Clock.h"
 #include "mms_Field.h"
 
 #include <QDir>
@@ -31,6 +37,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -99,6 +107,29 @@ bool silReadLibrary(LibraryItemImplForQZ& reader, const std::string& name, bool*
             *type = "?";
         }
     }
+    return true;
+}
+
+// Whether the scene file folder/name stands (a regular file, not through a
+// link) but does not open as a scene of fields, as the scene list opens its
+// items; *reason: why, in the scene list's words for the user.
+bool silIsDamagedScene(const FieldCollection* fields, const std::string& folder, const std::string& name,
+                       std::string* reason)
+{
+    const QFileInfo info(QString::fromUtf8((folder + "/" + name).c_str()));
+    if (!info.isFile() || info.isSymLink()) {
+        return false;
+    }
+    SceneItemImplForQZ item;
+    if (hlib_failed(item.initialize(fields, folder.c_str()))) {
+        // (without the fields nothing can be told of it: it goes as any)
+        return false;
+    }
+    const HResult opened = item.open("", name.c_str(), false);
+    if (hlib_succeeded(opened)) {
+        return false;
+    }
+    *reason = opened == 0x80000009u ? "it is no scene of these consoles" : "it is cut short or damaged";
     return true;
 }
 
@@ -400,6 +431,7 @@ bool SelectedItemLoaderForQZ::libraryRule(const std::string& type, bool isProtec
 HResult SelectedItemLoaderForQZ::planCleaning(FileSwap* swap)
 {
     std::memset(m_sceneReplaced, 0, sizeof(m_sceneReplaced));
+    m_damagedScenes.clear();
     // The live items of each selected library bank, walked after the scenes.
     std::vector<std::string> present[2];
     bool libraries[2] = {};
@@ -456,9 +488,19 @@ void SelectedItemLoaderForQZ::cleanScenes(int bank, FileSwap* swap, std::uint32_
         if (overrides || isProtected == 0) {
             m_sceneReplaced[bank][number] = true;
             // Scene files are plain names inside the bank folder; anything
-            // else is never deleted.
+            // else is never deleted. One that stands but cannot be read is
+            // set aside instead, as the commit's first change.
             if (!name.empty() && silIsPlainName(name)) {
-                swap->remove(folder->second + "/" + name);
+                const std::string path = folder->second + "/" + name;
+                std::string reason;
+                if (silIsDamagedScene(fields(), folder->second, name, &reason)) {
+                    char itemName[8] = {};
+                    (void)std::snprintf(itemName, sizeof itemName, "%c%02d", static_cast<char>('A' + bank),
+                                        static_cast<int>(number));
+                    m_damagedScenes.push_back(DamagedSceneFile{itemName, name, path, reason});
+                } else {
+                    swap->remove(path);
+                }
             }
         }
         progress(1, ++*step, total, name.c_str(), "clean scenes ...", false);
@@ -785,6 +827,54 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
     return hlib_failed(committed) ? committed : result;
 }
 
+HResult SelectedItemLoaderForQZ::setDamagedScenesAside()
+{
+    if (m_damagedScenes.empty()) {
+        return 0;
+    }
+    const auto current = m_folders.find("Current");
+    const std::string root = current != m_folders.end() ? fsw_folderOf(current->second)
+                                                        : fsw_folderOf(fsw_folderOf(fsw_folderOf(m_damagedScenes[0].path)));
+    std::vector<std::string> files;
+    std::string why = m_damagedScenes.size() == 1 ? "the file of " : "the files of ";
+    for (std::size_t i = 0; i < m_damagedScenes.size(); ++i) {
+        const DamagedSceneFile& d = m_damagedScenes[i];
+        files.push_back(d.path);
+        why += (i == 0 ? "" : "; ") + std::string("SCENE #") + d.itemName + ", " + d.fileName + ": " + d.reason;
+    }
+    why += ".";
+    FILECACHE::SetAsideOutcome outcome;
+    const bool whole =
+        FILECACHE::setDamagedFilesAside(recoveryFolderFor(root), "selective load", root, files, why, mmsfNow(), &outcome);
+    const std::string home = outcome.folder.empty() ? std::string() : fsw_folderOf(fsw_folderOf(outcome.folder));
+    const std::string shown = !home.empty() && outcome.folder.compare(0, home.size() + 1, home + "/") == 0
+                                  ? outcome.folder.substr(home.size() + 1)
+                                  : outcome.folder;
+    for (const DamagedSceneFile& d : m_damagedScenes) {
+        const bool stays = std::find(outcome.stays.begin(), outcome.stays.end(), d.path) != outcome.stays.end();
+        HlibNamedLine line;
+        line.place = "SelectedItemLoaderForQZ::loadSelected";
+        line.subject = "SCENE #" + d.itemName;
+        line.name = d.fileName;
+        line.source = d.path;
+        if (stays) {
+            line.mark = "[E]";
+            line.lead = "cannot set aside the damaged file of";
+            line.tail = "it stays, and the load changes nothing";
+        } else {
+            line.mark = "[W]";
+            line.lead = "set aside the damaged file of";
+            line.tail = "it is in " + shown + (outcome.noteWritten ? "" : " (its Read me could not be written)");
+        }
+        (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+    }
+    if (!whole) {
+        return 0x80000000u;
+    }
+    m_damagedScenes.clear();
+    return 0;
+}
+
 HResult SelectedItemLoaderForQZ::stageMemory(const std::string& staging, FileSwap* swap)
 {
     struct Row {
@@ -863,6 +953,9 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
     // The cleaning only plans: the files it removes go with the commit, and
     // an abort or a failure before it removes nothing.
     FileSwap swap(journalPath());
+    // A damaged scene file the load replaces goes into the recovery folder
+    // once the commit is sure to go, before its first change.
+    swap.setBeforeChange([this]() { return setDamagedScenesAside(); });
     {
         const HResult r = planCleaning(&swap);
         if (hlib_failed(r)) {

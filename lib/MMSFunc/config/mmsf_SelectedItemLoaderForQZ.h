@@ -88,7 +88,10 @@ private:
     // scene files the load replaces in the selected scene banks, then of the
     // covered library items of the selected library banks. Progress "clean
     // scenes ..." with the file name after every scene number, "clean
-    // libraries ..." with the item's name after every library item.
+    // libraries ..." with the item's name after every library item. A scene
+    // file the load replaces that stands but does not open as a scene (cut
+    // short, damaged, of another kind) is never deleted: it is noted to be
+    // set aside (setDamagedScenesAside) as the commit's first change.
     [[nodiscard]] HResult planCleaning(FileSwap* swap);
     void cleanScenes(int bank, FileSwap* swap, std::uint32_t* step, std::uint32_t total);
     void cleanLibraries(int bank, const std::vector<std::string>& present, FileSwap* swap, std::uint32_t* step,
@@ -113,6 +116,12 @@ private:
     [[nodiscard]] HResult loadScenes(const std::string& listBackup, const std::string stagedScenes[2],
                                      FileSwap* swap, const std::function<HResult()>& commit);
     [[nodiscard]] const FieldCollection* fields() const;
+    // Sets the damaged scene files the cleaning found aside into the
+    // recovery folder (recoveryFolderFor the data root), "<time> selective
+    // load", each told in a line naming its place, its file and where it
+    // is. 0; 0x80000000 when one could not be moved (logged, naming it): the
+    // commit is refused then, and every file that could not be moved stays.
+    [[nodiscard]] HResult setDamagedScenesAside();
 
     const LoadItemSelector* m_selector = nullptr;
     FILECACHE::IMBDFObserver* m_observer = nullptr;
@@ -132,6 +141,14 @@ private:
     // Set by the cleaning: the numbers of each scene bank whose scene the
     // load replaces, and the items each library bank keeps.
     bool m_sceneReplaced[2][100] = {};
+    // The scene files the load replaces that do not open as scenes.
+    struct DamagedSceneFile {
+        std::string itemName;  // the place ("A05")
+        std::string fileName;
+        std::string path;
+        std::string reason;  // why it cannot be read, in words for the user
+    };
+    std::vector<DamagedSceneFile> m_damagedScenes;
     std::uint32_t m_libraryCount[2] = {};
 };
 

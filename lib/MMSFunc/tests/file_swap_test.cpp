@@ -19,12 +19,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -256,9 +261,15 @@ TEST_F(FileSwapTest, EachRefusalHasItsOwnCodeAndLine)
             ASSERT_TRUE(QDir().mkpath(QString::fromStdString(bank + "/A1.qzp")));
         }
         const auto before = fsState(bank);
+        const auto began = std::chrono::steady_clock::now();
         const HResult r = swap();
+        const auto waited = std::chrono::steady_clock::now() - began;
         fsw_unlockFile(other, true);
         EXPECT_EQ(r, c.code);
+        if (other != nullptr) {
+            // (a lock held throughout is waited for, within its bound, first)
+            EXPECT_GE(waited, std::chrono::seconds(5));
+        }
         codes.push_back(r);
         EXPECT_EQ(fsState(bank), before);
         const std::vector<std::string> lines = fsCommitLines();
@@ -270,6 +281,43 @@ TEST_F(FileSwapTest, EachRefusalHasItsOwnCodeAndLine)
     }
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(std::unique(codes.begin(), codes.end()), codes.end());
+}
+
+// Another process's start holds the record's lock a short while: a commit
+// that begins meanwhile waits and then goes, rather than being refused. The
+// holder lets go once the commit has met its lock (the commit opened the
+// lock file), and the commit puts every new file in place with no refusal
+// logged.
+TEST_F(FileSwapTest, ACommitWaitsForALockHeldAShortWhile)
+{
+    prepare();
+    const MmsfTest::LogCapture log;
+    ASSERT_EQ(log.result, 0u);
+    const std::string lockPath = FileSwap::lockPathOf(journal);
+    fsw_lock* start = nullptr;
+    ASSERT_EQ(fsw_lockFile(&start, lockPath.c_str(), true), FSW_OK);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, lockPath.c_str(), IN_OPEN), 0);
+    bool met = false;
+    std::thread holder([&] {
+        // Until the commit opens the lock file (at most a minute, should it
+        // never come), then the lock goes.
+        pollfd one{watch, POLLIN, 0};
+        met = ::poll(&one, 1, 60000) == 1;
+        fsw_unlockFile(start, true);
+    });
+    const HResult r = swap();
+    holder.join();
+    (void)::close(watch);
+    EXPECT_TRUE(met) << "the commit never looked at the lock";
+    EXPECT_EQ(r, 0u);
+    auto after = fsState(bank);
+    EXPECT_EQ(after["A1.qzp"], "new A1 " + std::to_string(0640));
+    EXPECT_EQ(after["A4.qzp"].rfind("new A4 ", 0), 0u);
+    EXPECT_EQ(after.count("A2.qzp"), 0u);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+    EXPECT_TRUE(fsCommitLines().empty());
 }
 
 // On a file system without locks (flock answering ENOLCK: a share without

@@ -14,6 +14,7 @@
 #include "mmsf_FileSwap.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
 #include "mmsf_ProjectFolders.h"
+#include "mmsf_SceneItemImplForQZ.h"
 #include "mmsf_StartRecovery.h"
 
 #include "fsw_faultinject.h"
@@ -131,6 +132,20 @@ protected:
         (void)MMSFUNC::presetInfoFactory.releaseField(&info);
         return ok ? slcRead(QString::fromStdString(target)) : QByteArray();
     }
+    // A scene file of the live memory, as the scene list stores one.
+    QByteArray scene(const char* title)
+    {
+        const std::string folder = dir.path().toStdString() + "/made-scenes";
+        if (!QDir().mkpath(QString::fromStdString(folder))) {
+            return QByteArray();
+        }
+        MMSFUNC::SceneItemImplForQZ item;
+        if (hlib_failed(item.initialize(&live, folder.c_str())) ||
+            hlib_failed(item.store("made.qzs", "A00", title, "", "", 0))) {
+            return QByteArray();
+        }
+        return slcRead(QString::fromStdString(folder + "/made.qzs"));
+    }
     // A backup container with the given fields of the saved memory.
     void writeBackup(const QString& path, std::initializer_list<std::uint32_t> rows, const char* type)
     {
@@ -192,6 +207,11 @@ protected:
         projectPath = QString(dir.path() + "/project.qzf").toStdString();
         ASSERT_EQ(project.save(projectPath.c_str(), nullptr, nullptr), 0u);
         ASSERT_EQ(loaded.load(projectPath.c_str(), false, nullptr, nullptr), 0u);
+        // (made before the memory is taken: the live scenes are of it)
+        liveScenes[0] = scene("zero");
+        liveScenes[1] = scene("one");
+        ASSERT_FALSE(liveScenes[0].isEmpty());
+        ASSERT_FALSE(liveScenes[1].isEmpty());
         start->clear();
         start->resize(live.getCount());
         for (std::uint32_t i = 0; i < live.getCount(); ++i) {
@@ -210,8 +230,8 @@ protected:
             ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.second)));
         }
         const QString bank = liveFolder("Scene:A");
-        ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
-        ASSERT_TRUE(slcWrite(bank + "/live1.qzs", "one"));
+        ASSERT_TRUE(slcWrite(bank + "/live0.qzs", liveScenes[0]));
+        ASSERT_TRUE(slcWrite(bank + "/live1.qzs", liveScenes[1]));
         setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
         setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
         const QByteArray plainLibrary = library(false, 0);
@@ -241,6 +261,8 @@ protected:
     std::string projectPath;
     SelectedItemLoaderForQZ loader;
     std::unique_ptr<MMSFUNC::LoadItemSelectorForQZ> selector;
+    // The live bank's scenes of the whole project's load.
+    QByteArray liveScenes[2];
     struct Errors : FILECACHE::IMBDFObserver {
         void onProgress(int, std::uint32_t, std::uint32_t, const char*, const char*, bool) override {}
         void onError(int, const char*, HResult result) override { codes.push_back(result); }
@@ -316,8 +338,10 @@ TEST_F(SelectiveCommitTest, AbortChangesNothing)
 TEST_F(SelectiveCommitTest, ProtectedScenesStay)
 {
     const QString bank = liveFolder("Scene:A");
-    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
-    ASSERT_TRUE(slcWrite(bank + "/live1.qzs", "one"));
+    const QByteArray one = scene("one");
+    ASSERT_FALSE(one.isEmpty());
+    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", scene("zero")));
+    ASSERT_TRUE(slcWrite(bank + "/live1.qzs", one));
     setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
     setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
     ASSERT_FALSE(hlib_failed(live.set(kSceneStatus, "Bank/Info/Protect", {0, 1, 0}, HVariant(std::uint32_t{1}))));
@@ -334,7 +358,7 @@ TEST_F(SelectiveCommitTest, ProtectedScenesStay)
     EXPECT_FALSE(QFile::exists(bank + "/live0.qzs"));
     EXPECT_EQ(slcRead(bank + "/proj0.qzs"), QByteArray("p0"));
     EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}), "proj0.qzs");
-    EXPECT_EQ(slcRead(bank + "/live1.qzs"), QByteArray("one"));
+    EXPECT_EQ(slcRead(bank + "/live1.qzs"), one);
     EXPECT_FALSE(QFile::exists(bank + "/proj1.qzs"));
     EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "live1.qzs");
     EXPECT_EQ(live.get(kSceneStatus, "Bank/Info/Protect", {0, 1, 0}).toInt(), 1);
@@ -352,8 +376,10 @@ TEST_F(SelectiveCommitTest, ProtectedScenesStay)
 TEST_F(SelectiveCommitTest, ProgressFollowsThePhasesInOrder)
 {
     const QString bank = liveFolder("Scene:A");
-    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
-    ASSERT_TRUE(slcWrite(bank + "/live1.qzs", "one"));
+    const QByteArray one = scene("one");
+    ASSERT_FALSE(one.isEmpty());
+    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", scene("zero")));
+    ASSERT_TRUE(slcWrite(bank + "/live1.qzs", one));
     setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
     setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "live1.qzs");
     ASSERT_FALSE(hlib_failed(live.set(kSceneStatus, "Bank/Info/Protect", {0, 1, 0}, HVariant(std::uint32_t{1}))));
@@ -418,7 +444,7 @@ TEST_F(SelectiveCommitTest, ProgressFollowsThePhasesInOrder)
     // The load itself: the unprotected scene and library item replaced.
     EXPECT_FALSE(QFile::exists(bank + "/live0.qzs"));
     EXPECT_EQ(slcRead(bank + "/proj0.qzs"), QByteArray("p0"));
-    EXPECT_EQ(slcRead(bank + "/live1.qzs"), QByteArray("one"));
+    EXPECT_EQ(slcRead(bank + "/live1.qzs"), one);
     EXPECT_FALSE(QFile::exists(liveFolder("Library:A") + "/A1.qzp"));
     EXPECT_TRUE(QFile::exists(liveFolder("Library:A") + "/A2.qzp"));
 }
@@ -470,7 +496,7 @@ TEST_F(SelectiveCommitTest, AFailedLibraryExportIsLogged)
 TEST_F(SelectiveCommitTest, MissingSceneSourceChangesNothing)
 {
     const QString bank = liveFolder("Scene:A");
-    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", "zero"));
+    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", scene("zero")));
     setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
     setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "ghost.qzs");
     setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "proj1.qzs");
@@ -484,6 +510,154 @@ TEST_F(SelectiveCommitTest, MissingSceneSourceChangesNothing)
     EXPECT_EQ(slcTree(dir.path() + "/live"), before);
     EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}), "live0.qzs");
     EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "");
+}
+
+// The operation log's lines (the Log screen's) that hold every one of parts.
+std::vector<std::string> slcOperationLines(const std::vector<std::string>& parts)
+{
+    std::vector<std::string> found;
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
+        DBGC::LogRecord record;
+        if (hlib_failed(logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record))) {
+            continue;
+        }
+        bool all = true;
+        for (const std::string& part : parts) {
+            all = all && record.text.find(part) != std::string::npos;
+        }
+        if (all) {
+            found.push_back(record.text);
+        }
+    }
+    return found;
+}
+
+// A scene bank whose places name files that cannot be read: one cut short
+// (a crash or a full disk) and one of another kind. A selective load of the
+// bank replaces their places, and sets the two files aside into the
+// recovery folder, never deleting them: one folder "<time> selective load",
+// the files under their path below the data folder, a note that says why,
+// and a line for each naming its place, its file and where it is. The
+// readable scene it replaces goes as before.
+TEST_F(SelectiveCommitTest, DamagedScenesTheLoadReplacesAreSetAsideNotDeleted)
+{
+    const QString bank = liveFolder("Scene:A");
+    const QByteArray whole = scene("whole");
+    ASSERT_FALSE(whole.isEmpty());
+    const QByteArray cut = whole.left(whole.size() / 2);
+    const QByteArray other = library(false, 0);
+    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", whole));
+    ASSERT_TRUE(slcWrite(bank + "/cut.qzs", cut));
+    ASSERT_TRUE(slcWrite(bank + "/other.qzs", other));
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "cut.qzs");
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 2, 0}, "other.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "proj1.qzs");
+    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+    addProjectFile("Scene:A", "proj0.qzs", "p0");
+    addProjectFile("Scene:A", "proj1.qzs", "p1");
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1), 0u);
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    ASSERT_FALSE(hlib_failed(logger.initialize(0, 300, 1000)));
+    struct End {
+        ~End() { (void)DBGC::DataLogger::instance().finalize(); }
+    } end;
+
+    ASSERT_EQ(runLoad(), 0u) << (errors.codes.empty() ? 0u : errors.codes[0]);
+    EXPECT_FALSE(QFile::exists(bank + "/live0.qzs"));
+    EXPECT_FALSE(QFile::exists(bank + "/cut.qzs"));
+    EXPECT_FALSE(QFile::exists(bank + "/other.qzs"));
+    EXPECT_EQ(slcRead(bank + "/proj1.qzs"), QByteArray("p1"));
+    EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "proj1.qzs");
+    EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 2, 0}), "");
+
+    const std::string root = dir.path().toStdString() + "/live";
+    const QDir recovery(QString::fromStdString(MMSFUNC::recoveryFolderFor(root)));
+    const QStringList asides = recovery.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(asides.size(), 1) << recovery.path().toStdString();
+    EXPECT_TRUE(asides.first().endsWith(QStringLiteral(" selective load"))) << asides.first().toStdString();
+    const QDir aside(recovery.filePath(asides.first()));
+    const QString below = QDir(QString::fromStdString(root)).relativeFilePath(bank);
+    EXPECT_EQ(slcRead(aside.filePath("kept/" + below + "/cut.qzs")), cut);
+    EXPECT_EQ(slcRead(aside.filePath("kept/" + below + "/other.qzs")), other);
+    const QByteArray note = slcRead(aside.filePath(QStringLiteral("Read me.txt")));
+    EXPECT_TRUE(note.contains("SCENE #A01, cut.qzs: it is cut short or damaged")) << note.toStdString();
+    EXPECT_TRUE(note.contains("SCENE #A02, other.qzs: it is no scene of these consoles")) << note.toStdString();
+    EXPECT_EQ(slcTree(aside.path()).size(), 3);
+    for (const char* place : {"A01", "A02"}) {
+        SCOPED_TRACE(place);
+        const std::vector<std::string> told =
+            slcOperationLines({"[W] ", "set aside the damaged file of SCENE #" + std::string(place),
+                               "it is in Recovery/" + asides.first().toStdString()});
+        EXPECT_EQ(told.size(), 1u);
+    }
+    EXPECT_TRUE(slcOperationLines({"cannot set aside"}).empty());
+}
+
+// A damaged scene file is set aside only when the load's commit goes, and
+// never deleted: a commit refused before its first change (the project
+// lacks a scene its list names) leaves the file in the bank; a set-aside
+// that cannot move the file (its rename refused) refuses the load, and the
+// live folders and the memory stay as they were, the file named in a line.
+TEST_F(SelectiveCommitTest, ADamagedSceneThatCannotBeSetAsideRefusesTheLoad)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    const QString bank = liveFolder("Scene:A");
+    const QByteArray whole = scene("whole");
+    ASSERT_FALSE(whole.isEmpty());
+    const QByteArray cut = whole.left(whole.size() / 3);
+    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", whole));
+    ASSERT_TRUE(slcWrite(bank + "/cut.qzs", cut));
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "cut.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "ghost.qzs");
+    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+    addProjectFile("Scene:A", "proj0.qzs", "p0");
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1), 0u);
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    ASSERT_FALSE(hlib_failed(logger.initialize(0, 300, 1000)));
+    struct End {
+        ~End() { (void)DBGC::DataLogger::instance().finalize(); }
+    } end;
+    const QString liveRoot = dir.path() + "/live";
+    const auto before = slcTree(liveRoot);
+
+    {
+        SCOPED_TRACE("a project that lacks a scene its list names");
+        EXPECT_EQ(runLoad(), 0x80000000u);
+        EXPECT_EQ(slcTree(liveRoot), before);
+        EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "cut.qzs");
+        EXPECT_TRUE(slcOperationLines({"damaged file of SCENE #A01"}).empty());
+    }
+    addProjectFile("Scene:A", "ghost.qzs", "p1");
+    {
+        SCOPED_TRACE("a set-aside whose move is refused");
+        fsw_faultPlan plan;
+        fsw_failEveryStepUnder(&plan, QString(bank + "/cut.qzs").toStdString(), FSW_STEP_RENAME | FSW_STEP_COPY,
+                               FSW_E_ACCESS_DENIED);
+        HResult result = 0;
+        {
+            FswFaultScope scope(&plan);
+            ASSERT_TRUE(scope.installed());
+            result = runLoad();
+        }
+        EXPECT_EQ(result, 0x80000000u);
+        EXPECT_GT(plan.failures.load(), 0u);
+        EXPECT_EQ(slcTree(liveRoot), before);
+        EXPECT_EQ(slcRead(bank + "/cut.qzs"), cut);
+        EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}), "live0.qzs");
+        EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "cut.qzs");
+        EXPECT_EQ(slcOperationLines({"[E] ", "cannot set aside the damaged file of SCENE #A01", "cut.qzs",
+                                     "the load changes nothing"})
+                      .size(),
+                  1u);
+    }
+    EXPECT_TRUE(QDir(stagingRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // Every failing file step of a whole selective load (libraries removed,
