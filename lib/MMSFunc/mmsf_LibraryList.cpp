@@ -22,9 +22,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <new>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -34,9 +32,6 @@ namespace {
 
 constexpr HResult kListFail = 0x80000000u;
 constexpr HResult kListNotNow = 0x80000001u;
-// How long a store waits for another change of its record (another
-// editor's store, or another editor's start) before it is refused.
-constexpr std::chrono::milliseconds kLibraryStoreLockWait{5000};
 
 }  // namespace
 
@@ -368,12 +363,8 @@ std::unique_ptr<LibraryItem> LibraryList::storeCarryingMemory(const std::string&
     // The store's lock is held from here on (until the swap goes): no other
     // editor's store or start clears the staging folder while it is filled.
     // One that holds it now (another editor's store, or its start, which
-    // holds every record while it runs) is waited for, within a bound.
-    const std::string lock = FileSwap::lockPathOf(libraryListStoreRecord());
-    const auto until = std::chrono::steady_clock::now() + kLibraryStoreLockWait;
-    while (fsw_isFileLocked(lock.c_str()) && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // holds every record while it runs) is waited for by the reservation,
+    // within its bound.
     FileSwap swap(libraryListStoreRecord());
     if (hlib_failed(swap.reserve())) {
         return nullptr;
