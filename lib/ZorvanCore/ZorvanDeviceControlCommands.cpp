@@ -50,6 +50,10 @@ HResult zdmSendIfRunning(const char* name, const TMS::AbstractMessage& message)
     return message.sendWithWaitingTo(thread);
 }
 
+// How long an asked-for list backup waits for a change that puts the
+// list's backup file in place.
+constexpr std::chrono::milliseconds kZdmListBackupWait(3000);
+
 HResult zdmSendCommand(const char* thread, const char* command)
 {
     TMS::AbstractMessage message;
@@ -164,7 +168,21 @@ HResult ZorvanDeviceControlThread::commandBackup(const TMS::AbstractMessage& mes
 {
     const std::string target = zdmText(message, "Target");
     const std::string reason = zdmText(message, "Reason");
-    HResult result = target == "System" ? writeBackup(kBackupSystem) : 0x80000000u;
+    HResult result = 0x80000000u;
+    if (target == "System") {
+        result = writeBackup(kBackupSystem);
+    } else if (target == "List") {
+        // The lists' memory (their slots) as it stands now, whether or
+        // not a change marked them: a caller waits for this answer before it
+        // removes what only the older backup names. A write that a change
+        // putting the file in place holds off (within a bound) fails here;
+        // the periodic tick writes it later.
+        m_backupChanged[kBackupList].store(false);
+        result = writeBackup(kBackupList, kZdmListBackupWait);
+        if (hlib_failed(result)) {
+            m_backupChanged[kBackupList].store(true);
+        }
+    }
     if (hlib_failed(result)) {
         result = 0x80000000u;
         (void)log("[E] ZorvanDeviceControlThread::onReceiveMessage - backup failed!\n");

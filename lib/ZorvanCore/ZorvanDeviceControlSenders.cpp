@@ -51,4 +51,9 @@ HResult sendBackupSystem(const char* reason)
     return zdsSendCommand("DeviceControl", "Backup", "System", reason != nullptr ? reason : "");
 }
 
+HResult sendBackupList(const char* reason)
+{
+    return zdsSendCommand("DeviceControl", "Backup", "List", reason != nullptr ? reason : "");
+}
+
 }  // namespace ZORVAN

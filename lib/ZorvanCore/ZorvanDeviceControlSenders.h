@@ -29,5 +29,10 @@ namespace ZORVAN {
 [[nodiscard]] HResult sendInitializeSlotCard();
 // "Backup" with "Target" "System" and the reason to "DeviceControl".
 [[nodiscard]] HResult sendBackupSystem(const char* reason);
+// "Backup" with "Target" "List" (the backup of the lists' memory, their
+// slots among it, written at once whether or not it changed) and the reason to
+// "DeviceControl"; its "Re:Backup" to "GUIBridge" carries both and the
+// result (0, or 0x80000000 when the file could not be written now).
+[[nodiscard]] HResult sendBackupList(const char* reason);
 
 }  // namespace ZORVAN

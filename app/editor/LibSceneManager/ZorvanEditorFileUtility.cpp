@@ -6,6 +6,7 @@
 #include "fsw.h"
 #include "mmsf_ExtractionRecord.h"
 #include "mmsf_StartRecovery.h"
+#include "ZorvanProductInfo.h"
 #include "hlib_debug.h"
 
 #include <QDir>
@@ -364,7 +365,9 @@ bool zefuCopyTree(const QString& source, const QString& destination, const ZefuC
 //   name goes (all new), and the source's own name is never touched;
 // - a file's move across file systems: a destination that stands is a
 //   whole copy, so the source goes when it holds the same bytes; else the
-//   source stays and the copy's temporary goes.
+//   source stays and the copy's temporary goes. A file moved into a
+//   console bank folder is the exception: its source stays and the copy
+//   goes (MoveRecord).
 // A record whose folders are not there (a drive away) waits for them.
 
 constexpr char kZefuRecordSuffix[] = ".manager";
@@ -821,6 +824,23 @@ bool zefuRemoveCopyTemporaries(const QString& destination)
     return hlib_succeeded(fsw_removeTemporaries(stem.constData(), ""));
 }
 
+// Whether path lies in a folder of the console's scene or library banks
+// (below the data root's scene list or library folder), whose files the
+// lists' slots name.
+bool zefuIsInConsoleBank(const QString& path)
+{
+    const ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+    for (const std::uint32_t kind : {ZORVAN::ZorvanProductInfo::kDirSceneList, ZORVAN::ZorvanProductInfo::kDirLibrary}) {
+        const std::string folder = product.getDataDirectory(kind, false);
+        if (!folder.empty() &&
+            MMSFUNC::Extraction::isSameOrInside(QFileInfo(path).path(), QFile::decodeName(QByteArray::fromStdString(folder)),
+                                                Qt::CaseSensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Settles the record of a change that stopped (see above); true when
 // nothing of it stays.
 bool zefuSettle(const ZefuRecord& r)
@@ -842,6 +862,16 @@ bool zefuSettle(const ZefuRecord& r)
                 H_LOG("[E] ZorvanEditorFileUtility - [%s] differs from its copy [%s]: both stay\n",
                       zefuName(r.source).constData(), zefuName(r.destination).constData());
                 return true;
+            }
+            if (zefuIsInConsoleBank(r.destination)) {
+                // A scene moved onto a console bank: its source goes only
+                // once a backup of the lists' slots written after the store
+                // names the copy; a record that stands with its source
+                // there may have no such backup, and a start that restores
+                // an older one sweeps the copy as a file no slot names. So
+                // the source stays and the copy goes (all old); a slot that
+                // names it shows an empty place.
+                return zefuRemoveFile(r.destination) && zefuFlushFolderOf(r.destination);
             }
             if (!zefuRemoveFile(r.source)) {
                 return false;

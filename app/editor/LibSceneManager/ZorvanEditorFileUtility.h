@@ -148,7 +148,13 @@ public:
     // destination that stands is a whole copy (it takes its name only once
     // its data is on the disk), so the source goes when it holds the same
     // bytes; else fsw's copy temporaries beside the destination go and the
-    // source stays. The mover writes the record before the copy takes the
+    // source stays. Except a destination in a console bank folder (below
+    // the data root's scene list or library folder): the lists' slots that
+    // name it reach the disk only with their backup, which a start restores
+    // before it sweeps the files no slot names, so a record that stands
+    // with its source there keeps the source and removes the copy (all
+    // old; a slot that names it shows an empty place); a copy whose source
+    // is gone stays. The mover writes the record before the copy takes the
     // destination's name and ends it once the source is gone (or, when the
     // move stops, once what it made is gone again); one that is not ended
     // stays for the next start. The mover settles what earlier runs left

@@ -318,6 +318,14 @@ bool ZorvanEditorQZModelScene::acceptsSceneFile(int row, const QString& path, co
     return true;
 }
 
+void ZorvanEditorQZModelScene::tellCopiedNotMoved(int row, const QString& name)
+{
+    const QString number = index(row, kColumnNumber).data(Qt::DisplayRole).toString();
+    tellAfterDrop(QStringLiteral("The scene \"%1\" was copied to %2, not moved: the console memory's backup could "
+                                 "not be written, so the scene stays where it was too.")
+                      .arg(name, number));
+}
+
 QString ZorvanEditorQZModelScene::newSceneFileName()
 {
     m_rows.bank = m_bank;

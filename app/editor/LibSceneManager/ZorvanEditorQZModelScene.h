@@ -99,6 +99,11 @@ public:
     // number (the check importSceneFile makes of a file it copies); when it
     // cannot, the user is told why as importSceneFile tells, and false.
     bool acceptsSceneFile(int row, const QString& path, const QString& origin = QString());
+    // Tells, once the drop or paste is over (as importSceneFile tells a
+    // refusal), that the scene named name was stored at the row's number
+    // as a copy, not moved: the lists' backup that would have named it
+    // before its source went was not written, so the source stays.
+    void tellCopiedNotMoved(int row, const QString& name);
     // A fresh file name for a scene of the bank
     // (SceneItemCacheListForManager::newSceneFileName); empty when none.
     QString newSceneFileName();

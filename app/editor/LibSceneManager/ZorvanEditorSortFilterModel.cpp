@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -841,6 +842,7 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
         QString staged;
         QString source;
         QString target;  // where its copy goes in the bank folder
+        int number = -1;  // the bank's number it was stored at
         ZsfmScene scene;  // the console scene it is, if any
         // A PC file's move onto the bank: one recorded change.
         std::unique_ptr<ZorvanEditorFileUtility::MoveRecord> move;
@@ -939,12 +941,49 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
         }
         storedRows << static_cast<std::uint32_t>(r);
         received.insert(sourceIndex.row());
+        s.number = sourceIndex.row();
         if (deleteSources) {
             toRemove.push_back(&s);
         }
     }
     if (deletedPlaced) {
         (void)fsw_flushDir(QFile::encodeName(bankFolder).constData());
+    }
+    // A moved scene's source goes only once the lists' backup written now
+    // names its copy: a start restores the slots from that backup and
+    // sweeps the bank files no slot names, so until then the source is the
+    // copy that outlasts a power cut (and a move's record that a cut leaves
+    // keeps the source). Without that backup every move became a copy.
+    if (!toRemove.empty()) {
+        const QPointer<ZorvanEditorSortFilterModelQZScene> self(this);
+        const QPointer<ZorvanEditorQZModelScene> receiver(model);
+        const bool backedUp = !hlib_failed(SceneItemCacheListForManager::writeListBackup());
+        if (!backedUp || self.isNull() || receiver.isNull()) {
+            H_LOG("[W] ZorvanEditorSortFilterModelQZScene::importScenes - the lists' backup was not written: "
+                  "the moved scenes were copied\n");
+            for (const Staged* s : toRemove) {
+                if (receiver.isNull()) {
+                    continue;
+                }
+                const QString name =
+                    s->scene.bank >= 0
+                        ? QString::fromLatin1(SceneItemCacheList::sceneLabel(s->scene.bank, s->scene.number).toString())
+                        : QFileInfo(s->source).fileName();
+                receiver->tellCopiedNotMoved(s->number, name);
+            }
+            toRemove.clear();
+            result = kZsfmFail;
+        }
+        if (self.isNull() || receiver.isNull()) {
+            // (the manager closed meanwhile: its models are gone)
+            for (Staged& s : rows) {
+                if (s.move) {
+                    s.move->end();
+                }
+            }
+            (void)staging.remove();
+            return static_cast<int>(result);
+        }
     }
     // The moved sources go: a console scene through its list (its entry
     // goes with it), unless its number has just received a moved scene; a

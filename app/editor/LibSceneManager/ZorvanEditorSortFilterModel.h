@@ -269,8 +269,14 @@ public:
     // name until the source is gone
     // (ZorvanEditorFileUtility::MoveRecord), so that a crash or a power cut
     // leaves the scene in one place. A move whose record cannot be written
-    // is not made. A removal the list refuses keeps the source (the move
-    // became a copy for it) and makes the result 0x80000000. The list
+    // is not made. The sources go only once the lists' backup written after
+    // the stores (SceneItemCacheListForManager::writeListBackup, waited for
+    // within its bound) names the new files: without it (no device control,
+    // a failed backup, no answer in time) every source stays, the moves
+    // became copies, the result is 0x80000000 and the user is told, once
+    // the drop or paste is over, which scenes were copied, not moved. A
+    // removal the list refuses keeps the source (the move became a copy
+    // for it) and makes the result 0x80000000. The list
     // rescans at the end. 0x80000000 without a source or staging folder.
     int importScenes(int start, const QList<ZorvanEditorFileClipboard::Item>& pairs, bool deleteSources,
                      QList<std::uint32_t>& storedRows);

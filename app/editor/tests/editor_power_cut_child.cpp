@@ -69,6 +69,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -208,6 +209,11 @@ public:
         // Every question (a delete's) answered yes.
         ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&,
                                                              const QStringList&, int) { return 0; };
+        // No device control runs here: the lists' backup that a move onto
+        // the bank waits for before its source goes answers written (the
+        // state judged holds no backup of the lists; the move's record
+        // stands until the source is gone).
+        ZORVAN::SceneItemCacheListForManager::setListBackupWriter([](std::chrono::milliseconds) { return HResult{0}; });
         if (operation.kind == EpcManagerKind::DropMove) {
             // The PC pane's model by itself, in home: its rows are the
             // folders the drop goes onto.
@@ -229,6 +235,7 @@ public:
         m_window.reset();
         m_pc.reset();
         ZORVAN::ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
+        ZORVAN::SceneItemCacheListForManager::setListBackupWriter(nullptr);
         if (m_lists) {
             (void)ZORVAN::closeSceneLists();
             (void)ZORVAN::closeLibraryLists();

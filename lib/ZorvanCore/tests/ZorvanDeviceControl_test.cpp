@@ -202,6 +202,26 @@ TEST(ZorvanDeviceControl, InitializeAndBackupCommandsReply)
         }
     }
 
+    // The lists' backup is written when asked, changed or not: twice
+    // asked, both generations stand.
+    const std::string list = setup.user("/CurrentList/CurrentListBackupFile.bup");
+    (void)std::remove(list.c_str());
+    (void)std::remove((list + ".old").c_str());
+    ASSERT_EQ(0u, dctest::sendCommand({{"CommandName", "Backup"}, {"Target", "List"}, {"Reason", "slots"}}));
+    ASSERT_TRUE(core.system.gui.waitFor([](const Received& r) { return r.get("Reason") == "s:slots"; }));
+    EXPECT_TRUE(dctest::fileExists(list));
+    ASSERT_EQ(0u, ZORVAN::sendBackupList("slotsBySender"));
+    ASSERT_TRUE(core.system.gui.waitFor([](const Received& r) {
+        return r.get("Reason") == "s:slotsBySender" && r.get("Result") == "u:0" && r.get("Target") == "s:List";
+    }));
+    EXPECT_TRUE(dctest::fileExists(list + ".old"));
+    for (const Received& r : core.system.gui.named("Re:Backup")) {
+        if (r.get("Reason") == "s:slots") {
+            EXPECT_EQ("s:List", r.get("Target"));
+            EXPECT_EQ("u:0", r.get("Result"));
+        }
+    }
+
     // The senders post the same commands.
     ASSERT_EQ(0u, ZORVAN::sendBackupSystem("bySender"));
     ASSERT_TRUE(core.system.gui.waitFor([](const Received& r) {

@@ -5,13 +5,16 @@
 // models' own drag payloads, asserted on the files, the lists and SceneList
 // "Bank/Info/FileName" in memory.
 
+#include "LibSceneManager/ZorvanEditorFileUtility.h"
 #include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
 #include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
 #include "LibSceneManager/ZorvanEditorQZModelScene.h"
 #include "LibSceneManager/ZorvanEditorSortFilterModel.h"
 #include "DragDrop/ZorvanEditorDragDrop.h"
+#include "ZorvanEditorSeams.h"
 #include "console_bank_support.h"
 
+#include "fcache_RunRecord.h"
 #include "fsw_faultinject.h"
 
 #include <QDirIterator>
@@ -87,6 +90,65 @@ bool sfAtOrBelow(const QString& path, const QString& folder)
 {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
+
+// The lists' backup a move onto a bank waits for, played by the test for
+// as long as it lives: it answers answer and counts its calls, running
+// check (when set) at each call.
+class SfListBackup {
+public:
+    explicit SfListBackup(HResult answer = 0) : m_answer(answer)
+    {
+        ZORVAN::SceneItemCacheListForManager::setListBackupWriter([this](std::chrono::milliseconds) {
+            ++calls;
+            if (check) {
+                check();
+            }
+            return m_answer;
+        });
+    }
+    ~SfListBackup() { ZORVAN::SceneItemCacheListForManager::setListBackupWriter(nullptr); }
+    SfListBackup(const SfListBackup&) = delete;
+    SfListBackup& operator=(const SfListBackup&) = delete;
+
+    int calls = 0;
+    std::function<void()> check;
+
+private:
+    HResult m_answer;
+};
+
+// The manager's record folder of its own for as long as it lives, and the
+// messages the manager shows meanwhile.
+class SfRecordsAndMessages {
+public:
+    SfRecordsAndMessages()
+    {
+        m_saved = FILECACHE::runRecordFolder();
+        FILECACHE::setRunRecordFolder(QFile::encodeName(folder()).toStdString());
+        m_message = ZORVAN::ZorvanEditorSeams::instance().message;
+        ZORVAN::ZorvanEditorSeams::instance().message = [this](QWidget*, const QString&, const QString& text) {
+            shown << text;
+        };
+    }
+    ~SfRecordsAndMessages()
+    {
+        FILECACHE::setRunRecordFolder(m_saved);
+        ZORVAN::ZorvanEditorSeams::instance().message = m_message;
+    }
+    SfRecordsAndMessages(const SfRecordsAndMessages&) = delete;
+    SfRecordsAndMessages& operator=(const SfRecordsAndMessages&) = delete;
+
+    QString folder() const { return QDir(m_temp.path()).filePath(QStringLiteral("records")); }
+    // The records that stand.
+    QStringList records() const { return QDir(folder()).entryList({QStringLiteral("*.manager")}, QDir::Files); }
+
+    QStringList shown;
+
+private:
+    QTemporaryDir m_temp;
+    std::string m_saved;
+    std::function<void(QWidget*, const QString&, const QString&)> m_message;
+};
 
 class SortFilterModels : public ConsoleBanks {
 protected:
@@ -469,6 +531,7 @@ TEST_F(SortFilterModels, SceneDropsStopAtTheLastRowAndSkipProtectedRows)
 // the list and in SceneList memory alike, and no entry names a missing file.
 TEST_F(SortFilterModels, ShiftMovingScenesOntoTheirNeighboursKeepsTheirOrderAndEmptiesTheFirst)
 {
+    SfListBackup backup;
     SfScnSort sort(&page);
     storeScenes(sort, {{5, QStringLiteral("Five")}, {6, QStringLiteral("Six")}});
     const auto drag = sfDrag(sort, {5, 6});
@@ -483,6 +546,7 @@ TEST_F(SortFilterModels, ShiftMovingScenesOntoTheirNeighboursKeepsTheirOrderAndE
     EXPECT_EQ(sort.index(5, SfScn::kColumnState).data().toUInt(), 0u);
     EXPECT_EQ(sort.index(6, SfScn::kColumnTitle).data().toString(), QStringLiteral("Five"));
     EXPECT_EQ(sort.index(7, SfScn::kColumnTitle).data().toString(), QStringLiteral("Six"));
+    EXPECT_EQ(backup.calls, 1);
     // Every entry names a file of the bank, every file is entered once.
     QStringList entered;
     for (std::uint32_t n = 0; n < 100; ++n) {
@@ -495,6 +559,138 @@ TEST_F(SortFilterModels, ShiftMovingScenesOntoTheirNeighboursKeepsTheirOrderAndE
     entered.sort();
     EXPECT_EQ(entered, filesIn(sceneBank(0), "*.qzs"));
     EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+// A PC scene moved onto a bank: its source goes only once the lists'
+// backup, asked for after the store (the number's entry names the new file
+// then, and the source still stands), has answered. Without that answer
+// (none from the device control, or none running) the source stays beside
+// the stored copy, the move's record goes as after a copy, the result
+// fails, and the user is told the scene was copied, not moved.
+TEST_F(SortFilterModels, APcSceneMovedOntoABankLeavesOnlyOnceTheListsBackupAnswered)
+{
+    struct Case {
+        const char* name;
+        bool standIn;    // the test answers for the device control
+        HResult answer;  // its answer
+    };
+    const Case cases[] = {
+        {"written", true, 0},
+        {"failed", true, 0x80000000u},
+        {"no device control", false, 0},
+    };
+    int number = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SfRecordsAndMessages records;
+        std::unique_ptr<SfListBackup> backup = c.standIn ? std::make_unique<SfListBackup>(c.answer) : nullptr;
+        SfScnSort sort(&page);
+        const QString source = pcScene(QStringLiteral("moved%1.qzs").arg(number), QStringLiteral("Moved"));
+        const QByteArray bytes = readBytes(source);
+        bool checked = false;
+        if (backup) {
+            backup->check = [&] {
+                checked = true;
+                const std::string entry = sceneEntry(0, static_cast<std::uint32_t>(number));
+                EXPECT_FALSE(entry.empty()) << "the backup is asked for before the entry names the new file";
+                EXPECT_TRUE(QFileInfo::exists(QDir(sceneBank(0)).filePath(QString::fromStdString(entry))));
+                EXPECT_TRUE(QFileInfo::exists(source)) << "the source went before the backup was asked for";
+                EXPECT_EQ(records.records().size(), 1) << "the move's record stands while it waits";
+            };
+        }
+        QList<std::uint32_t> stored;
+        const int r = sort.importScenes(number, {{source, QString()}}, true, stored);
+        const bool moved = c.standIn && c.answer == 0;
+        EXPECT_EQ(r, moved ? 0 : int(0x80000000u));
+        EXPECT_EQ(stored, (QList<std::uint32_t>{static_cast<std::uint32_t>(number)}));
+        EXPECT_EQ(checked, c.standIn);
+        EXPECT_EQ(QFileInfo::exists(source), !moved);
+        if (!moved) {
+            EXPECT_EQ(readBytes(source), bytes);
+        }
+        EXPECT_EQ(sceneTitle(number), QStringLiteral("Moved"));
+        EXPECT_TRUE(records.records().isEmpty());
+        QCoreApplication::processEvents();
+        if (moved) {
+            EXPECT_TRUE(records.shown.isEmpty());
+        } else {
+            ASSERT_EQ(records.shown.size(), 1);
+            EXPECT_TRUE(records.shown.front().contains(QStringLiteral("\"moved%1.qzs\" was copied to A%1, not moved")
+                                                           .arg(number)))
+                << records.shown.front().toStdString();
+        }
+        ++number;
+    }
+}
+
+// A move onto a bank that a crash or a power cut left with its record
+// standing: the start keeps the source and removes the bank's copy (its
+// list's backup may not name it), whether or not the number's entry names
+// it, and the number then shows an empty place. A copy whose source is gone
+// already is the scene itself and stays; a move between PC folders still
+// settles to its destination.
+TEST_F(SortFilterModels, AMoveOntoABankLeftStandingSettlesToTheSourceAndNoCopyInTheBank)
+{
+    // The lists on the product's own scene folder, where the start looks
+    // for the console's banks.
+    const QString scenes = QFile::decodeName(QByteArray::fromStdString(
+        ZORVAN::ZorvanProductInfo::getInstance().getDataDirectory(ZORVAN::ZorvanProductInfo::kDirSceneList, false)));
+    ASSERT_FALSE(scenes.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(scenes));
+    (void)ZORVAN::closeSceneLists();
+    ASSERT_EQ(ZORVAN::openSceneLists(QFile::encodeName(scenes).constData(), nullptr), 0u);
+    struct Case {
+        const char* name;
+        bool intoBank;
+        bool entered;  // the number's entry names the copy
+        bool sourceGone;
+    };
+    const Case cases[] = {
+        {"entered", true, true, false},
+        {"not entered", true, false, false},
+        {"source gone", true, true, true},
+        {"between PC folders", false, false, false},
+    };
+    int number = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SfRecordsAndMessages records;
+        SfScnSort sort(&page);
+        SfScn* model = sort.bankModel(0);
+        const QString bank = model->folderPath();
+        ASSERT_TRUE(QDir().mkpath(bank));
+        const QString source = pcScene(QStringLiteral("left%1.qzs").arg(number), QStringLiteral("Left"));
+        const QString copy = c.intoBank ? QDir(bank).filePath(model->newSceneFileName())
+                                        : folders.pcPath(QStringLiteral("elsewhere%1.qzs").arg(number));
+        ASSERT_FALSE(QFileInfo(copy).fileName().isEmpty());
+        {
+            ZORVAN::ZorvanEditorFileUtility::MoveRecord record;
+            ASSERT_TRUE(record.begin(source, copy));
+            ASSERT_TRUE(QFile::copy(source, copy));
+            if (c.entered) {
+                ASSERT_EQ(model->importSceneFile(number, copy, source,
+                                                 ZORVAN::SceneItemCacheListForManager::ImportPlacement::Placed),
+                          0u);
+            }
+            if (c.sourceGone) {
+                ASSERT_TRUE(QFile::remove(source));
+            }
+            // (cut short: the record stays)
+        }
+        ASSERT_EQ(records.records().size(), 1);
+        EXPECT_TRUE(ZORVAN::ZorvanEditorFileUtility::settleCutShortChanges());
+        EXPECT_TRUE(records.records().isEmpty());
+        const bool keepsSource = c.intoBank && !c.sourceGone;
+        EXPECT_EQ(QFileInfo::exists(source), keepsSource);
+        EXPECT_EQ(QFileInfo::exists(copy), !keepsSource);
+        if (c.intoBank) {
+            ASSERT_EQ(model->rescan(), 0u);
+            ASSERT_EQ(sort.refresh(), 0);
+            EXPECT_EQ(sceneTitle(number), c.entered && !keepsSource ? QStringLiteral("Left") : QString());
+            EXPECT_EQ(sort.index(number, SfScn::kColumnState).data().toUInt(), c.entered && !keepsSource ? 1u : 0u);
+        }
+        ++number;
+    }
 }
 
 // Staging runs in a fresh folder of its own: a file planted where a shared
