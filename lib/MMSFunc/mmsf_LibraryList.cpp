@@ -195,29 +195,16 @@ HResult LibraryList::setDamagedAside(const std::string& fileName)
     // holds the bank's library folder)
     const std::string root = ProjectFolders::isUserDataPathSet() ? ProjectFolders::getDataDirectory(0)
                                                                   : fsw_folderOf(fsw_folderOf(m_mirror.getPath()));
-    FILECACHE::SetAsideOutcome outcome;
     HlibNamedLine line;
+    line.place = "LibraryList::setDamagedAside";
     line.subject = "LIBRARY " + std::string(m_mirror.getName());
     line.name = fileName;
     line.source = path;
-    line.place = "LibraryList::setDamagedAside";
-    if (!FILECACHE::setDamagedFilesAside(recoveryFolderFor(root), "library store", root, {path},
-                                         "the library item " + fileName + ": " + reason + ".", mmsfNow(), &outcome)) {
-        line.mark = "[E]";
-        line.lead = "cannot set aside the damaged file of";
-        line.tail = "it stays, and nothing is stored over it";
-        (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+    if (!setDamagedBankFileAside(root, "library store", path, "the library item " + fileName + ": " + reason + ".",
+                                 line, "it stays, and nothing is stored over it", nullptr)) {
         return kListFail;
     }
     noteDamaged(fileName, std::string());
-    const std::string home = fsw_folderOf(fsw_folderOf(outcome.folder));
-    line.mark = "[W]";
-    line.lead = "set aside the damaged file of";
-    line.tail = "it is in " + (outcome.folder.compare(0, home.size() + 1, home + "/") == 0
-                                   ? outcome.folder.substr(home.size() + 1)
-                                   : outcome.folder) +
-                (outcome.noteWritten ? "" : " (its Read me could not be written)");
-    (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
     return 0;
 }
 

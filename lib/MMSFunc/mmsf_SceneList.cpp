@@ -1282,37 +1282,20 @@ HResult SceneList::setDamagedSceneAside(const char* itemName, const char* operat
 HResult SceneList::setDamagedAside(const DamagedScene& damaged, const char* operation, std::string* folder)
 {
     const std::string path = sceneJoinPath(m_folder, damaged.fileName);
-    const std::string root = dataRoot();
-    FILECACHE::SetAsideOutcome outcome;
     const std::string why = "the file of SCENE #" + damaged.itemName + ", " + damaged.fileName + ": " +
                             damaged.reason + ".";
     HlibNamedLine line;
+    line.place = "SceneList::setDamagedAside";
     line.subject = "SCENE #" + damaged.itemName;
     line.name = damaged.fileName;
     line.source = path;
-    if (!FILECACHE::setDamagedFilesAside(recoveryFolderFor(root), operation, root, {path}, why, mmsfNow(),
-                                         &outcome)) {
-        // (never deleted: the place keeps it, and the operation is refused)
-        line.mark = "[E]";
-        line.place = "SceneList::setDamagedAside";
-        line.lead = "cannot set aside the damaged file of";
-        line.tail = "it stays, and nothing is stored there";
-        (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+    // (never deleted: when it cannot go, the place keeps it, and the
+    // operation is refused)
+    if (!setDamagedBankFileAside(dataRoot(), operation, path, why, line, "it stays, and nothing is stored there",
+                                 folder)) {
         return kSceneListFail;
     }
     forgetDamaged(damaged.fileName);
-    const std::string home = fsw_folderOf(fsw_folderOf(outcome.folder));
-    line.mark = "[W]";
-    line.place = "SceneList::setDamagedAside";
-    line.lead = "set aside the damaged file of";
-    line.tail = "it is in " + (outcome.folder.compare(0, home.size() + 1, home + "/") == 0
-                                   ? outcome.folder.substr(home.size() + 1)
-                                   : outcome.folder) +
-                (outcome.noteWritten ? "" : " (its Read me could not be written)");
-    (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
-    if (folder != nullptr) {
-        *folder = outcome.folder;
-    }
     return 0;
 }
 

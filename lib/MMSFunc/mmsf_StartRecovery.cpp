@@ -1,5 +1,6 @@
 #include "mmsf_StartRecovery.h"
 
+#include "mmsf_Clock.h"
 #include "mmsf_ExtractionRecord.h"
 #include "mmsf_ExtractionRecovery.h"
 #include "mmsf_FileSwap.h"
@@ -690,6 +691,37 @@ std::string recoveryFolderFor(const std::string& dataRoot)
         }
     }
     return dataRoot.empty() ? std::string() : dataRoot + "/Recovery";
+}
+
+std::string shownSetAsideFolder(const std::string& folder)
+{
+    const std::string home = folder.empty() ? std::string() : fsw_folderOf(fsw_folderOf(folder));
+    return !home.empty() && folder.compare(0, home.size() + 1, home + "/") == 0 ? folder.substr(home.size() + 1)
+                                                                                 : folder;
+}
+
+bool setDamagedBankFileAside(const std::string& dataRoot, const std::string& operation, const std::string& path,
+                             const std::string& why, HlibNamedLine line, const std::string& stays,
+                             std::string* folder)
+{
+    FILECACHE::SetAsideOutcome outcome;
+    const bool aside = FILECACHE::setDamagedFilesAside(recoveryFolderFor(dataRoot), operation, dataRoot, {path}, why,
+                                                       mmsfNow(), &outcome);
+    if (aside) {
+        line.mark = "[W]";
+        line.lead = "set aside the damaged file of";
+        line.tail = "it is in " + shownSetAsideFolder(outcome.folder) +
+                    (outcome.noteWritten ? "" : " (its Read me could not be written)");
+    } else {
+        line.mark = "[E]";
+        line.lead = "cannot set aside the damaged file of";
+        line.tail = stays;
+    }
+    (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+    if (aside && folder != nullptr) {
+        *folder = outcome.folder;
+    }
+    return aside;
 }
 
 bool isKeptInPlaceByStart(const std::string& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hlib_refusal.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -215,5 +217,19 @@ private:
 // recoverAtStart of this process where it lies in dataRoot, else dataRoot's
 // "Recovery". Any thread.
 [[nodiscard]] std::string recoveryFolderFor(const std::string& dataRoot);
+
+// A set-aside folder as the log shows it: below the data folder that holds
+// its recovery folder ("Recovery/<date> <time> <operation>"), else whole.
+[[nodiscard]] std::string shownSetAsideFolder(const std::string& folder);
+
+// Sets the damaged bank file at path aside into recoveryFolderFor(dataRoot)
+// for operation, with why in its Read me, never deleting it, and tells it
+// on the operation log as line names it (its place, subject, name and
+// source): "[W] ... set aside the damaged file of ...: it is in <folder>",
+// or "[E] ... cannot set aside the damaged file of ...: <stays>". True when
+// it was set aside; *folder (may be null) then names its folder.
+[[nodiscard]] bool setDamagedBankFileAside(const std::string& dataRoot, const std::string& operation,
+                                           const std::string& path, const std::string& why, HlibNamedLine line,
+                                           const std::string& stays, std::string* folder);
 
 }  // namespace MMSFUNC

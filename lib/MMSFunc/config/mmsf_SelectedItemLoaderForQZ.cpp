@@ -846,10 +846,7 @@ HResult SelectedItemLoaderForQZ::setDamagedScenesAside()
     FILECACHE::SetAsideOutcome outcome;
     const bool whole =
         FILECACHE::setDamagedFilesAside(recoveryFolderFor(root), "selective load", root, files, why, mmsfNow(), &outcome);
-    const std::string home = outcome.folder.empty() ? std::string() : fsw_folderOf(fsw_folderOf(outcome.folder));
-    const std::string shown = !home.empty() && outcome.folder.compare(0, home.size() + 1, home + "/") == 0
-                                  ? outcome.folder.substr(home.size() + 1)
-                                  : outcome.folder;
+    const std::string shown = shownSetAsideFolder(outcome.folder);
     for (const DamagedSceneFile& d : m_damagedScenes) {
         const bool stays = std::find(outcome.stays.begin(), outcome.stays.end(), d.path) != outcome.stays.end();
         HlibNamedLine line;
