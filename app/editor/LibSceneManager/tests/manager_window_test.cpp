@@ -147,10 +147,14 @@ protected:
         ZorvanEditorSeams::instance().message = [this](QWidget*, const QString&, const QString& text) {
             messages << text;
         };
+        // No device control runs here: the lists' backup that a scene moved
+        // onto a bank waits for is written at once.
+        ZORVAN::SceneItemCacheListForManager::setListBackupWriter([](std::chrono::milliseconds) { return HResult{0}; });
     }
     void TearDown() override
     {
         window.reset();
+        ZORVAN::SceneItemCacheListForManager::setListBackupWriter(nullptr);
         ZorvanEditorWindowPlacement::setAreasOverride({});
         ZorvanEditorTableView::setDragRunner(nullptr);
         ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
