@@ -838,15 +838,24 @@ ProjectFile::LoadTakeUp ProjectFile::takeUpLoadRecord(const std::string& dataRoo
 }
 
 std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder,
-                                            const std::vector<std::string>& keep)
+                                            const std::vector<std::string>& keep, const RecordHold* hold)
 {
     std::uint32_t found = kRecoveredNothing;
-    // Stale staging folders of loads that never finished: never while a
-    // load holds its lock (the folder may be its own), nor one a set-aside
-    // could not move (it holds the user's files as they were).
-    if (!fsw_isFileLocked(loadLockPath(dataRoot).c_str())) {
+    // Stale staging folders of loads that never finished, under the load's
+    // lock (a load that begins meanwhile waits for nothing: it is refused,
+    // never its folder emptied under it): never while a load holds it (the
+    // folder may be its own), nor one a record that stays names, nor one a
+    // set-aside could not move (it holds the user's files as they were).
+    const std::string record = dataRoot + "/" + kLoadRecordName;
+    std::unique_ptr<RecordHold> own;
+    if (hold == nullptr || !hold->holds(record)) {
+        own.reset(new RecordHold());
+        (void)own->take(record);
+        hold = own.get();
+    }
+    if (hold->holds(record)) {
         for (const std::string& staging : projectStagingFolders(dataRoot)) {
-            if (std::find(keep.begin(), keep.end(), staging) == keep.end()) {
+            if (std::find(keep.begin(), keep.end(), staging) == keep.end() && hold->sweeps(staging)) {
                 removeProjectTree(staging);
             }
         }

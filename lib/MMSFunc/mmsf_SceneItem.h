@@ -172,7 +172,14 @@ private:
 [[nodiscard]] std::string sceneJoinPath(const std::string& baseDirectory, const std::string& name);
 
 // Scene file names: a plain name (not empty, not "." or "..", no path
-// separator, no control character and none of " * : < > ? |).
+// separator, no control character and none of " * : < > ? |) that is no
+// kept-file name (isKeptFileName).
 [[nodiscard]] bool isPlainSceneFileName(const std::string& name);
+// The names a change of several files (or a copy) gives a file while it
+// runs, and a record may still keep: an aside name
+// ("<name>.<16 hex digits>.replaced"), a copy not yet in place (".part"),
+// an earlier version's kept file (".swap"), a save's or a copy's temporary
+// (".saving", ".fsw-copy-*"). Never a scene, and never a bank's garbage.
+[[nodiscard]] bool isKeptFileName(const std::string& name);
 
 }  // namespace MMSFUNC

@@ -896,7 +896,9 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
             result = kZsfmFail;
         }
     }
-    if (!ZorvanEditorFileUtility::removePath(staging.path())) {
+    // A folder of this run that nobody else knows: it goes plainly, without
+    // the record and flushes a user's folder is removed with.
+    if (!staging.remove()) {
         H_LOG("[W] ZorvanEditorSortFilterModelQZScene::importScenes - the staging folder stays\n");
     }
     for (int bank = 0; bank < 2; ++bank) {
