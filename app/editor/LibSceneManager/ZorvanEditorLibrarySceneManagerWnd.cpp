@@ -119,13 +119,16 @@ QPushButton* zlsmBankButton(QWidget* parent, const QString& name, const QString&
 // ---------------------------------------------------------------------------
 // Form
 
-ZorvanEditorLibrarySceneManagerDesign::Tab ZorvanEditorLibrarySceneManagerDesign::buildTab(QWidget* parent,
+ZorvanEditorLibrarySceneManagerDesign::Tab ZorvanEditorLibrarySceneManagerDesign::buildTab(QTabWidget* parent,
                                                                                            bool library)
 {
     const QString kind = library ? QStringLiteral("Library") : QStringLiteral("Scene");
     Tab tab;
     tab.page = new QWidget(parent);
     tab.page->setObjectName(library ? QStringLiteral("tabLibrary") : QStringLiteral("tabScene"));
+    // In its place before its widgets come: moving a built page into the
+    // tab widget's stack would style each of its widgets again.
+    (void)parent->addTab(tab.page, kind);
     auto* outer = new QGridLayout(tab.page);
     outer->setObjectName(library ? QStringLiteral("gridLayout") : QStringLiteral("gridLayout_3"));
     outer->setContentsMargins(10, 6, 10, 10);
@@ -288,8 +291,6 @@ void ZorvanEditorLibrarySceneManagerDesign::setupUi(QMainWindow* window)
     grid->addWidget(tabLibraryScene, 0, 0);
     library = buildTab(tabLibraryScene, true);
     scene = buildTab(tabLibraryScene, false);
-    (void)tabLibraryScene->addTab(library.page, QStringLiteral("Library"));
-    (void)tabLibraryScene->addTab(scene.page, QStringLiteral("Scene"));
     window->setCentralWidget(central);
 
     toolBar = new QToolBar(window);
