@@ -90,6 +90,11 @@
 
 #include <benchmark/benchmark.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BLS_CALLGRIND 1
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -129,6 +134,25 @@ QApplication& blsApp()
         (void)ZORVAN::registerResources();
     }
     return *app;
+}
+
+// The timed part of a child profiled alone: perf's recording turned on and
+// off (benchPerfControl; with perf set the product's child alone, not its
+// floor's), and under valgrind --tool=callgrind --instr-atstart=no the
+// instrumentation (instruction counts are the same from run to run on a
+// loaded machine, where times are not).
+void blsProfile(bool on, bool perf = true)
+{
+    if (perf) {
+        benchPerfControl(on ? "enable" : "disable");
+    }
+#ifdef BLS_CALLGRIND
+    if (on) {
+        CALLGRIND_START_INSTRUMENTATION;
+    } else {
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+#endif
 }
 
 // Runs the Qt main thread's event loop, which sleeps while nothing is due as
@@ -1203,11 +1227,13 @@ int blsFirstOpenChild(const char* base, const std::string& mode, const QString& 
             std::printf("failed\n");
             return 1;
         }
+        blsProfile(true, false);
         const auto t0 = BenchClock::now();
         const std::vector<QStringList> names = blsPcNames(pc);
         std::unique_ptr<QMainWindow> window = blsPlainTree(rows, widgets, names);
         const bool shown = blsShowExposed(window.get()) && blsTakesTheNextEvent();
         ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+        blsProfile(false, false);
         filledMs = ms;
         window->close();
         if (!shown || static_cast<int>(names.size()) != files) {
@@ -1222,7 +1248,7 @@ int blsFirstOpenChild(const char* base, const std::string& mode, const QString& 
             aheadMs = std::chrono::duration<double, std::milli>(BenchClock::now() - a0).count();
         }
         if (mode == "ahead") {
-            benchPerfControl("enable");
+            blsProfile(true);
         }
         const auto t0 = BenchClock::now();
         std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> window = blsOpenManager();
@@ -1231,7 +1257,7 @@ int blsFirstOpenChild(const char* base, const std::string& mode, const QString& 
                             blsTakesTheNextEvent();
         ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
         if (mode == "ahead") {
-            benchPerfControl("disable");
+            blsProfile(false);
         }
         const bool filled = listed && blsWaitUntil([&] { return blsPcFilled(*window); }, 60000);
         filledMs = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
@@ -1314,7 +1340,7 @@ int blsFirstSwitchChild(const char* base, const std::string& mode)
     // user moves to the tab.
     QCoreApplication::processEvents();
     scenes->viewport()->installEventFilter(&watch);
-    benchPerfControl("enable");
+    blsProfile(true);
     const double cpu0 = benchProcessCpuMs();
     const auto t0 = BenchClock::now();
     tabs->setCurrentIndex(1);
@@ -1326,7 +1352,7 @@ int blsFirstSwitchChild(const char* base, const std::string& mode)
     });
     const double ms = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
     const double cpu = benchProcessCpuMs() - cpu0;
-    benchPerfControl("disable");
+    blsProfile(false);
     kept->close();
     if (!painted) {
         const QAbstractItemModel* model = scenes->model();

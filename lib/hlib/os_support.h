@@ -282,3 +282,12 @@ struct os_timeout_t {
 // (before Linux 6.12). OS_E_PARAM for a null pointer, OS_E_SYS when the
 // system cannot be asked.
 [[nodiscard]] HResult os_getTimeSlice(uint32_t* sliceUs);
+// Lowers the calling thread's own priority: its nice value grows by steps,
+// to 19 at most (a thread already there stays there); the other threads of
+// the process keep theirs, and threads the caller starts afterwards inherit
+// the new value. For a thread whose work may wait while the others run (a
+// reader that fills a table in the background). Answers 0 (also for 0
+// steps, which changes nothing), OS_E_PARAM for negative steps (a thread
+// may lower its priority, never raise it), OS_E_SYS when the system could
+// not be asked or refused.
+[[nodiscard]] HResult os_lowerThreadPriority(int steps);

@@ -1,6 +1,8 @@
 #include "os_support.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -1074,4 +1077,28 @@ HResult os_getTimeSlice(uint32_t* sliceUs)
         *sliceUs = static_cast<uint32_t>(attr.runtime / 1000u);
     }
     return OS_OK;
+}
+
+HResult os_lowerThreadPriority(int steps)
+{
+    if (steps < 0) {
+        return OS_E_PARAM;
+    }
+    // On Linux the nice value belongs to each thread: the "process" given by
+    // a thread id is that thread alone. -1 is a nice value as well as the
+    // failure answer: errno tells them apart.
+    const auto self = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (now == -1 && errno != 0) {
+        return OS_E_SYS;
+    }
+    if (steps == 0) {
+        return OS_OK;
+    }
+    const int lowered = std::min(19, now + std::min(steps, 40));
+    if (lowered == now) {
+        return OS_OK;
+    }
+    return setpriority(PRIO_PROCESS, self, lowered) == 0 ? OS_OK : OS_E_SYS;
 }

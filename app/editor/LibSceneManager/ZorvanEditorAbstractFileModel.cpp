@@ -10,6 +10,7 @@
 #include "fsw.h"
 #include "fsw_failure.h"
 #include "hlib_variant.h"
+#include "os_support.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -36,9 +36,7 @@
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace ZORVAN {
@@ -106,12 +104,7 @@ constexpr int kZafmReadingNice = 10;
 
 void zafmYieldToOtherThreads()
 {
-    const auto self = static_cast<id_t>(::syscall(SYS_gettid));
-    errno = 0;
-    const int now = ::getpriority(PRIO_PROCESS, self);
-    if (errno == 0) {
-        (void)::setpriority(PRIO_PROCESS, self, std::min(19, now + kZafmReadingNice));
-    }
+    (void)os_lowerThreadPriority(kZafmReadingNice);
 }
 
 // The event that tells a model a batch of headers waits for it.

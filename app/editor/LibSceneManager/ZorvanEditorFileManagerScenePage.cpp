@@ -58,10 +58,13 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
     pcTable->folderDropIndicator = true;
     pcTable->setObjectName(QStringLiteral("FileTableView"));
     tab.pcGrid->addWidget(pcTable, 2, 0, 1, 6);
-    auto* qzSearch = new ZorvanEditorSearchLineEdit(tab.consolePane);
+    // Made on the widget whose grid holds them: a widget moved into a
+    // styled parent once polished is styled all over again.
+    QWidget* console = tab.consoleGrid->parentWidget();
+    auto* qzSearch = new ZorvanEditorSearchLineEdit(console);
     qzSearch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     tab.consoleGrid->addWidget(qzSearch, 0, 3, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
-    auto* qzTable = new ZorvanEditorTableViewQZ(tab.consolePane);
+    auto* qzTable = new ZorvanEditorTableViewQZ(console);
     qzTable->setObjectName(QStringLiteral("QZTableView"));
     qzTable->folderDropIndicator = true;
     tab.consoleGrid->addWidget(qzTable, 1, 0, 1, 4);

@@ -55,7 +55,7 @@ public:
     Tab scene;
 
 private:
-    static Tab buildTab(QWidget* parent, bool library);
+    static Tab buildTab(QTabWidget* parent, bool library);
 };
 
 }  // namespace ZORVAN

@@ -18,6 +18,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -98,19 +100,60 @@ QPushButton* zlsmFolderButton(QWidget* parent, const QString& name, const char* 
     return button;
 }
 
-QPushButton* zlsmBankButton(QWidget* parent, const QString& name, const QString& picture, int x)
+// A bank key drawn from its pictures, as the console shows it: the picture
+// of its state ("<picture>_off" or "_on", "_handled" added while it is held
+// down) over the whole key, and its text, where it has one, centred on it in
+// the colour of its state. Painted by itself rather than by a style sheet:
+// a key styled so reads and decodes its pictures again for every state it
+// is styled in, which a window's first opening would wait for. Each picture
+// is read when first drawn and kept for every window (QPixmap's own cache).
+class ZlsmBankButton final : public QPushButton {
+public:
+    ZlsmBankButton(QWidget* parent, const QString& picture) : QPushButton(parent), m_picture(picture) {}
+
+    void setTextColours(const QColor& off, const QColor& on)
+    {
+        m_textOff = off;
+        m_textOn = on;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Q_UNUSED(event)
+        QPainter painter(this);
+        QString name = m_picture + (isChecked() ? QLatin1String("_on") : QLatin1String("_off"));
+        if (isDown()) {
+            name += QLatin1String("_handled");
+        }
+        const QPixmap picture(name);
+        if (!picture.isNull()) {
+            painter.drawPixmap(rect(), picture);
+        }
+        if (!text().isEmpty()) {
+            QStyleOptionButton option;
+            initStyleOption(&option);
+            option.features = QStyleOptionButton::Flat;
+            option.palette.setColor(QPalette::ButtonText, isChecked() ? m_textOn : m_textOff);
+            style()->drawControl(QStyle::CE_PushButtonLabel, &option, &painter, this);
+        }
+    }
+
+private:
+    QString m_picture;
+    QColor m_textOff = Qt::black;
+    QColor m_textOn = Qt::black;
+};
+
+ZlsmBankButton* zlsmBankButton(QWidget* parent, const QString& name, const QString& picture, int x)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new ZlsmBankButton(parent, picture);
     button->setObjectName(name);
     button->setGeometry(x, 0, 122, 45);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCheckable(true);
     button->setAutoExclusive(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-image: url(%1_off); }"
-                                         "QPushButton:checked { border-image: url(%1_on); }"
-                                         "QPushButton:pressed { border-image: url(%1_off_handled); }"
-                                         "QPushButton:pressed:checked { border-image: url(%1_on_handled); }")
-                              .arg(picture));
     return button;
 }
 
@@ -119,13 +162,16 @@ QPushButton* zlsmBankButton(QWidget* parent, const QString& name, const QString&
 // ---------------------------------------------------------------------------
 // Form
 
-ZorvanEditorLibrarySceneManagerDesign::Tab ZorvanEditorLibrarySceneManagerDesign::buildTab(QWidget* parent,
+ZorvanEditorLibrarySceneManagerDesign::Tab ZorvanEditorLibrarySceneManagerDesign::buildTab(QTabWidget* parent,
                                                                                            bool library)
 {
     const QString kind = library ? QStringLiteral("Library") : QStringLiteral("Scene");
     Tab tab;
     tab.page = new QWidget(parent);
     tab.page->setObjectName(library ? QStringLiteral("tabLibrary") : QStringLiteral("tabScene"));
+    // In its place before its widgets come: moving a built page into the
+    // tab widget's stack would style each of its widgets again.
+    (void)parent->addTab(tab.page, kind);
     auto* outer = new QGridLayout(tab.page);
     outer->setObjectName(library ? QStringLiteral("gridLayout") : QStringLiteral("gridLayout_3"));
     outer->setContentsMargins(10, 6, 10, 10);
@@ -202,23 +248,30 @@ ZorvanEditorLibrarySceneManagerDesign::Tab ZorvanEditorLibrarySceneManagerDesign
     banks->setObjectName(QStringLiteral("base") + kind + QStringLiteral("Bank"));
     banks->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     banks->setMinimumSize(244, 45);
-    banks->setStyleSheet(QStringLiteral("background-color: rgba(36, 36, 36, 255);\n"));
+    // The keys' ground, under their pictures.
+    banks->setAutoFillBackground(true);
+    QPalette ground36 = banks->palette();
+    ground36.setColor(QPalette::Window, QColor(36, 36, 36));
+    banks->setPalette(ground36);
     const QString pictures = library ? QStringLiteral(":/Service/Library/") + QLatin1String("lib_bt_bank")
                                      : QStringLiteral(":/Service/Scene/") + QLatin1String("scn_bt_bank");
-    tab.bankA = zlsmBankButton(banks, QStringLiteral("button") + kind + QStringLiteral("A"), pictures + QLatin1Char('A'), 0);
-    tab.bankB = zlsmBankButton(banks, QStringLiteral("button") + kind + QStringLiteral("B"), pictures + QLatin1Char('B'), 122);
+    ZlsmBankButton* keyA =
+        zlsmBankButton(banks, QStringLiteral("button") + kind + QStringLiteral("A"), pictures + QLatin1Char('A'), 0);
+    ZlsmBankButton* keyB =
+        zlsmBankButton(banks, QStringLiteral("button") + kind + QStringLiteral("B"), pictures + QLatin1Char('B'), 122);
+    tab.bankA = keyA;
+    tab.bankB = keyB;
     tab.bankA->setChecked(true);
     if (!library) {
         // The scene list's bank pictures carry no words (the console's scene
         // screen writes them over its keys): the keys name their banks.
-        for (QPushButton* key : {tab.bankA, tab.bankB}) {
-            key->setText(key == tab.bankA ? QStringLiteral("BANK A") : QStringLiteral("BANK B"));
+        for (ZlsmBankButton* key : {keyA, keyB}) {
+            key->setText(key == keyA ? QStringLiteral("BANK A") : QStringLiteral("BANK B"));
             QFont font = key->font();
             font.setPixelSize(20);
             font.setBold(true);
             key->setFont(font);
-            key->setStyleSheet(key->styleSheet() + QStringLiteral("QPushButton { color: #dadada; }"
-                                                                  "QPushButton:checked { color: #181818; }"));
+            key->setTextColours(QColor(0xda, 0xda, 0xda), QColor(0x18, 0x18, 0x18));
         }
     }
     tab.consoleGrid->addWidget(banks, 0, 1, Qt::AlignTop | Qt::AlignHCenter);
@@ -288,8 +341,6 @@ void ZorvanEditorLibrarySceneManagerDesign::setupUi(QMainWindow* window)
     grid->addWidget(tabLibraryScene, 0, 0);
     library = buildTab(tabLibraryScene, true);
     scene = buildTab(tabLibraryScene, false);
-    (void)tabLibraryScene->addTab(library.page, QStringLiteral("Library"));
-    (void)tabLibraryScene->addTab(scene.page, QStringLiteral("Scene"));
     window->setCentralWidget(central);
 
     toolBar = new QToolBar(window);

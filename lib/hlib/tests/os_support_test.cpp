@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -758,6 +761,71 @@ TEST(OsSupportSchedulingTest, AShortSliceIsGrantedWhereTheSystemHasThemAndTheNic
         GTEST_SKIP() << "this system gives threads no slices of their own";
     }
     EXPECT_EQ(after, 100u);
+}
+
+// The calling thread's own nice value (-100 when it cannot be read).
+int threadNice()
+{
+    errno = 0;
+    const int value = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    return value == -1 && errno != 0 ? -100 : value;
+}
+
+// Run on a thread of its own, as a reader thread lowers itself: the steps
+// add to the thread's nice value up to 19, a negative count is refused, and
+// neither the thread that started it nor a thread started before changes.
+TEST(OsSupportSchedulingTest, LoweringAThreadsPriorityRaisesItsOwnNiceValueUpTo19)
+{
+    const int mainBefore = threadNice();
+    ASSERT_NE(mainBefore, -100);
+    struct Step {
+        int steps;
+        HResult result;
+        int niceAfter;
+    };
+    std::vector<Step> steps;
+    int start = 0;
+    int neighbourAfter = 0;
+    int childNice = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    // A thread started before the lowering keeps its value.
+    std::thread neighbour([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return done; });
+        neighbourAfter = threadNice();
+    });
+    std::thread reader([&] {
+        start = threadNice();
+        for (const int count : {-1, 0, 3, 100, 1}) {
+            const HResult result = os_lowerThreadPriority(count);
+            steps.push_back({count, result, threadNice()});
+        }
+        // A thread started afterwards inherits the lowered value.
+        std::thread child([&] { childNice = threadNice(); });
+        child.join();
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            done = true;
+        }
+        changed.notify_all();
+    });
+    reader.join();
+    neighbour.join();
+    ASSERT_NE(start, -100);
+    const int afterThree = std::min(19, start + 3);
+    const std::vector<std::pair<HResult, int>> expected = {
+        {OS_E_PARAM, start}, {OS_OK, start}, {OS_OK, afterThree}, {OS_OK, 19}, {OS_OK, 19}};
+    ASSERT_EQ(steps.size(), expected.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "steps " << steps[i].steps);
+        EXPECT_EQ(steps[i].result, expected[i].first);
+        EXPECT_EQ(steps[i].niceAfter, expected[i].second);
+    }
+    EXPECT_EQ(childNice, 19);
+    EXPECT_EQ(threadNice(), mainBefore);
+    EXPECT_EQ(neighbourAfter, mainBefore);
 }
 
 }  // namespace

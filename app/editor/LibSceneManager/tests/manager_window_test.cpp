@@ -28,6 +28,7 @@
 #include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -1819,6 +1820,117 @@ TEST_F(ManagerWindow, SwitchingBanksEmptiesTheSearchAndFocusesTheBankTable)
         EXPECT_TRUE(field->text().isEmpty());
         EXPECT_TRUE(c.table->hasFocus());
         EXPECT_EQ(c.table->model()->index(c.titleRow, c.titleColumn).data().toString(), QStringLiteral("Ant"));
+    }
+}
+
+// Each bank key shows the picture of its state over the keys' dark ground:
+// the bank shown "_on", the other "_off", a key held down its "_handled"
+// picture; the scene keys name their banks, light on the key that is off,
+// dark on the one that is on.
+TEST_F(ManagerWindow, EachBankKeyShowsThePictureOfItsState)
+{
+    open();
+    const auto expected = [](const QString& picture) {
+        QImage image(122, 45, QImage::Format_ARGB32);
+        image.fill(QColor(36, 36, 36));
+        QPainter painter(&image);
+        painter.drawImage(0, 0, QImage(picture));
+        return image;
+    };
+    // Whether two images hold the same pixels (a channel may be 2 off, as
+    // blending into the window's premultiplied pixels rounds); else where
+    // the first difference lies and how many pixels differ.
+    const auto same = [](const QImage& a, const QImage& b) -> ::testing::AssertionResult {
+        if (a.size() != b.size()) {
+            return ::testing::AssertionFailure() << "sizes " << a.width() << "x" << a.height() << " and "
+                                                 << b.width() << "x" << b.height();
+        }
+        int differing = 0;
+        QString first;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb pa = a.pixel(x, y);
+                const QRgb pb = b.pixel(x, y);
+                if (std::abs(qRed(pa) - qRed(pb)) > 2 || std::abs(qGreen(pa) - qGreen(pb)) > 2 ||
+                    std::abs(qBlue(pa) - qBlue(pb)) > 2 || std::abs(qAlpha(pa) - qAlpha(pb)) > 2) {
+                    if (differing++ == 0) {
+                        first = QStringLiteral("(%1,%2): %3 and %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(a.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                    .arg(b.pixel(x, y), 8, 16, QLatin1Char('0'));
+                    }
+                }
+            }
+        }
+        if (differing == 0) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << differing << " pixels differ, first at " << first.toStdString();
+    };
+    const auto shown = [](QPushButton* key) {
+        QWidget* banks = key->parentWidget();
+        return banks->grab(key->geometry()).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    // How many pixels of image lie within 24 of colour in each channel.
+    const auto near = [](const QImage& image, const QColor& colour) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24 &&
+                    std::abs(c.blue() - colour.blue()) < 24) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    };
+    struct Case {
+        int tab;
+        const ZorvanEditorLibrarySceneManagerDesign::Tab* widgets;
+        QString pictures;
+        bool named;
+    };
+    const Case cases[] = {
+        {0, &form().library, QStringLiteral(":/Service/Library/lib_bt_bank"), false},
+        {1, &form().scene, QStringLiteral(":/Service/Scene/scn_bt_bank"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        form().tabLibraryScene->setCurrentIndex(c.tab);
+        QApplication::processEvents();
+        ASSERT_TRUE(c.widgets->bankA->isChecked());
+        const QImage on = shown(c.widgets->bankA);
+        const QImage off = shown(c.widgets->bankB);
+        if (!c.named) {
+            EXPECT_TRUE(same(on, expected(c.pictures + QStringLiteral("A_on"))));
+            EXPECT_TRUE(same(off, expected(c.pictures + QStringLiteral("B_off"))));
+        } else {
+            EXPECT_EQ(c.widgets->bankA->text(), QStringLiteral("BANK A"));
+            EXPECT_EQ(c.widgets->bankB->text(), QStringLiteral("BANK B"));
+            // The picture with the name written over it.
+            EXPECT_NE(on, expected(c.pictures + QStringLiteral("A_on")));
+            EXPECT_GT(near(on, QColor(0x18, 0x18, 0x18)), near(expected(c.pictures + QStringLiteral("A_on")),
+                                                                 QColor(0x18, 0x18, 0x18)) + 20);
+            EXPECT_GT(near(off, QColor(0xda, 0xda, 0xda)), near(expected(c.pictures + QStringLiteral("B_off")),
+                                                                  QColor(0xda, 0xda, 0xda)) + 20);
+        }
+        // Held down, the key shows its "_handled" picture; let go, the bank
+        // it names is on.
+        QTest::mousePress(c.widgets->bankB, Qt::LeftButton);
+        const QImage held = shown(c.widgets->bankB);
+        QTest::mouseRelease(c.widgets->bankB, Qt::LeftButton);
+        if (!c.named) {
+            EXPECT_TRUE(same(held, expected(c.pictures + QStringLiteral("B_off_handled"))));
+            EXPECT_TRUE(same(shown(c.widgets->bankB), expected(c.pictures + QStringLiteral("B_on"))));
+            EXPECT_TRUE(same(shown(c.widgets->bankA), expected(c.pictures + QStringLiteral("A_off"))));
+        } else {
+            EXPECT_NE(held, off);
+        }
+        EXPECT_TRUE(c.widgets->bankB->isChecked());
+        QTest::mouseClick(c.widgets->bankA, Qt::LeftButton);
+        EXPECT_TRUE(c.widgets->bankA->isChecked());
     }
 }
 
