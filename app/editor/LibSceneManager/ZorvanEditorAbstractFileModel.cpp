@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -101,10 +102,11 @@ struct ZafmDrop {
 // processor is free it reads as fast as before. Nothing changes where the
 // system refuses.
 constexpr int kZafmReadingNice = 10;
+std::atomic<int> g_zafmReadingNice{kZafmReadingNice};
 
 void zafmYieldToOtherThreads()
 {
-    (void)os_lowerThreadPriority(kZafmReadingNice);
+    (void)os_lowerThreadPriority(g_zafmReadingNice.load());
 }
 
 // The event that tells a model a batch of headers waits for it.
@@ -327,6 +329,11 @@ private:
     bool m_end = false;
     std::thread m_thread;           // started last, joined by the destructor
 };
+
+void ZorvanEditorAbstractFileModel::setReadingPriorityDrop(int steps)
+{
+    g_zafmReadingNice.store(steps);
+}
 
 ZorvanEditorAbstractFileModel::ZorvanEditorAbstractFileModel(QObject* parent)
     : QAbstractTableModel(parent), m_currentPath(documentsFolder()), m_iconProvider(new QFileIconProvider)

@@ -78,6 +78,12 @@ public:
     static constexpr int kSortRole = Qt::UserRole + 4;         // 260: the value rows sort by
     static constexpr int kFolderRole = Qt::UserRole + 5;       // 261: the row is a folder (bool)
 
+    // How many nice steps the header-reading threads started from now on
+    // take below the thread that starts them: 10 unless set (0 keeps them
+    // level, for tests that wait for thousands of headers on a machine
+    // whose every processor is taken). Qt main thread.
+    static void setReadingPriorityDrop(int steps);
+
     // The header values of one item file, read when it was listed; each
     // QVariant is invalid when the file gave none.
     struct ItemHeader {

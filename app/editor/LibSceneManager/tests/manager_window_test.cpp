@@ -151,11 +151,15 @@ protected:
         // No device control runs here: the lists' backup that a scene moved
         // onto a bank waits for is written at once.
         ZORVAN::SceneItemCacheListForManager::setListBackupWriter([](std::chrono::milliseconds) { return HResult{0}; });
+        // Folders of thousands of files are read here while other tests
+        // take every processor: the reading keeps the test's own priority.
+        ZorvanEditorAbstractFileModel::setReadingPriorityDrop(0);
     }
     void TearDown() override
     {
         window.reset();
         ZORVAN::SceneItemCacheListForManager::setListBackupWriter(nullptr);
+        ZorvanEditorAbstractFileModel::setReadingPriorityDrop(10);
         ZorvanEditorWindowPlacement::setAreasOverride({});
         ZorvanEditorTableView::setDragRunner(nullptr);
         ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
