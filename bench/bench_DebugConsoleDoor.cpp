@@ -5,6 +5,15 @@
 // - BM_DoorKeyedTwoSilentFromTheOwnersAddress: the door listens beyond
 //   loopback with a key; two silent connections from the owner's own
 //   address (127.0.0.1) come back at once whenever the door closes one.
+// - BM_DoorKeyedWrongKeysFromTheOwnersAddress/<n>/<host>: the door listens
+//   beyond loopback with a key; n connections from the owner's own address
+//   each send a wrong key line as they connect and connect again as soon
+//   as the door closes them (after its wrong-key delay, or at once). The
+//   owner's address is 127.0.0.<host>: 1 (the owner, and every local
+//   account, on loopback) or 2 (standing for the machine's network
+//   address, which every local account shares too). Besides the owner's
+//   tries it counts the wrong keys the door compared a second while the
+//   tries ran (the door's bound: kMaxKeyTriesPerAddress a wrong-key delay).
 // - BM_DoorLoopbackFloodOfAnotherAccount/<n>: the door on loopback; another
 //   account (a child process as uid 65534: needs root) keeps n half-closed
 //   connections from each of 127.0.0.2 to 127.0.0.200, each opened again as
@@ -17,7 +26,7 @@
 //
 // Each try is one connection of the owner, bounded by kBenchDoorTryBoundMs
 // (DOOR_TRY_BOUND_MS); a try the door closes or that runs out of time is not
-// served. Tries: DOOR_TRIES (default 14 and 10), 200 ms apart.
+// served. Tries: DOOR_TRIES (default 14, 30 and 10), 200 ms apart.
 // DOOR_LOG_EVERY_REFUSAL logs each refusal instead of one line a second. The
 // whole table goes to standard error; the counters hold the same figures.
 
@@ -144,6 +153,17 @@ class BenchDoorLog : public DBGC::IOutputChannel {
     }
     return total;
   }
+  // The lines that hold part.
+  long count(const std::string& part) {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    long n = 0;
+    std::istringstream in(m_text);
+    std::string line;
+    while (std::getline(in, line)) {
+      n += line.find(part) != std::string::npos ? 1 : 0;
+    }
+    return n;
+  }
   std::string lines(const std::string& part) {
     const std::lock_guard<std::mutex> guard(m_mutex);
     std::string out;
@@ -167,7 +187,7 @@ class BenchDoorLog : public DBGC::IOutputChannel {
 class BenchDoor {
  public:
   // listenAddress "127.0.0.1": the owner check; else the key.
-  explicit BenchDoor(const char* listenAddress) {
+  explicit BenchDoor(const char* listenAddress, bool logEveryRefusal = false) {
     (void)benchDoorApp();
     if (m_os.result() != 0u) {
       return;
@@ -179,7 +199,7 @@ class BenchDoor {
       return;
     }
     DBGC::LowIOEtherServer* channel = m_thread->getTcpChannel();
-    if (std::getenv("DOOR_LOG_EVERY_REFUSAL") != nullptr) {
+    if (logEveryRefusal || std::getenv("DOOR_LOG_EVERY_REFUSAL") != nullptr) {
       channel->setRefusalLogInterval(0);  // to trace every refusal (the door slows down)
     }
     channel->setListenAddress(listenAddress);
@@ -212,12 +232,12 @@ struct BenchDoorRun {
   double firstServiceMs = -1;  // from the first try's start
 };
 
-BenchDoorRun benchDoorOwnerTries(int port, const std::string& firstLine, int tries) {
+BenchDoorRun benchDoorOwnerTries(int port, const std::string& firstLine, int tries, int fromHost = 1) {
   BenchDoorRun run;
   const auto t0 = BenchClock::now();
   for (int i = 0; i < tries; ++i) {
-    const dbgctest::DoorTry t = dbgctest::doorOwnerTry(port, firstLine, kBenchDoorPrompt,
-                                                        benchDoorSetting("DOOR_TRY_BOUND_MS", kBenchDoorTryBoundMs));
+    const dbgctest::DoorTry t = dbgctest::doorOwnerTry(
+        port, firstLine, kBenchDoorPrompt, benchDoorSetting("DOOR_TRY_BOUND_MS", kBenchDoorTryBoundMs), fromHost);
     ++run.tries;
     run.closedByDoor += t.closedByDoor ? 1 : 0;
     run.handshakesDropped += t.retransmissions > 0 ? 1 : 0;
@@ -234,8 +254,8 @@ BenchDoorRun benchDoorOwnerTries(int port, const std::string& firstLine, int tri
 }
 
 // The owner's tries with nobody else about: their median time.
-double benchDoorFloorMs(int port, const std::string& firstLine) {
-  const BenchDoorRun quiet = benchDoorOwnerTries(port, firstLine, 5);
+double benchDoorFloorMs(int port, const std::string& firstLine, int fromHost = 1) {
+  const BenchDoorRun quiet = benchDoorOwnerTries(port, firstLine, 5, fromHost);
   return quiet.served == quiet.tries ? benchDoorMedian(quiet.servedMs) : -1;
 }
 
@@ -272,7 +292,7 @@ void BM_DoorKeyedTwoSilentFromTheOwnersAddress(benchmark::State& state) {
     }
     BenchDoorRun run;
     {
-      dbgctest::DoorSquatters squatters(door.port, 1, 1, 2, false);
+      dbgctest::DoorSquatters squatters(door.port, 1, 1, 2, dbgctest::DoorClientAct::StaySilent);
       // Both in place before the owner comes.
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       run = benchDoorOwnerTries(door.port, keyLine, benchDoorTries(14));
@@ -282,6 +302,58 @@ void BM_DoorKeyedTwoSilentFromTheOwnersAddress(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DoorKeyedTwoSilentFromTheOwnersAddress)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DoorKeyedWrongKeysFromTheOwnersAddress(benchmark::State& state) {
+  const int guessers = static_cast<int>(state.range(0));
+  const int host = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    if (host != 1 && !dbgctest::doorLoopbackBlockUsable()) {
+      state.SkipWithError("only 127.0.0.1 of 127.0.0.0/8 can be bound here");
+      return;
+    }
+    // Every refusal a line of its own: the wrong keys are counted.
+    BenchDoor door("0.0.0.0", true);
+    BenchDoorLog log;
+    if (door.port == 0) {
+      state.SkipWithError("the door did not open");
+      return;
+    }
+    const std::string keyLine = std::string(kBenchDoorKey) + "\r";
+    const double floorMs = benchDoorFloorMs(door.port, keyLine, host);
+    if (floorMs < 0) {
+      state.SkipWithError("the owner was not served with nobody about");
+      return;
+    }
+    BenchDoorRun run;
+    long wrongKeys = 0;
+    double triesSeconds = 0;
+    {
+      dbgctest::DoorSquatters guessing(door.port, host, 1, guessers, dbgctest::DoorClientAct::SendWrongKey);
+      // Every one of them has sent a wrong key before the owner comes.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      const long before = log.count("(wrong key)");
+      const auto triesStart = BenchClock::now();
+      run = benchDoorOwnerTries(door.port, keyLine, benchDoorTries(30), host);
+      triesSeconds = std::chrono::duration<double>(BenchClock::now() - triesStart).count();
+      wrongKeys = log.count("(wrong key)") - before;
+    }
+    char attack[160];
+    std::snprintf(attack, sizeof(attack), "%d connections sending wrong keys from the owner's address 127.0.0.%d (key set)",
+                  guessers, host);
+    benchDoorReport(state, attack, run, floorMs);
+    const double comparedPerSecond = static_cast<double>(wrongKeys) / triesSeconds;
+    state.counters["wrong_keys_compared_per_s"] = comparedPerSecond;
+    std::fprintf(stderr, "  wrong keys the door compared while the tries ran: %ld in %.1f s (%.2f a second)\n", wrongKeys,
+                 triesSeconds, comparedPerSecond);
+  }
+}
+BENCHMARK(BM_DoorKeyedWrongKeysFromTheOwnersAddress)
+    ->Args({2, 1})
+    ->Args({4, 1})
+    ->Args({2, 2})
+    ->Args({4, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DoorLoopbackFloodOfAnotherAccount(benchmark::State& state) {
   const int perAddress = static_cast<int>(state.range(0));
@@ -303,7 +375,7 @@ void BM_DoorLoopbackFloodOfAnotherAccount(benchmark::State& state) {
     }
     dbgctest::DoorFlood flood;
     std::string why;
-    if (!flood.start(door.port, 2, 199, perAddress, true, 65534u, &why)) {
+    if (!flood.start(door.port, 2, 199, perAddress, dbgctest::DoorClientAct::HalfClose, 65534u, &why)) {
       state.SkipWithError(why.c_str());
       return;
     }

@@ -12,7 +12,12 @@
 //     reads each), against the bank list's rescan alone;
 //   - storing 100 scene files as the scenes of a bank's rows through the
 //     scene pane's sort model (staged, copied, entered), against plain
-//     copies of the same files through lib/fsw;
+//     copies of the same files through lib/fsw; one scene stored so, against
+//     one durable copy;
+//   - pasting one and 100 library files into a bank through the library
+//     pane's sort model (one batch), against as many durable copies through
+//     lib/fsw, each flushed on its own;
+//   - the editor's settings saved, against a durable save of their bytes;
 //   - opening the manager window over full banks (1,000 library items in
 //     each bank, 100 scenes): built, shown, exposed, with bank A's items in
 //     its library table, then closed, against the same widget tree built
@@ -61,6 +66,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QAction>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -123,6 +129,29 @@ QApplication& blsApp()
         (void)ZORVAN::registerResources();
     }
     return *app;
+}
+
+// Runs the Qt main thread's event loop, which sleeps while nothing is due as
+// the editor's does, until check() holds (looked at every 5 ms, at most ms);
+// whether it held. For what a thread of lower priority delivers (the PC
+// panes' header reading): a loop that never sleeps would keep it waiting.
+bool blsWaitUntil(const std::function<bool()>& check, int ms)
+{
+    if (check()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (check()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    tick.start();
+    (void)loop.exec();
+    return check();
 }
 
 // The QZ6 memory published as the console's field list, the library rules
@@ -242,7 +271,7 @@ void BM_SortFolderOf1000ByTitle(benchmark::State& state)
     };
     auto run = [&] {
         (void)model.refresh();
-        (void)benchRunEventsUntil(titled, 60000);
+        (void)blsWaitUntil(titled, 60000);
         proxy.sort(-1);
         proxy.sort(ZorvanEditorLibraryFileModel::kColumnTitle);
     };
@@ -501,6 +530,143 @@ void BM_Store100ScenesIntoABank(benchmark::State& state)
 }
 BENCHMARK(BM_Store100ScenesIntoABank)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One scene stored into a bank through the scene pane's sort model (staged,
+// copied, entered: the single store of a drop), over the same number each
+// round, against one durable copy of the file through lib/fsw. Medians of
+// rounds.
+void BM_StoreOneSceneIntoABank(benchmark::State& state)
+{
+    (void)blsApp();
+    BlsWorld* world = BlsWorld::get();
+    static const QStringList files = blsSceneFiles();
+    if (world == nullptr || files.size() != 100 ||
+        hlib_failed(ZORVAN::openSceneLists((world->root + "/one-scene").c_str(), nullptr))) {
+        state.SkipWithError("no scene files or scene banks");
+        return;
+    }
+    struct Closer {
+        ~Closer() { (void)ZORVAN::closeSceneLists(); }
+    } closer;
+    QObject page;
+    ZORVAN::ZorvanEditorSortFilterModelQZScene sort(&page);
+    const QList<ZORVAN::ZorvanEditorFileClipboard::Item> pair{{files.first(), QString()}};
+    auto run = [&] {
+        QList<std::uint32_t> stored;
+        return sort.importScenes(0, pair, false, stored) == 0 && stored.size() == 1;
+    };
+    // The call works: row 0 holds the scene.
+    if (!run() || sort.refresh() != 0 ||
+        sort.index(0, ZORVAN::ZorvanEditorQZModelScene::kColumnTitle).data().toString() != QStringLiteral("Scene 0")) {
+        state.SkipWithError("the scene was not stored");
+        return;
+    }
+    const std::string plain = world->root + "/one-scene-plain.qzs";
+    const QByteArray from = QFile::encodeName(files.first());
+    std::vector<double> product;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        auto t0 = BenchClock::now();
+        benchmark::DoNotOptimize(run());
+        product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        t0 = BenchClock::now();
+        (void)fsw_copyFile(from.constData(), plain.c_str());
+        floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+    }
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+}
+BENCHMARK(BM_StoreOneSceneIntoABank)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The console's library banks opened on empty folders of their own, closed
+// again when it goes; ok when they opened.
+struct BlsEmptyLibraryBanks {
+    bool ok = false;
+    explicit BlsEmptyLibraryBanks(const char* name)
+    {
+        BlsWorld* world = BlsWorld::get();
+        if (world == nullptr) {
+            return;
+        }
+        const QString root = QFile::decodeName((world->root + "/" + name).c_str());
+        ok = QDir().mkpath(root + QStringLiteral("/BankA")) && QDir().mkpath(root + QStringLiteral("/BankB")) &&
+             !hlib_failed(ZORVAN::openLibraryLists(QFile::encodeName(root).constData(), nullptr));
+    }
+    ~BlsEmptyLibraryBanks()
+    {
+        if (ok) {
+            (void)ZORVAN::closeLibraryLists();
+        }
+    }
+    BlsEmptyLibraryBanks(const BlsEmptyLibraryBanks&) = delete;
+    BlsEmptyLibraryBanks& operator=(const BlsEmptyLibraryBanks&) = delete;
+};
+
+// range(0) library files pasted into a bank through the library pane's
+// sort model (one batch: the copies written, flushed together, named, the
+// bank folder flushed once), against as many durable copies through lib/fsw
+// into a plain folder (each flushed on its own: what each store of a paste
+// cost before it was a batch). Medians of rounds; the pasted files go again
+// after each round.
+void BM_PasteLibraryItemsIntoABank(benchmark::State& state)
+{
+    (void)blsApp();
+    const int count = static_cast<int>(state.range(0));
+    static const std::string source8 = blsLibraryFolder("outside", 500);
+    BlsWorld* world = BlsWorld::get();
+    BlsEmptyLibraryBanks banks("paste-library");
+    if (source8.empty() || world == nullptr || !banks.ok) {
+        state.SkipWithError("no library files or banks");
+        return;
+    }
+    QObject page;
+    ZORVAN::ZorvanEditorSortFilterModelQZLib sort(&page);
+    if (sort.selectBank(1) != 0) {
+        state.SkipWithError("no bank B");
+        return;
+    }
+    const QFileInfoList files =
+        QDir(QFile::decodeName(source8.c_str())).entryInfoList({QStringLiteral("*.qzp")}, QDir::Files, QDir::Name);
+    QList<ZORVAN::ZorvanEditorFileClipboard::Item> pairs;
+    for (int i = 0; i < count && i < files.size(); ++i) {
+        pairs << ZORVAN::ZorvanEditorFileClipboard::Item(files[i].absoluteFilePath(), files[i].fileName());
+    }
+    auto run = [&] {
+        QStringList created;
+        return sort.pasteFiles(pairs, false, created) == 0 ? created : QStringList();
+    };
+    auto clear = [&](const QStringList& created) {
+        for (const QString& f : created) {
+            (void)fsw_deleteFile(QFile::encodeName(f).constData());
+        }
+    };
+    // The call works: every file stands in the bank.
+    const QStringList first = run();
+    if (pairs.size() != count || first.size() != count ||
+        !std::all_of(first.cbegin(), first.cend(), [](const QString& f) { return QFileInfo(f).isFile(); })) {
+        state.SkipWithError("the files were not pasted");
+        return;
+    }
+    clear(first);
+    const std::string plain = world->root + "/paste-plain";
+    (void)fsw_makeDirTree(plain.c_str());
+    std::vector<double> product;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        auto t0 = BenchClock::now();
+        const QStringList created = run();
+        product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        clear(created);
+        t0 = BenchClock::now();
+        for (int i = 0; i < pairs.size(); ++i) {
+            const std::string to = plain + "/" + std::to_string(i) + ".qzp";
+            (void)fsw_copyFile(QFile::encodeName(pairs[i].first).constData(), to.c_str());
+        }
+        floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+    }
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+    state.counters["files"] = count;
+}
+BENCHMARK(BM_PasteLibraryItemsIntoABank)->Unit(benchmark::kMillisecond)->Iterations(9)->Arg(1)->Arg(100);
+
 // The editor's settings in the benchmarks' root, with both manager panes
 // on the PC folder pcFolder (none: an empty folder of the root); false when
 // that folder could not be made.
@@ -526,6 +692,48 @@ bool blsManagerSettings(const QString& pcFolder = QString())
 struct BlsSettingsCloser {
     ~BlsSettingsCloser() { ZORVAN::ZorvanEditorSetting::close(); }
 };
+
+// The editor's settings saved (where the manager keeps its folders), one
+// value changed each round, against a durable save of the file's bytes
+// through lib/fsw. Medians of rounds.
+void BM_SaveTheEditorsSettings(benchmark::State& state)
+{
+    (void)blsApp();
+    if (!blsManagerSettings()) {
+        state.SkipWithError("no settings");
+        return;
+    }
+    BlsSettingsCloser closer;
+    ZORVAN::ZorvanEditorSetting& settings = ZORVAN::ZorvanEditorSetting::instance();
+    const QString path = settings.fileName();
+    int round = 0;
+    auto run = [&] {
+        settings.managerSceneFolder = QStringLiteral("/folder/%1").arg(++round);
+        return settings.save() == 0;
+    };
+    // The call works: the file holds the value.
+    QFile written(path);
+    if (!run() || !written.open(QIODevice::ReadOnly) || !written.readAll().contains("/folder/1")) {
+        state.SkipWithError("the settings were not saved");
+        return;
+    }
+    written.close();
+    const std::string plain = QFile::encodeName(path).toStdString() + ".plain";
+    std::vector<double> product;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        auto t0 = BenchClock::now();
+        benchmark::DoNotOptimize(run());
+        product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        t0 = BenchClock::now();
+        (void)fsw_saveFile(plain.c_str(), bytes.constData(), static_cast<std::uint32_t>(bytes.size()));
+        floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+    }
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+}
+BENCHMARK(BM_SaveTheEditorsSettings)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // Shows a window and runs events until it is exposed (at most 5 s).
 bool blsShowExposed(QWidget* window)
@@ -965,7 +1173,8 @@ void blsWarmUp()
 // its PC table given the names of one listing of the folder, timed). The
 // time runs until the window is exposed with the bank's items and the PC
 // folder's files listed and the next event is taken; then, for the
-// manager, until every PC row shows its title. Prints "first <ms>
+// manager, until every PC row shows its title, the event loop sleeping
+// while nothing is due as the editor's does. Prints "first <ms>
 // <widgets> <ahead ms> <filled ms>" or "failed".
 int blsFirstOpenChild(const char* base, const std::string& mode, const QString& pc, int files)
 {
@@ -1024,7 +1233,7 @@ int blsFirstOpenChild(const char* base, const std::string& mode, const QString& 
         if (mode == "ahead") {
             benchPerfControl("disable");
         }
-        const bool filled = listed && benchRunEventsUntil([&] { return blsPcFilled(*window); }, 60000);
+        const bool filled = listed && blsWaitUntil([&] { return blsPcFilled(*window); }, 60000);
         filledMs = std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
         if (!filled) {
             std::printf("failed\n");
@@ -1183,7 +1392,9 @@ std::string blsPcFolderOf(int count)
 // has read the banks' headers in idle time (ahead_ms: what that reading
 // cost), until the window shows with every PC file listed and takes the
 // next event; filled_ms is the time until every PC row also shows its
-// title; cold_ms is the first opening in a child that read nothing ahead.
+// title (the Qt main thread idle in its event loop meanwhile, as the
+// editor's is); cold_ms is the first opening in a child that read nothing
+// ahead.
 void BM_FirstOpenOfTheManagerWindow(benchmark::State& state)
 {
     (void)blsApp();

@@ -6,6 +6,7 @@
 #include "InputList/PeelParameterFacade.h"
 #include "InputList/ZorvanEditorInputListWnd.h"
 #include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
+#include "LibSceneManager/ZorvanEditorFileUtility.h"
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorSeams.h"
@@ -224,6 +225,11 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         // own bank and library folders goes, except where a record that
         // stays may hold it.
         const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStartForQZ();
+        // Then the library and scene manager's changes of the user's files
+        // (a copy, a move to another drive, a folder's removal) that a crash
+        // cut short, from their records in the record folder the recovery
+        // named: all as before or all as after, nothing of them left.
+        (void)ZorvanEditorFileUtility::settleCutShortChanges();
         if (!recovery.setAside.isEmpty()) {
             ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
                                                   zemSetAsideMessage(recovery.setAside, recovery.keptInPlace));

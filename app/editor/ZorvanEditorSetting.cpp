@@ -48,18 +48,22 @@ bool zesNamesFolder(const QString& path) { return path.isEmpty() || QFileInfo(pa
 // that the save refuses (fsw_savedFileOf), the folder of the file saved
 // writable (its temporary is made there), and the file, where it stands,
 // too. A missing folder of the settings file itself is made first, as the
-// INI reader's own check made it.
-bool zesCanSave(const QString& path)
+// INI reader's own check made it. 0, or the save's refusal (a file that
+// cannot be written: FSW_E_ACCESS_DENIED).
+HResult zesCanSave(const QString& path)
 {
     const QFileInfo file(path);
     (void)QDir().mkpath(file.absolutePath());
     std::string real;
-    if (hlib_failed(fsw_savedFileOf(QFile::encodeName(file.absoluteFilePath()).constData(), FswSaveLinks::OwnLinks,
-                                    &real))) {
-        return false;
+    const HResult r =
+        fsw_savedFileOf(QFile::encodeName(file.absoluteFilePath()).constData(), FswSaveLinks::OwnLinks, &real);
+    if (hlib_failed(r)) {
+        return r;
     }
     const QFileInfo saved(QFile::decodeName(real.c_str()));
-    return QFileInfo(saved.absolutePath()).isWritable() && (!saved.exists() || saved.isWritable());
+    return QFileInfo(saved.absolutePath()).isWritable() && (!saved.exists() || saved.isWritable())
+               ? 0
+               : FSW_E_ACCESS_DENIED;
 }
 
 // --- The settings text as the INI format of QSettings writes it -------------------
@@ -531,6 +535,7 @@ HResult ZorvanEditorSetting::save()
 {
     fsw_clearLastFailure();
     const HResult written = writeFile();
+    m_refusal = written;
     if (hlib_failed(written)) {
         m_lastSaveResult = 0x80000000u;
         // The file and the system's reason (else the file API's own code).
@@ -544,7 +549,15 @@ HResult ZorvanEditorSetting::save()
 
 QString ZorvanEditorSetting::failureReason() const
 {
-    return status() == QSettings::FormatError ? QStringLiteral("Format Error") : QStringLiteral("Access Denied");
+    if (status() == QSettings::FormatError) {
+        return QStringLiteral("Format Error");
+    }
+    // A pipe, a device, a socket or a folder at the name (or where the
+    // user's link leads): no file to write, whatever the permissions.
+    if (m_refusal == FSW_E_NOT_REGULAR_FILE) {
+        return QStringLiteral("Not a Regular File");
+    }
+    return QStringLiteral("Access Denied");
 }
 
 HResult ZorvanEditorSetting::reportWriteFailure() const
@@ -556,7 +569,8 @@ HResult ZorvanEditorSetting::reportWriteFailure() const
 
 HResult ZorvanEditorSetting::checkWritable()
 {
-    if (zesCanSave(m_path)) {
+    m_refusal = zesCanSave(m_path);
+    if (hlib_succeeded(m_refusal)) {
         return 0;
     }
     (void)reportWriteFailure();

@@ -25,8 +25,9 @@ namespace ZORVAN {
 // (FswSaveLinks::OwnLinks: never one that the kernel's rule for sticky
 // folders would refuse) to a regular file. Anything else at the end (a
 // pipe, a device, a socket, a folder) is refused, never opened: the load
-// reads nothing and logs why ("cannot load"), the start's checkWritable warns,
-// and a save fails leaving it as it is. The load opens the file without
+// reads nothing and logs why ("cannot load": "Not a regular file", "Is a
+// directory"), the start's checkWritable warns with the reason "Not a
+// Regular File", and a save fails leaving it as it is. The load opens the file without
 // waiting and checks it is a regular file before the INI reader, which takes
 // a name, reads it through that very descriptor (fsw_reopenPath), kept open
 // for the object's life: a pipe put at the name meanwhile is never read.
@@ -80,7 +81,11 @@ public:
     // start, so that the user knows before changing anything) and
     // 0x80000000 answers.
     HResult checkWritable();
-    // The warning's text for a failed write, for a message box.
+    // The warning's text for a failed write, for a message box. Its reason:
+    // "Format Error" for a file the settings could not read, "Not a Regular
+    // File" where something else stands at the name (a pipe, a device, a
+    // socket, a folder; also where the user's link leads), else "Access
+    // Denied".
     QString failureMessage() const;
     HResult setLogFolder(const QString& folder);
     HResult setProjectFolder(const QString& folder);
@@ -134,6 +139,9 @@ private:
     fsw_handle m_readHandle = FSW_NO_FILE;
     QString m_documents;
     HResult m_lastSaveResult = 0;
+    // The refusal of the last save or checkWritable (0: none), for the
+    // warning's reason.
+    HResult m_refusal = 0;
 };
 
 }  // namespace ZORVAN

@@ -379,7 +379,18 @@ std::string fcusNote(const FcusPlan& plan, const std::string& folder, const std:
     std::string text = "The " + operation + " recorded on " + fsw_leafOf(folder).substr(0, kFcusStampLength) +
                        " was cut short by a crash, and the editor's start could neither finish it nor take it "
                        "back.\n";
-    if (plan.unreadable) {
+    if (at.empty()) {
+        // (before the moves: what is to come, never what has not happened)
+        text += "The start is moving here the files it kept";
+        if (plan.unreadable) {
+            text += " (its record could not be read, so they are known only by the names it gave them, which end "
+                    "in \".<16 digits>.replaced\": every such file in the editor's folders";
+            text += root == "." ? std::string() : " and below " + root;
+            text += ")";
+        }
+        text += ". This note is written again once they are moved; until then a file that is not here is still "
+                "where the list below says it came from. Nothing of it is deleted.\n";
+    } else if (plan.unreadable) {
         text += "Its record could not be read, so what it kept is known only by the names it gave those files "
                 "(they end in \".<16 digits>.replaced\"): every such file the start found in the editor's folders";
         text += root == "." ? std::string() : " and below " + root;
@@ -444,10 +455,10 @@ SetAsideOutcome fcusSettle(const FcusPlan& plan, const std::string& folder, cons
     const std::string notePath = folder + "/" + kFcusNoteName;
     const std::string note = fcusNote(plan, folder, at);
     std::string written;
-    if (!readWholeFile(notePath, kFcusPlanMax, &written) || written != note) {
-        (void)fcusWriteFile(notePath, note);
-    }
+    const bool noteWritten =
+        (readWholeFile(notePath, kFcusPlanMax, &written) && written == note) || fcusWriteFile(notePath, note);
     SetAsideOutcome outcome;
+    outcome.noteWritten = noteWritten;
     outcome.folder = folder;
     outcome.operation = plan.operation.empty() ? fcusOperationOf(folder) : plan.operation;
     outcome.recordMoved = !at.empty() && at.back() == FcusAt::Moved;
@@ -659,9 +670,73 @@ void closeSetAside(const SetAsideOutcome& outcome)
 {
     // (not flushed: a plan that a power cut brings back is run, and told,
     // once more)
-    if (outcome.recordMoved && outcome.stays.empty() && !outcome.folder.empty()) {
+    if (outcome.recordMoved && outcome.stays.empty() && outcome.noteWritten && !outcome.folder.empty()) {
         (void)fsw_deleteFile((outcome.folder + "/" + kFcusPlanName).c_str());
     }
+}
+
+bool setDamagedFilesAside(const std::string& recoveryFolder, const std::string& operation, const std::string& root,
+                          const std::vector<std::string>& files, const std::string& why, std::time_t when,
+                          SetAsideOutcome* outcome)
+{
+    SetAsideOutcome none;
+    SetAsideOutcome& out = outcome != nullptr ? *outcome : none;
+    out = SetAsideOutcome();
+    out.operation = operation;
+    if (recoveryFolder.empty() || files.empty() || (!fcusExists(recoveryFolder) && !fcusMakeFolder(recoveryFolder)) ||
+        !fcusIsFolder(recoveryFolder)) {
+        out.stays = files;
+        return false;
+    }
+    std::tm local {};
+    char stamp[32] = "0000-00-00 00.00.00";
+    if (localtime_r(&when, &local) != nullptr) {
+        (void)std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
+    }
+    const std::string base = recoveryFolder + "/" + stamp + " " + operation;
+    std::string folder = base;
+    for (int n = 2; fcusExists(folder); ++n) {
+        folder = base + " (" + std::to_string(n) + ")";
+    }
+    if (!fcusMakeFolder(folder)) {
+        out.stays = files;
+        return false;
+    }
+    out.folder = folder;
+    const std::string home = fsw_folderOf(recoveryFolder);
+    const std::string& below = root.empty() ? home : root;
+    std::set<std::string> taken;
+    std::string list;
+    std::size_t moved = 0;
+    for (const std::string& file : files) {
+        const FcusMove move{file, folder + "/" + fcusFree(&taken, "kept/" + fcusPlaceOf(below, file))};
+        const FcusAt at = fcusIsRegular(file) ? fcusMove(move) : FcusAt::Stays;
+        const std::string name = move.to.substr(folder.size() + 1);
+        if (at == FcusAt::Moved && fcusExists(move.to)) {
+            ++moved;
+            list += name + "   from " + fcusShown(home, file) + "\n";
+        } else {
+            out.stays.push_back(file);
+            list += name + "   is not here: it could not be moved, and stays as " + fcusShown(home, file) + "\n";
+        }
+    }
+    if (moved == 0) {
+        // (nothing of it here: the folders made for it go again)
+        (void)fsw_removeDir(folder.c_str(), true);
+        out.folder.clear();
+        return false;
+    }
+    const std::string note = "The " + operation + " of " + std::string(stamp) + " replaced " +
+                             (files.size() == 1 ? "a file that" : "files that") + " could not be read: " + why +
+                             "\n" + (files.size() == 1 ? "It is" : "They are") + " set aside here, not deleted.\n\nkept/     the " +
+                             (files.size() == 1 ? "file" : "files") + " under " +
+                             (files.size() == 1 ? "its path" : "their paths") + " below " +
+                             (below == home ? std::string("the folder that holds Recovery") : fcusShown(home, below)) +
+                             "\n\nWhere each came from (a path without a leading \"/\" lies below the folder that "
+                             "holds Recovery):\n" + list;
+    out.noteWritten = fcusWriteFile(folder + "/" + kFcusNoteName, note);
+    out.recordMoved = out.stays.empty();
+    return out.stays.empty();
 }
 
 }  // namespace FILECACHE

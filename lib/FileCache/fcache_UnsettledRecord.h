@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ struct SetAsideOutcome {
     // Folders of the change's own on another file system than the recovery
     // folder, left where they are (by design: named in the note).
     std::vector<std::string> leftAcross;
+    // The folder's "Read me.txt" says where each file of it is now (false:
+    // it could not be written, a full disk say; it may still say only what
+    // the set-aside was to do, and every start writes it again until it
+    // is written).
+    bool noteWritten = true;
 };
 
 // Sets record aside into a new folder in recoveryFolder (made when missing)
@@ -109,8 +115,28 @@ struct SetAsideOutcome {
 void finishPendingSetAsides(const std::string& recoveryFolder, std::vector<SetAsideOutcome>* done = nullptr);
 
 // The set-aside in folder was told to the user: its plan goes when every
-// file of it is moved (else it stays, and the next start tries again).
+// file of it is moved and its note says so (else it stays, and the next
+// start tries again).
 void closeSetAside(const SetAsideOutcome& outcome);
+
+// Sets files of the user's that cannot be read aside (a damaged scene or
+// library file of a bank that a store or a drop replaces), never deleting
+// one: each moves into a new folder
+//
+//   <recovery folder>/<YYYY-MM-DD hh.mm.ss> <operation>/
+//       Read me.txt     why (the text why) and where each came from
+//       kept/<path>     each file, under its path below root
+//
+// (the time is when, in local time; a file on another file system is
+// copied, on the disk, before its name goes). The note is written once the
+// moves are done, and says which file could not be moved (it stays where
+// it was). *outcome (may be null) receives what came of it: stays names
+// each file that stays, noteWritten whether the note was written. True
+// when every file left its place; false otherwise (a folder with nothing
+// moved into it is removed again).
+[[nodiscard]] bool setDamagedFilesAside(const std::string& recoveryFolder, const std::string& operation,
+                                        const std::string& root, const std::vector<std::string>& files,
+                                        const std::string& why, std::time_t when, SetAsideOutcome* outcome);
 
 // The path the first "<key> <path>" line of a record names whose path
 // reads (percent-encoded, as AsideJournal writes paths), for a record that

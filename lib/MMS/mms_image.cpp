@@ -125,6 +125,12 @@ HResult mmsConvertData(const std::uint8_t* tags, std::uint32_t offset, std::uint
     if (depth > kMmsImageMaxDepth) {
         return MMS_E_ARGUMENT;
     }
+    if (col->elementSize == 0) {
+        // Its elements hold no bytes (the checked tags keep whatever lies
+        // below them inside those elements): nothing to swap, however many
+        // elements the tag declares.
+        return MMS_OK;
+    }
     for (std::uint32_t e = 0; e < col->arraySize; ++e) {
         const std::uint64_t start = base + col->dataOffset + std::uint64_t(e) * col->elementSize;
         std::uint64_t pos = start;

@@ -164,7 +164,7 @@ HResult BackupFile::applyStaged(std::vector<FieldData>& staged, const std::vecto
                                 const std::string& path)
 {
     bool failed = false;
-    std::uint32_t outOfRange = 0;
+    FittedValues outOfRange;
     for (std::uint32_t i = 0; i < staged.size() && i < found.size() && i < m_snapshots.size(); ++i) {
         if (!found[i]) {
             continue;
@@ -175,11 +175,9 @@ HResult BackupFile::applyStaged(std::vector<FieldData>& staged, const std::vecto
         outOfRange += staged[i].lastFitted();
         m_snapshots[i] = staged[i];
     }
-    m_layoutReport.valuesOutOfRange = outOfRange;
-    if (outOfRange > 0) {
-        logValuesOutOfRange(__FILE__, __LINE__, "BackupFile::readFile", "", "", m_origin.empty() ? path : m_origin,
-                            outOfRange);
-    }
+    m_layoutReport.valuesOutOfRange = outOfRange.total();
+    logValuesOutOfRange(__FILE__, __LINE__, "BackupFile::readFile", "", "", m_origin.empty() ? path : m_origin,
+                        outOfRange);
     return failed ? kBackupFail : 0;
 }
 

@@ -70,7 +70,7 @@ public:
         bool refused = false;                // unreadable: nothing applied
         bool converted = false;              // written with another layout, read by name
         std::uint32_t valuesChanged = 0;     // values brought into their current range
-        std::uint32_t valuesOutOfRange = 0;  // values outside the ranges of any layout
+        std::uint32_t valuesOutOfRange = 0;  // values their parameters cannot hold, in any layout
     };
     [[nodiscard]] const LayoutReport& lastLayoutReport() const { return m_layoutReport; }
 

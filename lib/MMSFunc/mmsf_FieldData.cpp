@@ -227,8 +227,10 @@ HResult FieldData::apply(MMS::IField* field, const char* rootName, const MMSAddr
     std::memcpy(copy.get(), m_data.get(), m_size);
     // Every image goes into the memory here, its parameters found by name:
     // it holds only values they can take.
-    m_lastFitted = fitImageToRanges(copy.get(), m_size, field, root, address.depth() > 0 ? address.getIds() : nullptr,
-                                    address.depth());
+    if (hlib_failed(fitImageToRanges(copy.get(), m_size, field, root, address.depth() > 0 ? address.getIds() : nullptr,
+                                     address.depth(), &m_lastFitted))) {
+        return kDataFail;
+    }
     HResult r = 0;
     if (address.depth() > 0) {
         std::uint32_t indices[MMS::MAX_LEVELS] = {};
@@ -242,18 +244,20 @@ HResult FieldData::apply(MMS::IField* field, const char* rootName, const MMSAddr
     return hlib_failed(r) ? kDataFail : 0;
 }
 
-std::uint32_t FieldData::valuesOutOfRange(MMS::IField* field) const
+FittedValues FieldData::valuesOutOfRange(MMS::IField* field) const
 {
+    FittedValues fitted;
     if (field == nullptr || !hasData()) {
-        return 0;
+        return fitted;
     }
     std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[m_size]);
     if (copy == nullptr) {
-        return 0;
+        return fitted;
     }
     std::memcpy(copy.get(), m_data.get(), m_size);
-    return fitImageToRanges(copy.get(), m_size, field, mmsfDataRoot(m_rootName.c_str()),
-                            m_address.depth() > 0 ? m_address.getIds() : nullptr, m_address.depth());
+    (void)fitImageToRanges(copy.get(), m_size, field, mmsfDataRoot(m_rootName.c_str()),
+                           m_address.depth() > 0 ? m_address.getIds() : nullptr, m_address.depth(), &fitted);
+    return fitted;
 }
 
 HResult FieldData::applyAt(MMS::IField* field, const char* rootName, const MMSAddress& address,

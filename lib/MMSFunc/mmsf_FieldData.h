@@ -2,6 +2,7 @@
 
 #include "hlib_result.h"
 #include "mmsf_MMSAddress.h"
+#include "mmsf_MemoryLayout.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,15 +67,15 @@ public:
                                   bool markAsImport);
     [[nodiscard]] HResult applyWhole(MMS::IField* field, const char* rootName, const AbstractFilter* filter,
                                      std::uint8_t writer, bool runLinks, bool clearBit1, bool markAsImport);
-    // The values of the image that the last apply found outside their
-    // parameters' ranges and brought into them (fitImageToRanges): the
+    // The values of the image that the last apply found its parameters
+    // could not hold and brought to what they can (fitImageToRanges): the
     // import takes only values the memory can hold. The snapshot itself
-    // keeps its bytes.
-    [[nodiscard]] std::uint32_t lastFitted() const { return m_lastFitted; }
-    // The values of the image outside their parameters' ranges in field, as
+    // keeps its bytes. An image whose tags cannot be walked is refused.
+    [[nodiscard]] const FittedValues& lastFitted() const { return m_lastFitted; }
+    // The values of the image that their parameters in field cannot hold, as
     // an apply to field would find them (on a copy: the snapshot keeps its
-    // bytes). 0 without data.
-    [[nodiscard]] std::uint32_t valuesOutOfRange(MMS::IField* field) const;
+    // bytes). None without data.
+    [[nodiscard]] FittedValues valuesOutOfRange(MMS::IField* field) const;
 
     // One parameter's value in the image; the address must lie inside the
     // snapshot's subtree (at least one level below it).
@@ -91,7 +92,7 @@ private:
     MMSAddress m_address;
     std::unique_ptr<std::uint8_t[]> m_data;
     std::uint32_t m_size = 0;
-    std::uint32_t m_lastFitted = 0;
+    FittedValues m_lastFitted;
 };
 
 // A keyed data block handed to the data conversion.

@@ -1,11 +1,16 @@
 #include "mmsf_LibraryList.h"
 
+#include "dbgc_DataLogger.h"
+#include "fcache_UnsettledRecord.h"
 #include "fsw.h"
 #include "fsw_lock.h"
+#include "fsw_path.h"
 #include "hlib_debug.h"
+#include "hlib_refusal.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
 #include "mmsf_BackupFile.h"
+#include "mmsf_Clock.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_FieldData.h"
 #include "mmsf_FileSwap.h"
@@ -14,8 +19,12 @@
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_StartRecovery.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <new>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -25,6 +34,9 @@ namespace {
 
 constexpr HResult kListFail = 0x80000000u;
 constexpr HResult kListNotNow = 0x80000001u;
+// How long a store waits for another change of its record (another
+// editor's store, or another editor's start) before it is refused.
+constexpr std::chrono::milliseconds kLibraryStoreLockWait{5000};
 
 }  // namespace
 
@@ -100,15 +112,18 @@ void LibraryList::removeStaleSaves(const char* folder)
         }
     }
     (void)fsw_closeDir(dir);
-    // The store's lock is held here while its staging folder goes: a store
-    // that begins meanwhile waits for nothing, it is refused as busy (never
-    // a folder emptied under it); one that holds the lock keeps its folder.
-    fsw_lock* storeLock = nullptr;
-    bool storing = false;
+    // The records of the changes that write into a bank (a store carrying
+    // the memory, a selective load, a project load) are held here while a
+    // staging folder goes: a change that begins meanwhile waits for
+    // nothing, it is refused as busy (never a folder emptied under it); one
+    // that runs keeps its folder, and so does one whose record stands (the
+    // start could not settle it) or that the start's set-aside holds.
+    std::unique_ptr<RecordHold> hold;
     if (std::any_of(stale.begin(), stale.end(), [](const std::string& entry) {
             return entry.compare(entry.size() - 7, 7, ".staged") == 0;
         })) {
-        storing = hlib_failed(fsw_lockFile(&storeLock, FileSwap::lockPathOf(libraryListStoreRecord()).c_str(), true));
+        hold.reset(new RecordHold(fsw_folderOf(libraryListStoreRecord()),
+                                  kRecordLibraryStore | kRecordSelectiveLoad | kRecordProjectLoad));
     }
     for (const std::string& entry : stale) {
         const std::string path = std::string(folder) + "/" + entry;
@@ -116,15 +131,99 @@ void LibraryList::removeStaleSaves(const char* folder)
         const bool isFolder =
             hlib_succeeded(fsw_getAttributes(&attributes, path.c_str())) && (attributes & FSW_ATTR_DIRECTORY) != 0;
         if (entry.compare(entry.size() - 7, 7, ".staged") == 0) {
-            // (nor one the start's set-aside could not move: it stays)
-            if (!storing && !isKeptInPlaceByStart(path)) {
+            if (hold != nullptr && hold->holds(libraryListStoreRecord()) && hold->sweeps(path)) {
                 (void)(isFolder ? fsw_removeDir(path.c_str(), true) : fsw_deleteFile(path.c_str()));
             }
         } else if (!isFolder) {
             (void)fsw_removeLeftoverTemporary(path.c_str());
         }
     }
-    fsw_unlockFile(storeLock, true);
+}
+
+void LibraryList::noteDamaged(const std::string& fileName, const std::string& reason)
+{
+    bool tell = false;
+    {
+        const std::lock_guard<std::mutex> guard(m_damagedLock);
+        m_damaged.erase(std::remove_if(m_damaged.begin(), m_damaged.end(),
+                                       [&fileName](const DamagedLibraryItem& d) { return d.fileName == fileName; }),
+                        m_damaged.end());
+        if (reason.empty()) {
+            return;
+        }
+        m_damaged.push_back(DamagedLibraryItem{fileName, reason});
+        if (std::find(m_toldDamaged.begin(), m_toldDamaged.end(), fileName) == m_toldDamaged.end()) {
+            m_toldDamaged.push_back(fileName);
+            tell = true;
+        }
+    }
+    if (tell) {
+        // Once for each file: the bank, the file and why, on the terminal
+        // and on the Log screen.
+        const std::string folder = m_mirror.getPath();
+        HlibNamedLine line;
+        line.mark = "[E]";
+        line.place = "LibraryList::rescan";
+        line.lead = "cannot read";
+        line.subject = "LIBRARY " + std::string(m_mirror.getName());
+        line.name = fileName;
+        line.source = folder + "/" + fileName;
+        line.tail = reason + "; it is kept";
+        (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+    }
+}
+
+bool LibraryList::isDamaged(const std::string& fileName) const
+{
+    const std::lock_guard<std::mutex> guard(m_damagedLock);
+    return std::any_of(m_damaged.begin(), m_damaged.end(),
+                       [&fileName](const DamagedLibraryItem& d) { return d.fileName == fileName; });
+}
+
+std::vector<DamagedLibraryItem> LibraryList::getDamagedItems() const
+{
+    const std::lock_guard<std::mutex> guard(m_damagedLock);
+    return m_damaged;
+}
+
+HResult LibraryList::setDamagedAside(const std::string& fileName)
+{
+    std::string reason;
+    {
+        const std::lock_guard<std::mutex> guard(m_damagedLock);
+        for (const DamagedLibraryItem& d : m_damaged) {
+            reason = d.fileName == fileName ? d.reason : reason;
+        }
+    }
+    const std::string path = m_mirror.getPath() + "/" + fileName;
+    // (the data root: the user data path once set, else the folder that
+    // holds the bank's library folder)
+    const std::string root = ProjectFolders::isUserDataPathSet() ? ProjectFolders::getDataDirectory(0)
+                                                                  : fsw_folderOf(fsw_folderOf(m_mirror.getPath()));
+    FILECACHE::SetAsideOutcome outcome;
+    HlibNamedLine line;
+    line.subject = "LIBRARY " + std::string(m_mirror.getName());
+    line.name = fileName;
+    line.source = path;
+    line.place = "LibraryList::setDamagedAside";
+    if (!FILECACHE::setDamagedFilesAside(recoveryFolderFor(root), "library store", root, {path},
+                                         "the library item " + fileName + ": " + reason + ".", mmsfNow(), &outcome)) {
+        line.mark = "[E]";
+        line.lead = "cannot set aside the damaged file of";
+        line.tail = "it stays, and nothing is stored over it";
+        (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+        return kListFail;
+    }
+    noteDamaged(fileName, std::string());
+    const std::string home = fsw_folderOf(fsw_folderOf(outcome.folder));
+    line.mark = "[W]";
+    line.lead = "set aside the damaged file of";
+    line.tail = "it is in " + (outcome.folder.compare(0, home.size() + 1, home + "/") == 0
+                                   ? outcome.folder.substr(home.size() + 1)
+                                   : outcome.folder) +
+                (outcome.noteWritten ? "" : " (its Read me could not be written)");
+    (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+    return 0;
 }
 
 void LibraryList::clearItems()
@@ -170,8 +269,14 @@ std::unique_ptr<LibraryItem> LibraryList::makeItem(const std::string& fileName)
     if (item == nullptr || hlib_failed(item->create(m_fields, m_mirror.getPath().c_str()))) {
         return nullptr;
     }
-    // An unreadable file still stays an item.
-    (void)item->open(fileName.c_str(), false);
+    // An unreadable file still stays an item (noted damaged, told once).
+    const HResult opened = item->open(fileName.c_str(), false);
+    struct stat st {};
+    const bool stands = ::lstat((m_mirror.getPath() + "/" + fileName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    noteDamaged(fileName, hlib_failed(opened) && stands
+                              ? (opened == 0x80000009u ? "it is no library item of these consoles"
+                                                       : "it is cut short or damaged")
+                              : std::string());
     return item;
 }
 
@@ -211,8 +316,13 @@ HResult LibraryList::store(ListItemHandle* out, const ListItemHandle* replace, c
     if (replacing) {
         // The new item takes the replaced item's file: the save renames its
         // complete temporary file over it in one step, so the old item is
-        // there until the new one is, and no separate delete can fail.
+        // there until the new one is, and no separate delete can fail. A
+        // damaged file there is set aside first (never deleted): when it
+        // cannot be, nothing is stored.
         name = replace->getName();
+        if (isDamaged(name) && hlib_failed(setDamagedAside(name))) {
+            return kListFail;
+        }
     } else if (hlib_failed(makeUniqueFileName(name, [this](const std::string& n) { return hasItemNamed(n); }))) {
         return kListFail;
     }
@@ -257,6 +367,13 @@ std::unique_ptr<LibraryItem> LibraryList::storeCarryingMemory(const std::string&
     }
     // The store's lock is held from here on (until the swap goes): no other
     // editor's store or start clears the staging folder while it is filled.
+    // One that holds it now (another editor's store, or its start, which
+    // holds every record while it runs) is waited for, within a bound.
+    const std::string lock = FileSwap::lockPathOf(libraryListStoreRecord());
+    const auto until = std::chrono::steady_clock::now() + kLibraryStoreLockWait;
+    while (fsw_isFileLocked(lock.c_str()) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     FileSwap swap(libraryListStoreRecord());
     if (hlib_failed(swap.reserve())) {
         return nullptr;
@@ -475,6 +592,7 @@ HResult LibraryList::forgetItem(const ListItemHandle& handle)
     if (findItem(handle) == nullptr) {
         return kListFail;
     }
+    noteDamaged(handle.getName(), std::string());
     m_items[static_cast<std::size_t>(handle.getIndex())].reset();
     if (m_current == handle) {
         m_current.clear();
@@ -496,6 +614,7 @@ HResult LibraryList::removeItem(const ListItemHandle& handle)
     if (hlib_failed(r)) {
         return r;
     }
+    noteDamaged(handle.getName(), std::string());
     m_items[static_cast<std::size_t>(handle.getIndex())].reset();
     (void)onLibraryAction(handle.getName().c_str(), kActionEntrySet, 0);
     return 0;
@@ -568,6 +687,10 @@ HResult LibraryList::rescan()
 {
     (void)m_mirror.refresh();
     clearItems();
+    {
+        const std::lock_guard<std::mutex> guard(m_damagedLock);
+        m_damaged.clear();
+    }
     for (auto it = m_mirror.begin(); it != m_mirror.end() && m_items.size() < m_maxCount; ++it) {
         const FILECACHE::VDirTreeItem* entry = *it;
         if (entry->getKind() != FILECACHE::VDirTreeItem::kFile || entry->getExtension() != "qzp") {
@@ -630,6 +753,7 @@ void LibraryList::onTreeChanged(int kind, const char* name)
         }
         break;
     case 2:
+        noteDamaged(entry, std::string());
         if (found >= 0) {
             m_items[static_cast<std::size_t>(found)].reset();
             (void)onLibraryAction(entry.c_str(), kActionEntrySet, 0);

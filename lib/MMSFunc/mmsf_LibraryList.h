@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,22 @@ class ISceneFilterImpl;
 class LibraryItem;
 class RecallSafe;
 
+// A file of a library bank that does not open as an item (cut short,
+// damaged, of another kind): it stays in the list and in its folder, is
+// told once (an "[E]" line and a Log screen row naming the bank and the
+// file), and a store that replaces it first sets it aside into the
+// recovery folder (recoveryFolderFor), never deletes it.
+struct DamagedLibraryItem {
+    std::string fileName;  // its file in the bank folder
+    std::string reason;    // why it cannot be read, in words for the user
+};
+
 class ILibraryList {
 public:
     virtual ~ILibraryList() = default;
+    // The items whose file cannot be read (see DamagedLibraryItem), in the
+    // list's order; none in the base. Any thread.
+    [[nodiscard]] virtual std::vector<DamagedLibraryItem> getDamagedItems() const { return {}; }
     // The short forms: storeItem is storeChannelItem of (kind, channel 0,
     // title) without comment, category or owner, recallItem is
     // recallChannelItem of the module without a channel (the console's item
@@ -145,6 +159,7 @@ public:
     [[nodiscard]] HResult stopWatching() override;
     [[nodiscard]] HResult removeAll() override;
     [[nodiscard]] bool isReady() override { return true; }
+    [[nodiscard]] std::vector<DamagedLibraryItem> getDamagedItems() const override;
 
     void onTreeChanged(int kind, const char* name) override;
     HResult onLibraryAction(const char* name, int action, int flag) override;
@@ -178,9 +193,17 @@ private:
     // memory back. The new item, or null.
     [[nodiscard]] std::unique_ptr<LibraryItem> storeCarryingMemory(const std::string& name, const StoreValues& values);
     [[nodiscard]] std::int32_t addItem(std::unique_ptr<LibraryItem> item);
+    // The item of the bank's file fileName (kept when it does not open: it
+    // is then noted damaged, and told once).
     [[nodiscard]] std::unique_ptr<LibraryItem> makeItem(const std::string& fileName);
     void clearItems();
     static void removeStaleSaves(const char* folder);
+    // Notes fileName damaged (or no more, when reason is empty).
+    void noteDamaged(const std::string& fileName, const std::string& reason);
+    [[nodiscard]] bool isDamaged(const std::string& fileName) const;
+    // Sets the damaged file of the bank aside before a store replaces it:
+    // 0, or 0x80000000 (logged, nothing moved).
+    [[nodiscard]] HResult setDamagedAside(const std::string& fileName);
 
     const FieldCollection* m_fields = nullptr;
     FILECACHE::VDir m_mirror;
@@ -191,6 +214,10 @@ private:
     std::unique_ptr<ISceneFilterImpl> m_filterImpl;
     std::unique_ptr<RecallSafe> m_filter;
     std::uint32_t m_maxCount = 0;
+    // The damaged items (read by any thread) and the files told of.
+    mutable std::mutex m_damagedLock;
+    std::vector<DamagedLibraryItem> m_damaged;
+    std::vector<std::string> m_toldDamaged;
 };
 
 }  // namespace MMSFUNC

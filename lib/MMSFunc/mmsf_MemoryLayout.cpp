@@ -9,11 +9,13 @@
 #include "mms_path.h"
 #include "mms_result.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace MMSFUNC {
 
@@ -237,15 +239,35 @@ void layoutWriteNumber(std::uint8_t* at, std::uint32_t size, std::uint32_t type,
     std::memcpy(at, &raw, size);
 }
 
-// One parameter of an image's collection element as layoutVisitBlock meets
-// it: the names of the collections above it below the image's top
-// collection, its tag and the tag's offset in the tag area (the same for
-// every element of those collections), and its first element's bytes with
-// room bytes from there to the end of the data. Answers the number of values
-// it changed.
-using LayoutVisitor =
-    std::function<std::uint32_t(const std::vector<std::string>& collections, const MMS::ParameterTag& tag,
-                                std::uint64_t tagOffset, std::uint8_t* first, std::uint64_t room)>;
+// One parameter of an image's collection element as the walk meets it: its
+// path below the image's top collection, its tag and the tag's offset in the
+// tag area (the same for every element of the collections above it), and
+// its first element's bytes with room bytes from there to the end of its
+// array. Answers the number of values it changed.
+using LayoutVisitor = std::function<std::uint32_t(const std::string& path, const MMS::ParameterTag& tag,
+                                                  std::uint64_t tagOffset, std::uint8_t* first, std::uint64_t room)>;
+
+// What the walk does in one element of a collection of the image, worked out
+// once from the collection's tags: the parameters it visits (each of its
+// array's bytes inside the element) and the sub-collections whose elements it
+// walks (each inside the element, none over the parameters' or another's
+// bytes).
+struct LayoutPlanParameter {
+    MMS::ParameterTag tag;
+    std::uint64_t tagOffset = 0;
+    std::uint64_t position = 0;  // of its first element in the collection's element
+    std::string path;
+};
+struct LayoutPlanCollection {
+    struct Sub {
+        std::size_t plan = 0;
+        std::uint64_t dataOffset = 0;
+        std::uint32_t elementSize = 0;
+        std::uint32_t arraySize = 0;
+    };
+    std::vector<LayoutPlanParameter> parameters;
+    std::vector<Sub> subs;
+};
 
 // The path of a parameter below the image's top collection.
 std::string layoutParameterPath(const std::vector<std::string>& collections, const MMS::ParameterTag& tag)
@@ -254,84 +276,182 @@ std::string layoutParameterPath(const std::vector<std::string>& collections, con
     return collections.empty() ? name : layoutPath(collections) + "/" + name;
 }
 
-// Walks the elements of the collection block at tagOffset whose data starts
-// at base (an image in this host's byte order), showing visit every
-// parameter that is not a bit; answers the sum of what visit answers.
-std::uint32_t layoutVisitBlock(const std::uint8_t* tags, std::uint32_t tagSize, std::uint8_t* data,
-                               std::uint64_t dataSize, std::uint32_t tagOffset, std::uint64_t base,
-                               std::uint32_t depth, std::vector<std::string>& names, const LayoutVisitor& visit)
+// Works out the plan of the collection block at tagOffset (convert: tags in
+// the other byte order than this host's) whose elements are elementSize
+// bytes, and of every sub-collection below it, into plans (its own at the
+// index answered).
+// Parameters and sub-collections that hold no byte (bits, empty arrays) are
+// left out: the walk has nothing to look at there. False when the tags
+// cannot be read, when they lay a parameter or a sub-collection outside the
+// element or over another's bytes, or when a sub-collection declares
+// elements of no bytes: the memory writes no such image (its collections
+// all hold bytes), its values cannot be told apart, and counts of elements
+// that hold nothing are the one way its tags could multiply a walk beyond
+// its size.
+bool layoutPlanBlock(const std::uint8_t* tags, std::uint32_t tagSize, std::uint32_t tagOffset,
+                     std::uint64_t elementSize, std::uint32_t depth, bool convert, std::vector<std::string>& names,
+                     std::vector<LayoutPlanCollection>* plans, std::size_t* index)
 {
     MMS::CollectionTag col;
     if (tagOffset > tagSize || depth > kLayoutMaxDepth ||
-        hlib_failed(MMS::readCollectionTag(&col, tags + tagOffset, tagSize - tagOffset, false))) {
-        return 0;
+        hlib_failed(MMS::readCollectionTag(&col, tags + tagOffset, tagSize - tagOffset, convert))) {
+        return false;
     }
-    std::uint32_t changed = 0;
     const std::uint64_t paramEnd = std::uint64_t(tagOffset) + MMS::COLLECTION_TAG_SIZE + col.parameterTagSize;
     const std::uint64_t end = paramEnd + col.subCollectionTagSize;
     if (end > tagSize) {
-        return 0;
+        return false;
     }
+    *index = plans->size();
+    plans->emplace_back();
     // Parameter positions inside one element, as the import reads them: bits
     // packed one after the other, every other parameter from a whole byte.
     std::uint64_t pos = 0;
     std::uint32_t bitPos = 0;
     for (std::uint64_t t = tagOffset + MMS::COLLECTION_TAG_SIZE; t < paramEnd; t += MMS::PARAMETER_TAG_SIZE) {
-        MMS::ParameterTag p;
-        if (hlib_failed(MMS::readParameterTag(&p, tags + t, static_cast<std::uint32_t>(tagSize - t), false))) {
-            return changed;
+        LayoutPlanParameter p;
+        if (hlib_failed(MMS::readParameterTag(&p.tag, tags + t, static_cast<std::uint32_t>(tagSize - t), convert))) {
+            return false;
         }
-        if (p.elementSize == 0) {
-            const std::uint32_t total = bitPos + p.arraySize;
+        if (p.tag.elementSize == 0) {
+            const std::uint32_t total = bitPos + p.tag.arraySize;
             pos += total / 8;
             bitPos = total % 8;
+            if (pos + (bitPos != 0 ? 1 : 0) > elementSize) {
+                return false;
+            }
             continue;
         }
         if (bitPos != 0) {
             ++pos;
             bitPos = 0;
         }
-        const std::uint64_t at = base + pos;
-        if (at < dataSize) {
-            changed += visit(names, p, t, data + at, dataSize - at);
+        p.tagOffset = t;
+        p.position = pos;
+        pos += std::uint64_t(p.tag.elementSize) * p.tag.arraySize;
+        if (pos > elementSize) {
+            return false;
         }
-        pos += std::uint64_t(p.elementSize) * p.arraySize;
+        if (p.tag.arraySize > 0) {
+            p.path = layoutParameterPath(names, p.tag);
+            (*plans)[*index].parameters.push_back(std::move(p));
+        }
     }
+    if (bitPos != 0) {
+        ++pos;
+    }
+    // The sub-collections' bytes: each inside the element, after the
+    // parameters', none over another's.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;
     std::uint64_t sub = paramEnd;
     while (sub < end) {
         MMS::CollectionTag st;
-        if (hlib_failed(MMS::readCollectionTag(&st, tags + sub, static_cast<std::uint32_t>(tagSize - sub), false))) {
-            return changed;
+        if (hlib_failed(MMS::readCollectionTag(&st, tags + sub, static_cast<std::uint32_t>(tagSize - sub), convert))) {
+            return false;
         }
-        names.push_back(layoutName(st.name));
-        for (std::uint32_t e = 0; e < st.arraySize; ++e) {
-            changed += layoutVisitBlock(tags, tagSize, data, dataSize, static_cast<std::uint32_t>(sub),
-                                        base + st.dataOffset + std::uint64_t(e) * st.elementSize, depth + 1, names,
-                                        visit);
-        }
-        names.pop_back();
         const std::uint64_t next = sub + MMS::COLLECTION_TAG_SIZE + st.parameterTagSize + st.subCollectionTagSize;
-        if (next <= sub) {
-            return changed;
+        if (next > end) {
+            return false;
+        }
+        const std::uint64_t extent = std::uint64_t(st.elementSize) * st.arraySize;
+        if (st.dataOffset + extent > elementSize || (st.elementSize == 0 && st.arraySize > 0)) {
+            return false;
+        }
+        if (extent > 0) {
+            taken.emplace_back(st.dataOffset, st.dataOffset + extent);
+            names.push_back(layoutName(st.name));
+            std::size_t child = 0;
+            const bool planned = layoutPlanBlock(tags, tagSize, static_cast<std::uint32_t>(sub), st.elementSize,
+                                                 depth + 1, convert, names, plans, &child);
+            names.pop_back();
+            if (!planned) {
+                return false;
+            }
+            LayoutPlanCollection::Sub s;
+            s.plan = child;
+            s.dataOffset = st.dataOffset;
+            s.elementSize = st.elementSize;
+            s.arraySize = st.arraySize;
+            (*plans)[*index].subs.push_back(s);
         }
         sub = next;
+    }
+    std::sort(taken.begin(), taken.end());
+    std::uint64_t free = pos;
+    for (const auto& range : taken) {
+        if (range.first < free) {
+            return false;
+        }
+        free = range.second;
+    }
+    return true;
+}
+
+// Walks one element of the planned collection at base (wholly inside the
+// data), showing visit its parameters, then the elements of its
+// sub-collections; answers the sum of what visit answers. Every element it
+// walks holds bytes no other element at its depth holds, and every parameter
+// and sub-collection it looks at holds bytes of its own in the element: the
+// walk's work is bounded by the data's size times the depth, whatever counts
+// the tags declare.
+std::uint32_t layoutWalkElement(const std::vector<LayoutPlanCollection>& plans, std::size_t index,
+                                std::uint8_t* data, std::uint64_t base, const LayoutVisitor& visit)
+{
+    const LayoutPlanCollection& plan = plans[index];
+    std::uint32_t changed = 0;
+    for (const LayoutPlanParameter& p : plan.parameters) {
+        changed += visit(p.path, p.tag, p.tagOffset, data + base + p.position,
+                         std::uint64_t(p.tag.elementSize) * p.tag.arraySize);
+    }
+    for (const LayoutPlanCollection::Sub& s : plan.subs) {
+        for (std::uint32_t e = 0; e < s.arraySize; ++e) {
+            changed += layoutWalkElement(plans, s.plan, data, base + s.dataOffset + std::uint64_t(e) * s.elementSize,
+                                         visit);
+        }
     }
     return changed;
 }
 
-// Walks a whole root image (or a collection's) in this host's byte order
-// with visit; 0 for anything else.
-std::uint32_t layoutVisitImage(std::uint8_t* image, std::uint32_t size, const LayoutVisitor& visit)
+// Walks a whole root image (or a collection's: elements elements of its top
+// collection, as the import takes them) in this host's byte order with
+// visit; answers the sum of what visit answers in *changed (0 for an image
+// in another byte order: images are written in this host's order, any other
+// is read as it stands, its tags only checked). False, with nothing visited,
+// when the image's tags cannot be walked (layoutPlanBlock) or its top
+// elements do not lie in its data.
+bool layoutVisitImage(std::uint8_t* image, std::uint32_t size, std::uint32_t elements, const LayoutVisitor& visit,
+                      std::uint32_t* changed)
 {
+    *changed = 0;
     MMS::ImageHeader header;
     std::uint32_t order = 0;
-    if (image == nullptr || hlib_failed(MMS::readImageHeader(&header, &order, image, size)) || order != 0 ||
+    if (image == nullptr || hlib_failed(MMS::readImageHeader(&header, &order, image, size)) ||
         std::uint64_t(MMS::IMAGE_HEADER_SIZE) + header.tagSize + header.dataSize > size) {
-        return 0;  // images are written in this host's order; any other is read as it stands
+        return false;
     }
     std::uint8_t* tags = image + MMS::IMAGE_HEADER_SIZE;
+    MMS::CollectionTag top;
+    if (hlib_failed(MMS::readCollectionTag(&top, tags, header.tagSize, order != 0))) {
+        return false;
+    }
+    const std::uint32_t walked = elements < top.arraySize ? elements : top.arraySize;
+    if (std::uint64_t(top.elementSize) * (walked > 0 ? walked : 1) > header.dataSize) {
+        return false;
+    }
+    std::vector<LayoutPlanCollection> plans;
     std::vector<std::string> names;
-    return layoutVisitBlock(tags, header.tagSize, tags + header.tagSize, header.dataSize, 0, 0, 0, names, visit);
+    std::size_t root = 0;
+    if (!layoutPlanBlock(tags, header.tagSize, 0, top.elementSize, 0, order != 0, names, &plans, &root)) {
+        return false;
+    }
+    if (order != 0) {
+        return true;  // its tags checked; its values are read as they stand
+    }
+    std::uint8_t* data = tags + header.tagSize;
+    for (std::uint32_t e = 0; e < (walked > 0 ? walked : 1); ++e) {
+        *changed += layoutWalkElement(plans, root, data, std::uint64_t(e) * top.elementSize, visit);
+    }
+    return true;
 }
 
 // The elements of one parameter that fit in room bytes.
@@ -342,6 +462,31 @@ std::uint32_t layoutElementsIn(const MMS::ParameterTag& tag, std::uint64_t room)
 }
 
 }  // namespace
+
+bool imageHoldsTogether(const std::uint8_t* image, std::uint32_t size)
+{
+    MMS::ImageHeader header;
+    std::uint32_t order = 0;
+    if (image == nullptr || hlib_failed(MMS::readImageHeader(&header, &order, image, size)) || header.tagSize == 0 ||
+        std::uint64_t(MMS::IMAGE_HEADER_SIZE) + header.tagSize + header.dataSize > size) {
+        return false;
+    }
+    const std::uint8_t* tags = image + MMS::IMAGE_HEADER_SIZE;
+    // The import's own check of the tags (in this host's order only: it
+    // converts a foreign image's first).
+    if (order == 0 && hlib_failed(MMS::validateTagBlock(tags, header.tagSize, 0, header.dataSize))) {
+        return false;
+    }
+    MMS::CollectionTag top;
+    if (hlib_failed(MMS::readCollectionTag(&top, tags, header.tagSize, order != 0)) ||
+        std::uint64_t(top.elementSize) * top.arraySize > header.dataSize) {
+        return false;
+    }
+    std::vector<LayoutPlanCollection> plans;
+    std::vector<std::string> names;
+    std::size_t root = 0;
+    return layoutPlanBlock(tags, header.tagSize, 0, top.elementSize, 0, order != 0, names, &plans, &root);
+}
 
 std::string MemoryLayout::Node::text() const
 {
@@ -499,10 +644,9 @@ std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const Me
     if (changes.empty()) {
         return 0;
     }
-    return layoutVisitImage(image, size, [&changes](const std::vector<std::string>& collections,
-                                                    const MMS::ParameterTag& p, std::uint64_t,
-                                                    std::uint8_t* first, std::uint64_t room) -> std::uint32_t {
-        const auto change = changes.find(layoutParameterPath(collections, p));
+    const LayoutVisitor visit = [&changes](const std::string& path, const MMS::ParameterTag& p, std::uint64_t,
+                                           std::uint8_t* first, std::uint64_t room) -> std::uint32_t {
+        const auto change = changes.find(path);
         if (change == changes.end()) {
             return 0;
         }
@@ -531,23 +675,36 @@ std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const Me
             ++changed;
         }
         return changed;
-    });
+    };
+    std::uint32_t changed = 0;
+    return layoutVisitImage(image, size, 1, visit, &changed) ? changed : 0;
 }
 
-std::uint32_t fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* field, const char* rootName,
-                               const std::uint32_t* ids, std::uint32_t count)
+HResult fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* field, const char* rootName,
+                         const std::uint32_t* ids, std::uint32_t count, FittedValues* fitted)
 {
-    if (field == nullptr || (count > 0 && ids == nullptr) || count > MMS::MAX_LEVELS) {
-        return 0;
+    FittedValues counted;
+    if (fitted != nullptr) {
+        *fitted = counted;
     }
-    // The image's top collection is the root's, or the collection at ids.
+    if (field == nullptr || (count > 0 && ids == nullptr) || count > MMS::MAX_LEVELS) {
+        return kLayoutFail;
+    }
+    // The image's top collection is the root's, or the collection at ids;
+    // an image of a whole array goes element by element into as many
+    // elements as the field's array has.
     std::string top;
+    std::uint32_t elements = 1;
     if (count > 0) {
         char text[512] = {};
         if (hlib_failed(field->buildPathText(text, sizeof(text), rootName, ids, count, false))) {
-            return 0;
+            return kLayoutFail;
         }
         top = text;
+        std::uint32_t live = 0;
+        if (hlib_succeeded(field->getArraySize(&live, rootName, ids, count)) && live > 1) {
+            elements = live;
+        }
     }
     // Each parameter is found in the field once (by its tag), however many
     // elements of its collections the image holds.
@@ -557,9 +714,8 @@ std::uint32_t fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IFi
         std::uint32_t count = 0;
     };
     std::map<std::uint64_t, Found> found;
-    return layoutVisitImage(image, size, [&](const std::vector<std::string>& collections, const MMS::ParameterTag& p,
-                                             std::uint64_t tagOffset, std::uint8_t* first,
-                                             std::uint64_t room) -> std::uint32_t {
+    const LayoutVisitor visit = [&](const std::string& path, const MMS::ParameterTag& p, std::uint64_t tagOffset,
+                                    std::uint8_t* first, std::uint64_t room) -> std::uint32_t {
         const std::uint32_t type = MMS::typeFromClass(p.typeClass, p.elementSize);
         if (!layoutIsNumber(type)) {
             return 0;
@@ -567,7 +723,6 @@ std::uint32_t fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IFi
         auto place = found.find(tagOffset);
         if (place == found.end()) {
             Found f;
-            const std::string path = layoutParameterPath(collections, p);
             const std::string whole = top.empty() ? path : top + "/" + path;
             std::uint32_t kind = 1;
             f.known = hlib_succeeded(field->resolvePath(f.ids, &f.count, MMS::MAX_LEVELS, rootName, whole.c_str(),
@@ -580,23 +735,28 @@ std::uint32_t fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IFi
             return 0;
         }
         std::uint32_t changed = 0;
-        const std::uint32_t elements = layoutElementsIn(p, room);
-        for (std::uint32_t k = 0; k < elements; ++k) {
+        const std::uint32_t n = layoutElementsIn(p, room);
+        for (std::uint32_t k = 0; k < n; ++k) {
             std::uint8_t* at = first + std::uint64_t(k) * p.elementSize;
             HVariant value;
             if (hlib_failed(MMS::readValue(&value, at, 0, type, p.elementSize))) {
                 continue;
             }
-            // The field's own range check, as a write to it makes it.
+            // The field's own check, as a write to it makes it.
+            constexpr std::uint32_t kRefuseRange = MMS::ADJUST_REFUSE_ABOVE_MAX | MMS::ADJUST_REFUSE_BELOW_MIN;
             HVariant fitted = value;
-            const HResult inRange = field->adjustValue(&fitted, rootName, live.ids, live.count,
-                                                       MMS::ADJUST_REFUSE_ABOVE_MAX | MMS::ADJUST_REFUSE_BELOW_MIN);
             const bool notANumber = value.getType() == HVariant::Float && std::isnan(value.toFloat());
-            if (inRange != MMS::MMS_E_RANGE && !notANumber) {
+            if (!notANumber && field->adjustValue(&fitted, rootName, live.ids, live.count,
+                                                  kRefuseRange | MMS::ADJUST_REFUSE_OFF_STEP) != MMS::MMS_E_RANGE) {
                 continue;
             }
-            // Brought to the nearest end of the range, as the field's write
-            // does; a number that is none to the default.
+            fitted = value;
+            const bool outOfRange =
+                !notANumber && field->adjustValue(&fitted, rootName, live.ids, live.count, kRefuseRange) ==
+                                   MMS::MMS_E_RANGE;
+            // Brought where the field's write brings it: to the nearest end
+            // of the range, or down onto the step; a number that is none to
+            // the default.
             fitted = value;
             if (notANumber || hlib_failed(field->adjustValue(&fitted, rootName, live.ids, live.count, 0))) {
                 if (hlib_failed(field->getDefault(&fitted, rootName, live.ids, live.count))) {
@@ -611,21 +771,51 @@ std::uint32_t fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IFi
             HVariant back;
             if (p.elementSize > sizeof(before) || hlib_failed(MMS::writeValue(at, 0, fitted, type, p.elementSize, 0)) ||
                 hlib_failed(MMS::readValue(&back, at, 0, type, p.elementSize)) ||
-                field->adjustValue(&back, rootName, live.ids, live.count,
-                                   MMS::ADJUST_REFUSE_ABOVE_MAX | MMS::ADJUST_REFUSE_BELOW_MIN) == MMS::MMS_E_RANGE) {
+                field->adjustValue(&back, rootName, live.ids, live.count, kRefuseRange) == MMS::MMS_E_RANGE) {
                 if (p.elementSize <= sizeof(before)) {
                     std::memcpy(at, before, p.elementSize);
                 }
             }
+            if (notANumber) {
+                ++counted.toDefault;
+            } else if (outOfRange) {
+                ++counted.toLimit;
+            } else {
+                ++counted.toStep;
+            }
             ++changed;
         }
         return changed;
-    });
+    };
+    std::uint32_t changed = 0;
+    if (!layoutVisitImage(image, size, elements, visit, &changed)) {
+        return kLayoutFail;
+    }
+    if (fitted != nullptr) {
+        *fitted = counted;
+    }
+    return 0;
 }
 
-void logValuesOutOfRange(const char* file, int line, const char* place, const std::string& subject,
-                         const std::string& name, const std::string& source, std::uint32_t count)
+namespace {
+
+// "1 value <what>, set to its <to>" or "<n> values <whats>, set to their
+// <tos>".
+std::string layoutFittedText(std::uint32_t count, const char* what, const char* whats, const char* to,
+                             const char* tos)
 {
+    return count == 1 ? std::string("1 value ") + what + ", set to its " + to
+                      : std::to_string(count) + " values " + whats + ", set to their " + tos;
+}
+
+}  // namespace
+
+void logValuesOutOfRange(const char* file, int line, const char* place, const std::string& subject,
+                         const std::string& name, const std::string& source, const FittedValues& fitted)
+{
+    if (fitted.total() == 0) {
+        return;
+    }
     HlibNamedLine named;
     named.mark = "[W]";
     named.place = place;
@@ -636,8 +826,18 @@ void logValuesOutOfRange(const char* file, int line, const char* place, const st
         named.name = slash == std::string::npos ? source : source.substr(slash + 1);
     }
     named.source = source;
-    named.tail = count == 1 ? std::string("1 value out of range, set to its limit")
-                            : std::to_string(count) + " values out of range, set to their limits";
+    std::string tail;
+    const auto add = [&tail](const std::string& part) { tail += tail.empty() ? part : "; " + part; };
+    if (fitted.toLimit > 0) {
+        add(layoutFittedText(fitted.toLimit, "out of range", "out of range", "limit", "limits"));
+    }
+    if (fitted.toDefault > 0) {
+        add(layoutFittedText(fitted.toDefault, "not a number", "not numbers", "default", "defaults"));
+    }
+    if (fitted.toStep > 0) {
+        add(layoutFittedText(fitted.toStep, "between steps", "between steps", "step", "steps"));
+    }
+    named.tail = tail;
     (void)hlib_logNamedLine(file, line, DBGC::DBGC_RING_OPERATION, named);
 }
 

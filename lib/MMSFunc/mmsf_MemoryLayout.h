@@ -76,6 +76,15 @@ private:
     std::vector<Node> m_nodes;
 };
 
+// True when a root image (or a collection's) holds together as the memory
+// writes one, whatever memory reads it: its header's sizes lie in the image,
+// its tags pass the import's own check (MMS::validateTagBlock), and they lay
+// every parameter and sub-collection inside its element, none over another's
+// bytes, every collection's elements holding bytes (as fitImageToRanges
+// walks them). An image in the other byte order than this host's is read as
+// such. Tells a damaged image the same way on every model.
+[[nodiscard]] bool imageHoldsTogether(const std::uint8_t* image, std::uint32_t size);
+
 // Before an image written with the layout `written` is imported into memory
 // of the layout `current`: every value of a parameter whose range changed
 // (its type the same) that the current range does not hold is fitted in the
@@ -87,33 +96,61 @@ private:
 std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const MemoryLayout& written,
                                const MemoryLayout& current);
 
+// The values of an image that an import brings to what their parameters
+// can hold, by what it does with them.
+struct FittedValues {
+    std::uint32_t toLimit = 0;    // outside the range: to its nearer end
+    std::uint32_t toDefault = 0;  // no number: to the default
+    std::uint32_t toStep = 0;     // between two steps of the parameter: onto the step
+    [[nodiscard]] std::uint32_t total() const { return toLimit + toDefault + toStep; }
+    FittedValues& operator+=(const FittedValues& other)
+    {
+        toLimit += other.toLimit;
+        toDefault += other.toDefault;
+        toStep += other.toStep;
+        return *this;
+    }
+};
+
 // Before an image is imported into field (as every import does it, see
-// FieldData::apply): every value that its parameter's range in field does
-// not hold - a damaged or hand-edited file's - is brought into that range
-// in the image as the field brings a value written to it (its own range
-// check, MMS::IField::adjustValue): one above the maximum to the maximum,
-// one below the minimum to the minimum; a float that is no number to the
-// default. The image is of the root rootName (null: the first), whole when
-// count is 0, else of the collection at ids[0..count) (its top collection
-// that collection's), and its parameters are found in field by name, as the
+// FieldData::apply): every value that its parameter in field cannot hold - a
+// damaged or hand-edited file's - is brought to what it can hold in the
+// image, as the field brings a value written to it (its own rule,
+// MMS::IField::adjustValue): one above the maximum to the maximum, one below
+// the minimum to the minimum, one between two steps onto the step; a float
+// that is no number to the default. The image is of the root rootName (null:
+// the first), whole when count is 0, else of the collection at ids[0..count)
+// (its top collection that collection's; of a whole array, the elements that
+// the import takes), and its parameters are found in field by name, as the
 // import finds them. Strings, bits, byte arrays, parameters that field has
 // not, and images not in this host's byte order are left as they are. A
 // value that the image's own type cannot hold once fitted is left for the
-// import's conversion, which limits every value it converts. Answers the
-// number of values outside their ranges.
-std::uint32_t fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* field, const char* rootName,
-                               const std::uint32_t* ids, std::uint32_t count);
+// import's conversion, which limits every value it converts. *fitted (may
+// be null) counts the values, by what was done.
+// The work is bounded by the image's size, whatever counts its tags
+// declare: an element whose bytes lie past the data is not walked, nor what
+// it holds. 0x80000000, with the image unchanged, when its tags cannot be
+// walked: unreadable, an element that does not lie in the data, a parameter
+// or collection laid outside its element or over another's bytes, or a
+// collection of elements that hold no byte (the memory writes no such image;
+// the import must refuse it). The tags of an image in the other byte order
+// are checked the same way.
+[[nodiscard]] HResult fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* field,
+                                       const char* rootName, const std::uint32_t* ids, std::uint32_t count,
+                                       FittedValues* fitted);
 
 // Tells, in one warning line of the operation log, that an imported file
-// held count values outside their parameters' ranges, which the import
-// brought into them (hlib_logNamedLine):
-//   "[W] <place> - <subject> "<name>" from "<source>": 3 values out of range, set to their limits"
+// held values its parameters cannot hold, which the import brought to what
+// they can (hlib_logNamedLine), by what it did, the kinds it did not left
+// out:
+//   "[W] <place> - <subject> "<name>" from "<source>": 3 values out of range, set to their limits;
+//    1 value not a number, set to its default; 2 values between steps, set to their steps"
 // subject and name say what the user knows the file as (a scene's number
 // and title; an empty subject: the name alone; both empty: the source's last
 // name), source is the file's whole path. file and line are the caller's
-// (the console line shows them).
+// (the console line shows them). Nothing when fitted counts none.
 void logValuesOutOfRange(const char* file, int line, const char* place, const std::string& subject,
-                         const std::string& name, const std::string& source, std::uint32_t count);
+                         const std::string& name, const std::string& source, const FittedValues& fitted);
 
 // The container block that carries a layout (kind area 12 bytes, sub-name =
 // the field's short name).

@@ -363,7 +363,8 @@ HResult ProjectFile::runLoad(bool extract, const FILECACHE::AbortFlag* abortFlag
             if (haveLayout && hlib_succeeded(current.describe(m_info, nullptr)) && current != layout) {
                 (void)fitImageToLayout(image.data(), static_cast<std::uint32_t>(size), layout, current);
             }
-            importFailed = hlib_failed(m_info->importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
+            importFailed = !imageHoldsTogether(image.data(), static_cast<std::uint32_t>(size)) ||
+                           hlib_failed(m_info->importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
                                                            nullptr, nullptr, nullptr, 0, 0, true, 0, importTask));
         }
         (void)container.releaseBody(infoBlock);
@@ -837,15 +838,24 @@ ProjectFile::LoadTakeUp ProjectFile::takeUpLoadRecord(const std::string& dataRoo
 }
 
 std::uint32_t ProjectFile::removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder,
-                                            const std::vector<std::string>& keep)
+                                            const std::vector<std::string>& keep, const RecordHold* hold)
 {
     std::uint32_t found = kRecoveredNothing;
-    // Stale staging folders of loads that never finished: never while a
-    // load holds its lock (the folder may be its own), nor one a set-aside
-    // could not move (it holds the user's files as they were).
-    if (!fsw_isFileLocked(loadLockPath(dataRoot).c_str())) {
+    // Stale staging folders of loads that never finished, under the load's
+    // lock (a load that begins meanwhile waits for nothing: it is refused,
+    // never its folder emptied under it): never while a load holds it (the
+    // folder may be its own), nor one a record that stays names, nor one a
+    // set-aside could not move (it holds the user's files as they were).
+    const std::string record = dataRoot + "/" + kLoadRecordName;
+    std::unique_ptr<RecordHold> own;
+    if (hold == nullptr || !hold->holds(record)) {
+        own.reset(new RecordHold());
+        (void)own->take(record);
+        hold = own.get();
+    }
+    if (hold->holds(record)) {
         for (const std::string& staging : projectStagingFolders(dataRoot)) {
-            if (std::find(keep.begin(), keep.end(), staging) == keep.end()) {
+            if (std::find(keep.begin(), keep.end(), staging) == keep.end() && hold->sweeps(staging)) {
                 removeProjectTree(staging);
             }
         }
@@ -1285,7 +1295,8 @@ HResult ProjectFile::readStoredModel(const char* path, std::string* model)
     bool imported = false;
     if (block->getBody() != nullptr && size > 0 && size <= 0xFFFFFFFFull) {
         std::vector<std::uint8_t> image(block->getBody(), block->getBody() + size);
-        imported = hlib_succeeded(info.importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
+        imported = imageHoldsTogether(image.data(), static_cast<std::uint32_t>(size)) &&
+                   hlib_succeeded(info.importImage(image.data(), static_cast<std::uint32_t>(size), nullptr, 0,
                                                    nullptr, nullptr, nullptr, 0, 0, true, 0, 0));
     }
     (void)container.releaseBody(infoBlock);

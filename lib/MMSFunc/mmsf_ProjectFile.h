@@ -55,6 +55,7 @@ namespace MMSFUNC {
 
 class FieldCollection;
 class LoadItemSelector;
+class RecordHold;
 
 class ProjectFile {
 public:
@@ -212,9 +213,11 @@ public:
     // short there, and those of container saves and file copies in the data
     // folders (only those whose writer is gone). Only once no record that
     // stays names those folders; never what keep names (what a set-aside
-    // could not move).
+    // could not move). The staging folders go under the load's lock: hold's
+    // when it has it (the start's), else one taken here for the removal.
     static std::uint32_t removeStaleFiles(const std::string& dataRoot, const std::string& projectFolder,
-                                          const std::vector<std::string>& keep = std::vector<std::string>());
+                                          const std::vector<std::string>& keep = std::vector<std::string>(),
+                                          const RecordHold* hold = nullptr);
     // The intent record of a load's folder swap, in the data folder. A load
     // holds the lock beside it (loadLockPath) from before its staging
     // folder is made until its record is gone.

@@ -1,8 +1,11 @@
 #include "mmsf_SceneItem.h"
 
+#include "fcache_AsideJournal.h"
+#include "fsw.h"
 #include "hlib_variant.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace MMSFUNC {
 
@@ -18,9 +21,19 @@ void setSceneItemImplMaker(SceneItemImplMaker maker)
     g_mmsfSceneItemMaker.store(maker);
 }
 
+bool isKeptFileName(const std::string& name)
+{
+    const auto endsWith = [&name](const char* tail) {
+        const std::size_t n = std::strlen(tail);
+        return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+    };
+    return FILECACHE::isAsideName(name) || endsWith(".part") || endsWith(".swap") || endsWith(".saving") ||
+           name.rfind(FSW_COPY_TEMPORARY_STEM, 0) == 0;
+}
+
 bool isPlainSceneFileName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..") {
+    if (name.empty() || name == "." || name == ".." || isKeptFileName(name)) {
         return false;
     }
     for (char c : name) {
@@ -103,7 +116,10 @@ HResult SceneItem::checkRecall(std::string* reason)
     MMSF_SCENEITEM_FORWARD(checkRecall(reason));
 }
 
-std::uint32_t SceneItem::valuesOutOfRange() const { return m_impl != nullptr ? m_impl->valuesOutOfRange() : 0; }
+FittedValues SceneItem::valuesOutOfRange() const
+{
+    return m_impl != nullptr ? m_impl->valuesOutOfRange() : FittedValues();
+}
 
 HResult SceneItem::open(const char* itemName, const char* fileName, bool keepData)
 {

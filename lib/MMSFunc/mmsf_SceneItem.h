@@ -46,11 +46,11 @@ public:
     // in *reason (may be null). recall runs the same check first and imports
     // nothing when it fails.
     [[nodiscard]] virtual HResult checkRecall(std::string* reason) = 0;
-    // The values of the scene's images that their parameters' ranges do not
-    // hold (a damaged or hand-edited file), as the last successful
-    // checkRecall counted them; the recall brings each into its range
-    // (fitImageToRanges). 0 before a check.
-    [[nodiscard]] virtual std::uint32_t valuesOutOfRange() const { return 0; }
+    // The values of the scene's images that their parameters cannot hold (a
+    // damaged or hand-edited file), as the last successful checkRecall
+    // counted them; the recall brings each to what its parameter can hold
+    // (fitImageToRanges). None before a check.
+    [[nodiscard]] virtual FittedValues valuesOutOfRange() const { return FittedValues(); }
     [[nodiscard]] virtual HResult open(const char* itemName, const char* fileName, bool keepData) = 0;
     [[nodiscard]] virtual HResult captureLiveData(std::vector<FieldData>& out) = 0;
     [[nodiscard]] virtual HResult applyData(std::vector<FieldData>& data, Isolate* filterSource,
@@ -106,8 +106,8 @@ public:
     [[nodiscard]] HResult recall(RecallSafe* recallSafe, Isolate* isolate, const DataHash* expectedId,
                                  std::int32_t source);
     [[nodiscard]] HResult checkRecall(std::string* reason);
-    // ISceneItemImpl::valuesOutOfRange; 0 without implementation.
-    [[nodiscard]] std::uint32_t valuesOutOfRange() const;
+    // ISceneItemImpl::valuesOutOfRange; none without implementation.
+    [[nodiscard]] FittedValues valuesOutOfRange() const;
     [[nodiscard]] HResult open(const char* itemName, const char* fileName, bool keepData);
     [[nodiscard]] HResult captureLiveData(std::vector<FieldData>& out);
     [[nodiscard]] HResult applyData(std::vector<FieldData>& data, Isolate* filterSource, std::int32_t source,
@@ -172,7 +172,14 @@ private:
 [[nodiscard]] std::string sceneJoinPath(const std::string& baseDirectory, const std::string& name);
 
 // Scene file names: a plain name (not empty, not "." or "..", no path
-// separator, no control character and none of " * : < > ? |).
+// separator, no control character and none of " * : < > ? |) that is no
+// kept-file name (isKeptFileName).
 [[nodiscard]] bool isPlainSceneFileName(const std::string& name);
+// The names a change of several files (or a copy) gives a file while it
+// runs, and a record may still keep: an aside name
+// ("<name>.<16 hex digits>.replaced"), a copy not yet in place (".part"),
+// an earlier version's kept file (".swap"), a save's or a copy's temporary
+// (".saving", ".fsw-copy-*"). Never a scene, and never a bank's garbage.
+[[nodiscard]] bool isKeptFileName(const std::string& name);
 
 }  // namespace MMSFUNC

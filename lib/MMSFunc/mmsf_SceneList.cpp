@@ -1,11 +1,20 @@
 #include "mmsf_SceneList.h"
 
+#include "dbgc_DataLogger.h"
+#include "fcache_UnsettledRecord.h"
 #include "fsw.h"
+#include "fsw_path.h"
 #include "hlib_debug.h"
+#include "hlib_refusal.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
+#include "mmsf_Clock.h"
 #include "mmsf_FieldCollection.h"
 #include "mmsf_MemoryLayout.h"
+#include "mmsf_ProjectFolders.h"
+#include "mmsf_StartRecovery.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +37,19 @@ bool sceneListFileExists(const std::string& path)
 {
     int attributes = 0;
     return !hlib_failed(fsw_getAttributes(&attributes, path.c_str()));
+}
+
+bool sceneListIsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Why a scene file that stands does not open, in words for the user, from
+// the open's answer (0x80000009: a file of another kind).
+std::string sceneListDamageReason(HResult opened)
+{
+    return opened == 0x80000009u ? "it is no scene of these consoles" : "it is cut short or damaged";
 }
 
 bool sceneListElementIndices(const MMSAddress& address, std::uint32_t* indices)
@@ -543,6 +565,14 @@ HResult SceneList::store(const char* itemName, const char* title, const char* co
     if (item == nullptr || hlib_failed(item->store(fileName.c_str(), itemName, title, comment, owner, source))) {
         return kSceneListFail;
     }
+    // A damaged file at the place is set aside (never deleted) before the
+    // new scene takes it; when it cannot be, nothing is stored.
+    DamagedScene damaged;
+    if (!existing.isValid() && findDamaged(itemName, &damaged) &&
+        hlib_failed(setDamagedAside(damaged, "scene store", nullptr))) {
+        (void)item->remove();
+        return kSceneListFail;
+    }
     if (existing.isValid()) {
         ListItemHandle current;
         (void)getCurrentHandle(&current);
@@ -609,7 +639,7 @@ HResult SceneList::recall(const ListItemHandle& handle, std::int32_t source, std
         }
         // Values the file holds outside their ranges were brought into them:
         // the recall says so beside "Recalled", by the scene and its file.
-        if (const std::uint32_t outOfRange = item->valuesOutOfRange()) {
+        if (const FittedValues outOfRange = item->valuesOutOfRange(); outOfRange.total() > 0) {
             std::string number;
             getItemName(number, handle);
             HVariant title;
@@ -651,7 +681,7 @@ HResult SceneList::checkSceneFile(const std::string& path, std::string* reason, 
         } else {
             r = item->checkRecall(&why);
             // Taken, and told: its recall brings these into their ranges.
-            if (!hlib_failed(r) && item->valuesOutOfRange() > 0) {
+            if (!hlib_failed(r) && item->valuesOutOfRange().total() > 0) {
                 const std::string& told = origin.empty() ? path : origin;
                 const std::size_t cut = told.rfind('/');
                 logValuesOutOfRange(__FILE__, __LINE__, "SceneList::checkSceneFile", "",
@@ -788,7 +818,14 @@ HResult SceneList::copyFrom(ISceneList* sourceList, const char* sourceItemName, 
         (void)fsw_deleteFile(sceneJoinPath(m_folder, fileName).c_str());
         return kSceneListFail;
     }
-    // The copy exists: only now the scene it replaces is retired.
+    // The copy exists: only now the scene it replaces is retired (a
+    // damaged file at the place is set aside).
+    DamagedScene damaged;
+    if (!target.isValid() && findDamaged(targetItemName, &damaged) &&
+        hlib_failed(setDamagedAside(damaged, move ? "scene move" : "scene copy", nullptr))) {
+        (void)item->remove();
+        return kSceneListFail;
+    }
     std::unique_ptr<SceneItem> replaced;
     if (target.isValid()) {
         const HResult r = retire(target, kSceneUndoCopy, &replaced);
@@ -1141,7 +1178,8 @@ HResult SceneList::rescan()
     m_items.clear();
     const std::vector<std::string> names = readFileNameSlots();
     HResult result = 0;
-    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+    std::vector<DamagedScene> damaged;
+    for (std::size_t slot = 0; slot < names.size() && slot < m_capacity; ++slot) {
         const std::string& fileName = names[slot];
         // Names from the memory are trusted only as plain file names of this folder.
         if (fileName.empty() || !isPlainSceneFileName(fileName)) {
@@ -1154,13 +1192,128 @@ HResult SceneList::rescan()
         }
         std::string itemName;
         (void)m_rules->makeItemName(&itemName, static_cast<std::int32_t>(slot), m_bank);
-        if (hlib_failed(item->open(itemName.c_str(), fileName.c_str(), false))) {
+        const HResult opened = item->open(itemName.c_str(), fileName.c_str(), false);
+        if (hlib_failed(opened)) {
+            // A file that stands but does not open is kept, its place taken
+            // (a slot that names no file is an empty place).
+            if (sceneListIsRegularFile(sceneJoinPath(m_folder, fileName))) {
+                damaged.push_back(DamagedScene{itemName, fileName, sceneListDamageReason(opened)});
+            }
             continue;
         }
         m_items.push_back(std::move(item));
     }
+    takeDamaged(std::move(damaged));
     publishSlots();
     return result;
+}
+
+std::string SceneList::dataRoot() const
+{
+    if (ProjectFolders::isUserDataPathSet()) {
+        return ProjectFolders::getDataDirectory(0);
+    }
+    return fsw_folderOf(fsw_folderOf(m_folder));
+}
+
+std::vector<DamagedScene> SceneList::getDamagedScenes() const
+{
+    const std::lock_guard<std::mutex> guard(m_damagedLock);
+    return m_damaged;
+}
+
+bool SceneList::findDamaged(const std::string& itemName, DamagedScene* out) const
+{
+    const std::lock_guard<std::mutex> guard(m_damagedLock);
+    for (const DamagedScene& d : m_damaged) {
+        if (d.itemName == itemName) {
+            *out = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SceneList::takeDamaged(std::vector<DamagedScene> found)
+{
+    std::vector<DamagedScene> told;
+    {
+        const std::lock_guard<std::mutex> guard(m_damagedLock);
+        for (const DamagedScene& d : found) {
+            if (std::find(m_toldDamaged.begin(), m_toldDamaged.end(), d.fileName) == m_toldDamaged.end()) {
+                m_toldDamaged.push_back(d.fileName);
+                told.push_back(d);
+            }
+        }
+        m_damaged = std::move(found);
+    }
+    // Once for each file (a rescan finds it again): the place, the file and
+    // why, on the terminal and on the Log screen.
+    for (const DamagedScene& d : told) {
+        HlibNamedLine line;
+        line.mark = "[E]";
+        line.place = "SceneList::rescan";
+        line.lead = "cannot read";
+        line.subject = "SCENE #" + d.itemName;
+        line.name = d.fileName;
+        line.source = sceneJoinPath(m_folder, d.fileName);
+        line.tail = d.reason + "; it is kept";
+        (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+    }
+}
+
+void SceneList::forgetDamaged(const std::string& fileName)
+{
+    const std::lock_guard<std::mutex> guard(m_damagedLock);
+    m_damaged.erase(std::remove_if(m_damaged.begin(), m_damaged.end(),
+                                   [&fileName](const DamagedScene& d) { return d.fileName == fileName; }),
+                    m_damaged.end());
+}
+
+HResult SceneList::setDamagedSceneAside(const char* itemName, const char* operation, std::string* folder)
+{
+    DamagedScene damaged;
+    if (itemName == nullptr || !findDamaged(itemName, &damaged)) {
+        return kSceneListFail;
+    }
+    return setDamagedAside(damaged, operation != nullptr ? operation : "scene store", folder);
+}
+
+HResult SceneList::setDamagedAside(const DamagedScene& damaged, const char* operation, std::string* folder)
+{
+    const std::string path = sceneJoinPath(m_folder, damaged.fileName);
+    const std::string root = dataRoot();
+    FILECACHE::SetAsideOutcome outcome;
+    const std::string why = "the file of SCENE #" + damaged.itemName + ", " + damaged.fileName + ": " +
+                            damaged.reason + ".";
+    HlibNamedLine line;
+    line.subject = "SCENE #" + damaged.itemName;
+    line.name = damaged.fileName;
+    line.source = path;
+    if (!FILECACHE::setDamagedFilesAside(recoveryFolderFor(root), operation, root, {path}, why, mmsfNow(),
+                                         &outcome)) {
+        // (never deleted: the place keeps it, and the operation is refused)
+        line.mark = "[E]";
+        line.place = "SceneList::setDamagedAside";
+        line.lead = "cannot set aside the damaged file of";
+        line.tail = "it stays, and nothing is stored there";
+        (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+        return kSceneListFail;
+    }
+    forgetDamaged(damaged.fileName);
+    const std::string home = fsw_folderOf(fsw_folderOf(outcome.folder));
+    line.mark = "[W]";
+    line.place = "SceneList::setDamagedAside";
+    line.lead = "set aside the damaged file of";
+    line.tail = "it is in " + (outcome.folder.compare(0, home.size() + 1, home + "/") == 0
+                                   ? outcome.folder.substr(home.size() + 1)
+                                   : outcome.folder) +
+                (outcome.noteWritten ? "" : " (its Read me could not be written)");
+    (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+    if (folder != nullptr) {
+        *folder = outcome.folder;
+    }
+    return 0;
 }
 
 HResult SceneList::checkModification()
@@ -1205,20 +1358,51 @@ HResult SceneList::reset(bool keepMemory)
 
 HResult SceneList::clearGarbageFiles()
 {
+    // The records of the changes of several files (a selective load's
+    // among them) are held while the sweep runs: none begins meanwhile,
+    // and what one that runs or stands keeps is left to it.
+    const bool inRoot = ProjectFolders::isUserDataPathSet() &&
+                        m_folder.compare(0, dataRoot().size() + 1, dataRoot() + "/") == 0;
+    const RecordHold hold(inRoot ? dataRoot() : std::string(), kRecordsAll);
+    if (hold.live() || hold.unreadable()) {
+        H_LOG("[W] SceneList::clearGarbageFiles - [%s] is left to a change of the data folders that %s\n",
+              m_folder.c_str(), hold.live() ? "runs" : "could not be settled");
+        return 0;
+    }
     const std::vector<std::string> names = readFileNameSlots();
     std::vector<std::string> garbage;
+    std::vector<std::string> temporaries;
     for (auto it = m_dir.begin(); it != m_dir.end(); ++it) {
         const FILECACHE::VDirTreeItem* entry = *it;
+        const std::string name = entry != nullptr ? entry->getName() : std::string();
         if (entry == nullptr || entry->getKind() != FILECACHE::VDirTreeItem::kFile ||
-            !isPlainSceneFileName(entry->getName())) {
+            !hold.sweeps(sceneJoinPath(m_folder, name))) {
+            continue;
+        }
+        if (isKeptFileName(name)) {
+            // A kept file's name (".part", an aside name) is never garbage;
+            // a save's or a copy's temporary goes once its writer is gone.
+            const bool saving = name.size() > 7 && name.compare(name.size() - 7, 7, ".saving") == 0;
+            if (saving || name.rfind(FSW_COPY_TEMPORARY_STEM, 0) == 0) {
+                temporaries.push_back(name);
+            }
+            continue;
+        }
+        if (!isPlainSceneFileName(name)) {
             continue;
         }
         bool named = false;
-        for (const std::string& name : names) {
-            named = named || name == entry->getName();
+        for (const std::string& slotName : names) {
+            named = named || slotName == name;
         }
         if (!named) {
-            garbage.push_back(entry->getName());
+            garbage.push_back(name);
+        }
+    }
+    for (const std::string& name : temporaries) {
+        (void)fsw_removeLeftoverTemporary(sceneJoinPath(m_folder, name).c_str());
+        if (!sceneListFileExists(sceneJoinPath(m_folder, name))) {
+            (void)m_dir.forget(name.c_str());
         }
     }
     for (const std::string& name : garbage) {
@@ -1289,6 +1473,18 @@ void SceneList::publishSlots()
 void SceneList::onTreeChanged(int kind, const char* name)
 {
     const std::string fileName = name != nullptr ? name : "";
+    // A damaged file that is gone, or written anew, is looked at again.
+    bool wasDamaged = false;
+    {
+        const std::lock_guard<std::mutex> guard(m_damagedLock);
+        wasDamaged = std::any_of(m_damaged.begin(), m_damaged.end(),
+                                 [&fileName](const DamagedScene& d) { return d.fileName == fileName; });
+    }
+    if (wasDamaged && kind >= 1 && kind <= 3) {
+        (void)rescan();
+        (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+        return;
+    }
     switch (kind) {
     case 1: {
         if (!isPlainSceneFileName(fileName)) {

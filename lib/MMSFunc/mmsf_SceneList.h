@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,37 @@ void setSceneListImplMaker(SceneListImplMaker maker);
 // "<32 upper-case hex digits>.qzs" from a fresh random id.
 [[nodiscard]] std::string sceneMakeFileName();
 
+// A place of a bank whose slot names a file that stands in the bank folder
+// but does not open as a scene (cut short, damaged, of another kind): the
+// file is kept and the place counts as taken. Its reason is told once (an
+// "[E]" line and a Log screen row naming the place and the file); a store,
+// a copy or a drop onto the place first sets the file aside into the
+// recovery folder (recoveryFolderFor), never deletes it.
+struct DamagedScene {
+    std::string itemName;  // the place ("A05")
+    std::string fileName;  // the file its slot names
+    std::string reason;    // why it cannot be read, in words for the user
+};
+
 class ISceneList {
 public:
     virtual ~ISceneList() = default;
+    // The places whose file cannot be read, in number order; none in the
+    // base. Any thread.
+    [[nodiscard]] virtual std::vector<DamagedScene> getDamagedScenes() const { return {}; }
+    // Sets the file of the damaged place itemName aside (operation names
+    // the set-aside folder: "scene drop"), before whoever takes the place
+    // names a new file in its slot; *folder (may be null) receives the
+    // set-aside folder. 0; 0x80000000 (nothing moved, logged) when the place
+    // is not damaged or its file could not be moved. The base has none.
+    [[nodiscard]] virtual HResult setDamagedSceneAside(const char* itemName, const char* operation,
+                                                       std::string* folder)
+    {
+        (void)itemName;
+        (void)operation;
+        (void)folder;
+        return 0x80000000u;
+    }
     [[nodiscard]] virtual HResult store(const char* itemName, const char* title, const char* comment,
                                         const char* owner, std::int32_t storeSource, std::int32_t source,
                                         std::int32_t option1, std::int32_t option2) = 0;
@@ -201,7 +230,16 @@ public:
     HResult stopWatching() override;
     [[nodiscard]] HResult reset(bool keepMemory) override;
     [[nodiscard]] bool isReady() override { return true; }
+    // Deletes the files of the folder that no slot names: garbage of stores
+    // and copies that never finished (a save's or a copy's temporary only
+    // once its writer is gone). Never another kept-file name
+    // (isKeptFileName), nor anything while a change of the data folders
+    // runs or a record stands that cannot be read, nor a file such a
+    // record names, nor one the start's set-aside holds (RecordHold).
     HResult clearGarbageFiles() override;
+    [[nodiscard]] std::vector<DamagedScene> getDamagedScenes() const override;
+    [[nodiscard]] HResult setDamagedSceneAside(const char* itemName, const char* operation,
+                                               std::string* folder) override;
 
     void onTreeChanged(int kind, const char* name) override;
     HResult onLibraryAction(const char* name, int action, int flag) override;
@@ -278,6 +316,19 @@ private:
     [[nodiscard]] ListItemHandle handleOfName(const std::string& itemName) const;
     [[nodiscard]] std::int32_t indexOfFile(const std::string& fileName) const;
     [[nodiscard]] std::vector<std::string> readFileNameSlots() const;
+    // The data root the bank's folder lies in (where the records of the
+    // changes of several files stand): the user data path once set, else
+    // the folder that holds the bank's list folder.
+    [[nodiscard]] std::string dataRoot() const;
+    // The damaged place of itemName (false when it is none).
+    [[nodiscard]] bool findDamaged(const std::string& itemName, DamagedScene* out) const;
+    // Keeps the damaged places found by a rescan, and tells each not told
+    // before.
+    void takeDamaged(std::vector<DamagedScene> found);
+    void forgetDamaged(const std::string& fileName);
+    // Sets the damaged file aside (see DamagedScene); 0 or 0x80000000
+    // (logged, nothing moved). *folder receives the set-aside folder.
+    [[nodiscard]] HResult setDamagedAside(const DamagedScene& damaged, const char* operation, std::string* folder);
 
     const FieldCollection* m_fields = nullptr;
     FILECACHE::VDir m_dir;
@@ -303,6 +354,10 @@ private:
     HResult m_lastRecallResult = 0;
     std::string m_lastRecallFailure;
     std::string m_lastStoreFile;
+    // The damaged places (read by any thread) and the files told of.
+    mutable std::mutex m_damagedLock;
+    std::vector<DamagedScene> m_damaged;
+    std::vector<std::string> m_toldDamaged;
 };
 
 }  // namespace MMSFUNC

@@ -8,10 +8,12 @@
 
 #include "dbgc_DataLogger.h"
 #include "fcache_AsideJournal.h"
+#include "fcache_FileAccessor.h"
 #include "fcache_RunRecord.h"
 #include "fcache_UnpackRecord.h"
 #include "fcache_UnsettledRecord.h"
 #include "fsw.h"
+#include "fsw_lock.h"
 #include "fsw_path.h"
 #include "hlib_debug.h"
 #include "hlib_string.h"
@@ -34,6 +36,8 @@ std::atomic<std::uint32_t> g_msrFindings{0};
 // StartRecovery::keptInPlace of the last start of this process.
 std::mutex g_msrKeptLock;
 std::vector<std::string> g_msrKeptInPlace;
+// StartFolders::recoveryFolder of the last start of this process.
+std::string g_msrRecoveryFolder;
 
 QString msrText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
@@ -79,6 +83,18 @@ std::string msrStaysLine(const FILECACHE::SetAsideOutcome& done, const std::stri
     return head + hlib_escapedShortened(path.data(), path.size(), room, 0) + "\"\n";
 }
 
+// The line that tells that a set-aside's "Read me.txt" could not be written
+// (it may still say only what the set-aside was to do).
+std::string msrNoteLine(const FILECACHE::SetAsideOutcome& done)
+{
+    const std::string head = "[E] MMSFUNC::recoverAtStart - the \"Read me.txt\" of \"";
+    const std::string tail = "\" could not be written: it does not say where each file the " + done.operation +
+                             " kept is; the next start writes it again\n";
+    const std::size_t used = head.size() + tail.size();
+    const std::size_t room = DBGC::DBGC_LOG_TEXT_MAX > used + 3 ? DBGC::DBGC_LOG_TEXT_MAX - used : 3;
+    return head + hlib_escapedShortened(done.folder.data(), done.folder.size(), room, 0) + tail;
+}
+
 // Budgets of the Log screen's rows, in characters: the row holds about 65
 // of its font's letters, more of its digits, which the set-aside folder's
 // name is mostly made of. A path gives up its beginning, a name its middle.
@@ -102,6 +118,12 @@ std::string msrShownBelow(const std::string& home, const std::string& path, std:
 std::string msrSetAsideRow(const std::string& home, const FILECACHE::SetAsideOutcome& done)
 {
     return "Set aside in " + msrShownBelow(home, done.folder, kMsrRowFolderRoom);
+}
+
+// The Log screen's row of a set-aside whose note could not be written.
+std::string msrNoteRow(const std::string& home, const FILECACHE::SetAsideOutcome& done)
+{
+    return "No Read me written in " + msrShownBelow(home, done.folder, kMsrRowFolderRoom - 10);
 }
 
 // The Log screen's row of a file that stays: its own name (an aside name
@@ -146,6 +168,9 @@ void msrTellSetAsides(const std::string& recoveryFolder, const std::vector<FILEC
         tell(__LINE__, msrSetAsideLine(one), msrSetAsideRow(home, one));
         for (const std::string& path : one.stays) {
             tell(__LINE__, msrStaysLine(one, path), msrStaysRow(home, path));
+        }
+        if (!one.noteWritten) {
+            tell(__LINE__, msrNoteLine(one), msrNoteRow(home, one));
         }
     }
     for (const FILECACHE::SetAsideOutcome& one : done) {
@@ -362,6 +387,21 @@ StartRecovery recoverAtStart(const StartFolders& folders)
 {
     StartRecovery out;
     const std::string& root = folders.dataRoot;
+    {
+        const std::lock_guard<std::mutex> guard(g_msrKeptLock);
+        g_msrRecoveryFolder = folders.recoveryFolder;
+    }
+    // The lock of each record of the data root, from its take-up to the
+    // end of the start: no change of those begins while the start looks at
+    // (and sweeps) their folders; one that began before is live, and its
+    // folders are held.
+    RecordHold hold;
+    const auto holdRecord = [&hold, &out, &root](const std::string& record) {
+        if (!hold.take(record)) {
+            H_LOG("[W] MMSFUNC::recoverAtStart - [%s] is held by a change that began meanwhile\n", record.c_str());
+            out.held << msrText(root);
+        }
+    };
     std::vector<FILECACHE::UnsettledRecord> unsettled;
     // 0. Set-asides a crash cut short, or whose files could not all be
     // moved, or whose start died before it told.
@@ -373,10 +413,13 @@ StartRecovery recoverAtStart(const StartFolders& folders)
     if (!root.empty()) {
         msrTakeUpSwap(root + "/" + ProjectFolders::kLibraryStoreRecordName, "library store", 0u, 0u, &out,
                       &unsettled);
+        holdRecord(dataRecordPath(root, kRecordLibraryStore));
         msrTakeUpSwap(root + "/" + ProjectFile::kSaveRecordName, "project save", ProjectFile::kSaveDiscarded,
                       ProjectFile::kSaveFinished, &out, &unsettled);
+        holdRecord(dataRecordPath(root, kRecordProjectSave));
         msrTakeUpSwap(root + "/" + ProjectFile::kSelectiveRecordName, "selective load",
                       ProjectFile::kSelectiveUndone, ProjectFile::kSelectiveFinished, &out, &unsettled);
+        holdRecord(dataRecordPath(root, kRecordSelectiveLoad));
     }
     // 2. A project load's folder swap.
     if (!root.empty()) {
@@ -385,7 +428,10 @@ StartRecovery recoverAtStart(const StartFolders& folders)
         if (load.live) {
             H_LOG("[W] MMSFUNC::recoverAtStart - a project load into [%s] still runs\n", root.c_str());
             out.held << msrText(root);
-        } else if (load.stays) {
+        } else {
+            holdRecord(dataRecordPath(root, kRecordProjectLoad));
+        }
+        if (!load.live && load.stays) {
             H_LOG("MMSFUNC::recoverAtStart - an interrupted project load could not be undone completely\n");
             FILECACHE::UnsettledRecord u;
             u.operation = "project load";
@@ -450,6 +496,9 @@ StartRecovery recoverAtStart(const StartFolders& folders)
         for (const std::string& path : done.stays) {
             out.keptInPlace << msrText(path);
         }
+        if (!done.noteWritten) {
+            out.notesUnwritten << msrText(done.folder);
+        }
     }
     std::vector<std::string> keptInPlace;
     for (const QString& path : out.keptInPlace) {
@@ -460,13 +509,15 @@ StartRecovery recoverAtStart(const StartFolders& folders)
         // 4. Locks of runs whose records went.
         msrRemoveLoneLocks(folders.recordFolder);
     }
-    if (!out.whole || !out.failed.isEmpty()) {
+    // Whole only when nothing stays: no record, no kept file left where it
+    // was, no note that does not say where each file is.
+    if (!out.whole || !out.failed.isEmpty() || !out.keptInPlace.isEmpty() || !out.notesUnwritten.isEmpty()) {
         out.whole = false;
         out.found |= ProjectFile::kRecoveryIncomplete;
     }
     // 5. Stale files, unless a record that stays may hold the data folders.
     if (!root.empty() && !loadStays && !msrHeld(root, out.held)) {
-        out.found |= ProjectFile::removeStaleFiles(root, folders.projectFolder, keptInPlace);
+        out.found |= ProjectFile::removeStaleFiles(root, folders.projectFolder, keptInPlace, &hold);
     }
     // 6. The sweep of the editor's own folders.
     for (const std::string& folder : folders.editorFolders) {
@@ -487,6 +538,158 @@ StartRecovery recoverAtStart(const StartFolders& folders)
     msrTellSetAsides(folders.recoveryFolder, setAsides, &out);
     g_msrFindings.store(out.found);
     return out;
+}
+
+std::string dataRecordPath(const std::string& dataRoot, DataRecord record)
+{
+    if (dataRoot.empty()) {
+        return std::string();
+    }
+    switch (record) {
+    case kRecordLibraryStore:
+        return dataRoot + "/" + ProjectFolders::kLibraryStoreRecordName;
+    case kRecordProjectSave:
+        return dataRoot + "/" + ProjectFile::kSaveRecordName;
+    case kRecordSelectiveLoad:
+        return dataRoot + "/" + ProjectFile::kSelectiveRecordName;
+    case kRecordProjectLoad:
+        return dataRoot + "/" + ProjectFile::kLoadRecordName;
+    default:
+        return std::string();
+    }
+}
+
+struct RecordHold::Held {
+    std::string record;
+    fsw_lock* lock = nullptr;
+};
+
+RecordHold::RecordHold(const std::string& dataRoot, std::uint32_t kinds)
+{
+    for (const DataRecord kind : {kRecordLibraryStore, kRecordProjectSave, kRecordSelectiveLoad, kRecordProjectLoad}) {
+        if ((kinds & kind) != 0 && !dataRoot.empty()) {
+            (void)take(dataRecordPath(dataRoot, kind));
+        }
+    }
+}
+
+RecordHold::~RecordHold()
+{
+    for (Held* held : m_held) {
+        fsw_unlockFile(held->lock, true);
+        delete held;
+    }
+}
+
+bool RecordHold::holds(const std::string& record) const
+{
+    return std::any_of(m_held.begin(), m_held.end(), [&record](const Held* held) { return held->record == record; });
+}
+
+bool RecordHold::take(const std::string& record)
+{
+    if (record.empty() || holds(record)) {
+        return true;
+    }
+    if (std::find(m_live.begin(), m_live.end(), record) != m_live.end()) {
+        return false;
+    }
+    // (the lock's folder is the record's: nothing is made where it is missing)
+    struct stat st {};
+    if (::stat(fsw_folderOf(record).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return true;
+    }
+    fsw_lock* lock = nullptr;
+    const HResult locked = fsw_lockFile(&lock, FileSwap::lockPathOf(record).c_str(), true);
+    if (locked == FSW_E_BUSY) {
+        m_live.push_back(record);
+        return false;
+    }
+    if (hlib_failed(locked)) {
+        // A lock that cannot be made (a folder that takes no writes): no
+        // change can begin there either; what stands is read as it is.
+        read(record);
+        return true;
+    }
+    m_held.push_back(new Held{record, lock});
+    read(record);
+    return true;
+}
+
+void RecordHold::read(const std::string& record)
+{
+    struct stat st {};
+    if (::lstat(record.c_str(), &st) != 0) {
+        return;
+    }
+    m_standing.push_back(record);
+    // Every path a record names: a field of a bank swap's line (encoded),
+    // a part of a project load's "<from>\t<to>", a line that is a path (the
+    // targets of earlier versions). A record cut short, or one that names
+    // no path, may name any file.
+    std::string text;
+    const bool whole = S_ISREG(st.st_mode) && FILECACHE::readWholeFile(record, 1u << 24, &text) && !text.empty() &&
+                       text.back() == '\n' && text.find('\0') == std::string::npos;
+    std::size_t found = 0;
+    const auto add = [this, &found](const std::string& field, bool encoded) {
+        std::string path;
+        if (!encoded || !FILECACHE::decodeRecordPath(field, &path)) {
+            path = field;
+        }
+        if (!path.empty() && path[0] == '/') {
+            m_named.push_back(path);
+            ++found;
+        }
+    };
+    for (std::size_t at = 0; whole && at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.find('\t') != std::string::npos) {
+            for (std::size_t from = 0; from <= line.size();) {
+                const std::size_t tab = std::min(line.find('\t', from), line.size());
+                add(line.substr(from, tab - from), false);
+                from = tab + 1;
+            }
+        } else if (!line.empty() && line[0] == '/') {
+            add(line, false);
+        } else {
+            for (std::size_t from = 0; from <= line.size();) {
+                const std::size_t blank = std::min(line.find(' ', from), line.size());
+                add(line.substr(from, blank - from), true);
+                from = blank + 1;
+            }
+        }
+    }
+    if (found == 0) {
+        m_unreadable = true;
+    }
+}
+
+bool RecordHold::names(const std::string& path) const
+{
+    const auto below = [](const std::string& inner, const std::string& outer) {
+        return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
+    };
+    return std::any_of(m_named.begin(), m_named.end(), [&](const std::string& named) {
+        return path == named || below(path, named) || below(named, path);
+    });
+}
+
+bool RecordHold::sweeps(const std::string& path) const
+{
+    return !live() && !m_unreadable && !names(path) && !isKeptInPlaceByStart(path);
+}
+
+std::string recoveryFolderFor(const std::string& dataRoot)
+{
+    {
+        const std::lock_guard<std::mutex> guard(g_msrKeptLock);
+        if (!g_msrRecoveryFolder.empty() && fsw_folderOf(g_msrRecoveryFolder) == dataRoot) {
+            return g_msrRecoveryFolder;
+        }
+    }
+    return dataRoot.empty() ? std::string() : dataRoot + "/Recovery";
 }
 
 bool isKeptInPlaceByStart(const std::string& path)

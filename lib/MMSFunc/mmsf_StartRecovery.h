@@ -80,7 +80,8 @@ struct StartRecovery {
     // What was settled (ProjectFile::Recovered bits); kRecoveryIncomplete
     // when anything stays.
     std::uint32_t found = 0;
-    // Nothing stays.
+    // Nothing stays: no record, no kept file where it was (keptInPlace), no
+    // set-aside whose note could not be written (notesUnwritten).
     bool whole = true;
     // What stays although its folder is there: the destinations of runs
     // into a user's folders, the paths of bank swap and load records; an
@@ -108,6 +109,9 @@ struct StartRecovery {
     // their set-aside folder: they stay where they were, no sweep takes
     // them, and every start tries to move them again.
     QStringList keptInPlace;
+    // The set-aside folders whose "Read me.txt" could not be written (a full
+    // disk): told in a line of its own; every start writes it again.
+    QStringList notesUnwritten;
 };
 
 // The start's recovery (see above). Logs what it did.
@@ -132,5 +136,84 @@ bool clearCrashLeftovers(const std::string& folder, bool keptFiles = true, const
 // folder a set-aside could not move, StartRecovery::keptInPlace): no sweep
 // of the editor's (a list's opening) may take it. Any thread.
 bool isKeptInPlaceByStart(const std::string& path);
+
+// The records of the changes of several files that a data root keeps beside
+// its data folders: a library store carrying the memory
+// ("LibraryStore.journal"), a project save under another name
+// ("ProjectSave.journal"), a selective load ("SelectiveLoad.journal"), a
+// project load ("ProjectLoad.journal").
+enum DataRecord : std::uint32_t {
+    kRecordLibraryStore = 0x01,
+    kRecordProjectSave = 0x02,
+    kRecordSelectiveLoad = 0x04,
+    kRecordProjectLoad = 0x08,
+    kRecordsAll = 0x0F,
+    // The records of the changes that put the memory's backups in place
+    // (a library store: "Current"; a selective load: "Current" and
+    // "CurrentList").
+    kRecordsReplacingBackups = kRecordLibraryStore | kRecordSelectiveLoad,
+};
+// The record file of one kind in dataRoot ("" for another kind or an empty
+// root).
+[[nodiscard]] std::string dataRecordPath(const std::string& dataRoot, DataRecord record);
+
+// A sweep's hold on the records of a data root: from its making to its end
+// it holds the lock of each record (the lock every such change holds while
+// it runs, from before its first file until its record is gone), so that
+// no change of them begins meanwhile; a change that runs already (its lock
+// held, in this process or another) is live, and a record that stands (one
+// the start could not settle) is read for the files it names. A sweep
+// (the start's, a scene bank's, a library bank's opening, a backup's
+// rotation) deletes nothing that sweeps() refuses. Never waits for a lock;
+// the lock files it made go with it. One thread (the maker's).
+class RecordHold {
+public:
+    RecordHold() = default;
+    // Holds the records of kinds (DataRecord bits) of dataRoot; an empty
+    // root holds nothing.
+    RecordHold(const std::string& dataRoot, std::uint32_t kinds);
+    ~RecordHold();
+    RecordHold(const RecordHold&) = delete;
+    RecordHold& operator=(const RecordHold&) = delete;
+
+    // Takes (and holds) the lock of the record at path: false when a change
+    // that runs holds it (it is live from now on). A record held already
+    // answers true.
+    bool take(const std::string& record);
+    // Whether this hold has the lock of the record at path.
+    [[nodiscard]] bool holds(const std::string& record) const;
+
+    // A change of these records runs (its lock was held by it).
+    [[nodiscard]] bool live() const { return !m_live.empty(); }
+    // A record stands (one the start could not settle, or the live one's).
+    [[nodiscard]] bool stands() const { return !m_standing.empty(); }
+    // A record that stands cannot be read: it may name any file.
+    [[nodiscard]] bool unreadable() const { return m_unreadable; }
+    // Whether path (a file or a folder) is one a record that stands names,
+    // lies below one (a staging folder's files) or holds one (a folder).
+    [[nodiscard]] bool names(const std::string& path) const;
+    // Whether a sweep may delete path: no change runs, no record that stands
+    // is unreadable or names it, and the start's set-aside does not hold it
+    // (isKeptInPlaceByStart).
+    [[nodiscard]] bool sweeps(const std::string& path) const;
+    // The records whose change runs.
+    [[nodiscard]] const std::vector<std::string>& liveRecords() const { return m_live; }
+
+private:
+    struct Held;
+    void read(const std::string& record);
+
+    std::vector<Held*> m_held;
+    std::vector<std::string> m_live;
+    std::vector<std::string> m_standing;
+    std::vector<std::string> m_named;
+    bool m_unreadable = false;
+};
+
+// The folder where a change the start cannot settle, or a damaged file of a
+// bank that a store replaces, is set aside: the recovery folder of the last
+// recoverAtStart of this process where it lies in dataRoot, else dataRoot's
+// "Recovery". Any thread.
+[[nodiscard]] std::string recoveryFolderFor(const std::string& dataRoot);
 
 }  // namespace MMSFUNC

@@ -3,8 +3,12 @@
 #include "fsw.h"
 #include "hlib_debug.h"
 #include "mmsf_FieldCollection.h"
+#include "fsw_path.h"
 #include "mmsf_ProjectFolders.h"
+#include "mmsf_StartRecovery.h"
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace ZORVAN {
@@ -124,9 +128,37 @@ void ZorvanBackupFunc::recoverRotation()
     removeStaleTemporaries();
 }
 
-HResult ZorvanBackupFunc::backupMMS()
+std::string ZorvanBackupFunc::replacedBy() const
+{
+    if ((m_file.getKind() != 1 && m_file.getKind() != 2) || !MMSFUNC::ProjectFolders::isUserDataPathSet()) {
+        return std::string();
+    }
+    const std::string root = MMSFUNC::ProjectFolders::getDataDirectory(0);
+    return fsw_folderOf(getCurrentPath()) == root + (m_file.getKind() == 1 ? "/Current" : "/CurrentList")
+               ? root
+               : std::string();
+}
+
+HResult ZorvanBackupFunc::backupMMS(std::chrono::milliseconds wait)
 {
     const std::lock_guard<std::recursive_mutex> guard(MMSFUNC::ProjectFolders::backupFileLock());
+    // The records of the changes that put this file in place are held while
+    // it is written: none begins meanwhile, and one that runs is waited
+    // for (never written under).
+    const std::string root = replacedBy();
+    const auto until = std::chrono::steady_clock::now() + wait;
+    std::unique_ptr<MMSFUNC::RecordHold> hold(new MMSFUNC::RecordHold(root, MMSFUNC::kRecordsReplacingBackups));
+    while (hold->live() && std::chrono::steady_clock::now() < until) {
+        hold.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        hold.reset(new MMSFUNC::RecordHold(root, MMSFUNC::kRecordsReplacingBackups));
+    }
+    if (hold->live()) {
+        H_LOG("[W] ZorvanBackupFunc::backupMMS - [%s] is put in place by a change that runs: written later\n",
+              getCurrentPath().c_str());
+        m_lastWrite = kDeferred;
+        return m_lastWrite;
+    }
     m_lastWrite = writeGenerations();
     return m_lastWrite;
 }

@@ -3,6 +3,7 @@
 #include "hlib_result.h"
 #include "mmsf_BackupFile.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -37,8 +38,15 @@ public:
     [[nodiscard]] HResult init(std::int32_t kind, const MMSFUNC::FieldCollection* fields, const char* directory,
                                const char* fileName);
     // 0 or 0x80000000; a success clears the changed flag. A failure leaves
-    // both generations as they were.
-    [[nodiscard]] HResult backupMMS();
+    // both generations as they were. The memory's and the scene list's
+    // backups of the data folders (kinds 1 and 2) are never written while
+    // a change that puts them in place runs (a library store, a selective
+    // load: its record's lock is held, in this process or another): the
+    // write waits up to wait for it, then answers kDeferred and writes
+    // nothing (the changed flag stays; nothing failed).
+    [[nodiscard]] HResult backupMMS(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+    // The answer of a write that waits for a change that replaces the file.
+    static constexpr HResult kDeferred = 0x80000002u;
     // Two generations of the present memory. 0 (0x80000000 without collection).
     [[nodiscard]] HResult backupTwice();
     // From the current file (then one backup: it becomes the ".old" file),
@@ -61,7 +69,7 @@ public:
     // layout read by parameter name (and how many values it fitted).
     [[nodiscard]] const MMSFUNC::BackupFile::LayoutReport& lastLayout() const { return m_layout; }
     // 0 after a successful write of this backup, else the failure of the last
-    // write (0x80000000); 0 before the first write.
+    // write (0x80000000, or kDeferred); 0 before the first write.
     [[nodiscard]] HResult lastWriteResult() const { return m_lastWrite; }
 
     [[nodiscard]] bool isChanged() const { return m_changed; }
@@ -72,6 +80,9 @@ public:
 
 private:
     [[nodiscard]] HResult writeGenerations();
+    // The data root whose records may replace this backup ("" when none
+    // may: another kind, or a folder outside the user data path).
+    [[nodiscard]] std::string replacedBy() const;
     // Makes the new generation's temporary file (empty; the container save
     // renames its own complete file over it) and answers its name in the
     // folder, or "" when it cannot be made.

@@ -182,6 +182,10 @@ const char* zdcFailureText(HResult r)
 
 const char* const kZdcBackupNames[4] = {"Current", "CurrentList", "CurrentUnloadable", "System"};
 
+// How long the last backups wait for a change that puts them in place
+// (another editor's library store or selective load) to end.
+std::atomic<std::int64_t> g_zdcLastBackupWaitMs{10000};
+
 // The one loader of selected project items of the process.
 MMSFUNC::SelectedItemLoaderForQZ& zdcSelectedItemLoader()
 {
@@ -206,6 +210,11 @@ ZorvanDeviceControlThread::~ZorvanDeviceControlThread()
     }
 }
 
+void ZorvanDeviceControlThread::setLastBackupWait(std::chrono::milliseconds wait)
+{
+    g_zdcLastBackupWaitMs.store(wait.count());
+}
+
 bool ZorvanDeviceControlThread::isBackupChanged(std::uint32_t backup) const
 {
     return backup < 4 && m_backupChanged[backup].load();
@@ -226,9 +235,9 @@ bool ZorvanDeviceControlThread::areListSlotsRestored(MMSFUNC::ISceneList* /*list
     return m_listSlotsRestored;
 }
 
-HResult ZorvanDeviceControlThread::writeBackup(std::uint32_t backup)
+HResult ZorvanDeviceControlThread::writeBackup(std::uint32_t backup, std::chrono::milliseconds wait)
 {
-    const HResult r = m_backups[backup].backupMMS();
+    const HResult r = m_backups[backup].backupMMS(wait);
     noteBackupResult(backup);
     return r;
 }
@@ -236,6 +245,9 @@ HResult ZorvanDeviceControlThread::writeBackup(std::uint32_t backup)
 void ZorvanDeviceControlThread::noteBackupResult(std::uint32_t backup)
 {
     const HResult r = m_backups[backup].lastWriteResult();
+    if (r == ZorvanBackupFunc::kDeferred) {
+        return;  // (a change that puts the file in place runs: the next tick writes it)
+    }
     m_backupResult[backup].store(r);
     if (!hlib_failed(r)) {
         m_backupWarned[backup].store(false);
@@ -624,9 +636,15 @@ HResult ZorvanDeviceControlThread::startUp()
     // start's one recovery (MMSFUNC::recoverAtStart, run by the editor's
     // start before this thread exists): the backups and lists below see the
     // state before it or the state after it. What it settled is told here.
+    const std::uint32_t startFound = MMSFUNC::takeStartRecoveryFindings();
     const std::uint32_t recovered =
-        MMSFUNC::takeStartRecoveryFindings() & ~static_cast<std::uint32_t>(MMSFUNC::ProjectFile::kRecoveryIncomplete);
+        startFound & ~static_cast<std::uint32_t>(MMSFUNC::ProjectFile::kRecoveryIncomplete);
     std::uint32_t findings = recovered != MMSFUNC::ProjectFile::kRecoveredNothing ? kFoundRecovery : 0u;
+    // Something of a change stays (a record, a kept file where it was): the
+    // start told it; the lists' sweeps leave what it keeps.
+    if ((startFound & MMSFUNC::ProjectFile::kRecoveryIncomplete) != 0) {
+        findings |= kFoundRecoveryIncomplete;
+    }
 
     // First run: the factory presets go into the user folders that are
     // absent or empty; a user file is never deleted here.
@@ -903,11 +921,14 @@ HResult ZorvanDeviceControlThread::onFinalize()
     (void)closeLibraryLists();
     (void)closeProjectFileList();
 
-    // Every backup with changes is written, the current list's included. A
-    // failure is raised as a warning: the session's edits are not kept.
-    (void)writeBackup(kBackupCurrent);
+    // Every backup with changes is written, the current list's included
+    // (after a change that puts one in place, another editor's, within a
+    // bound). A failure is raised as a warning: the session's edits are not
+    // kept.
+    const std::chrono::milliseconds wait(g_zdcLastBackupWaitMs.load());
+    (void)writeBackup(kBackupCurrent, wait);
     if (m_backupChanged[kBackupList].exchange(false)) {
-        (void)writeBackup(kBackupList);
+        (void)writeBackup(kBackupList, wait);
     }
     (void)writeBackup(kBackupUnloadable);
     (void)writeBackup(kBackupSystem);

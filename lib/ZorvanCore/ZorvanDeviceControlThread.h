@@ -16,6 +16,7 @@
 #include "zorvan_BackupFunc.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -138,6 +139,8 @@ public:
         kFoundLayoutConverted = 0x08,   // a backup of another memory layout was read by parameter name
         kFoundLayoutRefused = 0x10,     // a backup whose layout was unreadable was not applied
         kFoundMemoryRestored = 0x20,    // the memory is the last session's, read from its backup
+        kFoundRecoveryIncomplete = 0x40,  // the start's recovery left something of a change (it told it, not
+                                          // raised again here): a record, or a kept file where it was
     };
     [[nodiscard]] std::uint32_t getStartupFindings() const { return m_startupFindings.load(); }
     // 0, or the failure of the start-up's write check of the data folder (an
@@ -147,6 +150,12 @@ public:
     // failure (0x80000000). A failure raises "WMID_BACKUP_WRITE_ERROR" once,
     // until a write of that backup succeeds again.
     [[nodiscard]] HResult getBackupResult(std::uint32_t backup) const;
+
+    // How long the backups written at the thread's end wait for a change
+    // that puts one in place (another editor's library store or selective
+    // load) to end: 10 s unless set (tools that start a second core beside
+    // a change on purpose set 0). Process-wide, any thread.
+    static void setLastBackupWait(std::chrono::milliseconds wait);
 
     // State for tests and tools (read from any thread).
     [[nodiscard]] bool isBackupChanged(std::uint32_t backup) const;
@@ -183,8 +192,10 @@ private:
     HResult repairFaderBankSelection();
     void applyTimeZone();
     HResult closeFields();
-    // Writes one backup (BackupIndex) and notes the result.
-    HResult writeBackup(std::uint32_t backup);
+    // Writes one backup (BackupIndex) and notes the result (a write that a
+    // change that puts the file in place defers, after wait, is noted as
+    // nothing: it is tried again).
+    HResult writeBackup(std::uint32_t backup, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     // Notes the result of the backup's last write: a new failure raises
     // "WMID_BACKUP_WRITE_ERROR" naming the backup and the reason.
     void noteBackupResult(std::uint32_t backup);

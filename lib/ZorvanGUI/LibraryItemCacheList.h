@@ -67,6 +67,11 @@ public:
     std::int32_t channelType = kChTypeNone;
     std::int32_t channel = 0;           // "Info/Ch"
     MMSFUNC::ListItemHandle handle;
+    // The item's file cannot be read (MMSFUNC::DamagedLibraryItem): the row
+    // shows kDamagedTitle and the reason as its comment; it is kept, and a
+    // store over it sets it aside first.
+    bool damaged = false;
+    static constexpr const char* kDamagedTitle = "DAMAGED FILE";
 };
 
 // The item caches behind the console's library lists, and the operations on
@@ -110,7 +115,9 @@ public:
     // whose category passes categoryFilter become rows, in the list's
     // order. newItem names the first item that no row held before and that
     // passes the filters (invalid when none). The headers come from the
-    // header store (readStoredItemHeader). 0x80000001 without a filter,
+    // header store (readStoredItemHeader). Each item whose file cannot be
+    // read (ILibraryList::getDamagedItems) follows as a damaged row, under
+    // every filter, counted in itemCount. 0x80000001 without a filter,
     // 0x80000003 without the bank's list (rows and counts stay).
     HResult update(MMSFUNC::ListItemHandle& newItem, const TypeFilter* typeFilter, bool secondInputBlock);
     // The same over a given list instead of the bank's (a stand-in list).
@@ -261,7 +268,8 @@ public:
     ~LibraryItemCacheListForManager() override;
 
     // Rebuilds the rows from the list of `bank`: one row per used slot
-    // whose header reads (readItem), in slot order, none marked.
+    // whose header reads (readItem), in slot order, none marked, then one
+    // damaged row for each item whose file cannot be read.
     // 0x80000000 without the bank's list (the rows stay as they were).
     HResult reload();
     // The same over a given list (a stand-in list).

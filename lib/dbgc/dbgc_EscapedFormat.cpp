@@ -88,41 +88,69 @@ bool dbgcFmtAppendWide(std::string* out, const DbgcFmtSpec& spec, T value, bool 
   return true;
 }
 
-bool dbgcFmtSigned(std::string* out, const DbgcFmtSpec& spec, va_list& args) {
+bool dbgcFmtSigned(std::string* out, const DbgcFmtSpec& spec, DbgcFormatArguments& args) {
   const std::string s = spec.text(true);
   switch (spec.length) {
     case DbgcFmtLength::kLong:
-      return dbgcFmtAppend(out, s, va_arg(args, long));
+      return dbgcFmtAppend(out, s, args.takeLong());
     case DbgcFmtLength::kLongLong:
-      return dbgcFmtAppend(out, s, va_arg(args, long long));
+      return dbgcFmtAppend(out, s, args.takeLongLong());
     case DbgcFmtLength::kMax:
-      return dbgcFmtAppend(out, s, va_arg(args, std::intmax_t));
+      return dbgcFmtAppend(out, s, args.takeIntMax());
     case DbgcFmtLength::kSize:
-      return dbgcFmtAppend(out, s, va_arg(args, std::ptrdiff_t));
+      return dbgcFmtAppend(out, s, args.takePtrdiff());
     case DbgcFmtLength::kDiff:
-      return dbgcFmtAppend(out, s, va_arg(args, std::ptrdiff_t));
+      return dbgcFmtAppend(out, s, args.takePtrdiff());
     default:
-      return dbgcFmtAppend(out, s, va_arg(args, int));  // char and short come promoted
+      return dbgcFmtAppend(out, s, args.takeInt());  // char and short come promoted
   }
 }
 
-bool dbgcFmtUnsigned(std::string* out, const DbgcFmtSpec& spec, va_list& args) {
+bool dbgcFmtUnsigned(std::string* out, const DbgcFmtSpec& spec, DbgcFormatArguments& args) {
   const std::string s = spec.text(true);
   switch (spec.length) {
     case DbgcFmtLength::kLong:
-      return dbgcFmtAppend(out, s, va_arg(args, unsigned long));
+      return dbgcFmtAppend(out, s, args.takeUnsignedLong());
     case DbgcFmtLength::kLongLong:
-      return dbgcFmtAppend(out, s, va_arg(args, unsigned long long));
+      return dbgcFmtAppend(out, s, args.takeUnsignedLongLong());
     case DbgcFmtLength::kMax:
-      return dbgcFmtAppend(out, s, va_arg(args, std::uintmax_t));
+      return dbgcFmtAppend(out, s, args.takeUintMax());
     case DbgcFmtLength::kSize:
-      return dbgcFmtAppend(out, s, va_arg(args, std::size_t));
+      return dbgcFmtAppend(out, s, args.takeSize());
     case DbgcFmtLength::kDiff:
-      return dbgcFmtAppend(out, s, va_arg(args, std::size_t));
+      return dbgcFmtAppend(out, s, args.takeSize());
     default:
-      return dbgcFmtAppend(out, s, va_arg(args, unsigned int));
+      return dbgcFmtAppend(out, s, args.takeUnsigned());
   }
 }
+
+// The arguments of a va_list, in the types asked for.
+class DbgcFmtVaList final : public DbgcFormatArguments {
+ public:
+  explicit DbgcFmtVaList(va_list args) { va_copy(m_args, args); }
+  ~DbgcFmtVaList() override { va_end(m_args); }
+  DbgcFmtVaList(const DbgcFmtVaList&) = delete;
+  DbgcFmtVaList& operator=(const DbgcFmtVaList&) = delete;
+  int takeInt() override { return va_arg(m_args, int); }
+  unsigned takeUnsigned() override { return va_arg(m_args, unsigned); }
+  long takeLong() override { return va_arg(m_args, long); }
+  unsigned long takeUnsignedLong() override { return va_arg(m_args, unsigned long); }
+  long long takeLongLong() override { return va_arg(m_args, long long); }
+  unsigned long long takeUnsignedLongLong() override { return va_arg(m_args, unsigned long long); }
+  std::intmax_t takeIntMax() override { return va_arg(m_args, std::intmax_t); }
+  std::uintmax_t takeUintMax() override { return va_arg(m_args, std::uintmax_t); }
+  std::ptrdiff_t takePtrdiff() override { return va_arg(m_args, std::ptrdiff_t); }
+  std::size_t takeSize() override { return va_arg(m_args, std::size_t); }
+  double takeDouble() override { return va_arg(m_args, double); }
+  long double takeLongDouble() override { return va_arg(m_args, long double); }
+  void* takePointer() override { return va_arg(m_args, void*); }
+  const char* takeText() override { return va_arg(m_args, const char*); }
+  const wchar_t* takeWideText() override { return va_arg(m_args, const wchar_t*); }
+  std::wint_t takeWideChar() override { return static_cast<std::wint_t>(va_arg(m_args, std::wint_t)); }
+
+ private:
+  va_list m_args;
+};
 
 // Reads a decimal number (saturated far above any sensible width).
 int dbgcFmtNumber(const char** p) {
@@ -139,11 +167,14 @@ int dbgcFmtNumber(const char** p) {
 }  // namespace
 
 bool dbgc_vformatEscaped(std::string* out, const char* format, va_list args) {
+  DbgcFmtVaList taken(args);
+  return dbgc_formatEscaped(out, format, taken);
+}
+
+bool dbgc_formatEscaped(std::string* out, const char* format, DbgcFormatArguments& args) {
   if (out == nullptr || format == nullptr) {
     return false;
   }
-  va_list rest;
-  va_copy(rest, args);
   const char* p = format;
   bool ok = true;
   while (*p != '\0' && ok) {
@@ -166,7 +197,7 @@ bool dbgc_vformatEscaped(std::string* out, const char* format, va_list args) {
     }
     if (*p == '*') {
       ++p;
-      spec.width = va_arg(rest, int);
+      spec.width = args.takeInt();
       if (spec.width < 0) {
         spec.flags.push_back('-');
         spec.width = spec.width == -2147483647 - 1 ? 2147483647 : -spec.width;
@@ -178,7 +209,7 @@ bool dbgc_vformatEscaped(std::string* out, const char* format, va_list args) {
       ++p;
       if (*p == '*') {
         ++p;
-        spec.precision = va_arg(rest, int);  // negative: as if none
+        spec.precision = args.takeInt();  // negative: as if none
       } else {
         spec.precision = dbgcFmtNumber(&p);
       }
@@ -208,13 +239,13 @@ bool dbgc_vformatEscaped(std::string* out, const char* format, va_list args) {
     switch (spec.conversion) {
       case 'd':
       case 'i':
-        ok = dbgcFmtSigned(out, spec, rest);
+        ok = dbgcFmtSigned(out, spec, args);
         break;
       case 'o':
       case 'u':
       case 'x':
       case 'X':
-        ok = dbgcFmtUnsigned(out, spec, rest);
+        ok = dbgcFmtUnsigned(out, spec, args);
         break;
       case 'e':
       case 'E':
@@ -224,29 +255,29 @@ bool dbgc_vformatEscaped(std::string* out, const char* format, va_list args) {
       case 'G':
       case 'a':
       case 'A':
-        ok = spec.length == DbgcFmtLength::kLongDouble ? dbgcFmtAppend(out, spec.text(true), va_arg(rest, long double))
-                                                       : dbgcFmtAppend(out, spec.text(true), va_arg(rest, double));
+        ok = spec.length == DbgcFmtLength::kLongDouble ? dbgcFmtAppend(out, spec.text(true), args.takeLongDouble())
+                                                       : dbgcFmtAppend(out, spec.text(true), args.takeDouble());
         break;
       case 'p':
-        ok = dbgcFmtAppend(out, spec.text(true), va_arg(rest, void*));
+        ok = dbgcFmtAppend(out, spec.text(true), args.takePointer());
         break;
       case 'n':
-        (void)va_arg(rest, void*);  // a count written into the caller's memory: not done
+        (void)args.takePointer();  // a count written into the caller's memory: not done
         break;
       case 'c':
         if (spec.length == DbgcFmtLength::kLong) {
-          ok = dbgcFmtAppendWide(out, spec, static_cast<std::wint_t>(va_arg(rest, std::wint_t)), false);
+          ok = dbgcFmtAppendWide(out, spec, args.takeWideChar(), false);
         } else {
-          const char c = static_cast<char>(va_arg(rest, int));
+          const char c = static_cast<char>(args.takeInt());
           dbgcFmtAppendEscaped(out, spec, &c, 1, false);
         }
         break;
       case 's':
         if (spec.length == DbgcFmtLength::kLong) {
-          const wchar_t* wide = va_arg(rest, const wchar_t*);
+          const wchar_t* wide = args.takeWideText();
           ok = dbgcFmtAppendWide(out, spec, wide != nullptr ? wide : L"(null)", endsFormat);
         } else {
-          const char* text = va_arg(rest, const char*);
+          const char* text = args.takeText();
           if (text == nullptr) {
             text = "(null)";
           }
@@ -260,6 +291,5 @@ bool dbgc_vformatEscaped(std::string* out, const char* format, va_list args) {
         break;
     }
   }
-  va_end(rest);
   return ok;
 }

@@ -39,6 +39,10 @@ constexpr HResult FSW_E_DISK_FULL = 0x80000014u;
 // names lie on different file systems (EXDEV), so nothing moved; a caller
 // that may copy does so. fsw_mapError keeps EXDEV as FSW_E_FAILURE.
 constexpr HResult FSW_E_NOT_SAME_DEVICE = 0x80000015u;
+// Only from the saves (fsw_saveFile, fsw_savedFileOf): what stands at the
+// name saved is not a regular file (a folder, a device, a pipe, a socket),
+// so it is neither replaced nor opened. fsw_mapError never answers it.
+constexpr HResult FSW_E_NOT_REGULAR_FILE = 0x80000016u;
 constexpr HResult FSW_E_MEMORY_DAMAGED = 0x80001000u;
 constexpr HResult FSW_E_OUT_OF_MEMORY = 0x80001001u;
 constexpr HResult FSW_E_BAD_ARGUMENT = 0x8000F000u;
@@ -143,8 +147,19 @@ struct fsw_dateTime
 // The copy is durable when this answers FSW_OK: its data is flushed before
 // its rename (a step FSW_STEP_FLUSH on the temporary's name, after the
 // copy's own FSW_STEP_COPY) and the destination's folder after it (a step
-// FSW_STEP_FLUSH on the folder; its failure is not answered: the copy
-// stands in place whatever it says). The temporary is renamed while its
+// FSW_STEP_FLUSH on the folder). Where either flush fails, the copy fails
+// with that flush's code (the thread's last failure is "fsw_copyFile" on
+// the destination, with the flush's error number) and leaves the
+// destination as it was: a new one is removed again, and one that the copy
+// replaced is given back (the copy takes its name by exchanging the two
+// names, so the file it replaces stands under the temporary's name, held
+// by the copy's writer against sweeps, until the folder's flush is done;
+// then it is removed and that removal flushed too, no step). So a caller
+// that deletes the source once the copy is made (a move across file
+// systems) keeps it. Only where the file system cannot exchange two names
+// (FAT and exFAT through FUSE) is a replaced destination gone already when
+// the folder's flush fails: the whole copy stays at its name, and the
+// failure is answered all the same. The temporary is renamed while its
 // writer still holds it open (see "Temporaries and their writers" below),
 // so a sweep of leftovers never takes a copy that is being put in place.
 [[nodiscard]] HResult fsw_copyFile(const char* source, const char* destination);
@@ -401,52 +416,69 @@ void fsw_forgetNoModesFileSystems();
 
 // What a save (fsw_saveFile, fsw_savedFileOf) does with what stands at its
 // target. Whatever the choice, only a regular file is ever replaced: a
-// folder answers FSW_E_ACCESS_DENIED for EISDIR, a device, pipe or socket
-// FSW_E_ACCESS_DENIED for EPERM, before anything is written (a device never
+// folder, a device, a pipe or a socket answers FSW_E_NOT_REGULAR_FILE (a
+// folder's failure EISDIR, "Is a directory"; the others' EPERM with the
+// words "Not a regular file"), before anything is written (a device never
 // becomes a regular file, and no save opens a pipe).
+//
+// Whatever the choice, a link in the folders of the path (a link to a
+// folder, "shared/dirlink/file") is followed only where the kernel's rule
+// for sticky folders (fs.protected_symlinks) would follow it, whatever that
+// setting: a link in a world-writable sticky folder (/tmp) whose owner is
+// neither the process's effective user nor the folder's owner is refused
+// (FSW_E_ACCESS_DENIED for EACCES, naming the link), so that a link another
+// account lays in a shared folder never leads a save of this process
+// (root's too) into a folder of its choosing. At most 40 links are followed
+// in all (else FSW_E_INVALID_NAME for ELOOP). The save writes into the
+// folder that was so checked (held open from the check to the rename), never
+// into one that a link swapped in meanwhile leads to.
 enum class FswSaveLinks
 {
-  // No link is followed: a symbolic link at target is refused as it stands
-  // (FSW_E_INVALID_NAME for ELOOP, as open(2) refuses one with O_NOFOLLOW),
-  // and neither it nor what it names changes. For a file under a name that
-  // others can foresee or reach (a log export, a screen capture): a link
-  // another account laid there is never written through.
+  // No link at the target itself is followed: one there is refused as it
+  // stands (FSW_E_INVALID_NAME; its failure ELOOP, as open(2) refuses one
+  // with O_NOFOLLOW, with the words "Is a symbolic link"), and neither it
+  // nor what it names changes. For a file under a name that others can
+  // foresee or reach (a log export, a screen capture): a link another
+  // account laid there is never written through.
   Never,
   // The user's own links are followed, as the desktop's own toolkits save a
   // file kept as a link (a settings file among dotfiles kept elsewhere):
   // the file that the link names (link after link, a relative one read from
-  // its own folder; at most 40, else FSW_E_INVALID_NAME for ELOOP) is saved
-  // in its place, from a temporary beside that file, keeping its mode, and
-  // the link stays a link. A link that the kernel's rule for sticky folders
-  // (fs.protected_symlinks) would not follow is refused, whatever that
-  // setting: one in a world-writable sticky folder (/tmp) whose owner is
-  // neither the process's effective user nor the folder's owner
-  // (FSW_E_ACCESS_DENIED for EACCES). A dangling link gets the file it names
-  // where that file's folder exists (FSW_E_NOT_FOUND for ENOENT, naming
-  // that file, where it does not).
+  // its own folder) is saved in its place, from a temporary beside that
+  // file, keeping its mode, and the link stays a link. A link at the target
+  // is held to the rule for sticky folders above as well (FSW_E_ACCESS_DENIED
+  // for EACCES). A dangling link gets the file it names where that file's
+  // folder exists (FSW_E_NOT_FOUND for ENOENT, naming that file, where it
+  // does not).
   OwnLinks,
 };
 
 // Saves size bytes as the file target the way every save does: a temporary
 // file beside it ("<folder>/.<name>.<random>.tmp", what a save that died
-// left under that stem removed first), written, then fsw_commitTemporary
-// (the mode of the file it replaces, flushed, renamed over it). links: see
-// FswSaveLinks; what it refuses is refused before any file is made or
-// removed. The first failing step's code (its failure is the thread's last,
-// fsw_lastFailure: a refusal names the entry refused, the file a link names
-// where the link led there); then target is as it was and no temporary
-// stays. What stands at the saved file is looked at before the temporary is
-// made; the rename that puts the temporary in place replaces a name and
-// never writes through one, so an entry swapped in meanwhile by someone who
-// may write that folder is replaced as a name, never written through.
+// left under that stem removed first), written, then put in place as
+// fsw_commitTemporary puts one (the mode of the file it replaces, flushed,
+// renamed over it, its folder flushed: that flush's failure is not
+// answered). links: see FswSaveLinks; what it refuses is refused before any
+// file is made or removed. The first failing step's code; its failure is
+// the thread's last (fsw_lastFailure), as the step "fsw_saveFile": a
+// refusal names the entry refused (the file a link names where the link led
+// there, the link refused), any other failure the file saved (the file the
+// links name; never the temporary's hidden name, which is the failure's
+// other name once it was made). Then target is as it was and no
+// temporary stays. What stands at the saved file is looked at before the
+// temporary is made; the rename that puts the temporary in place replaces a
+// name and never writes through one, so an entry swapped in meanwhile by
+// someone who may write that folder is replaced as a name, never written
+// through. The fault injection counts the steps fsw_createTemporary,
+// fsw_write and fsw_commitTemporary would count (and a leftover's delete).
 [[nodiscard]] HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size,
                                    FswSaveLinks links = FswSaveLinks::Never);
 // The file that fsw_saveFile(target, ..., links) would write (*real: target
-// itself, or with OwnLinks the file its links lead to), after the checks
-// that the save makes before it writes anything: FSW_OK where a regular
-// file stands there or nothing does (a new file; a dangling link's where its
-// folder exists); else what the save would answer, as the thread's last
-// failure. Changes
+// itself, or with OwnLinks the file its links lead to; links in its folders
+// are left as they are written), after the checks that the save makes
+// before it writes anything: FSW_OK where a regular file stands there or
+// nothing does (a new file; a dangling link's where its folder exists); else
+// what the save would answer, as the thread's last failure. Changes
 // nothing. For a reader of a file that a save of links writes (the
 // settings' load), which opens *real without following a link
 // (fsw_openRegular with FSW_OPEN_NO_LINK) and so reads the file the save
@@ -518,6 +550,13 @@ struct fsw_failure
   std::string other;
   // The fsw function that failed ("fsw_commitTemporary"); "" for none.
   const char* step = "";
+  // fsw's own words for the failure where the system's text for error
+  // would misname what stood there, else null (the text is then
+  // fsw_errorText(error)): "Is a symbolic link" for a link where a save
+  // follows none (error ELOOP, whose text speaks of too many links), "Not a
+  // regular file" for a device, pipe or socket where a save wants a file
+  // (error EPERM). Static texts.
+  const char* words = nullptr;
 };
 
 // The calling thread's failed step, as above, since its last
@@ -528,6 +567,9 @@ struct fsw_failure
 void fsw_clearLastFailure();
 // The system's text for an error number (strerror's, thread-safe).
 [[nodiscard]] std::string fsw_errorText(int errorNumber);
+// The reason a failure gives the user: its words where it has them, else
+// fsw_errorText(failure.error).
+[[nodiscard]] std::string fsw_failureText(const fsw_failure& failure);
 
 // --- Unique id -----------------------------------------------------------------
 

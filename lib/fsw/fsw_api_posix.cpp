@@ -229,18 +229,19 @@ bool fswClaimTemporary(int fd)
 
 enum class FswTemporaryWriter { Alive, Gone, NotThere };
 
-// Whether the writer of the temporary at path is alive (it holds its lock)
-// or gone. Gone: *held receives a descriptor holding the lock, to be closed
-// once the temporary is removed (-1 where no lock could be asked: a link or
-// anything else than a regular file, an entry its owner may not read, a file
-// system without locks: a leftover as ever). NotThere: the name holds
-// nothing, or no longer the file that was locked (renamed into place).
-FswTemporaryWriter fswTemporaryWriter(const char* path, int* held)
+// Whether the writer of the temporary at path (in the folder open as dir,
+// AT_FDCWD: the working folder) is alive (it holds its lock) or gone. Gone:
+// *held receives a descriptor holding the lock, to be closed once the
+// temporary is removed (-1 where no lock could be asked: a link or anything
+// else than a regular file, an entry its owner may not read, a file system
+// without locks: a leftover as ever). NotThere: the name holds nothing, or
+// no longer the file that was locked (renamed into place).
+FswTemporaryWriter fswTemporaryWriter(int dir, const char* path, int* held)
 {
   *held = -1;
   int fd;
   do
-    fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = ::openat(dir, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return errno == ENOENT ? FswTemporaryWriter::NotThere : FswTemporaryWriter::Gone;
@@ -259,7 +260,7 @@ FswTemporaryWriter fswTemporaryWriter(const char* path, int* held)
     return alive ? FswTemporaryWriter::Alive : FswTemporaryWriter::Gone;
   }
   struct stat now;
-  if (::lstat(path, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+  if (::fstatat(dir, path, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
     ::close(fd);
     return FswTemporaryWriter::NotThere;
   }
@@ -270,9 +271,11 @@ FswTemporaryWriter fswTemporaryWriter(const char* path, int* held)
 // Creates the file of fsw_createTemporary with its permission bits mode
 // (less the umask) from the start, its writer's lock held (the fault step,
 // when one is wanted, is the caller's). *fdOut receives a descriptor open
-// for reading and writing; *path the name made.
+// for reading and writing; *path the name made. dir: the folder the name
+// is made in, open (AT_FDCWD: by the whole path); nameAt: where the name in
+// that folder begins in *path (0 for AT_FDCWD).
 HResult fswCreateTemporaryFd(const char* stem, const char* suffix, std::string* path, int* fdOut,
-                             bool countStep, mode_t mode)
+                             bool countStep, mode_t mode, int dir = AT_FDCWD, std::size_t nameAt = 0)
 {
   constexpr int kFswTemporaryTries = 16;
   for (int attempt = 0; attempt < kFswTemporaryTries; ++attempt) {
@@ -286,7 +289,7 @@ HResult fswCreateTemporaryFd(const char* stem, const char* suffix, std::string* 
     }
     int fd;
     do
-      fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      fd = ::openat(dir, path->c_str() + nameAt, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
       if (fswClaimTemporary(fd)) {
@@ -918,6 +921,129 @@ HResult fswFlushCopyData(int fd, const std::string& temp)
   return ::fsync(fd) == 0 ? FSW_OK : fswLastError();
 }
 
+// Locks the regular file that stands at path as what (the entry lstat
+// saw) the way a temporary's writer locks its own: a sweep of leftovers
+// (fsw_removeTemporaries) leaves it while the answered descriptor stays
+// open. -1 where it cannot be held (it cannot be opened, another holds a
+// lock on it, it is no longer there): then nothing holds it.
+int fswHoldAgainstSweeps(const char* path, const struct stat& what)
+{
+  if (!S_ISREG(what.st_mode))
+    return -1;
+  int fd;
+  do
+    fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return -1;
+  struct stat held;
+  int locked = -1;
+  if (::fstat(fd, &held) == 0 && held.st_dev == what.st_dev && held.st_ino == what.st_ino) {
+    do
+      locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+  }
+  if (locked != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The entry at path is the file open as fd (the same device and inode).
+bool fswNamesOpenFile(const char* path, int fd)
+{
+  struct stat named;
+  struct stat open;
+  return ::lstat(path, &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
+// Flushes the folder of path without a step of the fault injection (the
+// flush that follows a step's own, whose failure changes nothing).
+void fswFlushFolderOfQuietly(const char* path)
+{
+  std::string folder;
+  try {
+    const char* slash = std::strrchr(path, '/');
+    folder = !slash ? std::string(".") : slash == path ? std::string("/")
+                                                        : std::string(path, static_cast<std::size_t>(slash - path));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// Puts the copy open as out, whose data is flushed, from its temporary name
+// temp in place at destination and flushes the folder (fsw_copyFile's
+// last part); closes out. When the folder cannot be flushed the copy takes
+// nothing: the file it replaced is given back, a new one removed.
+HResult fswPutCopyInPlace(int out, const std::string& temp, const char* destination)
+{
+  // An entry at destination is replaced by exchanging the two names: until
+  // the folder's flush is done it stands under the temporary's name, locked
+  // as a temporary whose writer lives, so that it can be given back.
+  struct stat old;
+  const bool replacing = ::lstat(destination, &old) == 0;
+  int oldHeld = -1;
+  bool exchanged = false;
+  bool replacedForGood = false;  // a plain rename replaces what stands there
+  HResult r = FSW_OK;
+  if (replacing) {
+    oldHeld = fswHoldAgainstSweeps(destination, old);
+    int error = fswFileSystemRefusal(FswFileSystemCall::ExclusiveRename, destination);
+    if (error == 0) {
+      exchanged = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, destination, RENAME_EXCHANGE) == 0;
+      error = exchanged ? 0 : errno;
+    }
+    // A file system without the exchange (FUSE FAT and exFAT): a plain
+    // rename below; an entry gone meanwhile: as a new one.
+    replacedForGood = error == EINVAL || error == ENOSYS;
+    if (error != 0 && error != ENOENT && !replacedForGood)
+      r = fswErrorOf(error);
+  }
+  // Renamed while still open: the writer's lock keeps a sweep of leftovers
+  // (fsw_removeTemporaries, of this process or another) off the copy until
+  // it stands at its destination.
+  if (hlib_succeeded(r) && !exchanged && ::rename(temp.c_str(), destination) != 0)
+    r = fswLastError();
+  if (hlib_failed(r)) {
+    ::unlink(temp.c_str());
+    if (oldHeld >= 0)
+      ::close(oldHeld);
+    ::close(out);
+    return r;
+  }
+
+  r = fsw_flushDirOf(destination);
+  if (hlib_failed(r)) {
+    // Nothing is claimed that the disk may not keep: the file the copy
+    // replaced takes its name back (the copy goes with the exchange), a new
+    // copy goes. Where the names could not be exchanged, the file replaced
+    // is gone: the whole copy stays.
+    if (exchanged)
+      (void)::rename(temp.c_str(), destination);
+    else if (!replacedForGood && fswNamesOpenFile(destination, out))
+      (void)::unlink(destination);
+  } else if (exchanged) {
+    // The file replaced goes for good, and its name with a flush of its own
+    // (a power cut before it leaves it as a copy's leftover, which a sweep
+    // takes).
+    struct stat aside;
+    if (::lstat(temp.c_str(), &aside) == 0 && aside.st_dev == old.st_dev && aside.st_ino == old.st_ino)
+      (void)::unlink(temp.c_str());
+    fswFlushFolderOfQuietly(destination);
+  }
+  if (oldHeld >= 0)
+    ::close(oldHeld);
+  ::close(out);
+  return r;
+}
+
 HResult fswCopyFileStep(const char* source, const char* destination, FswCopyFlush flush)
 {
   HResult r = fswCheckPathPair(source, destination);
@@ -996,20 +1122,24 @@ HResult fswCopyFileStep(const char* source, const char* destination, FswCopyFlus
   // whose name came through while its data did not.
   if (hlib_succeeded(r) && flush == FswCopyFlush::DataAndFolder)
     r = fswFlushCopyData(out, temp);
+  if (hlib_failed(r)) {
+    ::unlink(temp.c_str());
+    ::close(out);
+    return r;
+  }
+  if (flush == FswCopyFlush::DataAndFolder)
+    return fswPutCopyInPlace(out, temp, destination);
   // Renamed while still open: the writer's lock keeps a sweep of leftovers
   // (fsw_removeTemporaries, of this process or another) off the copy until
   // it stands at its destination.
-  if (hlib_succeeded(r) && ::rename(temp.c_str(), destination) != 0)
+  if (::rename(temp.c_str(), destination) != 0) {
     r = fswLastError();
-  if (hlib_failed(r))
     ::unlink(temp.c_str());
-  if (::close(out) != 0 && hlib_succeeded(r) && flush == FswCopyFlush::None) {
-    // (unflushed: the close may be the first to hear of a write that failed;
-    // the name is the destination's now)
-    r = fswLastError();
   }
-  if (hlib_succeeded(r) && flush == FswCopyFlush::DataAndFolder)
-    (void)fsw_flushDirOf(destination);  // (its failure changes nothing of what stands there)
+  // (unflushed: the close may be the first to hear of a write that failed;
+  // the name is the destination's now)
+  if (::close(out) != 0 && hlib_succeeded(r))
+    r = fswLastError();
   return r;
 }
 
@@ -1221,22 +1351,29 @@ HResult fsw_link(const char* existing, const char* destination)
 
 namespace {
 
-// Deletes the name path (a file or a link, never a folder). keepReadOnly: a
+// Deletes the entry name in the folder open as dir (a file or a link, never
+// a folder); path: its whole path, for the fault injection. keepReadOnly: a
 // regular file without write permission is refused (FSW_E_ACCESS_DENIED).
-HResult fswDeleteStep(const char* path, bool keepReadOnly)
+HResult fswDeleteStepAt(int dir, const char* name, const char* path, bool keepReadOnly)
 {
   const HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
     return r;
   struct stat st;
-  if (::lstat(path, &st) != 0)
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
     return fswLastError();
   if (S_ISDIR(st.st_mode) || (keepReadOnly && S_ISREG(st.st_mode) && fswModeIsReadOnly(st.st_mode)))
     return FSW_E_ACCESS_DENIED;
   const HResult fault = fswFaultStep(FSW_STEP_DELETE, path);
   if (hlib_failed(fault))
     return fault;
-  return ::unlink(path) == 0 ? FSW_OK : fswLastError();
+  return ::unlinkat(dir, name, 0) == 0 ? FSW_OK : fswLastError();
+}
+
+// The same by path.
+HResult fswDeleteStep(const char* path, bool keepReadOnly)
+{
+  return fswDeleteStepAt(AT_FDCWD, path, path, keepReadOnly);
 }
 
 }  // namespace
@@ -1437,20 +1574,22 @@ bool fsw_isTemporaryName(const char* name, const char* stemName, const char* suf
   return true;
 }
 
-// Removes the temporary at path (a file or a link, never a folder) when its
-// writer is gone, while its lock is held here (see "Temporaries and their
-// writers"); one whose writer lives, or nothing there, is left: FSW_OK.
-static HResult fswRemoveIfWriterGone(const char* path)
+// Removes the temporary name in the folder open as dir (AT_FDCWD: name is
+// its path) (a file or a link, never a folder) when its writer is gone,
+// while its lock is held here (see "Temporaries and their writers"); one
+// whose writer lives, or nothing there, is left: FSW_OK. path: its whole
+// path.
+static HResult fswRemoveIfWriterGone(int dir, const char* name, const char* path)
 {
   struct stat st;
-  if (::lstat(path, &st) != 0 || S_ISDIR(st.st_mode))
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
     return FSW_OK;
   int held = -1;
-  if (fswTemporaryWriter(path, &held) != FswTemporaryWriter::Gone)
+  if (fswTemporaryWriter(dir, name, &held) != FswTemporaryWriter::Gone)
     return FSW_OK;
   // Temporaries are the program's own: one that took a read-only file's
   // mode before a crash cut its copy short goes as well.
-  const HResult r = fsw_deleteName(path);
+  const HResult r = fswDeleteStepAt(dir, name, path, false);
   if (held >= 0)
     ::close(held);
   return r == FSW_E_NOT_FOUND ? FSW_OK : r;
@@ -1496,7 +1635,7 @@ static HResult fswRemoveTemporariesStep(const char* stem, const char* suffix)
   for (const std::string& name : found) {
     if (!fswJoin(&path, folder.c_str(), name.c_str()))
       continue;
-    r = fswRemoveIfWriterGone(path.c_str());
+    r = fswRemoveIfWriterGone(AT_FDCWD, path.c_str(), path.c_str());
     if (hlib_failed(r) && first == FSW_OK)
       first = r;
   }
@@ -1512,7 +1651,7 @@ HResult fsw_removeTemporaries(const char* stem, const char* suffix)
 static HResult fswRemoveLeftoverTemporaryStep(const char* path)
 {
   const HResult r = fsw_checkPath(path);
-  return hlib_failed(r) ? r : fswRemoveIfWriterGone(path);
+  return hlib_failed(r) ? r : fswRemoveIfWriterGone(AT_FDCWD, path, path);
 }
 
 HResult fsw_removeLeftoverTemporary(const char* path)
@@ -1788,9 +1927,38 @@ HResult fsw_commitTemporary(fsw_handle* handle, const char* temporary, const cha
 
 namespace {
 
-// Links a save follows from its target at most, as the kernel follows in
+// Links a save follows in its whole path at most, as the kernel follows in
 // one path (its MAXSYMLINKS): beyond, ELOOP.
 constexpr int kFswSaveLinkHops = 40;
+
+// A folder of a save held open (O_PATH): what the save's walk checked is the
+// folder its temporary is made in and renamed in, whatever a name on the
+// way to it stands for meanwhile.
+class FswHeldFolder
+{
+public:
+  FswHeldFolder() = default;
+  ~FswHeldFolder() { reset(-1); }
+  FswHeldFolder(const FswHeldFolder&) = delete;
+  FswHeldFolder& operator=(const FswHeldFolder&) = delete;
+
+  int fd() const { return m_fd; }
+  void reset(int fd)
+  {
+    if (m_fd >= 0)
+      ::close(m_fd);
+    m_fd = fd;
+  }
+  int release()
+  {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
+
+private:
+  int m_fd = -1;
+};
 
 // The kernel's rule for following a link (fs.protected_symlinks), applied
 // whatever that setting: a link in a world-writable sticky folder (/tmp) is
@@ -1798,100 +1966,384 @@ constexpr int kFswSaveLinkHops = 40;
 // that a link another account lays in a shared folder never leads a save of
 // this process (root's too) to a file of its choosing. link: the link's
 // lstat; folder: the folder it stands in. EACCES, as the kernel answers.
-HResult fswMayFollowLink(const struct stat& link, const std::string& folder)
+HResult fswMayFollowLink(const struct stat& link, const struct stat& folder)
 {
   if (link.st_uid == ::geteuid())
     return FSW_OK;
-  struct stat dir;
-  if (::stat(folder.c_str(), &dir) != 0)
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || folder.st_uid == link.st_uid ? FSW_OK : fswErrorOf(EACCES);
+}
+
+// The text of the link name in the folder open as dir (*to).
+HResult fswReadLinkAt(int dir, const char* name, std::string* to)
+{
+  to->assign(PATH_MAX, '\0');
+  const ssize_t n = ::readlinkat(dir, name, &(*to)[0], to->size());
+  if (n < 0)
     return fswLastError();
-  const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
-  return !shared || dir.st_uid == link.st_uid ? FSW_OK : fswErrorOf(EACCES);
+  if (n == 0 || n >= PATH_MAX)
+    return fswErrorOf(n == 0 ? ENOENT : ENAMETOOLONG);
+  to->resize(static_cast<std::size_t>(n));
+  return FSW_OK;
+}
+
+// Puts the parts of text (split at '/', empty parts and "." left out) on
+// the stack pending so that its first part is taken next (from its back).
+void fswPushPathParts(const std::string& text, std::vector<std::string>* pending)
+{
+  std::size_t end = text.size();
+  while (end > 0) {
+    const std::size_t slash = text.rfind('/', end - 1);
+    const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    if (end > begin && !(end - begin == 1 && text[begin] == '.'))
+      pending->emplace_back(text, begin, end - begin);
+    if (slash == std::string::npos)
+      break;
+    end = slash;
+  }
+}
+
+// folder + "/" + name as the walk shows a path ("name" in the working
+// folder, "/name" in the root). folder holds no link (the walk shows the
+// folders it opened), so ".." takes its last part off where it has one.
+std::string fswShownPath(const std::string& folder, const std::string& name)
+{
+  if (name == ".." && !folder.empty() && folder != ".." &&
+      !(folder.size() > 2 && folder.compare(folder.size() - 3, 3, "/..") == 0)) {
+    if (folder == "/")
+      return folder;
+    const std::size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : folder.substr(0, slash);
+  }
+  if (folder.empty())
+    return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Opens the folder text names for a save (*folder), walking its parts one
+// by one from the root or the working folder: a link on the way is followed
+// only where fswMayFollowLink allows it (*hops counts the links followed,
+// at most kFswSaveLinkHops in the whole save), every folder is opened
+// without following a link, and one swapped for another entry between its
+// look and its opening is looked at again. On failure *error is the error
+// number, and *refused the path of a link refused (empty where the failure
+// is not a link's).
+HResult fswOpenSaveFolder(const std::string& text, int* hops, FswHeldFolder* folder, std::string* refused,
+                          int* error)
+{
+  refused->clear();
+  *error = 0;
+  const bool absolute = !text.empty() && text[0] == '/';
+  FswHeldFolder at;
+  at.reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (at.fd() < 0) {
+    *error = errno;
+    return fswErrorOf(*error);
+  }
+  std::string shown = absolute ? "/" : "";
+  std::vector<std::string> pending;
+  fswPushPathParts(text, &pending);
+  int looksAgain = 0;
+  while (!pending.empty()) {
+    const std::string name = pending.back();
+    pending.pop_back();
+    const std::string here = fswShownPath(shown, name);
+    struct stat st;
+    if (::fstatat(at.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      *error = errno;
+      return fswErrorOf(*error);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      struct stat dir;
+      HResult r = ::fstat(at.fd(), &dir) == 0 ? FSW_OK : fswLastError();
+      if (hlib_succeeded(r) && ++*hops > kFswSaveLinkHops)
+        r = fswErrorOf(ELOOP);
+      if (hlib_succeeded(r))
+        r = fswMayFollowLink(st, dir);
+      std::string to;
+      if (hlib_succeeded(r))
+        r = fswReadLinkAt(at.fd(), name.c_str(), &to);
+      if (hlib_failed(r)) {
+        *refused = here;
+        return r;
+      }
+      if (to[0] == '/') {
+        at.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (at.fd() < 0) {
+          *error = errno;
+          return fswErrorOf(*error);
+        }
+        shown = "/";
+      }
+      fswPushPathParts(to, &pending);
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      *error = ENOTDIR;
+      return fswErrorOf(ENOTDIR);
+    }
+    const int next = ::openat(at.fd(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int openError = next < 0 ? errno : 0;
+    struct stat opened;
+    if (next >= 0 && ::fstat(next, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
+      at.reset(next);
+      shown = here;
+      continue;
+    }
+    if (next >= 0)
+      ::close(next);
+    // Another entry took the name since its look (a link, a file): looked
+    // at again, a bounded number of times.
+    const bool swapped = next >= 0 || openError == ENOTDIR || openError == ELOOP || openError == ENOENT;
+    if (!swapped || ++looksAgain > kFswSaveLinkHops) {
+      *error = swapped ? EAGAIN : openError;
+      return fswErrorOf(*error);
+    }
+    pending.push_back(name);
+  }
+  folder->reset(at.release());
+  return FSW_OK;
 }
 
 // The file a save of path writes (*real): path itself, or with OwnLinks the
 // file that a link at path names, link after link (a relative link read
-// from its own folder), each link allowed by fswMayFollowLink. FSW_OK where
-// a regular file stands there or nothing does (a dangling link's file where
-// its folder exists); else the refusal (FswSaveLinks), and *real names the
-// entry refused (the file a link named, a dangling link's file whose folder
-// is missing).
-HResult fswSaveWalk(const char* path, FswSaveLinks links, std::string* real)
+// from its own folder). Every link on the way, in the folders of the path
+// and at its end, is held to fswMayFollowLink; *folder receives the folder
+// of *real, opened by that walk (-1 where it is missing and no link at the
+// end led there: a new file whose folder is missing is told by the making
+// of its temporary, as the target's own). FSW_OK where a regular file
+// stands there or nothing does; else the refusal (FswSaveLinks), and *real
+// names the entry refused (a link, the file a link named, a dangling link's
+// file whose folder is missing).
+HResult fswSaveWalk(const char* path, FswSaveLinks links, std::string* real, FswHeldFolder* folder)
 {
   try {
     std::string at = path;
-    for (int hops = 0;; ++hops) {
+    int hops = 0;
+    bool ledByALink = false;  // a link at the end led to at
+    for (;;) {
       *real = at;
-      struct stat st;
-      if (::lstat(at.c_str(), &st) != 0) {
-        if (errno != ENOENT)
-          return fswLastError();
-        // A new file, made beside itself. Where a link led here, its folder
-        // must be there: a missing one is the reason, told with the file the
-        // link names, not with the temporary's name (that of a plain target
-        // is told as the target's own).
-        if (hops == 0)
+      std::string folderText;
+      if (!fswFolderOf(at.c_str(), &folderText))
+        return FSW_E_OUT_OF_MEMORY;
+      std::string refused;
+      int error = 0;
+      HResult r = fswOpenSaveFolder(folderText, &hops, folder, &refused, &error);
+      if (hlib_failed(r)) {
+        if (!refused.empty()) {
+          *real = refused;
+          return r;
+        }
+        // A missing folder is the reason where a link led here, told with
+        // the file the link names; a plain target's is told by its
+        // temporary's making, as the target's own.
+        if (error == ENOENT && !ledByALink)
           return FSW_OK;
-        std::string folder;
-        if (!fswFolderOf(at.c_str(), &folder))
-          return FSW_E_OUT_OF_MEMORY;
-        struct stat dir;
-        if (::stat(folder.c_str(), &dir) != 0)
-          return fswLastError();
-        return S_ISDIR(dir.st_mode) ? FSW_OK : fswErrorOf(ENOTDIR);
+        return r;
       }
+      const std::size_t slash = at.rfind('/');
+      const std::string name = slash == std::string::npos ? at : at.substr(slash + 1);
+      // "folder/", "folder/." or "..": a folder.
+      if (name.empty() || name == "." || name == "..")
+        return fswRefusal(EISDIR, FswWords::None, FSW_E_NOT_REGULAR_FILE);
+      struct stat st;
+      if (::fstatat(folder->fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? FSW_OK : fswLastError();  // a new file, made beside itself
       if (S_ISREG(st.st_mode))
         return FSW_OK;
       if (S_ISDIR(st.st_mode))
-        return fswErrorOf(EISDIR);
+        return fswRefusal(EISDIR, FswWords::None, FSW_E_NOT_REGULAR_FILE);
       // A device, pipe or socket is never replaced, nor opened.
       if (!S_ISLNK(st.st_mode))
-        return fswErrorOf(EPERM);
-      if (links != FswSaveLinks::OwnLinks || hops == kFswSaveLinkHops)
+        return fswRefusal(EPERM, FswWords::NotRegularFile, FSW_E_NOT_REGULAR_FILE);
+      if (links != FswSaveLinks::OwnLinks)
+        return fswRefusal(ELOOP, FswWords::SymbolicLink, FSW_E_INVALID_NAME);
+      if (++hops > kFswSaveLinkHops)
         return fswErrorOf(ELOOP);
-      std::string folder;
-      if (!fswFolderOf(at.c_str(), &folder))
-        return FSW_E_OUT_OF_MEMORY;
-      const HResult allowed = fswMayFollowLink(st, folder);
-      if (hlib_failed(allowed))
-        return allowed;
-      std::string to(PATH_MAX, '\0');
-      const ssize_t n = ::readlink(at.c_str(), &to[0], to.size());
-      if (n < 0)
+      struct stat dir;
+      if (::fstat(folder->fd(), &dir) != 0)
         return fswLastError();
-      if (n == 0 || n >= PATH_MAX)
-        return fswErrorOf(n == 0 ? ENOENT : ENAMETOOLONG);
-      to.resize(static_cast<std::size_t>(n));
-      const std::size_t slash = at.rfind('/');
+      r = fswMayFollowLink(st, dir);
+      std::string to;
+      if (hlib_succeeded(r))
+        r = fswReadLinkAt(folder->fd(), name.c_str(), &to);
+      if (hlib_failed(r))
+        return r;
       if (to[0] != '/' && slash != std::string::npos)
         to.insert(0, at, 0, slash + 1);
       at.swap(to);
+      ledByALink = true;
+      folder->reset(-1);
     }
   } catch (const std::bad_alloc&) {
     return FSW_E_OUT_OF_MEMORY;
   }
 }
 
-// The save's own checks and fswSaveWalk as the step name: a failure names
-// the entry refused (a target that is not UTF-8 names EILSEQ).
-HResult fswSavedFileStep(const char* name, FswStep::Kind kind, const char* target, FswSaveLinks links,
-                         std::string* real)
+// The save's own checks and fswSaveWalk (see fsw_saveFile): *real as there.
+HResult fswSaveChecks(const char* target, FswSaveLinks links, std::string* real, FswHeldFolder* folder)
 {
-  const FswStep step(name, kind);
   if (!target || !real || (links != FswSaveLinks::Never && links != FswSaveLinks::OwnLinks))
-    return step.done(FSW_E_BAD_ARGUMENT, target);
-  HResult r = fsw_checkPath(target);
+    return FSW_E_BAD_ARGUMENT;
+  const HResult r = fsw_checkPath(target);
+  return hlib_failed(r) ? r : fswSaveWalk(target, links, real, folder);
+}
+
+// What fsw_targetMode answers for the entry name of the folder open as dir.
+HResult fswTargetModeIn(int dir, const char* name, unsigned* mode, std::int64_t* group)
+{
+  struct stat st;
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISREG(st.st_mode)) {
+      *mode = static_cast<unsigned>(st.st_mode & 0777);
+      *group = static_cast<std::int64_t>(st.st_gid);
+      return FSW_OK;
+    }
+    // A link or anything else is replaced by a new file.
+  } else if (errno != ENOENT) {
+    return fswLastError();
+  }
+  *mode = 0666u & ~fsw_currentUmask();
+  struct stat folder;
+  if (::fstat(dir, &folder) != 0)
+    return fswLastError();
+  *group = (folder.st_mode & S_ISGID) != 0 ? static_cast<std::int64_t>(folder.st_gid)
+                                            : static_cast<std::int64_t>(::getegid());
+  return FSW_OK;
+}
+
+// The names of a save in the folder it holds: shown as whole paths (for
+// the fault injection and the failures), used by their names in the folder.
+struct FswSaveNames
+{
+  int dir = -1;              // the folder, held open
+  std::string folder;        // its path (fswFolderOf of the file)
+  std::string file;          // the file saved, its whole path
+  const char* name = "";     // its name in the folder
+  std::string temporary;     // the temporary's whole path
+  const char* temporaryName = "";
+};
+
+// Renames the temporary over the file saved, in the folder held, as
+// fsw_move would (one FSW_STEP_RENAME step): a folder or a read-only file
+// there is not replaced (FSW_E_ACCESS_DENIED), a refusal on an ordinary
+// file answers FSW_E_BUSY.
+HResult fswSaveRename(const FswSaveNames& n)
+{
+  struct stat to;
+  if (::fstatat(n.dir, n.name, &to, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (S_ISDIR(to.st_mode) || (S_ISREG(to.st_mode) && fswModeIsReadOnly(to.st_mode))))
+    return FSW_E_ACCESS_DENIED;
+  HResult r = fswFaultStep(FSW_STEP_RENAME, n.temporary.c_str(), n.file.c_str());
   if (hlib_failed(r))
-    return step.done(r, target);
-  r = fswSaveWalk(target, links, real);
-  return step.done(r, real->c_str());
+    return r;
+  if (::renameat(n.dir, n.temporaryName, n.dir, n.name) == 0)
+    return FSW_OK;
+  r = fswLastError();
+  struct stat now;
+  if (r == FSW_E_ACCESS_DENIED && ::fstatat(n.dir, n.name, &now, 0) == 0 && !S_ISDIR(now.st_mode) &&
+      !fswModeIsReadOnly(now.st_mode) && n.name[0] != '.')
+    r = FSW_E_BUSY;
+  return r;
+}
+
+// Flushes the folder held (one FSW_STEP_FLUSH step on its path). Its
+// failure is not answered: it changes nothing of what stands there.
+void fswSaveFlushFolder(const FswSaveNames& n)
+{
+  if (hlib_failed(fswFaultStep(FSW_STEP_FLUSH, n.folder.c_str())))
+    return;
+  const int fd = ::openat(n.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// Removes what a save that died left in the folder held under the stem of
+// the file saved (fsw_removeTemporaries); failures are not answered.
+void fswSaveSweep(const FswSaveNames& n, const std::string& stemName)
+{
+  const int listed = ::openat(n.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0)
+    return;
+  DIR* dir = ::fdopendir(listed);
+  if (!dir) {
+    ::close(listed);
+    return;
+  }
+  std::vector<std::string> found;
+  try {
+    for (const struct dirent* entry = ::readdir(dir); entry; entry = ::readdir(dir))
+      if (fsw_isTemporaryName(entry->d_name, stemName.c_str(), ".tmp"))
+        found.emplace_back(entry->d_name);
+  } catch (const std::bad_alloc&) {
+    found.clear();
+  }
+  ::closedir(dir);
+  std::string path;
+  for (const std::string& name : found)
+    if (fswJoin(&path, n.folder.c_str(), name.c_str()))
+      (void)fswRemoveIfWriterGone(n.dir, name.c_str(), path.c_str());
+}
+
+// fsw_saveFile after its checks: the temporary made, written and put in
+// place in the folder held, as fsw_createTemporary, fsw_write and
+// fsw_commitTemporary do it by path.
+HResult fswSaveInFolder(FswSaveNames* n, const void* bytes, std::uint32_t size)
+{
+  std::string stemName;
+  std::string stem;
+  try {
+    stemName = std::string(".") + n->name + ".";
+    stem = n->folder + "/" + stemName;
+  } catch (const std::bad_alloc&) {
+    return FSW_E_OUT_OF_MEMORY;
+  }
+  fswSaveSweep(*n, stemName);
+  int fd = -1;
+  HResult r = fswCreateTemporaryFd(stem.c_str(), ".tmp", &n->temporary, &fd, true, FSW_TEMPORARY_FILE_MODE, n->dir,
+                                   stem.size() - stemName.size());
+  if (hlib_failed(r)) {
+    n->temporary.clear();
+    return r;
+  }
+  n->temporaryName = n->temporary.c_str() + (stem.size() - stemName.size());
+  fswFaultMarkFd(fd, n->temporary.c_str());
+  fsw_handle file = fd;
+  std::uint32_t written = 0;
+  r = size > 0 ? fsw_write(bytes, &written, size, &file) : FSW_OK;
+  // The mode of the file it replaces (or a new file's), flushed.
+  unsigned mode = 0;
+  std::int64_t group = -1;
+  if (hlib_succeeded(r))
+    r = fswTargetModeIn(n->dir, n->name, &mode, &group);
+  if (hlib_succeeded(r))
+    r = fswApplyTargetMode(fd, mode, group, n->file.c_str(), "fsw_giveTargetMode");
+  if (hlib_succeeded(r))
+    r = fsw_flush(&file);
+  // Renamed while still open: its writer's lock keeps a sweep of another
+  // save off it until it stands in place.
+  if (hlib_succeeded(r))
+    r = fswSaveRename(*n);
+  // The temporary may have taken a read-only target's mode: it is the
+  // save's own file, removed whatever its mode.
+  if (hlib_failed(r))
+    (void)fswDeleteStepAt(n->dir, n->temporaryName, n->temporary.c_str(), false);
+  (void)fsw_close(&file);
+  if (hlib_succeeded(r))
+    fswSaveFlushFolder(*n);
+  return r;
 }
 
 }  // namespace
 
 HResult fsw_savedFileOf(const char* target, FswSaveLinks links, std::string* real)
 {
-  const HResult r = fswSavedFileStep("fsw_savedFileOf", FswStep::Kind::Looks, target, links, real);
+  const FswStep step("fsw_savedFileOf", FswStep::Kind::Looks);
+  FswHeldFolder folder;
+  const HResult r = fswSaveChecks(target, links, real, &folder);
+  (void)step.done(r, real && !real->empty() ? real->c_str() : target);
   if (hlib_failed(r) && real)
     real->clear();
   return r;
@@ -1899,41 +2351,27 @@ HResult fsw_savedFileOf(const char* target, FswSaveLinks links, std::string* rea
 
 HResult fsw_saveFile(const char* target, const void* bytes, std::uint32_t size, FswSaveLinks links)
 {
-  // Everything that is refused is refused here, before a temporary is made
-  // or a leftover swept: a device, a pipe or a folder at the end stays as it
-  // is, and no file is made beside it.
-  if (!bytes && size > 0) {
-    const FswStep step("fsw_saveFile");
+  // One step: what fails inside it (the making of the temporary, its
+  // write, flush or rename) is told as the save's failure on the file
+  // saved, never on the temporary's hidden name. Everything that is refused
+  // is refused first, before a temporary is made or a leftover swept: a
+  // device, a pipe or a folder at the end stays as it is, and no file is
+  // made beside it.
+  const FswStep step("fsw_saveFile");
+  if (!bytes && size > 0)
     return step.done(FSW_E_BAD_ARGUMENT, target);
+  FswHeldFolder folder;
+  FswSaveNames names;
+  HResult r = fswSaveChecks(target, links, &names.file, &folder);
+  if (hlib_succeeded(r) && folder.fd() < 0)
+    r = fswErrorOf(ENOENT);  // the folder of a new file is missing
+  if (hlib_succeeded(r)) {
+    names.dir = folder.fd();
+    const std::size_t slash = names.file.rfind('/');
+    names.name = names.file.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    r = fswFolderOf(names.file.c_str(), &names.folder) ? fswSaveInFolder(&names, bytes, size) : FSW_E_OUT_OF_MEMORY;
   }
-  std::string real;
-  HResult r = fswSavedFileStep("fsw_saveFile", FswStep::Kind::Changes, target, links, &real);
-  if (hlib_failed(r))
-    return r;
-  std::string folder;
-  std::string stem;
-  try {
-    if (!fswFolderOf(real.c_str(), &folder))
-      return FSW_E_OUT_OF_MEMORY;
-    const std::size_t slash = real.rfind('/');
-    stem = folder + "/." + (slash == std::string::npos ? real : real.substr(slash + 1)) + ".";
-  } catch (const std::bad_alloc&) {
-    return FSW_E_OUT_OF_MEMORY;
-  }
-  (void)fsw_removeTemporaries(stem.c_str(), ".tmp");
-  fsw_handle file = FSW_NO_FILE;
-  std::string temporary;
-  r = fsw_createTemporary(&file, &temporary, stem.c_str(), ".tmp");
-  if (hlib_failed(r))
-    return r;
-  std::uint32_t written = 0;
-  r = size > 0 ? fsw_write(bytes, &written, size, &file) : FSW_OK;
-  if (hlib_failed(r)) {
-    (void)fsw_close(&file);
-    (void)fsw_deleteFile(temporary.c_str());
-    return r;
-  }
-  return fsw_commitTemporary(&file, temporary.c_str(), real.c_str());
+  return step.done(r, names.file.empty() ? target : names.file.c_str(), names.temporary.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -36,7 +36,51 @@ struct FswFailureTrack
 
 thread_local FswFailureTrack t_fswFailure;
 
+// A cause is the system's error number, with fsw's own words (FswWords) and
+// a mark for FSW_E_NOT_REGULAR_FILE above it: error numbers stay far below
+// kFswCauseWordsShift.
+constexpr int kFswCauseErrorMask = 0xFFFF;
+constexpr int kFswCauseWordsShift = 16;
+constexpr int kFswCauseWordsMask = 0xF;
+constexpr int kFswCauseNotRegular = 1 << 20;
+
+int fswErrorOfCause(int cause)
+{
+  return cause & kFswCauseErrorMask;
+}
+
+const char* fswWordsOfCause(int cause)
+{
+  switch (static_cast<FswWords>((cause >> kFswCauseWordsShift) & kFswCauseWordsMask)) {
+  case FswWords::SymbolicLink:
+    return "Is a symbolic link";
+  case FswWords::NotRegularFile:
+    return "Not a regular file";
+  case FswWords::None:
+    break;
+  }
+  return nullptr;
+}
+
+// The result code a cause stands for.
+HResult fswCodeOfCause(int cause)
+{
+  return (cause & kFswCauseNotRegular) != 0 ? FSW_E_NOT_REGULAR_FILE : fsw_mapError(fswErrorOfCause(cause));
+}
+
 }  // namespace
+
+int fswCauseWith(int error, FswWords words, HResult code)
+{
+  return (error & kFswCauseErrorMask) | (static_cast<int>(words) << kFswCauseWordsShift) |
+         (code == FSW_E_NOT_REGULAR_FILE ? kFswCauseNotRegular : 0);
+}
+
+HResult fswRefusal(int error, FswWords words, HResult code)
+{
+  fswNoteCause(fswCauseWith(error, words, code));
+  return code;
+}
 
 void fswNoteCause(int error)
 {
@@ -83,6 +127,8 @@ int fswErrorNumberOf(HResult r)
     return ENOSPC;
   case FSW_E_NOT_SAME_DEVICE:
     return EXDEV;
+  case FSW_E_NOT_REGULAR_FILE:
+    return fswCauseWith(EPERM, FswWords::NotRegularFile, FSW_E_NOT_REGULAR_FILE);
   case FSW_E_MEMORY_DAMAGED:
     return EFAULT;
   case FSW_E_OUT_OF_MEMORY:
@@ -130,7 +176,8 @@ HResult FswStep::done(HResult r, const char* path, const char* other) const
   if (t.last.error != 0 && (t.lastChanges || m_kind == Kind::Looks))
     return r;
   t.lastChanges = m_kind == Kind::Changes;
-  t.last.error = error;
+  t.last.error = fswErrorOfCause(error);
+  t.last.words = fswWordsOfCause(error);
   t.last.step = m_name;
   try {
     t.last.path.assign(path ? path : "");
@@ -162,7 +209,7 @@ int FswStep::cause(HResult r)
   const int noted = t.causeCount < kFswCauseSlots ? t.causeCount : kFswCauseSlots;
   for (int i = 1; i <= noted; ++i) {
     const int error = t.causes[(t.causeCount - i) % kFswCauseSlots];
-    if (fsw_mapError(error) == r)
+    if (fswCodeOfCause(error) == r)
       return error;
   }
   return noted > 0 ? t.causes[(t.causeCount - 1) % kFswCauseSlots] : fswErrorNumberOf(r);
@@ -175,6 +222,7 @@ fsw_failure fsw_lastFailure()
   } catch (const std::bad_alloc&) {
     fsw_failure none;
     none.error = t_fswFailure.last.error;
+    none.words = t_fswFailure.last.words;
     none.step = t_fswFailure.last.step;
     return none;
   }
@@ -184,6 +232,7 @@ void fsw_clearLastFailure()
 {
   fsw_failure& last = t_fswFailure.last;
   last.error = 0;
+  last.words = nullptr;
   t_fswFailure.lastChanges = false;
   last.step = "";
   last.path.clear();
@@ -195,6 +244,11 @@ std::string fsw_errorText(int errorNumber)
   char buffer[256];
   // The GNU strerror_r: answers the text, in buffer or a static one.
   return ::strerror_r(errorNumber, buffer, sizeof buffer);
+}
+
+std::string fsw_failureText(const fsw_failure& failure)
+{
+  return failure.words ? std::string(failure.words) : fsw_errorText(failure.error);
 }
 
 // --- The log line of a failed operation -------------------------------------------
@@ -270,7 +324,7 @@ std::string fsw_failureReason(const char* file, HResult result)
     std::snprintf(code, sizeof code, "error 0x%08X", static_cast<unsigned>(result));
     return code;
   }
-  const std::string reason = fsw_errorText(failure.error);
+  const std::string reason = fsw_failureText(failure);
   if (fswfIsTheFile(failure, file ? file : ""))
     return reason;
   // Escaped, and a long path gives up its beginning: the line that holds
@@ -305,7 +359,7 @@ void fswfLog(const char* sourceFile, int sourceLine, const char* who, const char
     std::string userReason = reason;
     const fsw_failure failure = fsw_lastFailure();
     if (failure.error != 0 && !fswfIsTheFile(failure, path))
-      userReason = hlib_rowName(fswfShownName(failure.path, fswfOtherNameMax)) + ": " + fsw_errorText(failure.error);
+      userReason = hlib_rowName(fswfShownName(failure.path, fswfOtherNameMax)) + ": " + fsw_failureText(failure);
     const std::string name = userName ? userName : "";
     userText = userWhat ? userWhat : "";
     if (!name.empty()) {

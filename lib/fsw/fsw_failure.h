@@ -9,7 +9,8 @@
 //
 //   "[E] <who> - <what> "<file>": <reason>"
 //
-// reason: the system's text (strerror) of the calling thread's last failed
+// reason: the text (fsw_failureText: the system's, strerror, or fsw's own
+// words where that would misname it) of the calling thread's last failed
 // file step (fsw_lastFailure) since its last fsw_clearLastFailure; where
 // that step acted on another file than file (a backup a project save
 // writes first, a file of an extraction), that file's path comes first,

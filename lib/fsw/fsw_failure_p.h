@@ -24,14 +24,32 @@
 // look (an open for reading, a read, a seek, a close) is kept only while no
 // step failed before it, and gives way to a changing step's failure.
 
-// Notes error (0: nothing) as a cause of the step under way.
+// Words of fsw's own for a failure whose error number's text (strerror)
+// would misname it (fsw_failure::words): the number stays the system's (the
+// one open(2) or the save's own rule answers), the words tell the user what
+// stood there.
+enum class FswWords
+{
+  None = 0,
+  SymbolicLink = 1,    // "Is a symbolic link": a link where none is followed
+  NotRegularFile = 2,  // "Not a regular file": a device, pipe or socket
+};
+
+// Notes error (0: nothing) as a cause of the step under way. error may be a
+// cause made by fswCauseWith.
 void fswNoteCause(int error);
+// A cause of error told in words and answered as code: code is
+// fsw_mapError(error) or FSW_E_NOT_REGULAR_FILE (which no error number maps
+// to).
+int fswCauseWith(int error, FswWords words, HResult code);
+// Notes that cause and answers its code.
+HResult fswRefusal(int error, FswWords words, HResult code);
 // Notes error and answers its code (fsw_mapError).
 HResult fswErrorOf(int error);
 // The same for errno.
 HResult fswLastError();
-// The error number that stands for a result code of this layer where no
-// system call gave one.
+// The error number (a cause, see fswCauseWith) that stands for a result
+// code of this layer where no system call gave one.
 int fswErrorNumberOf(HResult r);
 // The path of an open descriptor, for a failure of a step on a handle;
 // "(handle N)" where the system does not tell it.

@@ -99,7 +99,8 @@ struct fsw_faultPlan
     // EPERM as a FUSE share that refuses chmod, EOPNOTSUPP as an object
     // store or share mount, ENOSYS as a FAT image through FUSE.
     int modeChangeError = 0;
-    // renameat2 with RENAME_NOREPLACE answers EINVAL (FUSE FAT and exFAT).
+    // renameat2 with RENAME_NOREPLACE or RENAME_EXCHANGE answers EINVAL
+    // (FUSE FAT and exFAT).
     bool noExclusiveRename = false;
     // link answers EPERM: the file system keeps no second names.
     bool noSecondNames = false;

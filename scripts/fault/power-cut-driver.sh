@@ -13,9 +13,13 @@
 #   scripts/fault/power-cut-driver.sh [build folder] [GoogleTest filter]
 #
 # The filter picks operations by test name ("*LibraryStore*",
-# "*Settings*:*Extraction*"); default: all. With ZV_POWER_CUT_KEEP=1 each
-# operation's folders (its starting state, its recording and the state of
-# the last start) stay, and their place is printed.
+# "*Settings*:*Extraction*", "*copy_tree*"); default: all, the tests that a
+# test run leaves out included (the library and scene manager's operations
+# whose steps lie in its pages: the paste of a cut, a PC scene moved onto
+# the bank, New Folder; their rows show what those steps leave). With
+# ZV_POWER_CUT_KEEP=1 each operation's folders (its starting state, its
+# recording and the state of the last start) stay, and their place is
+# printed.
 set -u
 build=${1:-build/test}
 filter=${2:-*}
@@ -32,6 +36,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 for program in "${programs[@]}"; do
-  "$program" --gtest_filter="$filter" || status=1
+  "$program" --gtest_filter="$filter" --gtest_also_run_disabled_tests || status=1
 done
 exit $status

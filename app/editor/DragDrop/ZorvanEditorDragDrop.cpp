@@ -7,6 +7,7 @@
 #include "ZorvanLibraryListFacade.h"
 
 #include "fsw.h"
+#include "fsw_failure.h"
 #include "gui_GUISystem.h"
 #include "gui_View.h"
 #include "hlib_debug.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace ZORVAN {
 
@@ -65,7 +67,105 @@ std::uint32_t zddBankOfLibraryScreen(UIWidgets::IGUISystem* gui)
     return v.toInt() == 0 ? 0u : 1u;
 }
 
+QByteArray zddName(const QString& path) { return QFile::encodeName(path); }
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+
+ZorvanEditorBankCopyBatch::ZorvanEditorBankCopyBatch(const QString& folder) : m_folder(QDir::cleanPath(folder)) {}
+
+ZorvanEditorBankCopyBatch::~ZorvanEditorBankCopyBatch() { removeUnplaced(); }
+
+HResult ZorvanEditorBankCopyBatch::add(const QString& source, const QString& name, std::function<void()> placed)
+{
+    if (m_folder.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/'))) {
+        return 0x80000000u;
+    }
+    // A name the start's sweep knows, taken exclusively, then replaced by
+    // the copy (never written through).
+    fsw_handle handle = FSW_NO_FILE;
+    std::string temporary;
+    const QByteArray stem = zddName(QDir(m_folder).filePath(QString::fromLatin1(FSW_COPY_TEMPORARY_STEM)));
+    if (hlib_failed(fsw_createTemporary(&handle, &temporary, stem.constData(), ""))) {
+        return 0x80000000u;
+    }
+    (void)fsw_close(&handle);
+    const QByteArray from = zddName(source);
+    const QFileInfo original(source);
+    // (unflushed: commit flushes the batch's copies together)
+    const bool copied = hlib_succeeded(fsw_copyFileUnflushed(from.constData(), temporary.c_str()));
+    const QFileInfo made(QFile::decodeName(temporary.c_str()));
+    if (!copied || !made.isFile() || made.isSymLink() || made.size() != original.size()) {
+        (void)fsw_deleteFile(temporary.c_str());
+        return 0x80000000u;
+    }
+    m_copies.push_back({QFile::decodeName(temporary.c_str()), name, std::move(placed)});
+    return 0;
+}
+
+HResult ZorvanEditorBankCopyBatch::commit(QStringList* placedPaths)
+{
+    if (m_copies.empty()) {
+        return 0;
+    }
+    // The data of every copy, before any takes its name.
+    fsw_clearLastFailure();
+    bool flushed = true;
+    if (m_copies.size() > static_cast<std::size_t>(kFlushOneByOne)) {
+        flushed = hlib_succeeded(fsw_flushFileSystem(zddName(m_folder).constData()));
+    } else {
+        for (const Copy& c : m_copies) {
+            flushed = flushed && hlib_succeeded(fsw_flushFile(zddName(c.temporary).constData()));
+        }
+    }
+    if (!flushed) {
+        FSW_LOG_FAILURE("ZorvanEditorBankCopyBatch::commit", "cannot store the copies into",
+                        zddName(m_folder).constData(), 0x80000000u);
+        removeUnplaced();
+        return 0x80000000u;
+    }
+    HResult result = 0;
+    std::vector<const Copy*> placed;
+    for (Copy& c : m_copies) {
+        const QString target = QDir(m_folder).filePath(c.name);
+        fsw_clearLastFailure();
+        if (hlib_failed(fsw_moveNoReplace(zddName(c.temporary).constData(), zddName(target).constData()))) {
+            FSW_LOG_FAILURE("ZorvanEditorBankCopyBatch::commit", "cannot store", zddName(target).constData(),
+                            0x80000000u);
+            result = 0x80000000u;
+            continue;
+        }
+        c.temporary.clear();
+        placed.push_back(&c);
+        if (placedPaths != nullptr) {
+            *placedPaths << target;
+        }
+    }
+    // The names, once for the batch (its failure changes nothing of what
+    // stands there).
+    if (!placed.empty()) {
+        (void)fsw_flushDir(zddName(m_folder).constData());
+    }
+    for (const Copy* c : placed) {
+        if (c->placed) {
+            c->placed();
+        }
+    }
+    removeUnplaced();
+    return result;
+}
+
+void ZorvanEditorBankCopyBatch::removeUnplaced()
+{
+    for (const Copy& c : m_copies) {
+        if (!c.temporary.isEmpty()) {
+            (void)fsw_deleteFile(zddName(c.temporary).constData());
+        }
+    }
+    m_copies.clear();
+}
 
 // ---------------------------------------------------------------------------
 
@@ -98,7 +198,8 @@ HResult ZorvanEditorMimeData::makeCopy(const QString& source, const QString& nam
     const QString copy = QDir(folder.path()).filePath(name);
     const QByteArray from8 = QFile::encodeName(from.absoluteFilePath());
     const QByteArray to8 = QFile::encodeName(copy);
-    if (hlib_failed(fsw_copyFile(from8.constData(), to8.constData()))) {
+    // The copy lives only as long as the drag: it need not reach the disk.
+    if (hlib_failed(fsw_copyFileUnflushed(from8.constData(), to8.constData()))) {
         return 0x80000000u;
     }
     const QFileInfo made(copy);
@@ -200,13 +301,19 @@ HResult ZorvanEditorDragDrop::drop(QDropEvent* event)
     m_refused.clear();
     const QMimeData* data = event->mimeData();
     if (data != nullptr && data->hasUrls()) {
+        ZorvanLibraryListFacade facade;
+        ZorvanLibraryList* list = facade.getLibraryList(bank != 0 ? 1u : 0u);
+        // The drop is one batch: on the disk together before it is told.
+        ZorvanEditorBankCopyBatch batch(list != nullptr ? QString::fromStdString(list->getFolder()) : QString());
         BankStoreCount count;
+        count.batch = &batch;
         for (const QUrl& url : data->urls()) {
             if (zddIsLibraryFile(url)) {
                 QString target;
                 result |= storeLibraryFileInBank(bank, url.toLocalFile(), move ? 2 : 1, target, &count, &m_refused);
             }
         }
+        result |= batch.commit();
     }
     if (!m_refused.isEmpty()) {
         const QString letter = bank == 0 ? QStringLiteral("A") : QStringLiteral("B");
@@ -287,23 +394,28 @@ HResult ZorvanEditorDragDrop::storeLibraryFileInBank(std::uint32_t bank, const Q
     }
     const QString staged = QDir(staging.path()).filePath(name);
     const QString stored = folder.filePath(name);
-    const QByteArray from8 = QFile::encodeName(staged);
-    const QByteArray to8 = QFile::encodeName(stored);
-    if (hlib_failed(fsw_copyFile(from8.constData(), to8.constData()))) {
-        return 0x80000000u;
+    // A move removes the dropped file, once its copy stands in the bank,
+    // only when it is still the one that was copied; its permissions are
+    // never changed (removing a read-only file needs only its folder's
+    // permission).
+    std::function<void()> removeSource;
+    if (move) {
+        removeSource = [source8, copied] {
+            if (ZorvanDroppedFile::isSameFile(source8, copied)) {
+                (void)::unlink(source8.c_str());
+            }
+        };
     }
-    if (QFileInfo(stored).size() != QFileInfo(staged).size()) {
-        (void)fsw_deleteFile(to8.constData());
+    // A store on its own is a batch of one.
+    ZorvanEditorBankCopyBatch own(folder.path());
+    ZorvanEditorBankCopyBatch* batch = counted.batch != nullptr ? counted.batch : &own;
+    if (batch->folder() != QDir::cleanPath(folder.path()) ||
+        hlib_failed(batch->add(staged, name, std::move(removeSource))) ||
+        (batch == &own && hlib_failed(own.commit()))) {
         return 0x80000000u;
     }
     ++counted.stored;
     target = stored;
-    // A move removes the dropped file only when it is still the one that was
-    // copied; its permissions are never changed (removing a read-only file
-    // needs only its folder's permission).
-    if (move && ZorvanDroppedFile::isSameFile(source8, copied)) {
-        (void)::unlink(source8.c_str());
-    }
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QDrag;
 class QDragEnterEvent;
@@ -42,6 +44,54 @@ private:
     QString m_copy;
 };
 
+// Files copied into one folder (a console bank) as one batch, on the disk
+// together before the batch is told done: what the user repeats in bulk
+// waits for the disk once, not twice a file. add() copies a file beside its
+// place under a hidden temporary name (one that fsw_createTemporary makes
+// from FSW_COPY_TEMPORARY_STEM, which the start's sweep of the bank folders
+// removes after a crash), unflushed; commit() flushes the data of every
+// copy added (each file, or, for more than kFlushOneByOne files, their file
+// system's one flush), then gives each its name (a rename that never
+// replaces an entry standing there) and flushes the folder once. So no name
+// ever holds a copy whose data is not on the disk, and once commit has
+// answered, a power cut finds every name it placed with its whole copy.
+// What is not placed (no commit, a failed flush or rename) is removed when
+// the batch goes. One thread.
+class ZorvanEditorBankCopyBatch {
+public:
+    // Beyond this many copies one flush of their file system waits for the
+    // disk less than a flush of each file.
+    static constexpr int kFlushOneByOne = 32;
+
+    explicit ZorvanEditorBankCopyBatch(const QString& folder);
+    ~ZorvanEditorBankCopyBatch();
+    ZorvanEditorBankCopyBatch(const ZorvanEditorBankCopyBatch&) = delete;
+    ZorvanEditorBankCopyBatch& operator=(const ZorvanEditorBankCopyBatch&) = delete;
+
+    // Copies the regular file source beside the folder's name (a plain
+    // name) and checks the copy's size; placed, when given, runs once the
+    // copy stands at its name (commit). 0; 0x80000000 when name is no plain
+    // name, or the copy or its check failed (nothing of it stays).
+    [[nodiscard]] HResult add(const QString& source, const QString& name, std::function<void()> placed = {});
+    // Places every copy added since the last commit as described above: 0
+    // when each stands at its name; else 0x80000000 and the copies not
+    // placed are removed (those placed stand, flushed). placedPaths (when
+    // given) receives the paths placed, in the order added.
+    [[nodiscard]] HResult commit(QStringList* placedPaths = nullptr);
+    QString folder() const { return m_folder; }
+
+private:
+    struct Copy {
+        QString temporary;
+        QString name;
+        std::function<void()> placed;
+    };
+    void removeUnplaced();
+
+    QString m_folder;
+    std::vector<Copy> m_copies;
+};
+
 // Library files in and out of the editor by drag and drop. Dragging an item
 // out of the console's library screen gives the desktop a ".qzp" file named
 // after the item's title; ".qzp" files dropped onto the main window are
@@ -63,8 +113,10 @@ public:
     // file goes into the bank only as ZorvanDroppedFile accepts it (a
     // regular file, not a link, of at most 10 MiB, that opens as a library
     // file); the files refused are named to the user in one message with
-    // their reasons. A move removes the dropped file after it was stored
-    // and changes nothing else of it.
+    // their reasons. The files stored are one batch
+    // (ZorvanEditorBankCopyBatch): on the disk before the user is told. A
+    // move removes the dropped file after it was stored and changes nothing
+    // else of it.
     HResult drop(QDropEvent* event);
 
     QObject* dragSource() const { return m_dragSource; }
@@ -82,10 +134,14 @@ public:
     // Counts the items of one drop or paste into a bank: the bank's list
     // learns of new files only when it looks at its folder again, so the
     // files stored so far count beside what it held at the start.
+    // With batch set, the stores copy into that batch (over the bank's
+    // folder), and what they store stands at its path once the batch is
+    // committed, a move's source removed only then.
     struct BankStoreCount {
         bool started = false;
         std::uint32_t atStart = 0;
         std::uint32_t stored = 0;
+        ZorvanEditorBankCopyBatch* batch = nullptr;
     };
     // The one store of a library file into a bank (0 A, any other value B)
     // of the console library, for the main window's drop and the library
@@ -93,11 +149,14 @@ public:
     // is checked and staged in a private folder by ZorvanDroppedFile (a
     // regular file, not a link, of at most 10 MiB, that opens as a library
     // file), and only that copy goes on into the bank folder, under a fresh
-    // name of 32 upper-case hexadecimal digits and ".qzp", through lib/fsw
-    // and checked for its size. mode 1 copies; mode 2 moves: the source is
-    // removed afterwards only while it is still the file copied, its
+    // name of 32 upper-case hexadecimal digits and ".qzp", through a
+    // ZorvanEditorBankCopyBatch (count's batch, which must be over the
+    // bank's folder; else one of its own, committed here) and checked for
+    // its size. mode 1 copies; mode 2 moves: the source is removed once the
+    // copy stands in the bank, only while it is still the file copied, its
     // permissions untouched. target receives the new file's path (empty on
-    // failure). 0 once stored; 0x80000000 for another mode, no list, a
+    // failure; with count's batch, the file stands there once the batch is
+    // committed). 0 once stored; 0x80000000 for another mode, no list, a
     // refused file (its name and reason appended to refused, when given),
     // or a failed copy (nothing is left in the bank); when the bank holds
     // LibraryItemCacheList::kMaxItems items already (with count, those the

@@ -20,11 +20,13 @@
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QHash>
+#include <QIcon>
 #include <QPixmap>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +35,11 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace ZORVAN {
 
@@ -84,6 +91,29 @@ struct ZafmDrop {
     ZafmAction action = ZafmAction::Refused;
 };
 
+// Makes the calling thread give way to the process's other threads when
+// both want the processor: its nice value (this thread's alone) goes
+// kZafmReadingNice steps up, to 19 at most. The header reading only fills
+// cells in; where the processors are busy it must not take the time the Qt
+// main thread needs to open, draw and answer (the system shares a
+// session's processor time among its threads by weight: a reading thread
+// of the main thread's weight halves the main thread's share, ten steps
+// down it takes a tenth), and it still reads on (a thread at the idle
+// policy would wait for as long as the machine stays busy). Where a
+// processor is free it reads as fast as before. Nothing changes where the
+// system refuses.
+constexpr int kZafmReadingNice = 10;
+
+void zafmYieldToOtherThreads()
+{
+    const auto self = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, self);
+    if (errno == 0) {
+        (void)::setpriority(PRIO_PROCESS, self, std::min(19, now + kZafmReadingNice));
+    }
+}
+
 // The event that tells a model a batch of headers waits for it.
 QEvent::Type zafmBatchEvent()
 {
@@ -91,12 +121,19 @@ QEvent::Type zafmBatchEvent()
     return type;
 }
 
-// The file as it is now, for a header read now.
-ZorvanEditorAbstractFileModel::FileStamp zafmStampOf(const QFileInfo& file)
+// The file at path as it is now, for a header read now (its size and
+// modification time as the system keeps them: no conversion to local
+// time, which looks at the zone file at every call); none (-1) when it
+// cannot be looked at.
+ZorvanEditorAbstractFileModel::FileStamp zafmStampOf(const QString& path)
 {
     ZorvanEditorAbstractFileModel::FileStamp stamp;
-    stamp.size = file.size();
-    stamp.modifiedMs = file.lastModified().toMSecsSinceEpoch();
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (!name.isEmpty() && ::stat(name.constData(), &st) == 0) {
+        stamp.size = static_cast<qint64>(st.st_size);
+        stamp.modifiedMs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    }
     return stamp;
 }
 
@@ -119,10 +156,12 @@ bool zafmHasSuffix(const QString& name, const QString& suffix)
 }  // namespace
 
 // The reading thread of a model's headers and what it shares with the Qt
-// main thread. The main thread hands it a listing's item files (start: the
-// listing's folder and the files' names),
-// takes the headers read (take) and drops the rest (stop); the thread
-// sorts a listing's files by name (case aside: the order the pane shows
+// main thread. The main thread hands it a listing's rows (start: the
+// listing's folder and the rows' names, each with whether its item file's
+// header is to be read; every row is looked at for whether it may be
+// written), takes what was read (take) and drops the rest (stop); the
+// thread, ten nice steps below the main thread (zafmYieldToOtherThreads),
+// sorts a listing's rows by name (case aside: the order the pane shows
 // first), reads one after the other with the model's reader, and posts a
 // batch event to the model when kBatchFiles were read since the last one,
 // when kBatchMs have passed since the first of them was read, or when the
@@ -139,14 +178,19 @@ public:
     static constexpr std::size_t kBatchFiles = 64;
     static constexpr auto kBatchMs = std::chrono::milliseconds(25);
 
+    // A row to look at: whether it may be written, and with header set
+    // its item file's header and stamp.
     struct Job {
         int row;
         QString name;
+        bool header;
     };
     struct Read {
         int row;
         QString name;
-        ItemHeader header;
+        bool header;
+        bool writable;
+        ItemHeader itemHeader;
         FileStamp stamp;
     };
 
@@ -211,6 +255,7 @@ public:
 private:
     void run()
     {
+        zafmYieldToOtherThreads();
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
             m_wake.wait(lock, [this] { return m_end || m_unsorted || m_next < m_jobs.size(); });
@@ -239,11 +284,14 @@ private:
             const QString prefix = m_prefix;
             m_busy = true;
             lock.unlock();
-            Read read{job.row, job.name, ItemHeader(), FileStamp()};
+            Read read{job.row, job.name, job.header, false, ItemHeader(), FileStamp()};
             {
                 const QFileInfo file(prefix + job.name);
-                read.stamp = zafmStampOf(file);
-                read.header = m_reader(file);
+                read.writable = file.isWritable();
+                if (job.header && m_reader != nullptr) {
+                    read.stamp = zafmStampOf(prefix + job.name);
+                    read.itemHeader = m_reader(file);
+                }
             }
             const auto now = std::chrono::steady_clock::now();
             lock.lock();
@@ -374,17 +422,18 @@ QMimeData* ZorvanEditorAbstractFileModel::mimeData(const QModelIndexList& indexe
 namespace {
 
 // The target folder and the action of a drop onto model (see
-// canDropMimeData).
+// canDropMimeData); targetFolder: the path of the target row when the
+// listing found it a folder, else empty.
 ZafmDrop zafmPlanDrop(const QMimeData* data, Qt::DropAction action, const QString& shown,
-                      const QFileInfo* targetRowInfo)
+                      const QString& targetFolder)
 {
     ZafmDrop drop;
     drop.payload = qobject_cast<const ZorvanEditorFileManagerMimeData*>(data);
     if (drop.payload == nullptr) {
         return drop;
     }
-    const bool onFolder = targetRowInfo != nullptr && targetRowInfo->isDir();
-    const QString folder = onFolder ? targetRowInfo->absoluteFilePath() : shown;
+    const bool onFolder = !targetFolder.isEmpty();
+    const QString folder = onFolder ? targetFolder : shown;
     if (folder.isEmpty()) {
         return drop;
     }
@@ -422,7 +471,8 @@ bool ZorvanEditorAbstractFileModel::canDropMimeData(const QMimeData* data, Qt::D
 {
     const FileEntry* targetEntry = entryAt(zafmTargetRow(row, parent, this));
     const ZafmDrop drop =
-        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &infoOf(*targetEntry) : nullptr);
+        zafmPlanDrop(data, action, m_currentPath,
+                     targetEntry != nullptr && targetEntry->folder ? pathOf(*targetEntry) : QString());
     if (drop.action == ZafmAction::Refused) {
         return false;
     }
@@ -451,7 +501,8 @@ bool ZorvanEditorAbstractFileModel::dropMimeData(const QMimeData* data, Qt::Drop
     }
     const FileEntry* targetEntry = entryAt(zafmTargetRow(row, parent, this));
     const ZafmDrop drop =
-        zafmPlanDrop(data, action, m_currentPath, targetEntry != nullptr ? &infoOf(*targetEntry) : nullptr);
+        zafmPlanDrop(data, action, m_currentPath,
+                     targetEntry != nullptr && targetEntry->folder ? pathOf(*targetEntry) : QString());
     const bool move = drop.action == ZafmAction::Move;
     const bool fromPC = drop.payload->kind == ZorvanEditorFileManagerMimeData::kKindPC;
     QStringList created;
@@ -709,6 +760,7 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
     }
     QVector<FileEntry> rows;
     std::vector<HeaderReading::Job> jobs;
+    int headers = 0;
     QString prefix;
     if (drives) {
         const QFileInfoList list = QDir::drives();
@@ -716,9 +768,12 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
         for (const QFileInfo& info : list) {
             FileEntry entry;
             entry.folder = info.isDir();
-            // A drive's name is its path: the rows' prefix stays empty.
+            // A drive's name is its path: the rows' prefix stays empty. A
+            // drive is never renamed: nothing to look at.
             entry.name = info.absoluteFilePath();
             entry.info = std::make_shared<QFileInfo>(info);
+            entry.writable = false;
+            entry.looked = true;
             rows.push_back(std::move(entry));
         }
     } else if (!m_currentPath.isEmpty()) {
@@ -734,22 +789,29 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
             FileEntry entry;
             entry.folder = item.folder;
             entry.name = item.name;
+            bool header = false;
             if (m_headerReader != nullptr && !item.folder && zafmHasSuffix(item.name, m_itemSuffix)) {
+                // (a file of an earlier listing is looked at here: whether
+                // it changed decides what its row shows at once)
                 const auto same = known.isEmpty() ? known.constEnd() : known.constFind(prefix + item.name);
-                if (same != known.constEnd() && (*same)->stamp == zafmStampOf(QFileInfo(prefix + item.name))) {
+                if (same != known.constEnd() && (*same)->stamp == zafmStampOf(prefix + item.name)) {
                     takeHeader(entry, (*same)->header, (*same)->stamp);
                 } else {
                     entry.headerRead = false;
-                    jobs.push_back({rows.size(), item.name});
+                    header = true;
+                    ++headers;
                 }
             }
+            // Every row is looked at by the reading thread (whether it may
+            // be written), the GUI thread takes only what the listing gave.
+            jobs.push_back({rows.size(), item.name, header});
             rows.push_back(std::move(entry));
         }
     }
     beginResetModel();
     m_entries.swap(rows);
     m_listedPrefix = prefix;
-    m_headersPending = static_cast<int>(jobs.size());
+    m_headersPending = headers;
     endResetModel();
     if (!jobs.empty() && m_reading == nullptr) {
         m_reading = std::make_unique<HeaderReading>(m_headerReader, this);
@@ -772,10 +834,13 @@ void ZorvanEditorAbstractFileModel::rereadHeader(int row)
     if (!entry->headerRead) {
         --m_headersPending;
     }
-    // Looked at anew.
+    // Looked at anew, here: the reading thread's look at the row, if still
+    // to come, is dropped.
     entry->info.reset();
     const QFileInfo& info = infoOf(*entry);
-    const FileStamp stamp = zafmStampOf(info);
+    const FileStamp stamp = zafmStampOf(pathOf(*entry));
+    entry->writable = info.isWritable();
+    entry->looked = true;
     takeHeader(*entry, std::make_shared<const ItemHeader>(m_headerReader != nullptr ? m_headerReader(info) : ItemHeader()),
                stamp);
 }
@@ -818,11 +883,16 @@ void ZorvanEditorAbstractFileModel::takeReadHeaders()
     std::vector<int> rows;
     for (HeaderReading::Read& read : m_reading->take()) {
         FileEntry* entry = entryAt(read.row);
-        // A row renamed since (and read then) keeps what it has.
-        if (entry == nullptr || entry->headerRead || entry->name != read.name) {
+        // A row renamed or written since (and read then) keeps what it has.
+        if (entry == nullptr || entry->looked || entry->name != read.name) {
             continue;
         }
-        takeHeader(*entry, std::make_shared<const ItemHeader>(std::move(read.header)), read.stamp);
+        entry->writable = read.writable;
+        entry->looked = true;
+        if (!read.header || entry->headerRead) {
+            continue;  // only looked at: its cells show the same
+        }
+        takeHeader(*entry, std::make_shared<const ItemHeader>(std::move(read.itemHeader)), read.stamp);
         --m_headersPending;
         rows.push_back(read.row);
     }
@@ -869,9 +939,28 @@ ZorvanEditorAbstractFileModel::FileEntry* ZorvanEditorAbstractFileModel::entryAt
     return row >= 0 && row < m_entries.size() ? &m_entries[row] : nullptr;
 }
 
-bool ZorvanEditorAbstractFileModel::isItemFile(const QFileInfo& file) const
+bool ZorvanEditorAbstractFileModel::isItemRow(const FileEntry& entry) const
 {
-    return !m_itemSuffix.isEmpty() && file.isFile() && file.suffix().toLower() == m_itemSuffix;
+    return !entry.folder && !m_listedPrefix.isEmpty() && zafmHasSuffix(entry.name, m_itemSuffix);
+}
+
+bool ZorvanEditorAbstractFileModel::mayRename(const FileEntry& entry) const
+{
+    return !m_listedPrefix.isEmpty() && entry.writable;
+}
+
+QIcon ZorvanEditorAbstractFileModel::iconOf(const FileEntry& entry) const
+{
+    const QFileIconProvider::IconType type = m_listedPrefix.isEmpty() ? QFileIconProvider::Drive
+                                             : entry.folder           ? QFileIconProvider::Folder
+                                                                      : QFileIconProvider::File;
+    QIcon& icon = type == QFileIconProvider::Drive    ? m_driveIcon
+                  : type == QFileIconProvider::Folder ? m_folderIcon
+                                                      : m_fileIcon;
+    if (icon.isNull()) {
+        icon = m_iconProvider->icon(type);
+    }
+    return icon;
 }
 
 QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int role, bool* handled) const
@@ -897,7 +986,7 @@ QVariant ZorvanEditorAbstractFileModel::commonData(const QModelIndex& index, int
         case kSortRole:
             return entry->name;
         case Qt::DecorationRole:
-            return m_iconProvider->icon(infoOf(*entry));
+            return iconOf(*entry);
         default:
             break;
         }

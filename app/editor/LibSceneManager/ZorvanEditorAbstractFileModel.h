@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -36,12 +37,21 @@ namespace ZORVAN {
 // reading (stopReadingHeaders) and the model's end drop what was still to
 // be read; the destructor waits for the one read under way.
 //
+// The Qt main thread takes of a new listing's files only what the listing
+// gave (name, folder or file): nothing of a file is read or looked up there
+// while the window opens over a folder of thousands. The icon is the
+// provider's icon of the row's kind (drive, folder, file), and the reading
+// thread also looks, for every row, whether it may be written (its file
+// name is editable; until that look, a row counts as writable, and a rename
+// the file system refuses fails as it would anyway).
+//
 // Rows and columns:
 // - role 257 (kFilePathRole) gives, for any column, the row's absolute
 //   path, role 261 (kFolderRole) whether the row is a folder, as the
 //   listing found it (a sort asks it of every row many times: no look at
 //   the disk); the subclasses add 259 (kChannelTypeRole) and 260
-//   (kSortRole);
+//   (kSortRole); the decoration role of the name column is the icon of the
+//   row's kind;
 // - the listing holds the folder's subfolders and the files matching the
 //   name filters, without links, hidden entries ("." names), special files,
 //   "." and "..", in the order the file system gives them (sorting is the
@@ -107,6 +117,10 @@ public:
         // The header is in (always for what is no item file). While it is
         // not, header and protect are empty.
         bool headerRead = true;
+        // The reading thread has looked at the row (or the row was read
+        // again here): writable is what the file system said.
+        bool looked = false;
+        bool writable = true;     // the file may be written (access for writing)
         int protect = 0;          // the protect value read from the file's header; 0 when none
         QString name;             // the file or folder name; a drive's path
         std::shared_ptr<const ItemHeader> header;  // null: none (yet)
@@ -294,8 +308,14 @@ protected:
     const QFileInfo& infoOf(const FileEntry& entry) const;
     // The row's header; an empty one (nothing loaded) while none is in.
     static const ItemHeader& headerOf(const FileEntry& entry);
-    // Whether file is a file whose lower-case suffix is the item suffix.
-    bool isItemFile(const QFileInfo& file) const;
+    // Whether the row is a file whose lower-case suffix is the item suffix,
+    // as the listing found it (no look at the disk).
+    bool isItemRow(const FileEntry& entry) const;
+    // Whether the row's name may be edited: a file or folder of a folder
+    // (no drive) that may be written, as the reading thread found it.
+    bool mayRename(const FileEntry& entry) const;
+    // The provider's icon of the row's kind, made once per kind.
+    QIcon iconOf(const FileEntry& entry) const;
     // Cells the subclasses share: role 257, the mark (check state as
     // Qt::CheckState, readable as a bool) and the file name with its icon;
     // handled tells whether the role and column were one of them.
@@ -324,6 +344,9 @@ private:
     // path is it and the row's name.
     QString m_listedPrefix;
     std::unique_ptr<QFileIconProvider> m_iconProvider;
+    mutable QIcon m_driveIcon;
+    mutable QIcon m_folderIcon;
+    mutable QIcon m_fileIcon;
     QFileSystemWatcher* m_watcher = nullptr;  // child, made at the first watch and kept
     QString m_watchedPath;                    // the folder watched; empty while the watch is stopped
 };

@@ -188,7 +188,7 @@ HResult ZorvanEditorProjectFile::renameToItemTitle(const std::string& key, const
         return kZepfFail;
     }
     const QString target = QDir(folder).absoluteFilePath(name);
-    if (!ZORVAN::ZorvanEditorFileUtility::movePath(source, target)) {
+    if (!ZORVAN::ZorvanEditorFileUtility::movePath(source, target, ZORVAN::ZorvanEditorFileUtility::Flush::ByCaller)) {
         return kZepfFail;
     }
     if (!hlib_failed(read)) {

@@ -997,6 +997,18 @@ HResult ZorvanEditorFileManagerAbstractPage::pastePCFiles()
             continue;
         }
         const QString destination = QDir(target).filePath(name);
+        if (cut && !fromConsole) {
+            // A PC file or folder cut here moves as one change: on one drive
+            // a rename, to another a copy that removes its source only once
+            // it is on the disk.
+            if (ZorvanEditorFileUtility::movePath(sourcePath, destination)) {
+                created << destination;
+            } else {
+                result = kZfmpFail;
+            }
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            continue;
+        }
         const bool copied = ZorvanEditorFileUtility::copyPathRecursively(sourcePath, destination);
         if (copied) {
             if (cut) {
@@ -1126,7 +1138,7 @@ void ZorvanEditorFileManagerAbstractPage::onMenuNewFolder()
         (void)updateMenus();
         return;
     }
-    if (QDir(folder).mkdir(name)) {
+    if (ZorvanEditorFileUtility::makeFolder(QDir(folder).filePath(name))) {
         m_fileTableView->clearSelection();
         (void)m_fileModel->refresh();
         for (int row = 0; row < m_fileModel->rowCount(); ++row) {

@@ -2,6 +2,7 @@
 
 #include "fcache_AsideJournal.h"
 #include "fcache_FileAccessor.h"
+#include "fcache_RunRecord.h"
 #include "fsw.h"
 #include "mmsf_ExtractionRecord.h"
 #include "mmsf_StartRecovery.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -65,23 +68,100 @@ HResult zefuWithOwnerWrite(const QString& path, Step step)
     return r;
 }
 
+// The flush of the folder that holds path (its entries on the disk); a
+// failure is logged.
+bool zefuFlushFolderOf(const QString& path)
+{
+    const QByteArray name = zefuName(path);
+    if (hlib_succeeded(fsw_flushDirOf(name.constData()))) {
+        return true;
+    }
+    H_LOG("[W] ZorvanEditorFileUtility - the folder of [%s] cannot be flushed to the disk\n", name.constData());
+    return false;
+}
+
+bool zefuFlushFolder(const QString& folder)
+{
+    const QByteArray name = zefuName(folder);
+    if (hlib_succeeded(fsw_flushDir(name.constData()))) {
+        return true;
+    }
+    H_LOG("[W] ZorvanEditorFileUtility - the folder [%s] cannot be flushed to the disk\n", name.constData());
+    return false;
+}
+
 bool zefuRemoveFile(const QString& path)
 {
     const QByteArray name = zefuName(path);
     return hlib_succeeded(zefuWithOwnerWrite(path, [&] { return fsw_deleteFile(name.constData()); }));
 }
 
-// Copies one file over destination (replacing a file, never a folder).
+// Whether the entry at path is another one than before (a new name, or a
+// new entry under it): the identity of the entry that stood there, if any.
+struct ZefuEntryId {
+    bool there = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+ZefuEntryId zefuEntryIdOf(const QString& path)
+{
+    struct stat st {};
+    ZefuEntryId id;
+    id.there = zefuStat(path, &st);
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    return id;
+}
+
+bool zefuChanged(const ZefuEntryId& before, const ZefuEntryId& now)
+{
+    return now.there && (!before.there || before.device != now.device || before.inode != now.inode);
+}
+
+// Copies one file over destination (replacing a file, never a folder), and
+// its folder is flushed: the copy is on the disk when this answers true.
+// false: the destination is as it was (a new copy whose folder cannot be
+// flushed goes again); a replaced file whose folder cannot be flushed
+// stays replaced (logged), as it cannot come back.
 bool zefuCopyFile(const QString& source, const QString& destination)
 {
     struct stat to {};
     if (zefuStat(destination, &to) && S_ISDIR(to.st_mode)) {
         return false;
     }
+    const ZefuEntryId before = zefuEntryIdOf(destination);
     const QByteArray from = zefuName(source);
     const QByteArray target = zefuName(destination);
-    return hlib_succeeded(
-        zefuWithOwnerWrite(destination, [&] { return fsw_copyFile(from.constData(), target.constData()); }));
+    (void)zefuWithOwnerWrite(destination, [&] { return fsw_copyFile(from.constData(), target.constData()); });
+    // Whether the copy took the destination's name is looked at, not taken
+    // from the answer: a copy whose folder's flush failed may answer either
+    // way. One that took it had its data flushed before; its folder's flush
+    // here puts it on the disk.
+    if (!zefuChanged(before, zefuEntryIdOf(destination))) {
+        return false;
+    }
+    if (zefuFlushFolderOf(destination)) {
+        return true;
+    }
+    if (!before.there) {
+        (void)zefuRemoveFile(destination);
+        (void)fsw_flushDirOf(target.constData());
+        return false;
+    }
+    H_LOG("[W] ZorvanEditorFileUtility - [%s] is replaced, and may not be on the disk yet\n", target.constData());
+    return true;
+}
+
+// A copy of one file into a folder the copy made itself and has not put in
+// place yet (a staging tree): written, then its data flushed; the folder is
+// flushed once for all its entries.
+bool zefuCopyStagedFile(const QString& source, const QString& destination)
+{
+    const QByteArray from = zefuName(source);
+    const QByteArray target = zefuName(destination);
+    return hlib_succeeded(fsw_copyFileUnflushed(from.constData(), target.constData())) &&
+           hlib_succeeded(fsw_flushFile(target.constData()));
 }
 
 // A second link of the text the link at source holds, at destination
@@ -98,6 +178,9 @@ bool zefuCopyLink(const QString& source, const QString& destination)
     return ::symlink(target.constData(), zefuName(destination).constData()) == 0;
 }
 
+// Removes the folder tree at folder, the deepest entries first (the
+// folders' removals reach the disk with the flush of the tree's parent,
+// which the callers make).
 bool zefuRemoveTree(const QString& folder)
 {
     const QFileInfoList list =
@@ -119,6 +202,43 @@ bool zefuRemoveTree(const QString& folder)
     return hlib_succeeded(fsw_removeEmptyDir(zefuName(folder).constData()));
 }
 
+// Whether the tree at folder can be removed whole by this user: every
+// folder in it (itself included) readable, writable and searchable, every
+// read-only file this user's (it gets its owner's write permission for its
+// deletion), nothing else in the way. Looked at before a move or a removal
+// changes anything, so that neither stops half-way for want of a right.
+bool zefuCanRemoveTree(const QString& folder, int depth = 0)
+{
+    const QByteArray name = zefuName(folder);
+    if (depth > 256 || ::access(name.constData(), R_OK | W_OK | X_OK) != 0) {
+        return false;
+    }
+    DIR* dir = ::opendir(name.constData());
+    if (dir == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    while (ok) {
+        const struct dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+        } else if (S_ISDIR(st.st_mode)) {
+            ok = zefuCanRemoveTree(zefuJoin(folder, QFile::decodeName(entry->d_name)), depth + 1);
+        } else if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+            ok = st.st_uid == ::geteuid();
+        }
+    }
+    (void)::closedir(dir);
+    return ok;
+}
+
 // How a tree is copied.
 struct ZefuCopyRules {
     // A link is copied as a link holding the same text (a move), else as the
@@ -129,16 +249,29 @@ struct ZefuCopyRules {
     bool keepExisting = false;
     // Folders made by the copy get the mode of the folder they copy.
     bool folderModes = false;
+    // The copy goes into a staging tree of its own that nothing reaches
+    // before it is renamed into place: each file is flushed once complete
+    // (fsw_copyFileUnflushed, fsw_flushFile) rather than put in place
+    // flushed with its folder.
+    bool staged = false;
 };
 
 constexpr ZefuCopyRules kZefuPlainCopy{};
 constexpr ZefuCopyRules kZefuMoveCopy{true, false, true};
 constexpr ZefuCopyRules kZefuRestoreCopy{true, true, true};
 
+ZefuCopyRules zefuStaged(ZefuCopyRules rules)
+{
+    rules.staged = true;
+    return rules;
+}
+
 bool zefuCopyTree(const QString& source, const QString& destination, const ZefuCopyRules& rules);
 
-// A folder made by the copy: its entries, then its mode when the rules keep
-// modes (last, so that a read-only folder still takes its entries).
+// A folder made by the copy: its entries (flushed with it), then its mode
+// when the rules keep modes (last, so that a read-only folder still takes
+// its entries; before its parent's flush, which takes its name and mode to
+// the disk).
 bool zefuFillNewFolder(const QString& source, const QString& folder, const ZefuCopyRules& rules)
 {
     if (!zefuCopyTree(source, folder, rules)) {
@@ -149,7 +282,9 @@ bool zefuFillNewFolder(const QString& source, const QString& folder, const ZefuC
            (zefuStat(source, &st) && hlib_succeeded(fsw_giveMode(zefuName(folder).constData(), st.st_mode & 07777)));
 }
 
-// Copies the entries of source into the existing folder destination.
+// Copies the entries of source into the existing folder destination, then
+// flushes destination: every entry it made there (a new folder after its
+// own entries) is on the disk when this answers true.
 bool zefuCopyTree(const QString& source, const QString& destination, const ZefuCopyRules& rules)
 {
     const QFileInfoList list =
@@ -159,6 +294,9 @@ bool zefuCopyTree(const QString& source, const QString& destination, const ZefuC
         const QString to = zefuJoin(destination, entry.fileName());
         struct stat st {};
         const bool present = zefuStat(to, &st);
+        const auto copyFile = [&] {
+            return rules.staged && !present ? zefuCopyStagedFile(from, to) : zefuCopyFile(from, to);
+        };
         bool ok = false;
         if (entry.isSymLink()) {
             if (rules.linksAsLinks) {
@@ -166,7 +304,7 @@ bool zefuCopyTree(const QString& source, const QString& destination, const ZefuC
             } else {
                 // A link is copied as the file it names; a link to a folder
                 // could lead the copy round in circles.
-                ok = entry.isFile() && zefuCopyFile(from, to);
+                ok = entry.isFile() && copyFile();
             }
         } else if (entry.isDir()) {
             if (!present) {
@@ -175,43 +313,318 @@ bool zefuCopyTree(const QString& source, const QString& destination, const ZefuC
                 ok = S_ISDIR(st.st_mode) && zefuCopyTree(from, to, rules);
             }
         } else if (entry.isFile()) {
-            ok = (present && rules.keepExisting) || zefuCopyFile(from, to);
+            ok = (present && rules.keepExisting) || copyFile();
         }
         if (!ok) {
             return false;
         }
     }
-    return true;
+    return zefuFlushFolder(destination);
 }
 
-// A new folder tree: built under a hidden name beside destination, then
-// renamed into place.
-bool zefuCopyNewTree(const QString& source, const QString& destination, const ZefuCopyRules& rules)
+// ---------------------------------------------------------------------------
+// The record of a change of several steps
+//
+// A copy, a move across file systems and the removal of a folder tree take
+// many steps; a crash or a power cut between them must leave the user's
+// files all as before or all as after. Each such change keeps a record in
+// the record folder of runs into a user's folders
+// (FILECACHE::runRecordFolder: the data root's ".extractions"), written
+// whole (a temporary, flushed, renamed, its folder flushed) before its
+// first step and removed after its last, under the run's lock
+// (FILECACHE::RunLock): "<id>.manager", whose text is
+//
+//   zorvan-manager-change 1
+//   change copy-file|copy-tree|move-file|move-tree|remove-tree
+//   source <path>
+//   destination <path, or - for a removal>
+//   staging <path, or - for a file>
+//   end
+//
+// (absolute paths, by FILECACHE::encodeRecordPath). The order of a change's
+// steps tells what a record that a crash left means, and the one rule for
+// each kind (settleCutShortChanges) acts only on names the change made
+// itself, or on a source whose every entry its whole copy holds:
+// - a copy (file or tree) makes its new entry under a name of its own (a
+//   file: fsw_copyFile's temporary beside the destination; a tree: the
+//   staging tree ".<name>.copy-<hex>" beside the destination), every file
+//   flushed and every folder flushed after its entries, then renames it
+//   into place and flushes the destination's folder: the destination's
+//   name only ever leads to a whole copy. What stands there stays (all
+//   new); what stands under the copy's own names goes (all old, where the
+//   destination does not stand);
+// - a move across file systems is such a copy, then the removal of the
+//   source, then the flush of the source's folder. A staging tree that
+//   stands never took its place, so the source was never touched: the
+//   staging tree goes (all old). A destination that stands is the whole
+//   copy: the source goes, when every entry left of it is one the copy
+//   holds with the same bytes (all new; a source that differs stays, told);
+// - the removal of a tree renames it to ".<name>.remove-<hex>" beside it
+//   first (its folder flushed), then removes that: what stands under that
+//   name goes (all new), and the source's own name is never touched;
+// - a file's move across file systems: a destination that stands is a
+//   whole copy, so the source goes when it holds the same bytes; else the
+//   source stays and the copy's temporary goes.
+// A record whose folders are not there (a drive away) waits for them.
+
+constexpr char kZefuRecordSuffix[] = ".manager";
+constexpr char kZefuRecordHeading[] = "zorvan-manager-change 1";
+constexpr qint64 kZefuRecordMaxSize = 64 * 1024;
+
+enum class ZefuChange { CopyFile, CopyTree, MoveFile, MoveTree, RemoveTree };
+
+constexpr ZefuChange kZefuChanges[] = {ZefuChange::CopyFile, ZefuChange::CopyTree, ZefuChange::MoveFile,
+                                       ZefuChange::MoveTree, ZefuChange::RemoveTree};
+
+const char* zefuChangeName(ZefuChange change)
 {
-    const QFileInfo target(destination);
-    const QString parent = target.absolutePath();
+    switch (change) {
+    case ZefuChange::CopyFile:
+        return "copy-file";
+    case ZefuChange::CopyTree:
+        return "copy-tree";
+    case ZefuChange::MoveFile:
+        return "move-file";
+    case ZefuChange::MoveTree:
+        return "move-tree";
+    case ZefuChange::RemoveTree:
+        break;
+    }
+    return "remove-tree";
+}
+
+struct ZefuRecord {
+    ZefuChange change = ZefuChange::CopyFile;
+    QString source;
+    QString destination;
     QString staging;
-    for (int attempt = 0; attempt < 16 && staging.isEmpty(); ++attempt) {
+
+    QByteArray toText() const
+    {
+        const auto field = [](const QString& path) {
+            return QByteArray::fromStdString(FILECACHE::encodeRecordPath(zefuName(path).toStdString()));
+        };
+        return QByteArray(kZefuRecordHeading) + "\nchange " + zefuChangeName(change) + "\nsource " + field(source) +
+               "\ndestination " + field(destination) + "\nstaging " + field(staging) + "\nend\n";
+    }
+    // A whole record of this form, every path a clean absolute one where
+    // its change puts it; false for anything else.
+    bool fromText(const QByteArray& text)
+    {
+        const QList<QByteArray> lines = text.split('\n');
+        if (lines.size() != 7 || lines.at(0) != kZefuRecordHeading || lines.at(5) != "end" || !lines.at(6).isEmpty()) {
+            return false;
+        }
+        QByteArray fields[4];
+        const char* const keys[4] = {"change ", "source ", "destination ", "staging "};
+        for (int i = 0; i < 4; ++i) {
+            if (!lines.at(i + 1).startsWith(keys[i])) {
+                return false;
+            }
+            fields[i] = lines.at(i + 1).mid(static_cast<int>(std::strlen(keys[i])));
+        }
+        bool known = false;
+        for (const ZefuChange c : kZefuChanges) {
+            if (fields[0] == zefuChangeName(c)) {
+                change = c;
+                known = true;
+            }
+        }
+        QString* const into[3] = {&source, &destination, &staging};
+        for (int i = 0; i < 3; ++i) {
+            std::string path;
+            if (!FILECACHE::decodeRecordPath(fields[i + 1].toStdString(), &path)) {
+                return false;
+            }
+            *into[i] = QFile::decodeName(QByteArray::fromStdString(path));
+            if (!into[i]->isEmpty() && (!into[i]->startsWith(QLatin1Char('/')) ||
+                                        QDir::cleanPath(*into[i]) != *into[i] || *into[i] == QLatin1String("/"))) {
+                return false;
+            }
+        }
+        const bool removal = change == ZefuChange::RemoveTree;
+        const bool tree = change != ZefuChange::CopyFile && change != ZefuChange::MoveFile;
+        // A staging tree lies beside what it stands for (the destination;
+        // the source for a removal), under a hidden name.
+        const QString& beside = removal ? source : destination;
+        return known && !source.isEmpty() && removal == destination.isEmpty() && tree == !staging.isEmpty() &&
+               (!tree || (QFileInfo(staging).path() == QFileInfo(beside).path() &&
+                          QFileInfo(staging).fileName().startsWith(QLatin1Char('.'))));
+    }
+};
+
+// The record of one change while it runs (see above). Without a record
+// folder nothing is written, and the change runs without a record.
+class ZefuRecordRun {
+public:
+    ZefuRecordRun() = default;
+    // A record still there (its change did not settle) stays for the next
+    // start or change; its lock goes.
+    ~ZefuRecordRun() { m_lock.release(false); }
+    ZefuRecordRun(const ZefuRecordRun&) = delete;
+    ZefuRecordRun& operator=(const ZefuRecordRun&) = delete;
+
+    // The record folder (made when missing), the run's id and lock, and the
+    // record on the disk. false (nothing of it left) when a record folder is
+    // set and the record cannot be written; a record folder that cannot be
+    // made, or is no private folder of this user's, is told, and the change
+    // runs without a record.
+    bool begin(const ZefuRecord& record)
+    {
+        m_record = record;
+        m_folder = FILECACHE::runRecordFolder();
+        if (m_folder.empty()) {
+            return true;
+        }
+        struct stat st {};
+        if ((::lstat(m_folder.c_str(), &st) != 0 &&
+             hlib_failed(fsw_makeDir(m_folder.c_str(), FSW_TEMPORARY_DIR_MODE))) ||
+            !FILECACHE::isPrivateFolder(m_folder)) {
+            H_LOG("[E] ZorvanEditorFileUtility - [%s] is no private folder of this user's: the %s of [%s] keeps no "
+                  "record\n",
+                  m_folder.c_str(), zefuChangeName(record.change), zefuName(record.source).constData());
+            m_folder.clear();
+            return true;
+        }
+        for (int attempt = 0; attempt < 4 && m_id.empty(); ++attempt) {
+            const std::string id = FILECACHE::makeRunId();
+            if (id.empty()) {
+                return false;
+            }
+            if (::lstat((m_folder + "/" + id + kZefuRecordSuffix).c_str(), &st) == 0) {
+                continue;
+            }
+            if (m_lock.take(FILECACHE::runLockPath(m_folder, id)) == FILECACHE::RunLock::Outcome::Taken) {
+                m_id = id;
+            }
+        }
+        if (m_id.empty()) {
+            return false;
+        }
+        if (!write()) {
+            m_lock.release(true);
+            m_id.clear();
+            return false;
+        }
+        return true;
+    }
+    const ZefuRecord& record() const { return m_record; }
+    // The record again with another staging name (the one chosen first
+    // was taken meanwhile).
+    bool setStaging(const QString& staging)
+    {
+        m_record.staging = staging;
+        return m_path.empty() || write();
+    }
+    // The change is settled: its record goes, then its lock. (The record's
+    // removal needs no flush: one that comes back settles to what stands.)
+    void end()
+    {
+        if (!m_path.empty() && hlib_failed(fsw_deleteFile(m_path.c_str()))) {
+            H_LOG("[W] ZorvanEditorFileUtility - the record [%s] stays\n", m_path.c_str());
+            m_lock.release(false);
+            return;
+        }
+        m_path.clear();
+        m_lock.release(true);
+    }
+
+private:
+    bool write()
+    {
+        fsw_handle handle = FSW_NO_FILE;
+        std::string made;
+        const std::string stem = FILECACHE::runWritingStem(m_folder, m_id);
+        if (hlib_failed(fsw_createTemporary(&handle, &made, stem.c_str(), FILECACHE::kRunWritingSuffix))) {
+            return false;
+        }
+        const QByteArray text = m_record.toText();
+        std::uint32_t written = 0;
+        bool ok = hlib_succeeded(fsw_write(text.constData(), &written, static_cast<std::uint32_t>(text.size()),
+                                           &handle)) &&
+                  written == static_cast<std::uint32_t>(text.size()) && hlib_succeeded(fsw_flush(&handle));
+        ok = hlib_succeeded(fsw_close(&handle)) && ok;
+        const std::string path = m_folder + "/" + m_id + kZefuRecordSuffix;
+        ok = ok && hlib_succeeded(m_path.empty() ? fsw_moveNoReplace(made.c_str(), path.c_str())
+                                                 : fsw_move(made.c_str(), path.c_str()));
+        if (!ok) {
+            (void)fsw_deleteFile(made.c_str());
+            return false;
+        }
+        m_path = path;
+        return hlib_succeeded(fsw_flushDir(m_folder.c_str()));
+    }
+
+    ZefuRecord m_record;
+    std::string m_folder;
+    std::string m_id;
+    std::string m_path;
+    FILECACHE::RunLock m_lock;
+};
+
+// A free hidden name beside path: ".<its name>.<what>-<8 hex digits>";
+// empty when none was found.
+QString zefuHiddenNameBeside(const QString& path, const char* what)
+{
+    const QFileInfo target(path);
+    for (int attempt = 0; attempt < 16; ++attempt) {
         const QString candidate =
-            zefuJoin(parent, QStringLiteral(".%1.copy-%2")
-                                 .arg(target.fileName())
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        const HResult made = fsw_makeDir(zefuName(candidate).constData());
+            zefuJoin(target.absolutePath(), QStringLiteral(".%1.%2-%3")
+                                                .arg(target.fileName(), QLatin1String(what))
+                                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (!zefuExists(candidate)) {
+            return candidate;
+        }
+    }
+    return QString();
+}
+
+// Takes a tree that was renamed into place at destination back to its
+// staging name, and removes it there (a copy that is not to stay).
+bool zefuTakeBackNewTree(const QString& destination, const QString& staging)
+{
+    if (hlib_succeeded(fsw_moveNoReplace(zefuName(destination).constData(), zefuName(staging).constData()))) {
+        (void)zefuFlushFolderOf(staging);
+        if (hlib_succeeded(fsw_removeOwnTree(zefuName(staging).constData()))) {
+            (void)zefuFlushFolderOf(staging);
+            return true;
+        }
+    }
+    H_LOG("[W] ZorvanEditorFileUtility - the copy [%s] stays\n", zefuName(destination).constData());
+    return false;
+}
+
+// A new folder tree: built under the hidden name run's record names beside
+// destination (another one when that was taken meanwhile), every file and
+// folder of it flushed, renamed into place, and destination's folder
+// flushed. false: nothing of it is left.
+bool zefuCopyNewTree(const QString& source, const QString& destination, const ZefuCopyRules& rules,
+                     ZefuRecordRun* run)
+{
+    QString staging = run->record().staging;
+    for (int attempt = 0;; ++attempt) {
+        const HResult made = fsw_makeDir(zefuName(staging).constData());
         if (hlib_succeeded(made)) {
-            staging = candidate;
-        } else if (made != FSW_E_EXISTS) {
+            break;
+        }
+        if (made != FSW_E_EXISTS || attempt == 4) {
+            return false;
+        }
+        staging = zefuHiddenNameBeside(destination, "copy");
+        if (staging.isEmpty() || !run->setStaging(staging)) {
             return false;
         }
     }
-    if (staging.isEmpty()) {
+    if (!zefuFillNewFolder(source, staging, zefuStaged(rules)) ||
+        hlib_failed(fsw_moveNoReplace(zefuName(staging).constData(), zefuName(destination).constData()))) {
+        (void)fsw_removeOwnTree(zefuName(staging).constData());
         return false;
     }
-    if (zefuFillNewFolder(source, staging, rules) &&
-        hlib_succeeded(fsw_moveNoReplace(zefuName(staging).constData(), zefuName(destination).constData()))) {
-        return true;
+    if (!zefuFlushFolderOf(destination)) {
+        (void)zefuTakeBackNewTree(destination, staging);
+        return false;
     }
-    (void)fsw_removeOwnTree(zefuName(staging).constData());
-    return false;
+    return true;
 }
 
 // Whether copying the folder source to destination would copy it into
@@ -225,49 +638,267 @@ bool zefuCopiesIntoItself(const QString& source, const QString& destination)
            ZorvanEditorFileUtility::isSameOrInside(QDir(canonicalParent).filePath(to.fileName()), canonicalSource);
 }
 
-// The move of a folder to another file system: a copy of the whole tree,
-// then the removal of the source. When the removal fails part-way, what it
-// took is copied back from the copy, which then goes: the source is whole
-// again and nothing else remains. Should even that fail, the copy stays
-// (it is then the only complete tree).
+// Whether the files at a and b hold the same bytes (links: the same text).
+bool zefuSameContent(const QString& a, const QString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (!zefuStat(a, &sa) || !zefuStat(b, &sb) || (sa.st_mode & S_IFMT) != (sb.st_mode & S_IFMT)) {
+        return false;
+    }
+    if (S_ISLNK(sa.st_mode)) {
+        const auto text = [](const QString& link) {
+            QByteArray target(4096, '\0');
+            const ssize_t n = ::readlink(zefuName(link).constData(), target.data(), static_cast<size_t>(target.size()));
+            target.truncate(n > 0 && n < target.size() ? static_cast<int>(n) : 0);
+            return target;
+        };
+        const QByteArray target = text(a);
+        return !target.isEmpty() && target == text(b);
+    }
+    if (!S_ISREG(sa.st_mode) || sa.st_size != sb.st_size) {
+        return false;
+    }
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (;;) {
+        const QByteArray chunk = fa.read(1 << 16);
+        if (chunk.isEmpty()) {
+            return fa.atEnd() && fb.read(1).isEmpty();
+        }
+        if (fb.read(chunk.size()) != chunk) {
+            return false;
+        }
+    }
+}
+
+// Whether every entry below the folder part is one that the folder whole
+// holds as well, of the same kind and with the same bytes.
+bool zefuHoldsAll(const QString& whole, const QString& part, int depth = 0)
+{
+    if (depth > 256) {
+        return false;
+    }
+    const QFileInfoList list =
+        QDir(part).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : list) {
+        const QString there = zefuJoin(whole, entry.fileName());
+        const QFileInfo other(there);
+        bool same = false;
+        if (entry.isDir() && !entry.isSymLink()) {
+            same = other.isDir() && !other.isSymLink() && zefuHoldsAll(there, entry.absoluteFilePath(), depth + 1);
+        } else {
+            same = zefuSameContent(entry.absoluteFilePath(), there);
+        }
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The move of a folder to another file system (see the record above): a
+// copy of the whole tree put in place, then the removal of the source and
+// the flush of its folder. A source that cannot be removed whole is not
+// moved. When the removal fails part-way all the same, what it took is
+// copied back from the copy, which then goes: the source is whole again and
+// nothing else remains. Should even that fail, the copy stays, with its
+// record: the next start finishes the move.
 bool zefuMoveTreeAcross(const QString& source, const QString& destination)
 {
-    if (zefuCopiesIntoItself(source, destination) || !zefuCopyNewTree(source, destination, kZefuMoveCopy)) {
+    if (zefuCopiesIntoItself(source, destination) || !zefuCanRemoveTree(source)) {
+        return false;
+    }
+    ZefuRecordRun run;
+    const QString staging = zefuHiddenNameBeside(destination, "copy");
+    if (staging.isEmpty() || !run.begin({ZefuChange::MoveTree, source, destination, staging})) {
+        return false;
+    }
+    if (!zefuCopyNewTree(source, destination, kZefuMoveCopy, &run)) {
+        run.end();
         return false;
     }
     if (zefuRemoveTree(source)) {
+        // (should the flush fail, the record stays for the next start)
+        if (zefuFlushFolderOf(source)) {
+            run.end();
+        }
         return true;
     }
     const bool restored = zefuExists(source) ? zefuCopyTree(destination, source, kZefuRestoreCopy)
-                                             : zefuCopyNewTree(destination, source, kZefuRestoreCopy);
-    if (!restored || hlib_failed(fsw_removeOwnTree(zefuName(destination).constData()))) {
+                                             : (hlib_succeeded(fsw_makeDir(zefuName(source).constData())) &&
+                                                zefuFillNewFolder(destination, source, kZefuRestoreCopy));
+    if (restored && zefuFlushFolderOf(source) && zefuTakeBackNewTree(destination, run.record().staging)) {
+        run.end();
+    } else {
         H_LOG("[W] ZorvanEditorFileUtility::movePath - the copy of [%s] stays as [%s]\n",
               zefuName(source).constData(), zefuName(destination).constData());
     }
     return false;
 }
 
-// The move of a file or a link to another file system: a copy, then the
-// deletion of the source; when that fails, the copy goes again.
+// The move of a file or a link to another file system: a copy put in place
+// and flushed, then the deletion of the source, flushed; when that fails,
+// the copy goes again.
 bool zefuMoveEntryAcross(const QString& source, const QString& destination, const struct stat& from)
 {
+    if (!S_ISLNK(from.st_mode) && !S_ISREG(from.st_mode)) {
+        return false;
+    }
+    ZefuRecordRun run;
+    if (!run.begin({ZefuChange::MoveFile, source, destination, QString()})) {
+        return false;
+    }
     bool copied = false;
     if (S_ISLNK(from.st_mode)) {
         copied = zefuCopyLink(source, destination);
-    } else if (S_ISREG(from.st_mode)) {
+        if (copied && !zefuFlushFolderOf(destination)) {
+            (void)fsw_deleteFile(zefuName(destination).constData());
+            copied = false;
+        }
+    } else {
         copied = zefuCopyFile(source, destination);
     }
     if (!copied) {
+        run.end();
         return false;
     }
     if (zefuRemoveFile(source)) {
+        if (zefuFlushFolderOf(source)) {
+            run.end();
+        }
         return true;
     }
-    if (!zefuRemoveFile(destination)) {
+    if (!zefuRemoveFile(destination) || !zefuFlushFolderOf(destination)) {
         H_LOG("[W] ZorvanEditorFileUtility::movePath - the copy of [%s] stays as [%s]\n",
               zefuName(source).constData(), zefuName(destination).constData());
     }
+    run.end();
     return false;
+}
+
+// The removal of a folder tree: renamed to a hidden name beside it (its
+// folder flushed), removed there, the folder flushed again. A tree that
+// this user cannot remove whole is not touched; when the removal fails
+// part-way all the same, what is left takes its name back.
+bool zefuRemoveTreeWhole(const QString& folder)
+{
+    if (!zefuCanRemoveTree(folder)) {
+        return false;
+    }
+    ZefuRecordRun run;
+    const QString aside = zefuHiddenNameBeside(folder, "remove");
+    if (aside.isEmpty() || !run.begin({ZefuChange::RemoveTree, folder, QString(), aside})) {
+        return false;
+    }
+    const QByteArray from = zefuName(folder);
+    const QByteArray to = zefuName(aside);
+    if (hlib_failed(fsw_moveNoReplace(from.constData(), to.constData()))) {
+        run.end();
+        return false;
+    }
+    if (!zefuFlushFolderOf(folder) || !zefuRemoveTree(aside)) {
+        if (zefuExists(aside) && hlib_succeeded(fsw_moveNoReplace(to.constData(), from.constData()))) {
+            (void)zefuFlushFolderOf(folder);
+            run.end();
+        }
+        return false;
+    }
+    if (zefuFlushFolderOf(folder)) {
+        run.end();
+    }
+    return true;
+}
+
+// What stands of fsw_copyFile's temporaries beside destination (whose
+// writer is gone) goes.
+bool zefuRemoveCopyTemporaries(const QString& destination)
+{
+    const QByteArray stem = zefuName(zefuJoin(QFileInfo(destination).path(), QLatin1String(FSW_COPY_TEMPORARY_STEM)));
+    return hlib_succeeded(fsw_removeTemporaries(stem.constData(), ""));
+}
+
+// Settles the record of a change that stopped (see above); true when
+// nothing of it stays.
+bool zefuSettle(const ZefuRecord& r)
+{
+    switch (r.change) {
+    case ZefuChange::CopyFile:
+        return zefuRemoveCopyTemporaries(r.destination) && zefuFlushFolderOf(r.destination);
+    case ZefuChange::CopyTree:
+        if (zefuExists(r.staging) && hlib_failed(fsw_removeOwnTree(zefuName(r.staging).constData()))) {
+            return false;
+        }
+        return zefuFlushFolderOf(r.destination);
+    case ZefuChange::MoveFile:
+        if (!zefuExists(r.destination)) {
+            return zefuRemoveCopyTemporaries(r.destination) && zefuFlushFolderOf(r.destination);
+        }
+        if (zefuExists(r.source)) {
+            if (!zefuSameContent(r.source, r.destination)) {
+                H_LOG("[E] ZorvanEditorFileUtility - [%s] differs from its copy [%s]: both stay\n",
+                      zefuName(r.source).constData(), zefuName(r.destination).constData());
+                return true;
+            }
+            if (!zefuRemoveFile(r.source)) {
+                return false;
+            }
+        }
+        return zefuFlushFolderOf(r.destination) && zefuFlushFolderOf(r.source);
+    case ZefuChange::MoveTree:
+        if (zefuExists(r.staging)) {
+            // The copy never took its place: the source was never touched.
+            return hlib_succeeded(fsw_removeOwnTree(zefuName(r.staging).constData())) &&
+                   zefuFlushFolderOf(r.staging);
+        }
+        if (!zefuExists(r.destination) || !zefuExists(r.source)) {
+            return zefuFlushFolderOf(r.source);
+        }
+        if (!zefuHoldsAll(r.destination, r.source)) {
+            H_LOG("[E] ZorvanEditorFileUtility - [%s] holds what its copy [%s] does not: both stay\n",
+                  zefuName(r.source).constData(), zefuName(r.destination).constData());
+            return true;
+        }
+        return zefuRemoveTree(r.source) && zefuFlushFolderOf(r.source);
+    case ZefuChange::RemoveTree:
+        if (zefuExists(r.staging) && !zefuRemoveTree(r.staging)) {
+            // What cannot go takes its name back, as after a removal that
+            // failed part-way.
+            return !zefuExists(r.source) &&
+                   hlib_succeeded(fsw_moveNoReplace(zefuName(r.staging).constData(), zefuName(r.source).constData())) &&
+                   zefuFlushFolderOf(r.source);
+        }
+        return zefuFlushFolderOf(r.source);
+    }
+    return false;
+}
+
+// Whether the folders a record acts in are there (a drive away: it waits).
+bool zefuRecordFoldersThere(const ZefuRecord& r)
+{
+    const auto folderOf = [](const QString& path) { return QFileInfo(QFileInfo(path).path()).isDir(); };
+    return folderOf(r.source) && (r.destination.isEmpty() || folderOf(r.destination));
+}
+
+bool zefuReadRecord(const std::string& path, ZefuRecord* record)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_size > kZefuRecordMaxSize) {
+        return false;
+    }
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    return file.open(QIODevice::ReadOnly) && record->fromText(file.read(kZefuRecordMaxSize + 1));
+}
+
+// The records this process told of as waiting or staying (each told once).
+QSet<QString>& zefuToldRecords()
+{
+    static QSet<QString> told;
+    return told;
 }
 
 // One name filter of a listing. The usual "*.ext" (a "*" and a plain ASCII
@@ -373,17 +1004,26 @@ bool ZorvanEditorFileUtility::copyPathRecursively(const QString& source, const Q
     if (source.isEmpty() || destination.isEmpty() || !from.exists()) {
         return false;
     }
-    if (!from.isDir()) {
-        return zefuCopyFile(source, destination);
-    }
-    if (zefuCopiesIntoItself(source, destination)) {
+    (void)settleCutShortChanges();
+    if (from.isDir() && zefuCopiesIntoItself(source, destination)) {
         return false;
     }
     struct stat st {};
-    if (!zefuStat(destination, &st)) {
-        return zefuCopyNewTree(source, destination, kZefuPlainCopy);
+    const bool present = zefuStat(destination, &st);
+    if (from.isDir() && present) {
+        return S_ISDIR(st.st_mode) && zefuCopyTree(source, destination, kZefuPlainCopy);
     }
-    return S_ISDIR(st.st_mode) && zefuCopyTree(source, destination, kZefuPlainCopy);
+    ZefuRecordRun run;
+    const QString to = QFileInfo(destination).absoluteFilePath();
+    const QString staging = from.isDir() ? zefuHiddenNameBeside(to, "copy") : QString();
+    if ((from.isDir() && staging.isEmpty()) ||
+        !run.begin({from.isDir() ? ZefuChange::CopyTree : ZefuChange::CopyFile, from.absoluteFilePath(), to, staging})) {
+        return false;
+    }
+    const bool copied =
+        from.isDir() ? zefuCopyNewTree(source, destination, kZefuPlainCopy, &run) : zefuCopyFile(source, destination);
+    run.end();
+    return copied;
 }
 
 bool ZorvanEditorFileUtility::removePath(const QString& path)
@@ -392,28 +1032,128 @@ bool ZorvanEditorFileUtility::removePath(const QString& path)
     if (path.isEmpty() || !zefuStat(path, &st)) {
         return false;
     }
-    if (S_ISLNK(st.st_mode)) {
-        return hlib_succeeded(fsw_deleteFile(zefuName(path).constData()));
+    (void)settleCutShortChanges();
+    if (S_ISDIR(st.st_mode)) {
+        return zefuRemoveTreeWhole(QFileInfo(path).absoluteFilePath());
     }
-    return S_ISDIR(st.st_mode) ? zefuRemoveTree(path) : zefuRemoveFile(path);
+    const bool removed = S_ISLNK(st.st_mode) ? hlib_succeeded(fsw_deleteFile(zefuName(path).constData()))
+                                             : zefuRemoveFile(path);
+    // (a removal cannot be taken back: one whose flush fails stays, told)
+    if (removed) {
+        (void)zefuFlushFolderOf(path);
+    }
+    return removed;
 }
 
-bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& destination)
+bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& destination, Flush flush)
 {
     struct stat from {};
     if (source.isEmpty() || destination.isEmpty() || !zefuStat(source, &from) || zefuExists(destination)) {
         return false;
     }
-    const HResult moved = fsw_moveNoReplace(zefuName(source).constData(), zefuName(destination).constData());
+    (void)settleCutShortChanges();
+    const QByteArray to = zefuName(destination);
+    const QByteArray at = zefuName(source);
+    const HResult moved = fsw_moveNoReplace(at.constData(), to.constData());
     if (hlib_succeeded(moved)) {
-        return true;
+        // The new name and the old name's going reach the disk with either
+        // folder's flush; both are flushed. One that fails moves it back.
+        if (flush == Flush::ByCaller || (zefuFlushFolderOf(destination) && zefuFlushFolderOf(source))) {
+            return true;
+        }
+        if (hlib_succeeded(fsw_moveNoReplace(to.constData(), at.constData()))) {
+            (void)zefuFlushFolderOf(source);
+        }
+        return false;
     }
     // Only another file system is a reason to copy.
     if (moved != FSW_E_NOT_SAME_DEVICE) {
         return false;
     }
-    return S_ISDIR(from.st_mode) ? zefuMoveTreeAcross(source, destination)
-                                 : zefuMoveEntryAcross(source, destination, from);
+    const QString absoluteSource = QFileInfo(source).absoluteFilePath();
+    const QString absoluteDestination = QFileInfo(destination).absoluteFilePath();
+    return S_ISDIR(from.st_mode) ? zefuMoveTreeAcross(absoluteSource, absoluteDestination)
+                                 : zefuMoveEntryAcross(absoluteSource, absoluteDestination, from);
+}
+
+bool ZorvanEditorFileUtility::makeFolder(const QString& path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    (void)settleCutShortChanges();
+    const QByteArray name = zefuName(path);
+    if (hlib_failed(fsw_makeDir(name.constData()))) {
+        return false;
+    }
+    if (zefuFlushFolderOf(path)) {
+        return true;
+    }
+    (void)fsw_removeEmptyDir(name.constData());
+    return false;
+}
+
+bool ZorvanEditorFileUtility::settleCutShortChanges()
+{
+    const std::string folder = FILECACHE::runRecordFolder();
+    struct stat st {};
+    if (folder.empty() || ::lstat(folder.c_str(), &st) != 0) {
+        return true;
+    }
+    // (record versions half written were never acted on)
+    FILECACHE::removeStaleRunWritings(folder);
+    const QString recordFolder = QFile::decodeName(QByteArray::fromStdString(folder));
+    const QStringList names = QDir(recordFolder).entryList({QLatin1String("*") + QLatin1String(kZefuRecordSuffix)},
+                                                           QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    bool whole = true;
+    for (const QString& name : names) {
+        std::string id;
+        if (!FILECACHE::isRunRecordName(zefuName(name).toStdString(), kZefuRecordSuffix, &id)) {
+            continue;
+        }
+        const std::string path = folder + "/" + name.toStdString();
+        ZefuRecord record;
+        FILECACHE::RunTakeUpSteps steps;
+        steps.read = [&] { return zefuReadRecord(path, &record); };
+        steps.folderIsThere = [&] { return zefuRecordFoldersThere(record); };
+        steps.settle = [&] { return zefuSettle(record) && hlib_succeeded(fsw_deleteFile(path.c_str())); };
+        const FILECACHE::RunTaken taken = FILECACHE::takeUpRun(folder, id, path, steps, false);
+        const QByteArray what = QByteArray(zefuChangeName(record.change)) + " of [" + zefuName(record.source) + "]" +
+                                (record.destination.isEmpty() ? QByteArray() : " to [" + zefuName(record.destination) + "]");
+        switch (taken) {
+        case FILECACHE::RunTaken::Settled:
+            H_LOG("[W] ZorvanEditorFileUtility::settleCutShortChanges - the %s cut short is settled\n",
+                  what.constData());
+            break;
+        case FILECACHE::RunTaken::Gone:
+        case FILECACHE::RunTaken::NotThisLook:
+        case FILECACHE::RunTaken::Live:
+        case FILECACHE::RunTaken::LiveUnread:
+            break;
+        default:
+            whole = false;
+            // (told once in a session: a record that waits is looked at
+            // again at every change)
+            if (!zefuToldRecords().contains(name)) {
+                zefuToldRecords().insert(name);
+                if (taken == FILECACHE::RunTaken::Unreadable) {
+                    H_LOG("[E] ZorvanEditorFileUtility::settleCutShortChanges - the record [%s] cannot be read; "
+                          "it stays\n",
+                          path.c_str());
+                } else if (taken == FILECACHE::RunTaken::Away || taken == FILECACHE::RunTaken::NewlyAway) {
+                    H_LOG("[W] ZorvanEditorFileUtility::settleCutShortChanges - the %s cut short waits for its "
+                          "folder\n",
+                          what.constData());
+                } else {
+                    H_LOG("[E] ZorvanEditorFileUtility::settleCutShortChanges - the %s cut short cannot be "
+                          "settled; it stays\n",
+                          what.constData());
+                }
+            }
+            break;
+        }
+    }
+    return whole;
 }
 
 bool ZorvanEditorFileUtility::isSameOrInside(const QString& path, const QString& folder, Qt::CaseSensitivity cs)

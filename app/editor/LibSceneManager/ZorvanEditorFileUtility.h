@@ -10,10 +10,27 @@ namespace ZORVAN {
 
 // The file operations of the library and scene manager's PC side: free
 // names for new files and folders, the copy of a file or a folder tree, the
-// removal of a file or a folder tree and the move of one onto a free name.
-// The manager's page base and its PC folder model expose them; every copy,
-// rename and removal goes through the system's file API (lib/fsw), so its
-// fault injection reaches each step.
+// removal of a file or a folder tree, the move of one onto a free name and
+// a new folder. The manager's page base and its PC folder model expose
+// them; every copy, rename and removal goes through the system's file API
+// (lib/fsw), so its fault injection reaches each step.
+//
+// What a power cut leaves: a result is on the disk before the call answers
+// true, and a change of several steps leaves the user's files all as
+// before or all as after at a crash or a power cut at any moment:
+// - a new file or folder takes its name only once its data and every
+//   entry in it are on the disk (each file flushed, each folder flushed
+//   after its entries, a new tree renamed into place from a hidden staging
+//   tree), and its folder is flushed after it took its name;
+// - a source (a move's, across file systems) goes only once its copy is on
+//   the disk, and its folder is flushed after;
+// - the copy of a file or a folder tree, the move of one to another file
+//   system and the removal of a folder tree keep a record while they run,
+//   in the record folder of runs into a user's folders
+//   (FILECACHE::runRecordFolder; none where it is not set), which
+//   settleCutShortChanges settles after a crash: what the change made under
+//   names of its own goes, or the source of a move whose whole copy stands
+//   goes (see ZorvanEditorFileUtility.cpp).
 //
 // What a failure leaves:
 // - a copy never removes or truncates its destination first: a file is
@@ -30,7 +47,8 @@ namespace ZORVAN {
 //   mode back when that fails.
 //
 // Paths are absolute or relative to the working folder, with "/". Qt main
-// thread (no state of its own; any thread would do).
+// thread (no state of its own but the session's notes of records told;
+// any one thread at a time would do).
 class ZorvanEditorFileUtility {
 public:
     // One entry of a folder's listing (listFolder).
@@ -70,26 +88,55 @@ public:
     // Copies the file or folder tree at source to destination. A file
     // replaces an existing destination file (never a folder); a folder is
     // built as a new tree when destination does not exist, and is merged
-    // into it (files replaced, others kept) when destination is a folder.
-    // Hidden entries are copied; a link inside a folder is copied as the
-    // file it names, and a link to a folder inside a folder is refused (so a
-    // copy never loops). A destination that is the source or lies inside it
-    // is refused. True once everything was copied.
+    // into it (files replaced, others kept) when destination is a folder
+    // (a merge is not kept in a record: a crash leaves it part-way, each file
+    // whole). Hidden entries are copied; a link inside a folder is copied as
+    // the file it names, and a link to a folder inside a folder is refused
+    // (so a copy never loops). A destination that is the source or lies
+    // inside it is refused. True once everything was copied and is on the
+    // disk.
     [[nodiscard]] static bool copyPathRecursively(const QString& source, const QString& destination);
 
     // Removes a file, a symbolic link (never what it names) or a folder with
-    // everything in it, files without write permission included. False when
-    // nothing is there or anything could not be removed.
+    // everything in it, files without write permission included; the
+    // removal is on the disk when this answers true (a folder tree goes
+    // whole at a crash: it is renamed to ".<name>.remove-<hex>" beside
+    // itself first). False when nothing is there or anything could not be
+    // removed (a tree then keeps, under its name, what was not yet removed).
     [[nodiscard]] static bool removePath(const QString& path);
 
     // Moves the file, link or folder at source to destination, which must
     // name no entry: one rename where both lie on one file system (nothing
-    // moves when it fails). Only where the rename answers that they lie on
-    // different file systems, the entry is copied (links as links, folders
-    // with their modes) and the source removed. A move is never half done:
-    // when the source cannot be removed, what its removal already took is
-    // copied back from the copy, the copy goes, and the answer is false.
-    [[nodiscard]] static bool movePath(const QString& source, const QString& destination);
+    // moves when it fails), both folders flushed. Only where the rename
+    // answers that they lie on different file systems, the entry is copied
+    // (links as links, folders with their modes) and put in place on the
+    // disk, then the source removed; a folder that this user cannot remove
+    // whole (a folder in it without write permission) is refused before
+    // anything is copied. A move is never half done: when the source cannot
+    // be removed, what its removal already took is copied back from the
+    // copy, the copy goes, and the answer is false.
+    // With Flush::ByCaller a rename on one file system is not flushed: for a
+    // move inside a folder of the program's own whose files the caller
+    // flushes once for all (the project extraction's private folder), where
+    // two folder flushes per file would only cost time.
+    enum class Flush { Now, ByCaller };
+    [[nodiscard]] static bool movePath(const QString& source, const QString& destination, Flush flush = Flush::Now);
+
+    // Makes the new folder path (its parent must exist, path must name no
+    // entry) and flushes its parent, so that the folder and whatever is put
+    // into it later survive a power cut. False when it cannot be made (or
+    // its parent cannot be flushed: then it goes again).
+    [[nodiscard]] static bool makeFolder(const QString& path);
+
+    // Settles every record of a change above that a crash or a power cut
+    // stopped (see the class comment), unless its run still goes (its lock
+    // is held, by this process or another): all old or all new, nothing of
+    // it left. A record whose folders are not there (a drive away) waits;
+    // one that cannot be read or settled stays. Each is told once in a
+    // session on the log. True when no record stays. Run by the editor's
+    // start after its one recovery (MMSFUNC::recoverAtStartForQZ, which sets
+    // the record folder), and by every change above before it begins.
+    static bool settleCutShortChanges();
 
     // Whether path is folder or lies inside it, compared by whole path
     // components of the cleaned absolute paths ("/a/b2" is not inside

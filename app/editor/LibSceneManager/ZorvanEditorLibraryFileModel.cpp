@@ -117,7 +117,7 @@ Qt::ItemFlags ZorvanEditorLibraryFileModel::flags(const QModelIndex& index) cons
         f |= Qt::ItemIsUserCheckable;
         break;
     case kColumnFileName:
-        if (infoOf(*entry).isWritable() && !infoOf(*entry).fileName().isEmpty()) {
+        if (mayRename(*entry)) {
             f |= Qt::ItemIsEditable;
         }
         break;
@@ -126,7 +126,7 @@ Qt::ItemFlags ZorvanEditorLibraryFileModel::flags(const QModelIndex& index) cons
     case kColumnIcon:
     case kColumnColor:
     case kColumnComment:
-        if (entry->headerRead && infoOf(*entry).isWritable() && isItemFile(infoOf(*entry)) && !isProtected(index)) {
+        if (entry->headerRead && entry->writable && isItemRow(*entry) && !isProtected(index)) {
             f |= Qt::ItemIsEditable;
         }
         break;

@@ -27,6 +27,9 @@ namespace ZORVAN {
 namespace {
 
 constexpr HResult kZlsmFail = 0x80000000u;
+// How often a bank notice that came while the mouse button was held looks
+// again whether the button is up.
+constexpr int kZlsmNoticeRetryMs = 150;
 
 // The glyph of picture in colour (its shape kept by its alpha); a null
 // pixmap for a picture that is not there.
@@ -326,6 +329,9 @@ ZorvanEditorLibrarySceneManagerWnd::ZorvanEditorLibrarySceneManagerWnd(QWidget* 
         return;
     }
     m_form.tabLibraryScene->setCurrentIndex(0);
+    m_noticeRetry.setSingleShot(true);
+    m_noticeRetry.setInterval(kZlsmNoticeRetryMs);
+    connect(&m_noticeRetry, &QTimer::timeout, this, &ZorvanEditorLibrarySceneManagerWnd::readWaitingBanks);
     connect(m_form.tabLibraryScene, &QTabWidget::currentChanged, this,
             &ZorvanEditorLibrarySceneManagerWnd::onPageChanged);
     connect(m_form.actionNewFolder, &QAction::triggered, this, &ZorvanEditorLibrarySceneManagerWnd::onMenuNewFolder);
@@ -398,22 +404,39 @@ ZorvanEditorFileManagerAbstractPage* ZorvanEditorLibrarySceneManagerWnd::current
     }
 }
 
-void ZorvanEditorLibrarySceneManagerWnd::onLibraryListChanged()
+void ZorvanEditorLibrarySceneManagerWnd::onLibraryListChanged() { readBankOnNotice(0); }
+
+void ZorvanEditorLibrarySceneManagerWnd::onSceneListChanged() { readBankOnNotice(1); }
+
+void ZorvanEditorLibrarySceneManagerWnd::readBankOnNotice(int tab)
 {
-    if (QApplication::mouseButtons() == Qt::LeftButton || m_form.tabLibraryScene->currentIndex() != 0 ||
-        m_libraryPage == nullptr) {
+    ZorvanEditorFileManagerAbstractPage* page = tab == 0 ? m_libraryPage : m_scenePage;
+    // A hidden window or tab reads its bank when it shows (showEvent,
+    // onPageChanged): nothing to do now.
+    if (page == nullptr || !isVisible() || m_form.tabLibraryScene->currentIndex() != tab) {
         return;
     }
-    (void)m_libraryPage->refreshQZList();
+    if ((QApplication::mouseButtons() & Qt::LeftButton) != 0) {
+        // A press or a drag may hold rows of the table: the bank is read
+        // once the button is up.
+        m_noticeWaiting[tab] = true;
+        if (!m_noticeRetry.isActive()) {
+            m_noticeRetry.start();
+        }
+        return;
+    }
+    m_noticeWaiting[tab] = false;
+    (void)page->refreshQZList();
 }
 
-void ZorvanEditorLibrarySceneManagerWnd::onSceneListChanged()
+void ZorvanEditorLibrarySceneManagerWnd::readWaitingBanks()
 {
-    if (QApplication::mouseButtons() == Qt::LeftButton || m_form.tabLibraryScene->currentIndex() != 1 ||
-        m_scenePage == nullptr) {
-        return;
+    for (int tab : {0, 1}) {
+        if (m_noticeWaiting[tab]) {
+            m_noticeWaiting[tab] = false;
+            readBankOnNotice(tab);
+        }
     }
-    (void)m_scenePage->refreshQZList();
 }
 
 void ZorvanEditorLibrarySceneManagerWnd::onPageChanged(int index)
@@ -424,6 +447,12 @@ void ZorvanEditorLibrarySceneManagerWnd::onPageChanged(int index)
     (void)m_libraryPage->setActive(index == 0);
     (void)m_scenePage->setActive(index == 1);
     if (ZorvanEditorFileManagerAbstractPage* page = currentPage()) {
+        // The banks' notices reach only the tab shown, and a console in
+        // step changes the banks unannounced: the tab now shown reads its
+        // bank (keeping the selected items selected), so that what the
+        // user drops onto is what the bank holds.
+        m_noticeWaiting[index == 0 ? 0 : 1] = false;
+        (void)page->refreshQZList();
         (void)page->updateMenus();
     }
 }
@@ -512,11 +541,14 @@ void ZorvanEditorLibrarySceneManagerWnd::showEvent(QShowEvent* event)
     }
     // The editor keeps the window between openings. The banks may have
     // changed while it was hidden (its list notices reach only the tab then
-    // shown, and none come while the editor's lists are not told): the
-    // console table of the tab shown reads its bank again, keeping the
-    // selected items selected. The window built just now has read it.
+    // shown, none come while the editor's lists are not told, and a console
+    // in step changes them unannounced): the console table of the tab shown
+    // reads its bank again, keeping the selected items selected. The window
+    // built just now has read both banks; the other tab reads its bank when
+    // it is shown (onPageChanged).
     if (again) {
         if (ZorvanEditorFileManagerAbstractPage* page = currentPage()) {
+            m_noticeWaiting[libraryTab ? 0 : 1] = false;
             (void)page->refreshQZList();
         }
     }

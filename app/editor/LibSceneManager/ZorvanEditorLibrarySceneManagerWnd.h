@@ -5,6 +5,7 @@
 #include "hlib_result.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 namespace ZORVAN {
 
@@ -14,8 +15,16 @@ class ZorvanEditorFileManagerAbstractPage;
 // each with a PC folder beside the console's banks A and B, and a tool bar
 // of file actions. The window holds no file logic: every action goes to the
 // page of the current tab, which decides by the focused table which pane is
-// meant. Application-modal; closing hides it (windowClosed), and showing it
-// again reads the bank of the tab shown again. Qt main thread only.
+// meant. Application-modal; closing hides it (windowClosed).
+//
+// The console table of the tab shown holds what its bank holds: it reads
+// the bank at every showing of the window and every change of tab (keeping
+// the selected items selected), and at every notice of its bank's list
+// (onLibraryListChanged, onSceneListChanged) while it is shown; a notice
+// for a hidden tab or window needs nothing, as that table reads its bank
+// when it shows. A notice that comes while the left mouse button is held
+// (a press or a drag over the tables) is served once the button is up.
+// Qt main thread only.
 class ZorvanEditorLibrarySceneManagerWnd : public QMainWindow {
     Q_OBJECT
 public:
@@ -61,12 +70,18 @@ private:
     HResult createLibraryPage();
     HResult createScenePage();
     ZorvanEditorFileManagerAbstractPage* currentPage() const;
+    // A notice that the bank of tab (0 Library, 1 Scene) changed.
+    void readBankOnNotice(int tab);
+    // The notices that waited for the mouse button.
+    void readWaitingBanks();
 
     ZorvanEditorLibrarySceneManagerDesign m_form;
     ZorvanEditorFileManagerAbstractPage* m_libraryPage = nullptr;
     ZorvanEditorFileManagerAbstractPage* m_scenePage = nullptr;
     bool m_splitsHalved = false;
     bool m_placed = false;
+    bool m_noticeWaiting[2] = {false, false};  // by tab: a notice waits for the mouse button
+    QTimer m_noticeRetry;                      // single shot: looks at the button again
 };
 
 }  // namespace ZORVAN

@@ -101,6 +101,19 @@ QVariant ZorvanEditorQZModelLibrary::data(const QModelIndex& index, int role) co
     if (role == Qt::BackgroundRole) {
         return row->locked ? QVariant(QColor(QStringLiteral("#CCCCCC"))) : QVariant();
     }
+    if (row->damaged && role == Qt::ForegroundRole) {
+        return QVariant(QColor(QStringLiteral("#C00000")));
+    }
+    if (row->damaged && role == Qt::ToolTipRole) {
+        return QStringLiteral("The file %1 cannot be read (%2). It is kept: a store over it sets it aside into the "
+                              "Recovery folder first.")
+            .arg(QString::fromStdString(row->handle.getName()), zqmlText(row->comment));
+    }
+    // (a damaged item shows its title and why, nothing else)
+    if (row->damaged && index.column() != kColumnTitle && index.column() != kColumnComment &&
+        index.column() != kColumnMark && role != Qt::ForegroundRole) {
+        return QVariant();
+    }
     const bool shown = role == Qt::DisplayRole || role == Qt::EditRole || role == kSortRole;
     switch (index.column()) {
     case kColumnMark:
@@ -171,7 +184,7 @@ Qt::ItemFlags ZorvanEditorQZModelLibrary::flags(const QModelIndex& index) const
     case kColumnColor:
     case kColumnComment: {
         const LibraryItemCache* row = rowAt(index.row());
-        return row != nullptr && !row->locked ? (f | Qt::ItemIsEditable) : f;
+        return row != nullptr && !row->locked && !row->damaged ? (f | Qt::ItemIsEditable) : f;
     }
     default:
         return f;
@@ -304,7 +317,8 @@ QMimeData* ZorvanEditorQZModelLibrary::mimeData(const QModelIndexList& indexes) 
             continue;
         }
         const QString path = filePath(index);
-        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        const LibraryItemCache* row = rowAt(index.row());
+        if (path.isEmpty() || !QFileInfo(path).isFile() || row == nullptr || row->damaged) {
             continue;
         }
         FileManagerDragItem item;
@@ -324,7 +338,8 @@ QMimeData* ZorvanEditorQZModelLibrary::mimeData(const QModelIndexList& indexes) 
 int ZorvanEditorQZModelLibrary::removeItem(int row)
 {
     const LibraryItemCache* cached = rowAt(row);
-    if (cached == nullptr || !cached->handle.isValid()) {
+    // (a damaged item's file is never deleted here)
+    if (cached == nullptr || !cached->handle.isValid() || cached->damaged) {
         return static_cast<int>(0x80000000u);
     }
     MMSFUNC::ILibraryList* list = LibraryItemCacheListForManager::libraryListOf(m_bank);

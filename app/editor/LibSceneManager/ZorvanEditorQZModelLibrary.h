@@ -26,7 +26,11 @@ namespace ZORVAN {
 // group; edited as a category id), 4 "Icon", 5 "Color", 6 "Rate" (0 to 3;
 // its edit role gives the protect state), 7 "Comment", 8 "Date"
 // ("MM/dd/yyyy HH:mm:ss", sorting as a date-time). A protected row is
-// painted on "#CCCCCC" and its text cells are not editable.
+// painted on "#CCCCCC" and its text cells are not editable. An item whose
+// file cannot be read is a row of its own after the others ("DAMAGED FILE",
+// the reason as comment, in red, a tool tip that says so): not editable,
+// never dragged, not removed here (a store over it on the console sets it
+// aside).
 //
 // An edit answers true (and emits dataChanged) only when the item took the
 // new value; a refused or failed write (the list shows its own warning, for
@@ -70,8 +74,8 @@ public:
 
     // Removes the row's item from the bank's list (the list's removal, which
     // refuses while the folders are being synchronised); the rows stay
-    // until the owner reloads. 0x80000000 for a row outside, an empty row
-    // or no list; else the list's result.
+    // until the owner reloads. 0x80000000 for a row outside, an empty or
+    // damaged row or no list; else the list's result.
     virtual int removeItem(int row);
     // The bank's list folder; empty without the list.
     virtual QString folderPath() const;

@@ -89,6 +89,15 @@ QVariant ZorvanEditorQZModelScene::data(const QModelIndex& index, int role) cons
     if (role == Qt::BackgroundRole) {
         return row->state == SceneItemCache::kProtected ? QVariant(QColor(QStringLiteral("#CCCCCC"))) : QVariant();
     }
+    const bool damaged = row->state == SceneItemCache::kDamaged;
+    if (damaged && role == Qt::ForegroundRole) {
+        return QVariant(QColor(QStringLiteral("#C00000")));
+    }
+    if (damaged && role == Qt::ToolTipRole) {
+        return QStringLiteral("The file of %1 cannot be read (%2). It is kept: a scene dropped or pasted here "
+                              "sets it aside into the Recovery folder first.")
+            .arg(zqmsText(row->numberLabel), zqmsText(row->comment));
+    }
     const bool shown = role == Qt::DisplayRole || role == Qt::EditRole || role == kSortRole;
     switch (index.column()) {
     case kColumnMark:
@@ -104,15 +113,18 @@ QVariant ZorvanEditorQZModelScene::data(const QModelIndex& index, int role) cons
     case kColumnTitle:
         return shown ? QVariant(zqmsText(row->title)) : QVariant();
     case kColumnState:
-        return role == Qt::DisplayRole || role == kSortRole ? QVariant(static_cast<uint>(row->state)) : QVariant();
+        // (a damaged number is taken and unprotected: 1)
+        return role == Qt::DisplayRole || role == kSortRole
+                   ? QVariant(static_cast<uint>(damaged ? SceneItemCache::kStored : row->state))
+                   : QVariant();
     case kColumnComment:
         return shown ? QVariant(zqmsText(row->comment)) : QVariant();
     case kColumnDate:
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            return row->state != SceneItemCache::kEmpty ? QVariant(zqmsDate(*row)) : QVariant();
+            return row->state != SceneItemCache::kEmpty && !damaged ? QVariant(zqmsDate(*row)) : QVariant();
         }
         if (role == kSortRole) {
-            return row->state != SceneItemCache::kEmpty
+            return row->state != SceneItemCache::kEmpty && !damaged
                        ? QDateTime::fromString(zqmsDate(*row), QLatin1String(kZqmsDateFormat))
                        : QDateTime();
         }
@@ -143,7 +155,7 @@ Qt::ItemFlags ZorvanEditorQZModelScene::flags(const QModelIndex& index) const
 bool ZorvanEditorQZModelScene::isProtected(const QModelIndex& index) const
 {
     const SceneItemCache* row = index.isValid() ? rowAt(index.row()) : nullptr;
-    return row != nullptr && row->state != SceneItemCache::kEmpty && row->state != SceneItemCache::kStored;
+    return row != nullptr && row->state == SceneItemCache::kProtected;
 }
 
 void ZorvanEditorQZModelScene::rereadTexts(int row, bool failed)
@@ -307,7 +319,27 @@ HResult ZorvanEditorQZModelScene::importSceneFile(int row, const QString& source
             QStringLiteral("The scene dropped on %1 was not stored: %2.").arg(number, QString::fromStdString(why)));
         return 0x80000000u;
     }
-    return m_rows.importScene(match.captured(2).toInt(), sourcePath);
+    // A damaged file at the number is set aside first (never deleted), and
+    // the user learns where.
+    std::string damagedFile;
+    const SceneItemCache* cached = rowAt(row);
+    if (cached != nullptr && cached->state == SceneItemCache::kDamaged && list != nullptr) {
+        for (const MMSFUNC::DamagedScene& damaged : list->getDamagedScenes()) {
+            damagedFile = damaged.itemName == number.toStdString() ? damaged.fileName : damagedFile;
+        }
+    }
+    std::string setAside;
+    const HResult r = m_rows.importScene(match.captured(2).toInt(), sourcePath, &setAside);
+    if (!setAside.empty()) {
+        tellAfterDrop(QStringLiteral("The damaged scene file \"%1\" of %2 was set aside in \"%3\".")
+                          .arg(QString::fromStdString(damagedFile), number,
+                               QDir::toNativeSeparators(QString::fromStdString(setAside))));
+    } else if (hlib_failed(r) && !damagedFile.empty()) {
+        tellAfterDrop(QStringLiteral("The scene dropped on %1 was not stored: the damaged scene file \"%2\" there "
+                                     "could not be set aside.")
+                          .arg(number, QString::fromStdString(damagedFile)));
+    }
+    return r;
 }
 
 HResult ZorvanEditorQZModelScene::toggleProtect(const QModelIndex& index)

@@ -18,7 +18,10 @@ namespace ZORVAN {
 // lock), 4 "Comment", 5 "Date" ("MM/dd/yyyy HH:mm:ss", none for an empty
 // number; sorting as a date-time). A protected scene's row is painted on
 // "#CCCCCC"; only the title and comment of a stored, unprotected scene are
-// editable.
+// editable. A number whose file cannot be read (SceneItemCache::kDamaged) is
+// taken, not empty: state 1, the title "DAMAGED FILE" and the reason as
+// comment, in red, no date, a tool tip that says so; nothing of it is
+// dragged.
 //
 // An edit answers true (and emits dataChanged) only when the scene took the
 // new value; a refused or failed write (the list shows its own warning, for
@@ -82,6 +85,9 @@ public:
     // 0x80000000 and the user is told why, once for all the scenes refused
     // by one drop or paste (a message box posted to the event loop). A scene
     // stored on another model is taken: its recall fits it by parameter name.
+    // A damaged file at the number is set aside into Recovery first (never
+    // deleted), and the user is told its name and where it went (or, when
+    // it cannot be, that nothing was stored), once the drop is over.
     // origin, when sourcePath is a copy, is the user's file the log names.
     HResult importSceneFile(int row, const QString& sourcePath, const QString& origin = QString());
     // Protects a stored scene, unprotects a protected one, leaves an empty

@@ -91,13 +91,13 @@ Qt::ItemFlags ZorvanEditorSceneFileModel::flags(const QModelIndex& index) const
         f |= Qt::ItemIsUserCheckable;
         break;
     case kColumnFileName:
-        if (infoOf(*entry).isWritable() && !infoOf(*entry).fileName().isEmpty()) {
+        if (mayRename(*entry)) {
             f |= Qt::ItemIsEditable;
         }
         break;
     case kColumnTitle:
     case kColumnComment:
-        if (entry->headerRead && isItemFile(infoOf(*entry)) && !isProtected(index)) {
+        if (entry->headerRead && isItemRow(*entry) && !isProtected(index)) {
             f |= Qt::ItemIsEditable;
         }
         break;

@@ -6,6 +6,8 @@
 #include "ZorvanEditorQZModelLibrary.h"
 #include "ZorvanEditorQZModelScene.h"
 
+#include "DragDrop/ZorvanEditorDragDrop.h"
+
 #include "LibraryItemCacheList.h"
 #include "Service/SceneItemCacheList.h"
 
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace ZORVAN {
@@ -46,6 +50,20 @@ bool zsfmIsFileWithSuffix(const QString& path, const char* suffix)
 }
 
 QString zsfmCleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// Whether a PC row is a folder: as the source's listing found it (the
+// folder role of the manager's PC models: nothing looked at on the disk),
+// else, from a source that gives only the file-path role, whether that
+// path names a folder now.
+bool zsfmIsFolderRow(const QModelIndex& index)
+{
+    const QVariant listed = index.data(ZorvanEditorAbstractFileModel::kFolderRole);
+    if (listed.isValid()) {
+        return listed.toBool();
+    }
+    const QString path = index.data(ZorvanEditorAbstractFileModel::kFilePathRole).toString();
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 // The console library bank whose folder holds path, and the item's handle;
 // -1 when the file is no item of either bank.
@@ -404,13 +422,12 @@ bool ZorvanEditorSortFilterModelPCFile::lessThan(const QModelIndex& left, const 
     const QAbstractItemModel* source = sourceModel();
     if (left.column() == m_nameColumn && source != nullptr && left.model() == source && right.model() == source &&
         !left.parent().isValid() && !right.parent().isValid()) {
-        // As the listing found them, read once a sort: a sort asks this of
-        // every row many times.
+        // Read once a sort: a sort asks this of every row many times.
         if (m_folders.isEmpty()) {
             const int rows = source->rowCount();
             m_folders.reserve(rows);
             for (int r = 0; r < rows; ++r) {
-                m_folders << source->index(r, m_nameColumn).data(ZorvanEditorAbstractFileModel::kFolderRole).toBool();
+                m_folders << zsfmIsFolderRow(source->index(r, m_nameColumn));
             }
         }
         const bool a = left.row() < m_folders.size() && m_folders.at(left.row());
@@ -652,6 +669,10 @@ int ZorvanEditorSortFilterModelQZLib::pasteFiles(const QList<ZorvanEditorFileCli
     }
     const QString folder = QDir::cleanPath(model->folderPath());
     HResult result = 0;
+    // The paste is one batch: on the disk together before it is told done,
+    // each cut source removed only once its copy stands in the bank.
+    ZorvanEditorBankCopyBatch batch(folder);
+    int added = 0;
     for (const ZorvanEditorFileClipboard::Item& pair : pairs) {
         if (!zsfmIsFileWithSuffix(pair.first, "qzp")) {
             result = kZsfmFail;
@@ -660,7 +681,7 @@ int ZorvanEditorSortFilterModelQZLib::pasteFiles(const QList<ZorvanEditorFileCli
         if (cut && QFileInfo(zsfmCleanAbsolute(pair.first)).absolutePath() == folder) {
             continue;
         }
-        if (!model->canAddItems(1 + created.size())) {
+        if (!model->canAddItems(1 + added)) {
             result = kZsfmFail;
             break;
         }
@@ -670,27 +691,32 @@ int ZorvanEditorSortFilterModelQZLib::pasteFiles(const QList<ZorvanEditorFileCli
             result = kZsfmFail;
             continue;
         }
-        const QString target = QDir(folder).filePath(name);
-        if (hlib_failed(ZorvanEditorQZModelLibrary::copyFile(pair.first, target))) {
+        std::function<void()> removeSource;
+        if (cut) {
+            const QString source = pair.first;
+            removeSource = [source, &result] {
+                // A cut item of a console bank leaves through its list, which
+                // refuses while the folders are being synchronised.
+                MMSFUNC::ListItemHandle handle;
+                const int bank = zsfmLibraryItemOf(source, &handle);
+                if (bank >= 0) {
+                    if (!handle.isValid() || hlib_failed(LibraryItemCacheList::remove(bank, handle))) {
+                        H_LOG("[W] ZorvanEditorSortFilterModelQZLib::pasteFiles - the cut item stays in its bank\n");
+                        result = kZsfmFail;
+                    }
+                } else if (!ZorvanEditorFileUtility::removePath(source)) {
+                    result = kZsfmFail;
+                }
+            };
+        }
+        if (hlib_failed(batch.add(pair.first, name, std::move(removeSource)))) {
             result = kZsfmFail;
             continue;
         }
-        created << target;
-        if (!cut) {
-            continue;
-        }
-        // A cut item of a console bank leaves through its list, which
-        // refuses while the folders are being synchronised.
-        MMSFUNC::ListItemHandle handle;
-        const int bank = zsfmLibraryItemOf(pair.first, &handle);
-        if (bank >= 0) {
-            if (!handle.isValid() || hlib_failed(LibraryItemCacheList::remove(bank, handle))) {
-                H_LOG("[W] ZorvanEditorSortFilterModelQZLib::pasteFiles - the cut item stays in its bank\n");
-                result = kZsfmFail;
-            }
-        } else if (!ZorvanEditorFileUtility::removePath(pair.first)) {
-            result = kZsfmFail;
-        }
+        ++added;
+    }
+    if (hlib_failed(batch.commit(&created))) {
+        result = kZsfmFail;
     }
     (void)model->rescan();
     return static_cast<int>(result);
@@ -826,7 +852,8 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
         s.staged = QDir(staging.path()).filePath(QStringLiteral("%1.qzs").arg(r - start));
         const QByteArray from = QFile::encodeName(pair.first);
         const QByteArray to = QFile::encodeName(s.staged);
-        s.ready = !hlib_failed(fsw_copyFile(from.constData(), to.constData()));
+        // The folder goes below: the copy need not reach the disk.
+        s.ready = !hlib_failed(fsw_copyFileUnflushed(from.constData(), to.constData()));
     }
     HResult result = 0;
     const int targetBank = model->bank();
@@ -869,7 +896,9 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
             result = kZsfmFail;
         }
     }
-    if (!ZorvanEditorFileUtility::removePath(staging.path())) {
+    // A folder of this run that nobody else knows: it goes plainly, without
+    // the record and flushes a user's folder is removed with.
+    if (!staging.remove()) {
         H_LOG("[W] ZorvanEditorSortFilterModelQZScene::importScenes - the staging folder stays\n");
     }
     for (int bank = 0; bank < 2; ++bank) {

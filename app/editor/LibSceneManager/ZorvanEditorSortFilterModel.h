@@ -109,7 +109,9 @@ private:
 };
 
 // Over a PC folder model: folders come before files in the name column in
-// either sort order; drops run with the source's folder watch stopped.
+// either sort order (a row is a folder as the source's folder role, 261,
+// says; from a source that gives no folder role, when its file-path role,
+// 257, names a folder); drops run with the source's folder watch stopped.
 // While the source's headers come in (ZorvanEditorAbstractFileModel), rows
 // sorted by a column of the header are sorted again, and rows filtered by a
 // search text filtered again, at most every kHeaderReorderMs and once when
@@ -193,10 +195,12 @@ public:
     int removeItem(const QModelIndex& index);
     int toggleProtect(const QModelIndex& index);
     bool canAddItems(int count) const;
-    // Stores each pair's ".qzp" file into the bank under a fresh name; the
-    // first pair that is no existing ".qzp" file stops the paste
-    // (0x80000000). With cut a file already in the bank folder stays, and
-    // each source copied is removed afterwards: an item of a console
+    // Stores each pair's ".qzp" file into the bank under a fresh name, the
+    // pairs as one batch (ZorvanEditorBankCopyBatch: on the disk together
+    // before this answers); the first pair that is no existing ".qzp" file
+    // stops the paste (0x80000000; what came before it is stored). With cut
+    // a file already in the bank folder stays, and each source is removed
+    // once its copy stands in the bank: an item of a console
     // library bank through its list (which refuses while the folders are
     // being synchronised: then the item stays, the paste became a copy for
     // it, and the result is 0x80000000), any other file with removePath.
@@ -250,7 +254,8 @@ public:
     // file is first staged in a fresh owner-only folder of this run (under
     // the system temporary folder), so scenes moved inside one bank cannot
     // overwrite each other; a pair whose staging failed is skipped; the
-    // folder goes in every case. With deleteSources each source stored is
+    // folder goes in every case (its copies are not flushed: only the
+    // copies into the bank are to outlast a power cut). With deleteSources each source stored is
     // removed afterwards: a scene of a console bank through its list
     // (except a row that has just received one of these scenes), so its
     // "Bank/Info/FileName" entry goes with it; any other file with

@@ -201,18 +201,33 @@ QVector<int> ZorvanEditorTableView::columnCellWidths() const
     return measures.cells;
 }
 
+QVector<int> ZorvanEditorTableView::columnReadableWidths() const
+{
+    ColumnMeasures measures;
+    measureColumns(&measures, true);
+    return measures.readable;
+}
+
+QVector<int> ZorvanEditorTableView::columnLeastWidths() const
+{
+    ColumnMeasures measures;
+    measureColumns(&measures, true);
+    return measures.least;
+}
+
 void ZorvanEditorTableView::measureColumns(ColumnMeasures* measures, bool withCells) const
 {
     QVector<int>* content = &measures->content;
     QVector<int>* floors = &measures->floors;
     QVector<int>* cells = withCells ? &measures->cells : nullptr;
     QVector<int>* least = withCells ? &measures->least : nullptr;
+    QVector<int>* readable = withCells ? &measures->readable : nullptr;
     const QHeaderView* header = horizontalHeader();
     const auto* pictures = qobject_cast<const ZorvanEditorTableHeaderView*>(header);
     const int columns = model() != nullptr ? model()->columnCount() : 0;
     for (int c = 0; c < columns; ++c) {
         if (isColumnHidden(c)) {
-            for (QVector<int>* out : {content, floors, cells, least}) {
+            for (QVector<int>* out : {content, floors, cells, least, readable}) {
                 if (out != nullptr) {
                     *out << 0;
                 }
@@ -258,18 +273,30 @@ void ZorvanEditorTableView::measureColumns(ColumnMeasures* measures, bool withCe
             const QAbstractItemDelegate* delegate = itemDelegateForColumn(c);
             const bool text = delegate == nullptr || wrapsText(delegate);
             *least << std::min(text ? std::max(leastText, header->minimumSectionSize()) : own, cells->last());
+            // A header's first letters before its "...", a picture whole;
+            // never below the cells' least nor above the whole header.
+            const int letters = picture >= 0 ? floor : headerWidthNeeded(c, true);
+            *readable << std::min(floor, std::max({letters, least->last(), header->minimumSectionSize()}));
         }
     }
 }
 
-int ZorvanEditorTableView::headerWidthNeeded(int column) const
+int ZorvanEditorTableView::headerWidthNeeded(int column, bool readable) const
 {
     // As the header measures a section, with room for the sort mark only
     // where the mark is drawn: in the section the table is sorted by. Each
     // text is measured once, with and without the mark.
     const QHeaderView* header = horizontalHeader();
     const bool marked = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
-    const QString text = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    QString text = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (readable && text.size() > kReadableHeaderLetters + 1) {
+        // As the header elides a text: its first letters and an ellipsis.
+        // (A text of one letter more is as wide whole.)
+        text = text.left(kReadableHeaderLetters) + QChar(0x2026);
+    }
+    // The header elides against the text's exact width, which a whole
+    // pixel may round below: one pixel more keeps the letters.
+    const int rounding = readable && text.endsWith(QChar(0x2026)) ? 1 : 0;
     const QString key = (marked ? QLatin1Char('v') : QLatin1Char('-')) + text;
     const auto found = m_headerWidths.constFind(key);
     if (found != m_headerWidths.constEnd()) {
@@ -289,7 +316,8 @@ int ZorvanEditorTableView::headerWidthNeeded(int column) const
         option.icon = QIcon(qvariant_cast<QPixmap>(decoration));
     }
     option.sortIndicator = marked ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
-    const int width = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+    const int width =
+        header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width() + rounding;
     // Headers with their own fonts or pictures are measured each time.
     if (!font.isValid() && !decoration.isValid()) {
         m_headerWidths.insert(key, width);
@@ -498,6 +526,10 @@ void ZorvanEditorTableView::fitColumnsNow()
     const auto floorOf = [&floors, &needOf](int c) { return std::min(c < floors.size() ? floors[c] : 0, needOf(c)); };
     const auto cellsOf = [&cells, &needOf](int c) { return std::min(c < cells.size() ? cells[c] : 0, needOf(c)); };
     const auto leastOf = [&leasts, &cellsOf](int c) { return std::min(c < leasts.size() ? leasts[c] : 0, cellsOf(c)); };
+    const QVector<int>& readables = m_measured.readable;
+    const auto readableOf = [&readables, &leastOf, &floorOf](int c) {
+        return std::max(leastOf(c), std::min(c < readables.size() ? readables[c] : 0, floorOf(c)));
+    };
     long long wantSum = 0;
     long long contentSum = 0;
     long long floorSum = 0;
@@ -581,41 +613,46 @@ void ZorvanEditorTableView::fitColumnsNow()
             }
             widths.insert(c, w);
         }
-    } else if (floorSum <= room) {
-        // Not every column's contents fit: each column gets its header's
-        // width; then the name columns take what their contents need, and
-        // the others share what the names leave. Within each group as many
-        // columns as the room allows show their contents whole (those that
-        // need the fewest pixels beyond their headers first), and the rest
-        // share what is left evenly.
-        for (const int c : fitted) {
-            widths.insert(c, floorOf(c));
-        }
-        long long left = room - floorSum;
-        for (const QVector<int>& group : {names, others}) {
-            if (!group.isEmpty() && left > 0) {
-                left = widen(group, needOf, left);
-            }
-        }
     } else if (leastSum <= room) {
-        // Not every header fits beside the others (many columns in a narrow
-        // pane): the rows come first. Each column starts at the least its
-        // cells need (its pictures, a date's least text); then the names
-        // take what their cells need, then the other cells, and only then
-        // the headers, each step as above (whole where the room allows, the
-        // rest sharing evenly). A header narrower than its text ends in
-        // "..." (ZorvanEditorTableHeaderView).
+        // Not every column's contents fit. Each column starts at the least
+        // its cells need (its pictures, a date's least text); the names take
+        // what their cells need (a title shows whole where a column beside
+        // it has header room to give, its cells empty, say), and then every
+        // header its readable width (its first letters before the "...":
+        // a header is its column's only label), before any header grows
+        // whole or any other cell past its least. With room for every
+        // header, the headers then grow whole (as far as the names left
+        // room) and only then the other cells take what they need; without
+        // (many columns in a narrow pane) the rows come first: the other
+        // cells, then the headers. A header narrower than its text ends in
+        // "..." (ZorvanEditorTableHeaderView). Each step as widen does:
+        // whole where the room allows, the rest sharing evenly.
         for (const int c : fitted) {
             widths.insert(c, leastOf(c));
         }
         long long left = room - leastSum;
-        for (const QVector<int>& group : {names, others}) {
-            if (!group.isEmpty() && left > 0) {
-                left = widen(group, cellsOf, left);
-            }
+        if (!names.isEmpty()) {
+            left = widen(names, cellsOf, left);
         }
         if (left > 0) {
-            (void)widen(fitted, floorOf, left);
+            left = widen(fitted, readableOf, left);
+        }
+        if (floorSum <= room) {
+            if (left > 0) {
+                left = widen(fitted, floorOf, left);
+            }
+            for (const QVector<int>& group : {names, others}) {
+                if (!group.isEmpty() && left > 0) {
+                    left = widen(group, needOf, left);
+                }
+            }
+        } else {
+            if (!others.isEmpty() && left > 0) {
+                left = widen(others, cellsOf, left);
+            }
+            if (left > 0) {
+                (void)widen(fitted, floorOf, left);
+            }
         }
     } else {
         // No room even for the headers: the table scrolls whatever the

@@ -67,20 +67,24 @@ public:
     // - with room for the contents, each column is as wide as its contents
     //   (header text or picture, sort mark and the cells shown) and the rest
     //   of the room goes towards the start widths;
-    // - with room for less, each column gets what its header needs first;
-    //   then the name columns (setNameColumns) take what their contents
-    //   need, and only then the others; within each of the two groups as
-    //   many columns as the room allows show their contents whole (those
-    //   that need the fewest pixels beyond their headers first) and the
-    //   rest share what is left evenly: nothing is cut that would fit, and
-    //   a name before anything else;
-    // - with no room for every header beside the others (many columns in a
-    //   narrow pane), the rows come first: each column starts at the least
-    //   its cells need (its pictures whole, a date's least text), then the
-    //   names take what their cells need, then the other cells, and only
-    //   then the headers, each step as above (as many whole as the room
-    //   allows, the rest shared evenly); a header narrower than its text
-    //   ends in "...";
+    // - with room for less, each column starts at the least its cells need
+    //   (its pictures whole, a date's least text); the name columns
+    //   (setNameColumns) take what their cells need (a name shows whole
+    //   where a column beside it has header room to give, its cells empty,
+    //   say), then each header the room to stay readable
+    //   (columnReadableWidths: its first letters before its "...", a short
+    //   header whole), before any header grows whole or any other cell past
+    //   its least: no header shrinks to a bare "..." while a cell other
+    //   than a name holds more than its least;
+    // - then, with room for every header, the headers grow whole (as far as
+    //   the names left room), and only then the other cells take what they
+    //   need; with no room for every header (many columns in a narrow
+    //   pane) the rows come first: the other cells take what they need,
+    //   and only then the headers grow whole; a header narrower than its
+    //   text ends in "..."; each of these steps gives as many columns as the
+    //   room allows their whole width (those that need the fewest pixels
+    //   more first) and the rest share what is left evenly: nothing is cut
+    //   that would fit;
     // - with no room even for that least, the table scrolls whatever the
     //   widths, and each column is as wide as its contents, cut nowhere.
     // A fixed column (the mark, the lock) is fitted like the others (the
@@ -89,19 +93,31 @@ public:
     // withCells false: the contents are the header's texts alone.
     void fitColumnsWhereRoom(bool withCells = true);
     // The columns that hold the rows' names (a file name, a title): where
-    // the room is short they take the room their contents need before any
-    // other column grows wider than its header.
+    // the room is short they take the room their cells need before any
+    // header grows past its least or any other cell past its least.
     void setNameColumns(const QVector<int>& columns);
     // What the columns' contents need (header text or picture, sort mark
     // and the cells shown), by column; 0 for hidden columns.
     QVector<int> columnContentWidths() const;
-    // What the columns' headers need (with the least contents set below):
-    // the narrowest a fitted column becomes while every header fits.
+    // What the columns' headers need whole (with the least contents set
+    // below).
     QVector<int> columnFloorWidths() const;
     // What the columns' cells alone need to show whole (pictures, the
     // least contents set below, the texts of the cells shown), their
     // headers aside; 0 for hidden columns.
     QVector<int> columnCellWidths() const;
+    // The least a column's header shows readably at: a header text of more
+    // than kReadableHeaderLetters + 1 letters as its first
+    // kReadableHeaderLetters before the "...", a shorter one whole (with
+    // the sort mark where it is drawn); a picture header its picture; never
+    // below the least its cells need nor above the whole header. 0 for
+    // hidden columns.
+    QVector<int> columnReadableWidths() const;
+    // The least a column's cells need (their pictures whole, the least
+    // contents set below; a text may be cut), its header aside; 0 for
+    // hidden columns.
+    QVector<int> columnLeastWidths() const;
+    static constexpr int kReadableHeaderLetters = 3;
     // Sorts the rows by column in order and puts the header's sort mark
     // there, with one sort of the model (QTableView::sortByColumn sorts a
     // second time when the mark moves). The mark column is never sorted by.
@@ -165,20 +181,23 @@ private:
     void fitColumnsNow();
     // By column: what the contents need (columnContentWidths), what the
     // headers need (floors: columnFloorWidths), what the cells alone need
-    // (columnCellWidths) and the least the cells need (their pictures, a
-    // least content text; texts may be cut); 0 for hidden columns.
+    // (columnCellWidths), the least the cells need (their pictures, a
+    // least content text; texts may be cut) and what the headers need to
+    // stay readable (columnReadableWidths); 0 for hidden columns.
     struct ColumnMeasures {
         QVector<int> content;
         QVector<int> floors;
         QVector<int> cells;
         QVector<int> least;
+        QVector<int> readable;
     };
     // Measures every column in one pass; the cells and least widths only
     // withCells.
     void measureColumns(ColumnMeasures* measures, bool withCells) const;
     // What a column's header needs: its text, and the sort mark where the
-    // table is sorted by the column.
-    int headerWidthNeeded(int column) const;
+    // table is sorted by the column. readable: its text cut to its first
+    // kReadableHeaderLetters letters and "..." where that is narrower.
+    int headerWidthNeeded(int column, bool readable = false) const;
     // What the cells in view of a column need: each its delegate's width,
     // a text that wraps between words as wide as its widest line on the
     // lines its row holds.

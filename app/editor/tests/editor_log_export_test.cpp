@@ -211,7 +211,7 @@ TEST_F(EditorLogExport, ALinkAtThePickedNameIsNeverWrittenThrough)
     EXPECT_EQ(QFileInfo(answer).symLinkTarget(), kept);
     EXPECT_EQ(ZvTest::operationLogLinesWith("[E] "),
               std::vector<std::string>{"[E] View_SettingLog::saveLogFile - cannot export \"" + answer.toStdString() +
-                                       "\": " + std::strerror(ELOOP) + "\n"});
+                                       "\": Is a symbolic link\n"});
 }
 
 }  // namespace

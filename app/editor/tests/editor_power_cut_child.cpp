@@ -13,7 +13,16 @@
 // editor's start opened, saved with other values, as the editor saves it
 // at its end), project-extraction (the library and scene manager's
 // extraction of a project's scenes and library items into a folder of the
-// user's that holds files of its own, one of which the project replaces).
+// user's that holds files of its own, one of which the project replaces),
+// and the library and scene manager's operations on the user's files,
+// through the manager's own window, pages and models (kEpcManagerOperations
+// below): copy and paste of a file and of a folder tree (the Scene page's
+// paste of a copy), their move (a drop with the move action onto a folder
+// row of the PC pane), the paste of a cut, the drop of a PC scene onto the
+// console's scene bank, delete and new folder, into a folder of the same
+// drive ("home/Takes") and into one that stands for a second file system
+// ("home/Stick", the fault plan's stand-in for a mount point, so that a
+// rename across it answers as across two file systems).
 //
 // The folder holds the user's documents and projects ("home"), the data
 // root ("data"), the settings file and the temporary folder ("tmp"). The
@@ -28,10 +37,23 @@
 #include "ZorvanEditorSetting.h"
 
 #include "LibSceneManager/ZorvanEditorExtractProjectFile.h"
+#include "LibSceneManager/ZorvanEditorFileClipboard.h"
+#include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
+#include "LibSceneManager/ZorvanEditorFileManagerScenePage.h"
+#include "LibSceneManager/ZorvanEditorFileUtility.h"
+#include "LibSceneManager/ZorvanEditorLibrarySceneManagerDesign.h"
+#include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
+#include "LibSceneManager/ZorvanEditorSceneFileModel.h"
+#include "LibSceneManager/ZorvanEditorSortFilterModel.h"
+#include "LibSceneManager/ZorvanEditorTableView.h"
 #include "libscene_test_support.h"
 #include "project_file_support.h"
 
+#include "Service/SceneItemCacheList.h"
+#include "ZorvanLibraryListFacade.h"
 #include "ZorvanProductInfo.h"
+#include "ZorvanResources.h"
+#include "ZorvanSceneListFacade.h"
 #include "fsw_power_cut.h"
 #include "fsw_power_cut_driver.h"
 #include "mmsf_StartRecoveryForQZ.h"
@@ -40,11 +62,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QTabWidget>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +103,241 @@ void epcSetValues(ZORVAN::ZorvanEditorSetting& settings, const EpcFolder& folder
     settings.lastDirectIPAddress = changed ? QStringLiteral("10.0.0.2") : QStringLiteral("10.0.0.1");
 }
 
+// --- The library and scene manager's operations on the user's files -----------
+
+// How an operation of the manager runs: the Scene page's paste of the
+// clipboard (a copy, or a cut), a drop with the move action onto a folder
+// row of a PC pane, a drop of a PC scene onto the scene bank (with the copy
+// or the move action), the page's delete of a selected row, its new
+// folder.
+enum class EpcManagerKind { Paste, PasteCut, DropMove, BankDrop, BankDropMove, Delete, NewFolder };
+
+struct EpcManagerOperation {
+    const char* name;
+    EpcManagerKind kind;
+    const char* item;    // below home: what the operation takes ("" for a new folder)
+    const char* folder;  // below home: the PC folder it works in, or the folder row a move drops onto
+};
+
+// A file and a folder tree, into a folder of the same drive ("Takes") and
+// into one of another file system ("Stick").
+const EpcManagerOperation kEpcManagerOperations[] = {
+    {"copy-file", EpcManagerKind::Paste, "Shows/Band.qzs", "Takes"},
+    {"copy-file-across", EpcManagerKind::Paste, "Shows/Band.qzs", "Stick"},
+    {"copy-tree", EpcManagerKind::Paste, "Shows/Set", "Takes"},
+    {"copy-tree-across", EpcManagerKind::Paste, "Shows/Set", "Stick"},
+    {"move-file", EpcManagerKind::DropMove, "Shows/Band.qzs", "Takes"},
+    {"move-file-across", EpcManagerKind::DropMove, "Shows/Band.qzs", "Stick"},
+    {"move-tree", EpcManagerKind::DropMove, "Shows/Set", "Takes"},
+    {"move-tree-across", EpcManagerKind::DropMove, "Shows/Set", "Stick"},
+    {"paste-cut-file", EpcManagerKind::PasteCut, "Shows/Band.qzs", "Takes"},
+    {"paste-cut-file-across", EpcManagerKind::PasteCut, "Shows/Band.qzs", "Stick"},
+    {"paste-cut-tree", EpcManagerKind::PasteCut, "Shows/Set", "Takes"},
+    {"paste-cut-tree-across", EpcManagerKind::PasteCut, "Shows/Set", "Stick"},
+    {"bank-drop", EpcManagerKind::BankDrop, "Shows/Band.qzs", "Shows"},
+    {"bank-drop-move", EpcManagerKind::BankDropMove, "Shows/Band.qzs", "Shows"},
+    {"delete-file", EpcManagerKind::Delete, "Shows/Band.qzs", "Shows"},
+    {"delete-tree", EpcManagerKind::Delete, "Shows/Set", "Shows"},
+    {"new-folder", EpcManagerKind::NewFolder, "", "Shows"},
+};
+
+// The scene bank's row a PC scene is dropped onto (A03).
+constexpr int kEpcBankRow = 3;
+
+const EpcManagerOperation* epcManagerOperation(const std::string& name)
+{
+    for (const EpcManagerOperation& operation : kEpcManagerOperations) {
+        if (name == operation.name) {
+            return &operation;
+        }
+    }
+    return nullptr;
+}
+
+QString epcHomePath(const EpcFolder& folder, const char* relative)
+{
+    return QDir(folder.home()).filePath(QString::fromUtf8(relative));
+}
+
+// The folder that stands for a second file system (the fault plan's
+// mount point).
+QString epcStick(const EpcFolder& folder) { return epcHomePath(folder, "Stick"); }
+
+// The scene bank A of the data root.
+QString epcSceneBank()
+{
+    const std::string lists = ZORVAN::ZorvanProductInfo::getInstance().getDataDirectory(
+        ZORVAN::ZorvanProductInfo::kDirSceneList, false);
+    return QDir(QFile::decodeName(QByteArray::fromStdString(lists))).filePath(QStringLiteral("BankA"));
+}
+
+// The payload of a drag of the file or folder at path from a PC pane.
+std::unique_ptr<QMimeData> epcPayload(const QString& path)
+{
+    auto payload = std::make_unique<ZORVAN::ZorvanEditorFileManagerMimeData>();
+    ZORVAN::FileManagerDragItem dragged;
+    dragged.path = path;
+    dragged.name = QFileInfo(path).fileName();
+    (void)payload->setItems(ZORVAN::ZorvanEditorFileManagerMimeData::kKindPC, {dragged});
+    return payload;
+}
+
+// What the manager's operations run in: the console's lists on the data
+// root's banks and the manager window on its Scene tab, its PC pane in
+// the operation's folder (the memory its item files are read with is made
+// before the start's recovery: it names a data root of its own, which the
+// recovery names again).
+class EpcManager {
+public:
+    ~EpcManager() { close(); }
+
+    bool open(const EpcManagerOperation& operation, const EpcFolder& folder)
+    {
+        ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+        const std::string libraries = product.getDataDirectory(ZORVAN::ZorvanProductInfo::kDirLibrary, false);
+        const std::string scenes = product.getDataDirectory(ZORVAN::ZorvanProductInfo::kDirSceneList, false);
+        if (ZORVAN::openLibraryLists(libraries.c_str(), nullptr) != 0 ||
+            ZORVAN::openSceneLists(scenes.c_str(), nullptr) != 0) {
+            return false;
+        }
+        m_lists = true;
+        ZORVAN::registerSceneMetaTypes();
+        if (!QFile::exists(QStringLiteral(":/Service/Scene/scn_title_lock"))) {
+            m_resources = ZORVAN::registerResources() == 0;
+        }
+        // Every question (a delete's) answered yes.
+        ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&,
+                                                             const QStringList&, int) { return 0; };
+        if (operation.kind == EpcManagerKind::DropMove) {
+            // The PC pane's model by itself, in home: its rows are the
+            // folders the drop goes onto.
+            m_pc = std::make_unique<ZORVAN::ZorvanEditorSceneFileModel>();
+            return m_pc->setCurrentPath(folder.home()) && LibSceneTest::refreshAndRead(*m_pc);
+        }
+        ZORVAN::ZorvanEditorSetting& settings = ZORVAN::ZorvanEditorSetting::instance();
+        settings.managerLibraryFolder = epcHomePath(folder, operation.folder);
+        settings.managerSceneFolder = settings.managerLibraryFolder;
+        m_window = std::make_unique<ZORVAN::ZorvanEditorLibrarySceneManagerWnd>();
+        m_window->show();
+        m_window->form().tabLibraryScene->setCurrentIndex(1);
+        QApplication::processEvents();
+        return scenePage() != nullptr && LibSceneTest::waitForHeaders(scenePage()->fileTable()->model()) &&
+               scenePage()->currentPCFolder() == QFileInfo(settings.managerSceneFolder).absoluteFilePath();
+    }
+    void close()
+    {
+        m_window.reset();
+        m_pc.reset();
+        ZORVAN::ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
+        if (m_lists) {
+            (void)ZORVAN::closeSceneLists();
+            (void)ZORVAN::closeLibraryLists();
+            m_lists = false;
+        }
+        if (m_resources) {
+            ZORVAN::unregisterResources();
+            m_resources = false;
+        }
+    }
+
+    // The operation, as the manager runs it.
+    bool run(const EpcManagerOperation& operation, const EpcFolder& folder)
+    {
+        const QString item = epcHomePath(folder, operation.item);
+        const QString target = epcHomePath(folder, operation.folder);
+        const QString name = QFileInfo(item).fileName();
+        switch (operation.kind) {
+        case EpcManagerKind::Paste:
+        case EpcManagerKind::PasteCut: {
+            const bool cut = operation.kind == EpcManagerKind::PasteCut;
+            ZORVAN::ZorvanEditorFileClipboard::instance().set({{item, name}}, cut,
+                                                              ZORVAN::ZorvanEditorFileClipboard::kSourcePC, 0);
+            return scenePage()->pastePCFiles() == 0 && QFileInfo::exists(QDir(target).filePath(name)) &&
+                   QFileInfo::exists(item) != cut;
+        }
+        case EpcManagerKind::DropMove: {
+            const std::unique_ptr<QMimeData> payload = epcPayload(item);
+            const int row = LibSceneTest::rowOf(*m_pc, QString::fromUtf8(operation.folder));
+            return row >= 0 && m_pc->dropMimeData(payload.get(), Qt::MoveAction, row, 0, QModelIndex()) &&
+                   QFileInfo::exists(QDir(target).filePath(name)) && !QFileInfo::exists(item);
+        }
+        case EpcManagerKind::BankDrop:
+        case EpcManagerKind::BankDropMove: {
+            const bool move = operation.kind == EpcManagerKind::BankDropMove;
+            const std::unique_ptr<QMimeData> payload = epcPayload(item);
+            const int before = epcScenesInBank();
+            return scenePage()->qzModel()->dropMimeData(payload.get(), move ? Qt::MoveAction : Qt::CopyAction,
+                                                        kEpcBankRow, 0, QModelIndex()) &&
+                   epcScenesInBank() == before + 1 && QFileInfo::exists(item) != move;
+        }
+        case EpcManagerKind::Delete: {
+            ZORVAN::ZorvanEditorTableView* table = scenePage()->fileTable();
+            const int row = LibSceneTest::rowOf(*table->model(), name);
+            if (row < 0) {
+                return false;
+            }
+            table->selectionModel()->select(table->model()->index(row, 1),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return scenePage()->deletePCFiles() == 0 && !QFileInfo::exists(item);
+        }
+        case EpcManagerKind::NewFolder:
+            scenePage()->onMenuNewFolder();
+            return QFileInfo(QDir(target).filePath(QStringLiteral("New Folder"))).isDir();
+        }
+        return false;
+    }
+
+private:
+    ZORVAN::ZorvanEditorFileManagerScenePage* scenePage() const
+    {
+        return m_window ? static_cast<ZORVAN::ZorvanEditorFileManagerScenePage*>(m_window->scenePage()) : nullptr;
+    }
+    static int epcScenesInBank()
+    {
+        return QDir(epcSceneBank()).entryList({QStringLiteral("*.qzs")}, QDir::Files).size();
+    }
+
+    std::unique_ptr<ZORVAN::ZorvanEditorLibrarySceneManagerWnd> m_window;
+    std::unique_ptr<ZORVAN::ZorvanEditorSceneFileModel> m_pc;
+    bool m_lists = false;
+    bool m_resources = false;
+};
+
+// The user's shows: a scene, and a set of scenes, a library item, a hidden
+// note and an empty folder (a read-only scene among them); a folder of the
+// same drive with a scene of its own, and the second file system's with
+// one.
+bool epcPrepareManager(const EpcFolder& folder)
+{
+    const auto scene = [&folder](const char* relative, const char* title) {
+        const QString path = epcHomePath(folder, relative);
+        return QDir().mkpath(QFileInfo(path).path()) &&
+               LibSceneTest::ItemFolders::writeSceneFile(path, QString::fromUtf8(title));
+    };
+    return scene("Shows/Band.qzs", "Band") && scene("Shows/Set/Opener.qzs", "Opener") &&
+           scene("Shows/Set/Encore.qzs", "Encore") &&
+           ::chmod(QFile::encodeName(epcHomePath(folder, "Shows/Set/Encore.qzs")).constData(), 0444) == 0 &&
+           QDir().mkpath(epcHomePath(folder, "Shows/Set/Lib")) &&
+           LibSceneTest::ItemFolders::writeLibraryFile(epcHomePath(folder, "Shows/Set/Lib/Lead.qzp"), "CH",
+                                                       QStringLiteral("Lead")) &&
+           epcWrite(epcHomePath(folder, "Shows/Set/.notes"), "the set's notes") &&
+           QDir().mkpath(epcHomePath(folder, "Shows/Set/Empty")) && scene("Takes/Old.qzs", "Old") &&
+           scene("Stick/Other.qzs", "Other");
+}
+
+// The editor's start as far as the files go: the product's folders, then
+// its one recovery (which also names the folder of the extractions'
+// records), then the settling of the manager's changes that a crash cut
+// short, as runEditor's start does.
+void epcRecover(const EpcFolder& folder)
+{
+    ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
+    product.setUserDataRoot(QFile::encodeName(folder.data()).toStdString());
+    product.setStoragePath(QFile::encodeName(folder.home()).toStdString());
+    (void)MMSFUNC::recoverAtStartForQZ();
+    (void)ZORVAN::ZorvanEditorFileUtility::settleCutShortChanges();
+}
+
 bool epcPrepare(const std::string& operation, const EpcFolder& folder)
 {
     for (const QString& path : {folder.home(), folder.data(), QDir(folder.root).filePath(QStringLiteral("tmp"))}) {
@@ -85,6 +347,22 @@ bool epcPrepare(const std::string& operation, const EpcFolder& folder)
         ZORVAN::ZorvanEditorSetting settings(folder.settings(), folder.home());
         epcSetValues(settings, folder, false);
         return settings.save() == 0;
+    }
+    if (const EpcManagerOperation* managed = epcManagerOperation(operation)) {
+        // The items (the real QZ6 memory writes them), then the lists and the
+        // window opened and closed once, so that what they make stands from
+        // the start.
+        LibSceneTest::ItemFolders items;
+        if (items.result != 0 || !epcPrepareManager(folder)) {
+            return false;
+        }
+        epcRecover(folder);
+        (void)ZORVAN::ZorvanEditorSetting::open(folder.settings(), folder.home());
+        EpcManager manager;
+        const bool opened = manager.open(*managed, folder);
+        manager.close();
+        ZORVAN::ZorvanEditorSetting::close();
+        return opened;
     }
     // A project of three items (the real QZ6 memory writes them), and the
     // user's folder with a scene the project replaces and one it keeps.
@@ -107,24 +385,16 @@ bool epcPrepare(const std::string& operation, const EpcFolder& folder)
            epcWrite(QDir(folder.destination()).filePath(QStringLiteral("Scene/BankA/Other.qzs")), "the user's Other");
 }
 
-// The editor's start as far as the files go: the product's folders, then
-// its one recovery (which also names the folder of the extractions'
-// records).
-void epcRecover(const EpcFolder& folder)
-{
-    ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
-    product.setUserDataRoot(QFile::encodeName(folder.data()).toStdString());
-    product.setStoragePath(QFile::encodeName(folder.home()).toStdString());
-    (void)MMSFUNC::recoverAtStartForQZ();
-}
-
 // The operation itself; the steps recorded lie in here.
-bool epcOperation(const std::string& operation, const EpcFolder& folder)
+bool epcOperation(const std::string& operation, const EpcFolder& folder, EpcManager* manager)
 {
     if (operation == "settings-save") {
         ZORVAN::ZorvanEditorSetting& settings = ZORVAN::ZorvanEditorSetting::instance();
         epcSetValues(settings, folder, true);
         return settings.save() == 0;
+    }
+    if (const EpcManagerOperation* managed = epcManagerOperation(operation)) {
+        return manager->run(*managed, folder);
     }
     MMSFUNC::FieldCollectionForQZ fields;
     MMSFUNC::ZorvanEditorProjectFile reader;
@@ -135,28 +405,38 @@ bool epcOperation(const std::string& operation, const EpcFolder& folder)
 
 bool epcRun(const std::string& operation, const EpcFolder& folder, const char* store)
 {
-    // The memory the extraction's item files are read with (its own
-    // folder lies in the temporary folder, which is no part of the state).
+    // The memory the extraction's and the manager's item files are read
+    // with (its own folder lies in the temporary folder, which is no part
+    // of the state).
     std::unique_ptr<LibSceneTest::ItemFolders> items;
-    if (operation == "project-extraction") {
+    const EpcManagerOperation* managed = epcManagerOperation(operation);
+    if (operation == "project-extraction" || managed != nullptr) {
         items = std::make_unique<LibSceneTest::ItemFolders>();
     }
     epcRecover(folder);
     (void)ZORVAN::ZorvanEditorSetting::open(folder.settings(), folder.home());
+    bool ok = !items || items->result == 0;
+    EpcManager manager;
+    if (managed != nullptr) {
+        ok = ok && manager.open(*managed, folder);
+    }
     fsw_faultPlan plan;
     plan.pathPrefix = QFile::encodeName(folder.root).toStdString();
+    if (managed != nullptr) {
+        plan.mountPoint = QFile::encodeName(epcStick(folder)).toStdString();
+    }
     PowerCutRecorder recorder(QFile::encodeName(folder.root).toStdString());
-    bool ok = !items || items->result == 0;
     if (store != nullptr) {
         recorder.attach(&plan);
         ok = ok && recorder.begin();
     }
     (void)fsw_installFaultPlan(&plan);
-    ok = ok && epcOperation(operation, folder);
+    ok = ok && epcOperation(operation, folder, &manager);
     (void)fsw_installFaultPlan(nullptr);
     if (store != nullptr) {
         ok = recorder.end() && savePowerCutRecording(recorder, store) && ok;
     }
+    manager.close();
     ZORVAN::ZorvanEditorSetting::close();
     return ok;
 }
@@ -229,13 +509,13 @@ std::vector<std::string> epcState(const EpcFolder& folder)
 int epcMain(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s settings-save|project-extraction <folder> prepare|run [record <store>]|"
-                             "recover-each <store>|state [detail [run]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s settings-save|project-extraction|<manager operation> <folder> "
+                             "prepare|run [record <store>]|recover-each <store>|state [detail [run]]\n", argv[0]);
         return 2;
     }
     const std::string operation = argv[1];
     const std::string mode = argv[3];
-    if (operation != "settings-save" && operation != "project-extraction") {
+    if (operation != "settings-save" && operation != "project-extraction" && epcManagerOperation(operation) == nullptr) {
         return 2;
     }
     EpcFolder folder{QDir(QString::fromLocal8Bit(argv[2])).absolutePath()};

@@ -12,6 +12,7 @@
 #include "devctrl_test_support.h"
 #include "editor_pipe_watch.h"
 #include "editor_test_support.h"
+#include "fsw_faultinject.h"
 
 #include "zv_operation_log.h"
 
@@ -388,6 +389,55 @@ TEST(EditorSettingsWrite, ASettingsFileKeptAsALinkStaysALink)
     EXPECT_EQ(line.find("0x80000000"), std::string::npos) << line;
 }
 
+// A save whose temporary cannot be made beside the file the user's link
+// names (its folder refuses new files) names that file in its line, never
+// the temporary's hidden stem.
+TEST(EditorSettingsWrite, ATemporaryThatCannotBeMadeIsToldWithTheFileSaved)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+    }
+    EdTest::Session session;
+    ASSERT_EQ(session.result, 0u);
+    dctest::Warnings warnings;
+    ASSERT_EQ(warnings.install(), 0u);
+    const ZvTest::OperationLog log;
+    ASSERT_EQ(log.result, 0u);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString data = QDir(dir.path()).filePath(QStringLiteral("data"));
+    const QString ro = QDir(dir.path()).filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(ro));
+    const QString path = QDir(data).filePath(QStringLiteral("ZOVezari.ini"));
+    const QString real = QDir(ro).filePath(QStringLiteral("real.ini"));
+    {
+        QFile file(real);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[MainWindow]\nscale=1\n");
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(path).constData()), 0);
+    ZORVAN::ZorvanEditorSetting settings(path, dir.path());
+    EXPECT_EQ(settings.scaleIndex, 1u);
+    settings.scaleIndex = 2;
+    // The folder refuses every new file, as a read-only folder refuses
+    // another user (root may write any).
+    fsw_faultPlan plan;
+    fsw_failEveryStepUnder(&plan, ro.toStdString() + "/", FSW_STEP_CREATE, FSW_E_ACCESS_DENIED);
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        EXPECT_NE(settings.save(), 0u);
+    }
+    EXPECT_EQ(log.linesWith("[E] "),
+              std::vector<std::string>{"[E] ZorvanEditorSetting::save - cannot save \"" + path.toStdString() +
+                                       "\": " + real.toStdString() + ": " + std::strerror(EACCES) + "\n"});
+    EXPECT_EQ(settings.failureMessage().toStdString(),
+              "Settings Not Saved (Access Denied)! Changes are Lost at the Next Start.");
+    EXPECT_EQ(eswRead(real).toStdString(), "[MainWindow]\nscale=1\n");
+    EXPECT_EQ(eswBeside(ro, QStringLiteral("real.ini")), QStringList());
+}
+
 // What stands at a path, for a check that nothing changed it: its kind,
 // mode and owner, a file's text, a link's target, a device's numbers.
 std::string eswEntry(const QString& path)
@@ -412,7 +462,9 @@ std::string eswEntry(const QString& path)
 // pipe would hold the start for ever) and reads nothing, saying why in an
 // error line; the start's check warns; the save fails with the file and the
 // true reason and leaves every entry as it was: the pipe a pipe, the
-// device a device, the file behind another user's link untouched.
+// device a device, the file behind another user's link untouched. What is
+// no regular file is told so, in the warning too ("Not a Regular File"),
+// never as a permission the user lacks.
 TEST(EditorSettingsWrite, WhatIsNotARegularFileOfTheUsersIsNeitherReadNorReplaced)
 {
     EdTest::Session session;
@@ -451,20 +503,26 @@ TEST(EditorSettingsWrite, WhatIsNotARegularFileOfTheUsersIsNeitherReadNorReplace
         };
     };
     const auto nothing = [](const QString&) { return true; };
+    const char* const notRegular = "Not a regular file";
+    const char* const notRegularBox = "Settings Not Saved (Not a Regular File)! Changes are Lost at the Next Start.";
+    const char* const deniedBox = "Settings Not Saved (Access Denied)! Changes are Lost at the Next Start.";
     const struct {
         const char* name;
         // Builds the scene in root; false where it cannot be built here.
         Make make;
+        const char* reason;  // the line's reason (null: the system's text for error)
         int error;
         bool named;  // the reason names the entry (else it is the settings file itself)
         bool loadTold;  // the load logs its refusal (a file yet to be made is no refusal)
+        const char* box;     // the warning's text
     } cases[] = {
-        {"a pipe", itself(pipeAt), EPERM, false, true},
-        {"a link to a pipe", linkedTo("pipe", pipeAt), EPERM, true, true},
-        {"a link to a device", linkedTo("null", deviceAt), EPERM, true, true},
-        {"a folder", itself(folderAt), EISDIR, false, true},
-        {"a link to a folder", linkedTo("folder", folderAt), EISDIR, true, true},
-        {"a dangling link into a missing folder", linkedTo("gone/ZOVezari.ini", nothing), ENOENT, true, false},
+        {"a pipe", itself(pipeAt), notRegular, 0, false, true, notRegularBox},
+        {"a link to a pipe", linkedTo("pipe", pipeAt), notRegular, 0, true, true, notRegularBox},
+        {"a link to a device", linkedTo("null", deviceAt), notRegular, 0, true, true, notRegularBox},
+        {"a folder", itself(folderAt), nullptr, EISDIR, false, true, notRegularBox},
+        {"a link to a folder", linkedTo("folder", folderAt), nullptr, EISDIR, true, true, notRegularBox},
+        {"a dangling link into a missing folder", linkedTo("gone/ZOVezari.ini", nothing), nullptr, ENOENT, true, false,
+         deniedBox},
         {"another user's link in a world-writable sticky folder",
          [&](const QString& root, Scene* s) {
              s->settings = root + "/shared/ZOVezari.ini";
@@ -477,7 +535,7 @@ TEST(EditorSettingsWrite, WhatIsNotARegularFileOfTheUsersIsNeitherReadNorReplace
                     linkTo(s->end, s->settings) &&
                     ::lchown(QFile::encodeName(s->settings).constData(), 4242, static_cast<gid_t>(-1)) == 0;
          },
-         EACCES, false, true},
+         nullptr, EACCES, false, true, deniedBox},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -504,8 +562,8 @@ TEST(EditorSettingsWrite, WhatIsNotARegularFileOfTheUsersIsNeitherReadNorReplace
         if (::lstat(QFile::encodeName(scene.end).constData(), &end) == 0 && S_ISFIFO(end.st_mode)) {
             watch = std::make_unique<EdTest::PipeWatch>(QFile::encodeName(scene.end).toStdString());
         }
-        const std::string reason =
-            (c.named ? scene.end.toStdString() + ": " : std::string()) + std::strerror(c.error) + "\n";
+        const std::string reason = (c.named ? scene.end.toStdString() + ": " : std::string()) +
+                                   (c.reason ? c.reason : std::strerror(c.error)) + "\n";
         {
             ZORVAN::ZorvanEditorSetting settings(scene.settings, dir.path());
             EXPECT_EQ(settings.scaleIndex, 0u) << "nothing read";
@@ -514,6 +572,8 @@ TEST(EditorSettingsWrite, WhatIsNotARegularFileOfTheUsersIsNeitherReadNorReplace
             settings.scaleIndex = 1;
             EXPECT_NE(settings.save(), 0u);
             EXPECT_EQ(warnings.count("WMID_SETTINGS_WRITE_ERROR"), 2u) << warnings.all();
+            EXPECT_EQ(warnings.textOf("WMID_SETTINGS_WRITE_ERROR"), c.box);
+            EXPECT_EQ(settings.failureMessage().toStdString(), c.box);
         }
         if (watch != nullptr) {
             watch->stop();

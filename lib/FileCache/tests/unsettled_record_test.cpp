@@ -348,4 +348,76 @@ TEST_F(UnsettledRecordTest, ADriveTakenAwayMidwayIsCompletedOnceItIsBack)
                                         {".out.extract-AbCdEfGhIjKl/files/b.txt", "the new b"}}));
 }
 
+// A damaged file of a bank that a store replaces is set aside, never
+// deleted: into a folder of its own in Recovery, under its path below the
+// data folder, beside a note that says why and where it came from (also
+// from another file system: copied, then its name there goes). When it
+// cannot be moved (the rename refused, Recovery no folder), it stays where
+// it was, and nothing is left in Recovery.
+TEST_F(UnsettledRecordTest, ADamagedFileIsSetAsideWithItsNoteOrStaysWhereItWas)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    const std::string scene = data + "/SceneList/BankA/0123456789ABCDEF0123456789ABCDEF.qzs";
+    const std::time_t when = 1767225660;  // (local time names the folder)
+    const struct {
+        const char* name;
+        std::function<void(fsw_faultPlan*)> fault;
+        bool moved;
+    } cases[] = {
+        {"on one file system", [](fsw_faultPlan*) {}, true},
+        {"Recovery on another file system", [&](fsw_faultPlan* plan) { plan->mountPoint = recovery; }, true},
+        {"the rename refused",
+         [&](fsw_faultPlan* plan) {
+             fsw_failEveryStepUnder(plan, data + "/SceneList", FSW_STEP_RENAME, FSW_E_ACCESS_DENIED);
+         },
+         false},
+        {"a file named Recovery", [&](fsw_faultPlan*) { ASSERT_TRUE(fcusTestWrite(recovery, "the user's")); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(recovery)).removeRecursively();
+        (void)QFile::remove(QString::fromStdString(recovery));
+        ASSERT_TRUE(fcusTestWrite(scene, std::string(1000, 'x') + " cut"));
+        fsw_faultPlan plan;
+        c.fault(&plan);
+        FILECACHE::SetAsideOutcome outcome;
+        bool moved = false;
+        {
+            FswFaultScope scope(&plan);
+            moved = FILECACHE::setDamagedFilesAside(recovery, "scene store", data, {scene},
+                                                    "the file of SCENE #A05 is cut short or damaged.", when,
+                                                    &outcome);
+        }
+        EXPECT_EQ(moved, c.moved);
+        if (!c.moved) {
+            EXPECT_EQ(fcusTestFiles(data + "/SceneList").size(), 1u);
+            EXPECT_TRUE(QFile::exists(QString::fromStdString(scene)));
+            EXPECT_EQ(outcome.stays, std::vector<std::string>{scene});
+            EXPECT_TRUE(outcome.folder.empty());
+            const QFileInfo left(QString::fromStdString(recovery));
+            EXPECT_TRUE(!left.isDir() || QDir(left.filePath()).isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(scene)));
+        EXPECT_TRUE(outcome.stays.empty());
+        EXPECT_TRUE(outcome.noteWritten);
+        ASSERT_FALSE(outcome.folder.empty());
+        EXPECT_EQ(QFileInfo(QString::fromStdString(outcome.folder)).fileName().toStdString().substr(19),
+                  " scene store");
+        const std::map<std::string, std::string> files = fcusTestFiles(outcome.folder);
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files.at("kept/SceneList/BankA/0123456789ABCDEF0123456789ABCDEF.qzs"),
+                  std::string(1000, 'x') + " cut");
+        const std::string note = files.at("Read me.txt");
+        EXPECT_NE(note.find("the file of SCENE #A05 is cut short or damaged."), std::string::npos) << note;
+        EXPECT_NE(note.find("kept/SceneList/BankA/0123456789ABCDEF0123456789ABCDEF.qzs   from "
+                            "SceneList/BankA/0123456789ABCDEF0123456789ABCDEF.qzs"),
+                  std::string::npos)
+            << note;
+    }
+}
+
 }  // namespace

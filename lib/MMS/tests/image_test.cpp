@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -408,4 +409,47 @@ TEST_F(MmsImageTest, ExportedBytesAreUnchanged)
     ASSERT_EQ(0u, field->exportFieldImage(whole.data(), size, &written, MMS::BYTE_ORDER_LITTLE));
     whole.resize(written);
     EXPECT_EQ(digestOf(whole), "13036a45e1e6cd692f08b85e651825c9");
+}
+
+// Collections whose elements hold no bytes swap nothing, however many
+// elements their tags declare: an image in the other byte order converts in
+// the time of its bytes, not of the product of the declared counts (a
+// definition cannot declare that many; a damaged file can).
+TEST(MmsImageByteOrder, CollectionsOfElementsWithoutBytesConvertAtOnce)
+{
+    const std::string xml = MmsTest::wrapFunction(
+        "<parameter name=\"Level\" type=\"uint16_t\"><default>7</default></parameter>"
+        "<collection name=\"Outer\" arraysize=\"2\">"
+        "<collection name=\"Middle\" arraysize=\"2\">"
+        "<collection name=\"Inner\" arraysize=\"2\"></collection>"
+        "</collection></collection>");
+    MmsTest::RecordingTrigger trigger;
+    HResult r = 1;
+    std::unique_ptr<MMS::Field> f = MmsTest::makeField(xml.c_str(), &trigger, nullptr, "Mixing", &r);
+    ASSERT_EQ(0u, r);
+    const std::uint32_t foreignOrder = MMS::hostIsBigEndian() ? MMS::BYTE_ORDER_LITTLE : MMS::BYTE_ORDER_BIG;
+    const std::vector<std::uint8_t> native = exportWholeRoot(*f, nullptr, MMS::BYTE_ORDER_NATIVE);
+    std::vector<std::uint8_t> foreign = exportWholeRoot(*f, nullptr, foreignOrder);
+    ASSERT_EQ(native.size(), foreign.size());
+    // Each of the three collections declares the most elements a tag may.
+    const std::uint8_t most[4] = {0x00, 0x00, 0xFF, 0xFF};  // 65535 in the other order (a little-endian host)
+    int patched = 0;
+    for (const char* name : {"Outer", "Middle", "Inner"}) {
+        for (std::size_t at = MMS::IMAGE_HEADER_SIZE; at + MMS::COLLECTION_TAG_SIZE <= foreign.size(); ++at) {
+            auto* tag = reinterpret_cast<MMS::CollectionTag*>(foreign.data() + at);
+            if (std::memcmp(tag->mark, "COL", 3) == 0 && std::strcmp(tag->name, name) == 0) {
+                std::uint8_t* count = reinterpret_cast<std::uint8_t*>(&tag->arraySize);
+                for (int i = 0; i < 4; ++i) {
+                    count[i] = MMS::hostIsBigEndian() ? most[3 - i] : most[i];
+                }
+                ++patched;
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(3, patched);
+    ASSERT_FALSE(hlib_failed(f->resetToDefaults(nullptr, 0, false, 0)));
+    (void)f->importImage(foreign.data(), static_cast<std::uint32_t>(foreign.size()), nullptr, 0, nullptr, nullptr,
+                         nullptr, 0, 2, false, 0, 0);
+    EXPECT_EQ(native, exportWholeRoot(*f, nullptr, MMS::BYTE_ORDER_NATIVE));
 }

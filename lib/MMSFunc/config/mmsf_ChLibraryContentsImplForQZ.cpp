@@ -475,9 +475,9 @@ HResult ChLibraryContentsImplForQZ::capture(const char* title, const char* kind,
     return 0;
 }
 
-std::uint32_t ChLibraryContentsImplForQZ::valuesOutOfRange() const
+FittedValues ChLibraryContentsImplForQZ::valuesOutOfRange() const
 {
-    std::uint32_t count = 0;
+    FittedValues count;
     for (const Entry& entry : m_entries) {
         for (std::uint32_t f = 0; f < kSnapshotCount && m_fields != nullptr; ++f) {
             if (entry.present[f]) {

@@ -62,10 +62,10 @@ public:
     // every memory write. 0 or 0x80000000.
     [[nodiscard]] HResult recall(const char* title, const char* kind, std::uint32_t index, const char* module,
                                  RecallSafe* protection, std::uint8_t source);
-    // The values of the entries' images that their parameters' ranges in
-    // the live fields do not hold (FieldData::valuesOutOfRange); a recall
-    // brings each into its range.
-    [[nodiscard]] std::uint32_t valuesOutOfRange() const;
+    // The values of the entries' images that their parameters in the live
+    // fields cannot hold (FieldData::valuesOutOfRange); a recall brings each
+    // to what its parameter can hold.
+    [[nodiscard]] FittedValues valuesOutOfRange() const;
     [[nodiscard]] static bool isCompatible(const ZorvanAddressSupport::ChannelId& target,
                                            const ZorvanAddressSupport::ChannelId& entry, const char* module);
     // The module's address in one field and the target's parameters that

@@ -512,12 +512,11 @@ HResult LibraryItemImplForQZ::recallItem(const char* kind, std::uint32_t index, 
         return kFail;
     }
     const HResult r = m_contents.recall(title.c_str(), kind, index, module, protection, source);
-    // Values the file holds outside their ranges were brought into them.
+    // Values the file holds that their parameters cannot hold were brought
+    // to what they can.
     if (hlib_succeeded(r)) {
-        if (const std::uint32_t outOfRange = m_contents.valuesOutOfRange()) {
-            logValuesOutOfRange(__FILE__, __LINE__, "LibraryItemImplForQZ::recallItem", "", title, pathOf(m_fileName),
-                                outOfRange);
-        }
+        logValuesOutOfRange(__FILE__, __LINE__, "LibraryItemImplForQZ::recallItem", "", title, pathOf(m_fileName),
+                            m_contents.valuesOutOfRange());
     }
     // The channel's last preset names only a recall that happened.
     if (hlib_succeeded(r) && all) {

@@ -119,6 +119,13 @@ bool sceneItemParse(MemoryLayout* layout, const std::string& text)
     return !hlib_failed(layout->parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+// Whether the layout text written beside an image reads and describes it.
+bool sceneItemDescribes(const std::string& text, const FieldData& image)
+{
+    MemoryLayout layout;
+    return sceneItemParse(&layout, text) && layout.describesImage(image.getData(), image.getSize());
+}
+
 }  // namespace
 
 HResult FilterBuilder::add(const AbstractFilter* filter)
@@ -447,6 +454,29 @@ bool SceneItemImplForQZ::fitsLiveField(std::uint32_t index, const FieldData& ima
                                             image.getSize(), nullptr));
 }
 
+bool SceneItemImplForQZ::hasLiveTags(std::uint32_t index, const FieldData& image) const
+{
+    MMS::Field* live = m_fields != nullptr ? m_fields->getField(index) : nullptr;
+    std::uint32_t size = 0;
+    if (live == nullptr || !image.hasData() ||
+        hlib_failed(live->getImageSizeByPath(&size, nullptr, nullptr, 0, true)) || size != image.getSize()) {
+        return false;
+    }
+    std::vector<std::uint8_t> own(size);
+    std::uint32_t written = 0;
+    MMS::ImageHeader mine;
+    MMS::ImageHeader theirs;
+    std::uint32_t myOrder = 0;
+    std::uint32_t theirOrder = 0;
+    return !hlib_failed(live->exportImageByPath(own.data(), &written, size, nullptr, nullptr, 0, nullptr, 0, true,
+                                                false, 0, 0, false, nullptr)) &&
+           written == size && !hlib_failed(MMS::readImageHeader(&mine, &myOrder, own.data(), size)) &&
+           !hlib_failed(MMS::readImageHeader(&theirs, &theirOrder, image.getData(), size)) && myOrder == theirOrder &&
+           mine.tagSize == theirs.tagSize && std::uint64_t(MMS::IMAGE_HEADER_SIZE) + mine.tagSize <= size &&
+           std::memcmp(own.data() + MMS::IMAGE_HEADER_SIZE, image.getData() + MMS::IMAGE_HEADER_SIZE,
+                       mine.tagSize) == 0;
+}
+
 HResult SceneItemImplForQZ::readFile(const std::string& fileName)
 {
     if (m_fields == nullptr || fileName.empty()) {
@@ -704,14 +734,29 @@ HResult SceneItemImplForQZ::checkRecall(std::string* reason)
         if (!isSceneField(i)) {
             continue;
         }
+        const std::string name = m_fields->getFieldInfo(i)->name;
         if (!m_images[i].hasData()) {
-            why = std::string("its file holds no ") + m_fields->getFieldInfo(i)->name + " memory";
+            why = "its file holds no " + name + " memory";
+            result = kSceneFail;
+            break;
+        }
+        // One damage, one reason, on every model: what the file holds is
+        // checked as it stands - its image, then the layout written beside
+        // it - before the live layout decides how it is taken.
+        if (!imageHoldsTogether(m_images[i].getData(), m_images[i].getSize())) {
+            why = "its " + name + " memory is damaged";
+            result = kSceneFail;
+            break;
+        }
+        const std::string current = m_layouts[i].empty() ? std::string() : sceneItemLayoutOf(m_fields->getField(i));
+        if (!m_layouts[i].empty() && !(m_layouts[i] == current && hasLiveTags(i, m_images[i])) &&
+            !sceneItemDescribes(m_layouts[i], m_images[i])) {
+            why = "its " + name + " layout is damaged";
             result = kSceneFail;
             break;
         }
         // Taken as it stands when written with the live layout (or of the
         // live size, by a build that wrote no layout).
-        const std::string current = m_layouts[i].empty() ? std::string() : sceneItemLayoutOf(m_fields->getField(i));
         if (fitsLiveField(i, m_images[i]) && m_layouts[i] == current) {
             continue;
         }
@@ -724,9 +769,9 @@ HResult SceneItemImplForQZ::checkRecall(std::string* reason)
         }
         return kSceneFail;
     }
-    // The values the import will bring into their ranges, counted on the
-    // images it takes.
-    std::uint32_t outOfRange = 0;
+    // The values the import will bring to what their parameters can hold,
+    // counted on the images it takes.
+    FittedValues outOfRange;
     for (std::uint32_t i = 0; i < m_images.size(); ++i) {
         if (isSceneField(i)) {
             outOfRange += (fitted[i].hasData() ? fitted[i] : m_images[i]).valuesOutOfRange(m_fields->getField(i));

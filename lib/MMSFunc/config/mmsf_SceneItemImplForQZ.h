@@ -63,7 +63,7 @@ public:
     [[nodiscard]] HResult recall(RecallSafe* recallSafe, Isolate* isolate, const DataHash* expectedId,
                                  std::int32_t source) override;
     [[nodiscard]] HResult checkRecall(std::string* reason) override;
-    [[nodiscard]] std::uint32_t valuesOutOfRange() const override { return m_outOfRange; }
+    [[nodiscard]] FittedValues valuesOutOfRange() const override { return m_outOfRange; }
     [[nodiscard]] HResult open(const char* itemName, const char* fileName, bool keepData) override;
     [[nodiscard]] HResult captureLiveData(std::vector<FieldData>& out) override;
     [[nodiscard]] HResult applyData(std::vector<FieldData>& data, Isolate* filterSource, std::int32_t source,
@@ -109,6 +109,9 @@ private:
     [[nodiscard]] HResult repairStereoRelation(const char* collectionPath);
     [[nodiscard]] bool isSceneField(std::uint32_t index) const;
     [[nodiscard]] bool fitsLiveField(std::uint32_t index, const FieldData& image) const;
+    // True when the image's tags are byte for byte those of the live field
+    // of row index (the layout that describes the field describes it).
+    [[nodiscard]] bool hasLiveTags(std::uint32_t index, const FieldData& image) const;
     // The image of row index made ready for an import by name into its live
     // field (fitted to the live ranges, proven on a copy of the field); 0 or
     // 0x80000000 with the reason.
@@ -133,7 +136,7 @@ private:
     bool m_checked = false;
     bool m_byName = false;
     // What the last successful checkRecall counted (valuesOutOfRange).
-    std::uint32_t m_outOfRange = 0;
+    FittedValues m_outOfRange;
     FocusRecall m_focus;
     DataHash m_fileId;
     bool m_modified = false;

@@ -542,12 +542,10 @@ HResult SelectedItemLoaderForQZ::loadFields(const std::string& backupFile)
     if (hlib_failed(backup.load(backupFile.c_str(), true, nullptr, nullptr))) {
         return 0x80000000u;
     }
-    m_outOfRange = 0;
+    m_outOfRange = FittedValues();
     const HResult result = loadFieldsFrom(backup);
-    if (m_outOfRange > 0) {
-        logValuesOutOfRange(__FILE__, __LINE__, "SelectedItemLoaderForQZ::loadFields", "", "", m_projectPath,
-                            m_outOfRange);
-    }
+    logValuesOutOfRange(__FILE__, __LINE__, "SelectedItemLoaderForQZ::loadFields", "", "", m_projectPath,
+                        m_outOfRange);
     return result;
 }
 

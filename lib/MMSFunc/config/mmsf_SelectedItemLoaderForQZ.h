@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mmsf_MemoryLayout.h"
 #include "mmsf_ProjectFile.h"
 #include "mmsf_SelectiveLoader.h"
 
@@ -125,9 +126,9 @@ private:
     std::string m_tempRoot;
     std::uint8_t m_source = 0;
     // The project a load reads, and the values of its images the imports
-    // found outside their parameters' ranges and brought into them.
+    // found their parameters could not hold and brought to what they can.
     std::string m_projectPath;
-    std::uint32_t m_outOfRange = 0;
+    FittedValues m_outOfRange;
     // Set by the cleaning: the numbers of each scene bank whose scene the
     // load replaces, and the items each library bank keeps.
     bool m_sceneReplaced[2][100] = {};

@@ -1091,4 +1091,221 @@ TEST_F(StartRecoveryTest, AProjectLoadThatStillRunsIsLeftToItself)
     }
 }
 
+// A change of the data folders that begins while another editor's start
+// runs (here a library store, at each file step of a start that sets an
+// unreadable record aside and sweeps the banks): the start holds the
+// records' locks from its first step to its last, so the store cannot
+// begin (it is refused with nothing changed) - or, had it begun, the start
+// would have to leave what it keeps. Never does the start take, put back or
+// delete the store's kept version of the user's item.
+TEST_F(StartRecoveryTest, AChangeThatBeginsWhileTheStartRunsKeepsItsKeptFile)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    const std::string item = bank("Lib One.qzp");
+    const std::string kept = bank(FILECACHE::makeAsideName("Lib One.qzp").c_str());
+    const std::string store = data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName;
+    const std::string save = data + "/" + MMSFUNC::ProjectFile::kSaveRecordName;
+    const auto lay = [&] {
+        srRemoveTree(data);
+        ASSERT_TRUE(srWrite(item, "the user's Lib One"));
+        ASSERT_TRUE(srWrite(bank("Other.qzp"), "the user's Other"));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(records)));
+        ASSERT_EQ(::chmod(records.c_str(), 0700), 0);
+        // A save's record a crash cut: the start sets it aside (its steps).
+        ASSERT_TRUE(srWrite(save, "SWAP 2\nfile cut"));
+        srStampRecord(save);
+    };
+    lay();
+    fsw_faultPlan counting;
+    {
+        FswFaultScope scope(&counting);
+        (void)MMSFUNC::recoverAtStart(editorStart());
+    }
+    const std::uint32_t steps = counting.steps.load();
+    ASSERT_GT(steps, 4u);
+    struct Store {
+        std::uint32_t at = 0;
+        std::string item, kept, record;
+        fsw_lock* lock = nullptr;
+        bool began = false;
+        static void onStep(void* context, std::uint32_t step, unsigned, const char*)
+        {
+            auto* self = static_cast<Store*>(context);
+            if (step != self->at || self->began || self->lock != nullptr) {
+                return;
+            }
+            // The store takes its record's lock before anything else (as
+            // FileSwap::reserve does); refused, it changes nothing.
+            if (fsw_lockFile(&self->lock, FileSwap::lockPathOf(self->record).c_str(), true) != FSW_OK) {
+                self->lock = nullptr;
+                return;
+            }
+            self->began = true;
+            const FswFaultExemptScope itsOwnSteps;
+            // Half way: the user's item stepped aside, the new one beside
+            // its place, the record whole.
+            (void)::rename(self->item.c_str(), self->kept.c_str());
+            (void)srWrite(self->item + FileSwap::kPartSuffix, "the store's Lib One");
+            (void)srWrite(self->record, "SWAP 2\n" + srSwapLine(self->item, self->kept) + "\nend\n");
+        }
+    };
+    std::vector<std::uint32_t> lost;
+    for (std::uint32_t n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("a store begins at step " + std::to_string(n));
+        lay();
+        Store begins;
+        begins.at = n;
+        begins.item = item;
+        begins.kept = kept;
+        begins.record = store;
+        fsw_faultPlan plan;
+        plan.onStep = &Store::onStep;
+        plan.context = &begins;
+        {
+            FswFaultScope scope(&plan);
+            (void)MMSFUNC::recoverAtStart(editorStart());
+        }
+        if (begins.began) {
+            if (srRead(kept) != "the user's Lib One" || srRead(item + FileSwap::kPartSuffix) != "the store's Lib One" ||
+                srExists(item)) {
+                lost.push_back(n);
+            }
+        } else {
+            EXPECT_EQ(srRead(item), "the user's Lib One");
+            EXPECT_FALSE(srExists(store));
+        }
+        fsw_unlockFile(begins.lock, true);
+    }
+    EXPECT_TRUE(lost.empty()) << "the store's kept or new item was taken, put back or deleted when it began at "
+                                 "these steps of the start: "
+                              << ::testing::PrintToString(lost);
+}
+
+// The start's removal of a stale load staging folder runs under the load's
+// lock: at each of its file steps a load that begins (takes that lock) is
+// refused, so that no load's fresh staging folder is emptied under it.
+TEST_F(StartRecoveryTest, AStaleStagingFolderGoesUnderTheLoadsLock)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    const std::string staging = data + "/.projectStaging-0123";
+    const auto lay = [&] {
+        srRemoveTree(data);
+        ASSERT_TRUE(srWrite(staging + "/new0/A01.qzs", "scene of a load that died"));
+        ASSERT_TRUE(srWrite(staging + "/new1/Lib.qzp", "item of a load that died"));
+    };
+    lay();
+    struct Load {
+        std::string lock;
+        std::vector<std::uint32_t> began;
+        static void onStep(void* context, std::uint32_t step, unsigned, const char*)
+        {
+            auto* self = static_cast<Load*>(context);
+            fsw_lock* lock = nullptr;
+            if (fsw_lockFile(&lock, self->lock.c_str(), true) == FSW_OK) {
+                self->began.push_back(step);
+                fsw_unlockFile(lock, false);
+            }
+        }
+    } load;
+    load.lock = MMSFUNC::ProjectFile::loadLockPath(data);
+    fsw_faultPlan plan;
+    plan.onStep = &Load::onStep;
+    plan.context = &load;
+    {
+        FswFaultScope scope(&plan);
+        (void)MMSFUNC::ProjectFile::removeStaleFiles(data, std::string());
+    }
+    EXPECT_GT(plan.steps.load(), 2u);
+    EXPECT_FALSE(srExists(staging));
+    EXPECT_TRUE(load.began.empty()) << "a load could begin at these steps of the removal: "
+                                    << ::testing::PrintToString(load.began);
+}
+
+// A set-aside that can move none of the kept files (their folders cannot be
+// made in Recovery: a full disk) and cannot write its note again: the note
+// never says that the files are there (it says what the set-aside was to
+// do), the start says that the note could not be written, and it is not
+// whole. The next start, the disk free again, moves them, writes the note
+// and is whole.
+TEST_F(StartRecoveryTest, ASetAsideWhoseNoteCannotBeWrittenNeverClaimsItsFilesAndSaysSo)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    const std::string item = bank("Lib One.qzp");
+    const std::string kept = bank(FILECACHE::makeAsideName("Lib One.qzp").c_str());
+    const std::string store = data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName;
+    FILECACHE::ContentId content;
+    ASSERT_TRUE(srWrite(top + "/put.qzp", "the project's Lib One"));
+    ASSERT_TRUE(FILECACHE::contentIdOf(top + "/put.qzp", &content));
+    const struct {
+        const char* name;
+        std::string record;
+    } cases[] = {
+        {"a record that reads (its item edited since)",
+         "SWAP 2\n" + srSwapLine(item, kept, content.toText()) + "\nend\n"},
+        {"a record that cannot be read", "SWAP 2\nfile cut"},
+    };
+    struct FullDisk {
+        std::uint32_t notes = 0;
+        fsw_faultPlan* plan = nullptr;
+        static void onStep(void* context, std::uint32_t step, unsigned kind, const char* path)
+        {
+            auto* self = static_cast<FullDisk*>(context);
+            const std::string p = path != nullptr ? path : "";
+            const bool kept = kind == FSW_STEP_DIRECTORY && p.find("/kept") != std::string::npos;
+            const bool note = kind == FSW_STEP_CREATE && p.find("/Read me.txt.") != std::string::npos &&
+                              ++self->notes > 1;
+            if (kept || note) {
+                self->plan->failAt = step;
+            }
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        srRemoveTree(data);
+        ASSERT_TRUE(srWrite(item, "edited since"));
+        ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+        ASSERT_TRUE(srWrite(store, c.record));
+        srStampRecord(store);
+        fsw_faultPlan plan;
+        FullDisk full;
+        full.plan = &plan;
+        plan.onStep = &FullDisk::onStep;
+        plan.context = &full;
+        plan.code = FSW_E_DISK_FULL;
+        MMSFUNC::StartRecovery recovery;
+        {
+            FswFaultScope scope(&plan);
+            recovery = MMSFUNC::recoverAtStart(editorStart());
+        }
+        ASSERT_EQ(recovery.setAside.size(), 1);
+        const std::string folder = recovery.setAside.first().toStdString();
+        EXPECT_EQ(srRead(kept), "the user's Lib One");
+        EXPECT_EQ(recovery.keptInPlace, QStringList{QString::fromStdString(kept)});
+        EXPECT_FALSE(recovery.whole) << "the start said whole while a kept file stays in the bank";
+        EXPECT_NE(recovery.found & MMSFUNC::ProjectFile::kRecoveryIncomplete, 0u);
+        const std::string note = srRead(folder + "/Read me.txt");
+        EXPECT_EQ(note.find("came along"), std::string::npos) << note;
+        EXPECT_EQ(note.find("Everything it kept is here"), std::string::npos) << note;
+        const QString told = recovery.told.join(QLatin1Char('\n'));
+        EXPECT_TRUE(told.contains(QStringLiteral("\"Read me.txt\" of \"") + QString::fromStdString(folder) +
+                                  QStringLiteral("\" could not be written")))
+            << told.toStdString();
+
+        const MMSFUNC::StartRecovery freed = MMSFUNC::recoverAtStart(editorStart());
+        EXPECT_TRUE(freed.whole) << freed.told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(freed.keptInPlace.isEmpty());
+        EXPECT_EQ(srRead(folder + "/kept/Library/BankA/Lib One.qzp"), "the user's Lib One");
+        EXPECT_FALSE(srExists(kept));
+        const std::string written = srRead(folder + "/Read me.txt");
+        EXPECT_NE(written.find("kept/Library/BankA/Lib One.qzp   from Library/BankA/"), std::string::npos) << written;
+        EXPECT_EQ(written.find("is not here"), std::string::npos) << written;
+    }
+}
+
 }  // namespace

@@ -42,6 +42,13 @@
 // that no start can settle (a library store's cut in its last line, with
 // the user's item it kept; an unpack's that cannot be read): the start that
 // sets it aside runs inside the operation, so its steps are kill points too.
+// selective-load-second-editor and library-store-second-editor are
+// selective-load and library-store where "recover-each" first starts a
+// second editor whole on each state (its recovery, then its core with its
+// backups and the banks' sweeps) while the operation still runs in the
+// first (its record's lock held, as that editor holds it), then the first
+// editor's power goes and the start's recovery runs as for the others:
+// the second editor must leave everything of the live operation to it.
 //
 // Only <folder>/work is the user's state: the data folder ("user") and the
 // project folder ("storage"). The settings file and the system data are
@@ -63,11 +70,13 @@
 #include "dbgc_fileCommand.h"
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "fsw_lock.h"
 #include "fsw_power_cut.h"
 #include "fsw_power_cut_driver.h"
 #include "mms_Field.h"
 #include "mmsf_Clock.h"
 #include "mmsf_FieldCollection.h"
+#include "mmsf_FileSwap.h"
 #include "mmsf_LoadItemSelectorForQZ.h"
 #include "fcache_AsideJournal.h"
 #include "mmsf_ProjectFolders.h"
@@ -100,6 +109,7 @@ namespace {
 constexpr std::time_t kCrashTime = 1767225600;  // 2026-01-01 00:00:00 UTC
 constexpr std::uint64_t kCrashPrepareSeed = 0x5EED0001u;
 constexpr std::uint64_t kCrashRunSeed = 0x5EED0002u;
+constexpr std::uint64_t kCrashSecondEditorSeed = 0x5EED0003u;
 
 // The product set-up of the folder: settings file and system data beside
 // the work folder, the user data and the project folder inside it.
@@ -263,10 +273,11 @@ void crashPutStrayEntries(const CrashSetup& setup)
     dctest::writeFile(setup.user("/SceneList/BankA/notes.txt"), "of another kind");
 }
 
-// The operation an operation with stray entries or an unsettled record runs.
+// The operation an operation with stray entries, an unsettled record or a
+// second editor runs.
 std::string crashPlainOperation(const std::string& operation)
 {
-    for (const std::string suffix : {"-strays", "-unsettled"}) {
+    for (const std::string suffix : {"-strays", "-unsettled", "-second-editor"}) {
         if (operation.size() > suffix.size() &&
             operation.compare(operation.size() - suffix.size(), suffix.size(), suffix) == 0) {
             return operation.substr(0, operation.size() - suffix.size());
@@ -278,6 +289,67 @@ std::string crashPlainOperation(const std::string& operation)
 bool crashIsUnsettled(const std::string& operation)
 {
     return operation.size() > 10 && operation.compare(operation.size() - 10, 10, "-unsettled") == 0;
+}
+
+bool crashIsSecondEditor(const std::string& operation)
+{
+    const std::string suffix = "-second-editor";
+    return operation.size() > suffix.size() &&
+           operation.compare(operation.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The record whose lock the operation holds while it runs.
+std::string crashLiveRecord(const std::string& operation, const CrashSetup& setup)
+{
+    return MMSFUNC::dataRecordPath(setup.user(""), crashPlainOperation(operation) == "library-store"
+                                                       ? MMSFUNC::kRecordLibraryStore
+                                                       : MMSFUNC::kRecordSelectiveLoad);
+}
+
+// Whether the operation is half done in the folder: its record stands, or a
+// file it keeps or stages (an aside name, a copy not yet in place, a
+// store's staging folder) lies in a data folder. (After the start's
+// recovery nothing is: a second run of the recovery starts no second
+// editor.)
+bool crashOperationInFlight(const std::string& operation, const CrashSetup& setup)
+{
+    if (QFileInfo::exists(QString::fromStdString(crashLiveRecord(operation, setup)))) {
+        return true;
+    }
+    for (const char* sub : {"/SceneList/BankA", "/SceneList/BankB", "/Library/BankA", "/Library/BankB", "/Current",
+                            "/CurrentList"}) {
+        const QDir folder(QString::fromStdString(setup.user(sub)));
+        for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            const std::string entry = name.toStdString();
+            if (FILECACHE::isAsideName(entry) || name.endsWith(QLatin1String(".part")) ||
+                name == QLatin1String(".memory.staged")) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A second editor started whole on the folder while the operation runs on
+// in the first (its record's lock held through a file of its own, as
+// another process holds it), then the first editor's power goes (the lock
+// with it; its file stays).
+void crashSecondEditorStart(const std::string& operation, const CrashSetup& setup)
+{
+    // (its backups get the same ids each time: a recovery run twice over
+    // one state leaves the same bytes)
+    (void)fsw_setUniqueIdSeed(kCrashSecondEditorSeed);
+    fsw_lock* live = nullptr;
+    (void)fsw_lockFile(&live, MMSFUNC::FileSwap::lockPathOf(crashLiveRecord(operation, setup)).c_str(), true);
+    (void)MMSFUNC::recoverAtStartForQZ();
+    {
+        dctest::CoreRun second;
+        if (!hlib_failed(second.start())) {
+            (void)second.stop();
+        }
+    }
+    fsw_unlockFile(live, false);
+    (void)fsw_setUniqueIdSeed(0);
 }
 
 // A record an earlier crash left that no start can settle, with the user's
@@ -363,8 +435,9 @@ bool crashPrepareOperation(const std::string& operation, const CrashSetup& setup
 bool crashPrepare(const std::string& named, const CrashSetup& setup, dctest::CoreRun& core, CrashProgress& progress)
 {
     const std::string operation = crashPlainOperation(named);
-    if (crashIsUnsettled(named) ? operation != "library-store" && operation != "archive-unpack"
-                                : operation != named && operation != "project-save" && operation != "project-load") {
+    if (crashIsUnsettled(named)     ? operation != "library-store" && operation != "archive-unpack"
+        : crashIsSecondEditor(named) ? operation != "library-store" && operation != "selective-load"
+                                     : operation != named && operation != "project-save" && operation != "project-load") {
         return false;
     }
     if (!crashPrepareOperation(operation, setup, core, progress)) {
@@ -377,7 +450,7 @@ bool crashPrepare(const std::string& named, const CrashSetup& setup, dctest::Cor
         crashPutUnsettledRecord(operation, setup);
         return true;
     }
-    if (operation != named) {
+    if (operation != named && !crashIsSecondEditor(named)) {
         crashPutStrayEntries(setup);
     }
     return crashRoundTrip(core);
@@ -568,9 +641,15 @@ int crashMain(int argc, char** argv)
     MMSFUNC::mmsfSetFixedNow(kCrashTime);
     if (mode == "recover-each" && argc > 4) {
         // (the folder is made anew for each tree, the working folder with it)
+        // (a second editor's core waits for no change to end at its close)
+        ZORVAN::ZorvanDeviceControlThread::setLastBackupWait(std::chrono::milliseconds(0));
         return recoverEachPowerCutTree(argv[4], setup.folder,
-                                       [&setup] {
+                                       [&setup, &operation] {
                                            (void)chdir(setup.folder.c_str());
+                                           if (crashIsSecondEditor(operation) &&
+                                               crashOperationInFlight(operation, setup)) {
+                                               crashSecondEditorStart(operation, setup);
+                                           }
                                            (void)MMSFUNC::recoverAtStartForQZ();
                                        })
                    ? 0

@@ -10,6 +10,14 @@
 // them, no file empty or torn, nothing left over (temporaries, records,
 // staging folders), and a later run of the operation must work.
 //
+// A selective load and a library store run twice more: each state also
+// meets a second editor started whole on the same data folder while the
+// operation still runs in the first (its record's lock held): its
+// recovery, its core with its backups and the banks' sweeps must leave
+// everything of the live operation to it; then the first editor's power
+// goes, and the states are started and judged as the others
+// (devctrl_crash_child's "-second-editor" operations).
+//
 // Each operation is one test (CTest runs the program in shards); the
 // program prints each operation's rows as it goes and both tables at its
 // end. A test run judges a spread of each operation's cut points
@@ -46,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DpcOperation{"ProjectLoad", "project-load"}, DpcOperation{"SceneStore", "scene-store"},
                       DpcOperation{"Backup", "backup"}, DpcOperation{"LibraryMove", "library-move"},
                       DpcOperation{"ArchiveUnpack", "archive-unpack"}, DpcOperation{"ProjectSave", "project-save"},
-                      DpcOperation{"ProjectStoreAs", "project-store-as"}, DpcOperation{"LibraryStore", "library-store"}),
+                      DpcOperation{"ProjectStoreAs", "project-store-as"}, DpcOperation{"LibraryStore", "library-store"},
+                      DpcOperation{"SelectiveLoadUnderASecondEditor", "selective-load-second-editor"},
+                      DpcOperation{"LibraryStoreUnderASecondEditor", "library-store-second-editor"}),
     [](const ::testing::TestParamInfo<DpcOperation>& row) { return std::string(row.param.name); });
 
 }  // namespace

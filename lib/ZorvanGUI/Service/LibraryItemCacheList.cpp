@@ -836,6 +836,47 @@ HVariant LibraryItemCacheList::rowDisplayValue(LibraryItemCache& row)
     return HVariant(name.c_str(), static_cast<int>(name.size()) + 1);
 }
 
+namespace {
+
+bool licIsDamaged(const std::vector<MMSFUNC::DamagedLibraryItem>& damaged, const MMSFUNC::ListItemHandle& h)
+{
+    return h.isValid() && std::any_of(damaged.begin(), damaged.end(), [&h](const MMSFUNC::DamagedLibraryItem& d) {
+               return d.fileName == h.getName();
+           });
+}
+
+// The damaged items of list as rows (kept, told; never dragged or edited).
+void licAppendDamaged(MMSFUNC::ILibraryList& list, ItemCacheListBase* owner, std::vector<LibraryItemCache>* rows)
+{
+    const std::vector<MMSFUNC::DamagedLibraryItem> damaged = list.getDamagedItems();
+    if (damaged.empty()) {
+        return;
+    }
+    const std::uint32_t slots = list.getSlotCount();
+    for (std::uint32_t i = 0; i < slots; ++i) {
+        const MMSFUNC::ListItemHandle h = list.getHandleByIndex(static_cast<std::int32_t>(i));
+        const auto found = std::find_if(damaged.begin(), damaged.end(), [&h](const MMSFUNC::DamagedLibraryItem& d) {
+            return h.isValid() && d.fileName == h.getName();
+        });
+        if (found == damaged.end()) {
+            continue;
+        }
+        LibraryItemCache row;
+        row.handle = h;
+        row.damaged = true;
+        row.title = HVariant(LibraryItemCache::kDamagedTitle, 64);
+        const std::string why = SceneItemCache::damagedComment(found->reason);
+        row.comment = HVariant(why.c_str(), static_cast<int>(why.size()) + 1);
+        row.category = LibraryItemCache::kCategoryNone;
+        row.channelType = LibraryItemCache::kChTypeNone;
+        row.isSelected = false;
+        row.owner = owner;
+        rows->push_back(row);
+    }
+}
+
+}  // namespace
+
 HResult LibraryItemCacheList::update(MMSFUNC::ListItemHandle& newItem, const TypeFilter* typeFilter,
                                      bool secondInputBlock)
 {
@@ -870,9 +911,11 @@ HResult LibraryItemCacheList::update(MMSFUNC::ListItemHandle& newItem, const Typ
     std::vector<Read> items;
     std::deque<LicStoredHeader> unkept;
     items.reserve(std::min<std::uint32_t>(slots, 100000u));
+    const std::vector<MMSFUNC::DamagedLibraryItem> damaged = list.getDamagedItems();
     for (std::uint32_t i = 0; i < slots; ++i) {
         const MMSFUNC::ListItemHandle h = list.getHandleByIndex(static_cast<std::int32_t>(i));
-        const LicStoredHeader* item = pass.read(h);
+        // (the list's word on a damaged file goes before a header kept of it)
+        const LicStoredHeader* item = licIsDamaged(damaged, h) ? nullptr : pass.read(h);
         if (item == nullptr) {
             continue;
         }
@@ -936,8 +979,12 @@ HResult LibraryItemCacheList::update(MMSFUNC::ListItemHandle& newItem, const Typ
         row.isSelected = false;
         row.owner = this;
     }
+    const std::size_t before = rows.size();
+    licAppendDamaged(list, this, &rows);
+    itemCount += static_cast<std::int32_t>(rows.size() - before);
     return 0;
 }
+
 
 HResult LibraryItemCacheList::readItemHeader(MMSFUNC::ILibraryList& list, LibraryItemCache& row)
 {
@@ -1065,9 +1112,10 @@ HResult LibraryItemCacheListForManager::reload(MMSFUNC::ILibraryList& list)
     LicHeaderPass pass(list);
     const std::uint32_t slots = list.getSlotCount();
     rows.reserve(std::min<std::uint32_t>(slots, 100000u));
+    const std::vector<MMSFUNC::DamagedLibraryItem> damaged = list.getDamagedItems();
     for (std::uint32_t i = 0; i < slots; ++i) {
         const MMSFUNC::ListItemHandle h = list.getHandleByIndex(static_cast<std::int32_t>(i));
-        const LicStoredHeader* item = pass.read(h);
+        const LicStoredHeader* item = licIsDamaged(damaged, h) ? nullptr : pass.read(h);
         if (item == nullptr) {
             continue;
         }
@@ -1078,6 +1126,7 @@ HResult LibraryItemCacheListForManager::reload(MMSFUNC::ILibraryList& list)
         row.owner = this;
     }
     pass.finishWhole();
+    licAppendDamaged(list, this, &rows);
     return 0;
 }
 

@@ -77,6 +77,12 @@ void siclWriteFadeIntoItem(MMSFUNC::ISceneList& list, const MMSFUNC::ListItemHan
 
 SceneItemCache::~SceneItemCache() = default;
 
+std::string SceneItemCache::damagedComment(const std::string& reason)
+{
+    const std::string lead = "it is ";
+    return "Unreadable: " + (reason.compare(0, lead.size(), lead) == 0 ? reason.substr(lead.size()) : reason);
+}
+
 HVariant& SceneItemCache::displayValue()
 {
     return numberLabel;
@@ -232,6 +238,19 @@ HResult SceneItemCacheList::update(MMSFUNC::ListItemHandle* newItem, const char*
             row.dateText = formatTimestamp(row.timestamp);
             row.isSelected = false;
         }
+    }
+
+    // A number whose file cannot be read is taken, and says so.
+    for (const MMSFUNC::DamagedScene& damaged : list->getDamagedScenes()) {
+        SceneItemCache& row = rowByLabel(HVariant(damaged.itemName.c_str(), static_cast<int>(damaged.itemName.size()) + 1));
+        if (&row == &sharedEmptyRow() || row.handle.isValid()) {
+            continue;
+        }
+        row.state = SceneItemCache::kDamaged;
+        row.title = HVariant(SceneItemCache::kDamagedTitle, 64);
+        const std::string why = SceneItemCache::damagedComment(damaged.reason);
+        row.comment = HVariant(why.c_str(), static_cast<int>(why.size()) + 1);
+        row.isSelected = false;
     }
 
     // Only a scene that a row shows can be new: one whose number names no
@@ -426,13 +445,15 @@ HResult SceneItemCacheListForManager::newSceneFileName(std::string& out)
     return 0;
 }
 
-HResult SceneItemCacheListForManager::importScene(std::int32_t number, const QString& sourcePath)
+HResult SceneItemCacheListForManager::importScene(std::int32_t number, const QString& sourcePath,
+                                                 std::string* setAside)
 {
     if (number < 0 || number >= kRowCount || sourcePath.isEmpty()) {
         return kSiclFail;
     }
     const SceneItemCache row = rowByLabel(sceneLabel(bank, number));
-    if (row.state != SceneItemCache::kEmpty && row.state != SceneItemCache::kStored) {
+    if (row.state != SceneItemCache::kEmpty && row.state != SceneItemCache::kStored &&
+        row.state != SceneItemCache::kDamaged) {
         return kSiclFail;
     }
     MMSFUNC::ISceneList* list = sceneList();
@@ -471,6 +492,15 @@ HResult SceneItemCacheListForManager::importScene(std::int32_t number, const QSt
     const QByteArray to = QFile::encodeName(folder.filePath(QString::fromStdString(name)));
     if (hlib_failed(fsw_copyFile(from.constData(), to.constData()))) {
         return kSiclFail;
+    }
+    if (row.state == SceneItemCache::kDamaged) {
+        // The damaged file goes to Recovery before the entry names the copy
+        // (the list tells where); never deleted.
+        const char* label = row.numberLabel.toString();
+        if (hlib_failed(list->setDamagedSceneAside(label != nullptr ? label : "", "scene drop", setAside))) {
+            (void)fsw_deleteFile(to.constData());
+            return kSiclFail;
+        }
     }
     MMSFUNC::MMSAddress entry = m_fileNames;
     HVariant text;

@@ -23,11 +23,19 @@ class ISceneList;
 namespace ZORVAN {
 
 // One scene number of a bank: what the scene screen's row shows of the scene
-// stored there, or the empty number (state 0, invalid handle). Copies are
-// deep. Qt main thread only.
+// stored there, or the empty number (state 0, invalid handle), or a number
+// whose file cannot be read (state kDamaged, invalid handle: the place is
+// taken, its title kDamagedTitle and its comment the reason; a store, a
+// paste or a drop onto it sets the file aside first, see
+// MMSFUNC::DamagedScene). Copies are deep. Qt main thread only.
 class SceneItemCache : public ItemCache {
 public:
-    enum State : std::int32_t { kEmpty = 0, kStored = 1, kProtected = 2 };
+    enum State : std::int32_t { kEmpty = 0, kStored = 1, kProtected = 2, kDamaged = 3 };
+    // The title a damaged number shows.
+    static constexpr const char* kDamagedTitle = "DAMAGED FILE";
+    // The comment a damaged number shows for the list's reason ("it is cut
+    // short or damaged"): "Unreadable: cut short or damaged".
+    static std::string damagedComment(const std::string& reason);
 
     SceneItemCache() = default;
     SceneItemCache(const SceneItemCache&) = default;
@@ -92,8 +100,10 @@ public:
 
     // Rebuilds the 100 rows from the bank's list: the labels of the bank,
     // and for each stored scene whose number text names a row its handle,
-    // title, comment, date, protection and fade. A row whose reads failed
-    // keeps state 0 (what was read stays). newItem (may be null) receives
+    // title, comment, date, protection and fade; each number whose file the
+    // list found damaged (ISceneList::getDamagedScenes) gets state kDamaged,
+    // the title kDamagedTitle and its reason as comment. A row whose reads
+    // failed keeps state 0 (what was read stays). newItem (may be null) receives
     // the first scene (in list order) that a row shows now and no row
     // showed before (the one stored since the last update), else the
     // invalid handle; currentLabel (may be null)
@@ -220,10 +230,14 @@ public:
     // 0x80000000, nothing changed: a number outside 0 to 99, a protected
     // scene under the number (as the rows show it), no list, a list that
     // refuses operations now (its warning is shown), a source that is the
-    // number's own scene file, no free name, a failed copy or entry. The rows
-    // are not changed (the owner rescans the list and reloads). 0 once
-    // stored.
-    HResult importScene(std::int32_t number, const QString& sourcePath);
+    // number's own scene file, no free name, a failed copy or entry. A
+    // damaged file under the number (as the rows show it) is set aside into
+    // Recovery (ISceneList::setDamagedSceneAside) once the copy is in the
+    // folder, before the entry names it - never deleted; when it cannot be,
+    // the copy goes and the number keeps it (0x80000000). *setAside (may
+    // be null) receives the set-aside folder. The rows are not changed (the
+    // owner rescans the list and reloads). 0 once stored.
+    HResult importScene(std::int32_t number, const QString& sourcePath, std::string* setAside = nullptr);
     // A fresh name: 32 upper-case hexadecimal digits of a new unique id and
     // ".qzs", numbered free (makeUniqueFileName). 0, or 0x80000000 with out
     // empty.

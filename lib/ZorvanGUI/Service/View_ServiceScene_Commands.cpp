@@ -266,7 +266,7 @@ void View_ServiceScene::toggledLock(UIWidgets::PAButton& /*button*/, UIWidgets::
         return;
     }
     const std::int32_t state = m_listModel.rows[index].state;
-    if (state == SceneItemCache::kEmpty) {
+    if (state == SceneItemCache::kEmpty || state == SceneItemCache::kDamaged) {
         return;
     }
     if (hlib_failed(m_listModel.setProtect(static_cast<std::int32_t>(index), state == SceneItemCache::kStored))) {

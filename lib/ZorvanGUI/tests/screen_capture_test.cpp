@@ -81,7 +81,8 @@ TEST_F(ScreenCaptureTest, ALinkAtTheCapturesNameIsRefusedAndWhatItNamesIsUntouch
     ASSERT_EQ(lines.size(), 1u);
     const std::string head =
         "[E] ZorvanGUISystem::captureScreen - cannot save \"" + storage.path().toStdString() + "/screen_";
-    const std::string tail = std::string(".png\": ") + std::strerror(ELOOP) + "\n";
+    // Told as a link at the name, not as "too many levels" of them.
+    const std::string tail = std::string(".png\": Is a symbolic link\n");
     EXPECT_EQ(lines.front().rfind(head, 0), 0u) << lines.front();
     EXPECT_TRUE(lines.front().size() > tail.size() &&
                 lines.front().compare(lines.front().size() - tail.size(), tail.size(), tail) == 0)

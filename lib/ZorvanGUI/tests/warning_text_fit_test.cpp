@@ -47,7 +47,7 @@ const std::map<std::string, std::vector<Arguments>>& wtfKnownArguments()
         for (const std::string& r : reasons) {
             m["WMID_DATA_FOLDER_UNWRITABLE"].push_back({r});
         }
-        m["WMID_SETTINGS_WRITE_ERROR"] = {{"Access Denied"}, {"Format Error"}};
+        m["WMID_SETTINGS_WRITE_ERROR"] = {{"Access Denied"}, {"Format Error"}, {"Not a Regular File"}};
         m["WMID_INTERRUPTED_OP_RECOVERED"] = {{"Project Load", "Finished"}, {"Project Save", "Discarded"}};
         m["WMID_LIST_FILES_TAKEN_BACK"] = {{"Scene", "99999"}};
         m["WMID_LAYOUT_CONVERTED"] = {{"Backup CurrentUnloadable", "99999"}, {"Backups", "99999"}};

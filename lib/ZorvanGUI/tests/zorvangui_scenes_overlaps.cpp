@@ -67,6 +67,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -795,7 +796,14 @@ QString zsoViewText(const QWidget* w, const QPointF& at, QRectF* cell)
         const int size = header->sectionSize(logical);
         const QRect section = header->orientation() == Qt::Horizontal ? QRect(start, 0, size, port->height())
                                                                        : QRect(0, start, port->width(), size);
-        *cell = QRectF(QRect(port->mapTo(w->window(), section.topLeft()), section.size()));
+        QRect label = section;
+        if (header->orientation() == Qt::Horizontal && header->isSortIndicatorShown() &&
+            header->sortIndicatorSection() == logical) {
+            // The sort mark beside the text takes room of its own.
+            label.setRight(label.right() - header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) -
+                           header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header));
+        }
+        *cell = QRectF(QRect(port->mapTo(w->window(), label.topLeft()), label.size()));
         return header->model()->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
     }
     auto* view = qobject_cast<const QAbstractItemView*>(w->parentWidget());

@@ -1,5 +1,6 @@
 #include "dbgc_LowIOEtherServer.h"
 
+#include "dbgc_KeyLine.h"
 #include "dbgc_console.h"
 #include "hlib_debug.h"
 #include "os_support.h"
@@ -18,18 +19,6 @@
 namespace DBGC {
 
 namespace {
-
-// Equal texts in a time that does not depend on where they differ.
-bool dbgcSameKey(const std::string& given, const std::string& key) {
-  const std::size_t n = std::max(given.size(), key.size());
-  unsigned difference = given.size() == key.size() ? 0u : 1u;
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char a = i < given.size() ? static_cast<unsigned char>(given[i]) : 0;
-    const unsigned char b = i < key.size() ? static_cast<unsigned char>(key[i]) : 0;
-    difference |= static_cast<unsigned>(a ^ b);
-  }
-  return difference == 0;
-}
 
 // Overwrites a text that held (part of) a key before it is let go.
 void dbgcWipe(std::string* text) {
@@ -137,9 +126,17 @@ bool LowIOEtherServer::getProcessDeadline(std::uint32_t* dueMs) {
     }
     due = true;
   };
+  bool queued = false;
   for (const Client& client : m_clients) {
     if (client.state == ClientState::AwaitingKey || client.state == ClientState::Closing) {
       consider(client.deadline);
+    }
+    queued = queued || client.state == ClientState::KeyQueued;
+  }
+  if (queued) {
+    // A queued key line is compared when a try's time ends.
+    for (const KeyTry& keyTry : m_keyTries) {
+      consider(keyTry.until);
     }
   }
   if (m_untoldRefusals > 0) {
@@ -192,6 +189,7 @@ HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
     TMS::TMSMutexLocker guard(&m_mutex);
     m_requireKey = requireKey;
     forgetClients();
+    m_keyTries.clear();  // a new listener: no tries counting
     m_clients.assign(kClientPlaces, Client());
     m_socket = std::make_unique<VCOM::VComTcpServerSocket>(kClientPlaces);
     r = m_socket->initialize(0, this);
@@ -232,6 +230,7 @@ void LowIOEtherServer::forgetClient(int childIndex) {
   Client* client = placeLocked(childIndex);
   if (client != nullptr) {
     dbgcWipe(&client->keyLine);
+    client->afterKey.clear();
     client->state = ClientState::None;
     client->peer.clear();
   }
@@ -399,6 +398,8 @@ void LowIOEtherServer::endDueLocked(std::uint32_t nowMs) {
       }
     }
   }
+  // Tries whose time is over make room for the key lines that wait.
+  compareQueuedKeysLocked(nowMs);
   if (m_untoldRefusals > 0 && dbgcReached(nowMs, m_lastRefusalLogMs + m_refusalLogIntervalMs.load())) {
     (void)H_LOG("[W] LowIOEtherServer::refuseClient - refused %u more debug console %s, the last %s!\n",
                 static_cast<unsigned>(m_untoldRefusals), m_untoldRefusals == 1 ? "client" : "clients",
@@ -483,8 +484,9 @@ void LowIOEtherServer::refuseClient(int childIndex, const char* why, std::uint32
   noteRefusalLocked(text, static_cast<unsigned>(peerPort), why);
   Client* client = placeLocked(childIndex);
   if (closeAfterMs != 0 && client != nullptr) {
-    // Held, deaf, until its delay is over (endDueLocked closes it); it
-    // keeps its place and its count against its address.
+    // Held, deaf, until its delay is over (endDueLocked closes it), unless
+    // its place is wanted sooner (keepAPlaceFreeLocked). Its address's tries
+    // are counted apart (m_keyTries): the hold keeps no newcomer out.
     const std::string peer = client->peer;
     forgetClient(childIndex);
     client->peer = peer;
@@ -514,7 +516,7 @@ void LowIOEtherServer::admitClient(int childIndex) {
 std::uint32_t LowIOEtherServer::waitingFromLocked(const std::string& peer) const {
   std::uint32_t count = 0;
   for (const Client& client : m_clients) {
-    if ((client.state == ClientState::AwaitingKey || client.state == ClientState::Closing) && client.peer == peer) {
+    if (client.state == ClientState::AwaitingKey && client.peer == peer) {
       ++count;
     }
   }
@@ -552,22 +554,53 @@ void LowIOEtherServer::keepAPlaceFreeLocked() {
     }
   }
   // Every place is taken: the socket service would turn the next client
-  // away unseen. The address that holds the most places gives up its
-  // oldest waiting client; whoever connects next still gets a place.
-  int oldest = 0;
+  // away unseen, so one client gives its place up; whoever connects next
+  // still gets one. First a client held after a wrong key (it is done with;
+  // its try still counts until its time is over), the one whose hold ends
+  // first; else one waiting for its owner check or its key line, the oldest
+  // of the address that holds the most places; else one whose key line
+  // waits for its turn, the newest of the address that holds the most (the
+  // older ones are compared first).
+  const auto rank = [](ClientState state) {
+    switch (state) {
+      case ClientState::Closing:
+        return 0;
+      case ClientState::CheckingOwner:
+      case ClientState::AwaitingKey:
+        return 1;
+      case ClientState::KeyQueued:
+        return 2;
+      case ClientState::None:
+      case ClientState::Served:
+        break;
+    }
+    return 3;
+  };
+  const auto before = [&](const Client& a, const Client& b) {
+    if (rank(a.state) != rank(b.state)) {
+      return rank(a.state) < rank(b.state);
+    }
+    if (a.state == ClientState::Closing) {
+      return static_cast<std::int32_t>(a.deadline - b.deadline) < 0;
+    }
+    if (held[a.peer] != held[b.peer]) {
+      return held[a.peer] > held[b.peer];
+    }
+    return a.state == ClientState::KeyQueued ? a.generation > b.generation : a.generation < b.generation;
+  };
+  int chosen = 0;
   for (std::size_t i = 0; i < m_clients.size(); ++i) {
     const Client& client = m_clients[i];
-    if (client.state == ClientState::Served) {
+    if (rank(client.state) > 2) {
       continue;
     }
-    const Client* best = placeLocked(oldest);
-    if (best == nullptr || held[client.peer] > held[best->peer] ||
-        (held[client.peer] == held[best->peer] && client.generation < best->generation)) {
-      oldest = static_cast<int>(i) + 1;
+    const Client* best = placeLocked(chosen);
+    if (best == nullptr || before(client, *best)) {
+      chosen = static_cast<int>(i) + 1;
     }
   }
-  if (oldest != 0) {
-    refuseClient(oldest, "its place went to a newer client", 0);
+  if (chosen != 0) {
+    refuseClient(chosen, "its place went to a newer client", 0);
   }
 }
 
@@ -607,18 +640,16 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
       // Its address has used its share of the places: however often it
       // connects, the others find room. The owner may share that address
       // (a tunnel, the same machine): the newcomer takes the place of the
-      // address's oldest client that still waits for its key, so that
+      // address's oldest client that still waits for its key line, so that
       // clients which stay silent cannot keep out one that sends its key at
-      // once. Clients held after a wrong key keep their places until their
-      // delay is over (keys cannot be tried faster by connecting again);
-      // while only such clients hold the address's share, the newcomer is
-      // closed.
+      // once. Clients whose key line came (held after a wrong one, or
+      // waiting for their turn to be compared) are not counted: however
+      // many tries an address makes, its newcomers get in, and its keys
+      // are still compared no faster than m_keyTries allows.
       const int oldest = oldestAwaitingKeyFromLocked(client->peer);
-      if (oldest == 0) {
-        refuseClient(newChildIndex, "too many clients of this address waiting", 0);
-        return;
+      if (oldest != 0) {
+        refuseClient(oldest, "its place went to a newer client of its address", 0);
       }
-      refuseClient(oldest, "its place went to a newer client of its address", 0);
     }
     // Nothing, not even the banner, until the key line has come, and that
     // within the key wait: a client that stays silent would hold its place
@@ -645,7 +676,7 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
 void LowIOEtherServer::takeKeyLine(int childIndex) {
   Client* place = placeLocked(childIndex);
   VCOM::IVCom* client = clientLocked(childIndex);
-  if (place == nullptr || client == nullptr) {
+  if (place == nullptr || client == nullptr || place->state != ClientState::AwaitingKey) {
     return;
   }
   char buffer[256];
@@ -654,52 +685,103 @@ void LowIOEtherServer::takeKeyLine(int childIndex) {
     if (hlib_failed(client->receive(buffer, static_cast<int>(sizeof(buffer)), &count)) || count <= 0) {
       return;  // the rest of the line comes later
     }
-    const char* begin = buffer;
-    const char* end = buffer + count;
-    const char* lineEnd = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
-    place->keyLine.append(buffer, static_cast<std::size_t>(lineEnd - buffer));
-    if (place->keyLine.size() > kMaxKeyLineLength) {
-      std::fill(buffer, buffer + sizeof(buffer), '\0');
-      refuseClient(childIndex, "no key line", m_wrongKeyDelayMs.load());
-      return;
-    }
-    if (lineEnd == end) {
-      continue;
-    }
-    const char* rest = lineEnd + 1;
-    if (*lineEnd == '\r' && rest < end && *rest == '\n') {
-      ++rest;  // CR LF ends the line as one
-    }
-    if (isHttpRequestLine(place->keyLine)) {
-      // A web page's request, not a person at the console: closed at once.
-      std::fill(buffer, buffer + sizeof(buffer), '\0');
-      refuseClient(childIndex, "HTTP request", 0);
-      return;
-    }
-    const bool accepted = dbgcSameKey(place->keyLine, m_accessKey);
-    dbgcWipe(&place->keyLine);
-    if (!accepted) {
-      std::fill(buffer, buffer + sizeof(buffer), '\0');
-      refuseClient(childIndex, "wrong key", m_wrongKeyDelayMs.load());
-      return;
+    const KeyLineRead read =
+        readKeyLine(&place->keyLine, buffer, static_cast<std::size_t>(count), kMaxKeyLineLength);
+    switch (read.step) {
+      case KeyLineStep::More:
+        continue;
+      case KeyLineStep::TooLong:
+        // No key can be that long: nothing is compared, the client is held
+        // as after a wrong key.
+        std::fill(buffer, buffer + sizeof(buffer), '\0');
+        refuseClient(childIndex, "no key line", m_wrongKeyDelayMs.load());
+        return;
+      case KeyLineStep::HttpRequest:
+        // A web page's request, not a person at the console: closed at once.
+        std::fill(buffer, buffer + sizeof(buffer), '\0');
+        refuseClient(childIndex, "HTTP request", 0);
+        return;
+      case KeyLineStep::Complete:
+        break;
     }
     if (m_servedIndex != 0) {
+      // Not compared: no client but the one served gets in now.
       std::fill(buffer, buffer + sizeof(buffer), '\0');
       refuseClient(childIndex, "console in use", 0);
       return;
     }
-    // What came after the key line is looked at like every later line,
-    // before the client is let in.
-    m_servedIndex = childIndex;
-    const bool passed = screenInputLocked(childIndex, rest, static_cast<std::size_t>(end - rest));
+    // What came after the key line in this read is looked at like every
+    // later line once the client is let in; the rest waits in its socket.
+    place->afterKey.assign(buffer + read.used, static_cast<std::size_t>(count) - read.used);
     std::fill(buffer, buffer + sizeof(buffer), '\0');
-    if (!passed) {
-      return;
-    }
-    admitClient(childIndex);
-    serveInputLocked();
+    place->state = ClientState::KeyQueued;
+    place->keyOrder = ++m_keyLineCount;
+    compareQueuedKeysLocked(dbgcNowMs());
     return;
   }
+}
+
+bool LowIOEtherServer::mayTryKeyLocked(const std::string& peer) const {
+  if (m_keyTries.size() >= kMaxKeyTriesInAll) {
+    return false;
+  }
+  const auto ofPeer = std::count_if(m_keyTries.begin(), m_keyTries.end(),
+                                    [&](const KeyTry& keyTry) { return keyTry.peer == peer; });
+  return static_cast<std::uint32_t>(ofPeer) < kMaxKeyTriesPerAddress;
+}
+
+void LowIOEtherServer::compareQueuedKeysLocked(std::uint32_t nowMs) {
+  m_keyTries.erase(std::remove_if(m_keyTries.begin(), m_keyTries.end(),
+                                  [&](const KeyTry& keyTry) { return dbgcReached(nowMs, keyTry.until); }),
+                   m_keyTries.end());
+  while (m_servedIndex == 0) {
+    // The key line that came first among those whose address may try now.
+    int next = 0;
+    for (std::size_t i = 0; i < m_clients.size(); ++i) {
+      const Client& client = m_clients[i];
+      if (client.state == ClientState::KeyQueued && mayTryKeyLocked(client.peer) &&
+          (next == 0 || client.keyOrder < m_clients[static_cast<std::size_t>(next) - 1].keyOrder)) {
+        next = static_cast<int>(i) + 1;
+      }
+    }
+    if (next == 0) {
+      return;
+    }
+    compareKeyLocked(next, nowMs);
+  }
+  // One client is served: the key lines still waiting are not compared.
+  for (std::size_t i = 0; i < m_clients.size(); ++i) {
+    if (m_clients[i].state == ClientState::KeyQueued) {
+      refuseClient(static_cast<int>(i) + 1, "console in use", 0);
+    }
+  }
+}
+
+void LowIOEtherServer::compareKeyLocked(int childIndex, std::uint32_t nowMs) {
+  Client* place = placeLocked(childIndex);
+  if (place == nullptr) {
+    return;
+  }
+  const bool accepted = isSameKey(place->keyLine, m_accessKey);
+  dbgcWipe(&place->keyLine);
+  if (!accepted) {
+    const std::uint32_t delay = m_wrongKeyDelayMs.load();
+    if (delay != 0) {
+      // The try counts against its address and against all for the delay,
+      // whether or not its client is still held by then.
+      m_keyTries.push_back(KeyTry{place->peer, nowMs + delay});
+    }
+    refuseClient(childIndex, "wrong key", delay);
+    return;
+  }
+  m_servedIndex = childIndex;
+  const std::string after = std::move(place->afterKey);
+  place->afterKey.clear();
+  if (!screenInputLocked(childIndex, after.data(), after.size())) {
+    return;
+  }
+  admitClient(childIndex);
+  serveInputLocked();
 }
 
 bool LowIOEtherServer::screenInputLocked(int childIndex, const char* data, std::size_t size) {
@@ -773,6 +855,8 @@ void LowIOEtherServer::onReceived(int ownerId, int childIndex) {
       break;
     case ClientState::CheckingOwner:
       return;  // waits in the socket until the owner is known
+    case ClientState::KeyQueued:
+      return;  // waits in the socket until the key line is compared
     case ClientState::None:
     case ClientState::Closing:
       break;

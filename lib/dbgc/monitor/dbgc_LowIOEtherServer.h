@@ -2,6 +2,7 @@
 
 #include "dbgc_DebugConsoleIF.h"
 #include "dbgc_HttpRequestLine.h"
+#include "dbgc_KeyLine.h"
 #include "dbgc_ProcNetTcp.h"
 
 #include "TMSMutex.h"
@@ -45,26 +46,36 @@ class VComTcpServerSocket;
 //   (ended by CR or LF), compared in constant time, before anything else:
 //   the banner, the prompt and the debug output reach it only afterwards. A
 //   wrong line (or more than kMaxKeyLineLength bytes without a line end) is
-//   logged and the client closed after the wrong-key delay
-//   (kWrongKeyDelayMs unless setWrongKeyDelay says otherwise): until then
-//   it holds its place and what it sends is dropped, so keys cannot be
-//   tried quickly. A client whose key line has not come within the key wait
-//   (kKeyWaitMs unless setKeyWaitLimit says otherwise) is closed, logged.
+//   logged and the client held until the wrong-key delay is over
+//   (kWrongKeyDelayMs unless setWrongKeyDelay says otherwise), then closed
+//   (sooner when its place is wanted); what it sends meanwhile is dropped. A client whose key line has not
+//   come within the key wait (kKeyWaitMs unless setKeyWaitLimit says
+//   otherwise) is closed, logged.
+// - Keys cannot be tried quickly: a wrong key counts as a try of its peer
+//   address until the wrong-key delay after it is over, whether its client
+//   is still held by then or not, and a key line is compared only while its
+//   address has fewer than kMaxKeyTriesPerAddress tries counting and all
+//   addresses together fewer than kMaxKeyTriesInAll. A key line that comes
+//   while either bound is reached waits, its client open, to be compared as
+//   soon as a try's time is over, in the order the lines came (the owner's
+//   line, sent as it connects, comes before those of clients that connect
+//   later).
 // - Clients that wait cannot keep the owner out: the channel holds up to
 //   kClientPlaces connections at once (one served, the others waiting for
-//   their owner check or their key, or held after a wrong key), of which at
-//   most kMaxWaitingPerAddress from one peer address wait for their key or
-//   are held. A further one from that address takes the place of the
-//   address's oldest client still waiting for its key (closed, logged): the
-//   owner, whose client may share an address with others, gets in past
-//   clients that stay silent. Clients held after a wrong key are not closed
-//   early (keys cannot be tried faster so); while they alone hold the
-//   address's share, the newcomer is closed at once, logged.
+//   their owner check, their key line or its comparison, or held after a
+//   wrong key), of which at most kMaxWaitingPerAddress from one peer
+//   address wait for their key line. A further one from that address takes
+//   the place of the address's oldest client still waiting for its key line
+//   (closed, logged): the owner, whose client may share an address with
+//   others, gets in past clients that stay silent, and a client held after
+//   a wrong key or waiting for its comparison never keeps a newcomer out.
 //   One place is always kept free for the next connection: when the last
-//   one fills, the oldest waiting client of the address that holds the most
-//   places is closed, logged. While a client is served, every new one is
-//   closed at once ("console in use"), as is a second that passes its check
-//   or sends the key.
+//   one fills, a client held after a wrong key is closed (its try still
+//   counts), else the oldest client waiting for its check or key line of
+//   the address that holds the most places, else the newest whose key line
+//   waits for its comparison; logged. While a client is served, every new
+//   one is closed at once ("console in use"), as is one that passes its
+//   check or sends its key line then (the line is not compared).
 // - A web page can make the user's browser send bytes to a loopback port
 //   (a form post, a no-cors fetch), but only as an HTTP request: its first
 //   line is the request line ("POST /x HTTP/1.1") and Host: and Origin:
@@ -92,8 +103,9 @@ class VComTcpServerSocket;
 // with neither lock held: however slow the kernel's tables are to read, no
 // thread's debug output waits for them. The wake-up function runs in the
 // socket service's thread and only forwards to the console's onWakeup.
-// Time-outs (the key wait, the wrong-key delay, the end of a refusal-log
-// interval) need no thread of their own: getProcessDeadline tells the owner
+// Time-outs (the key wait, the wrong-key delay, the end of a try that a
+// queued key line waits for, the end of a refusal-log interval) need no
+// thread of their own: getProcessDeadline tells the owner
 // when process must run next, and the console thread waits for that time.
 namespace DBGC {
 
@@ -103,16 +115,20 @@ namespace DBGC {
 class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunction, public VCOM::IVComCallback {
  public:
   static constexpr std::uint32_t kWriteAttempts = 10;
-  static constexpr std::size_t kMaxKeyLineLength = 256;
+  static constexpr std::size_t kMaxKeyLineLength = kMaxKeyLineBytes;
   // The shortest key (in characters; a UTF-8 sequence counts as one) the
   // channel listens off loopback with. The longest is kMaxKeyLineLength
   // bytes: a longer key line is refused.
   static constexpr std::size_t kMinKeyLength = 16;
   // Connections held at once: the served one and those waiting.
   static constexpr std::uint32_t kClientPlaces = 8;
-  // Connections of one peer address that may wait for their key (or be
-  // held after a wrong one) at once.
+  // Connections of one peer address that may wait for their key line at
+  // once.
   static constexpr std::uint32_t kMaxWaitingPerAddress = 2;
+  // Wrong keys that count as tries at once (each for the wrong-key delay
+  // after it): of one peer address, and of all together.
+  static constexpr std::uint32_t kMaxKeyTriesPerAddress = 2;
+  static constexpr std::uint32_t kMaxKeyTriesInAll = kClientPlaces;
   // The longest line held while its end has not come.
   static constexpr std::size_t kMaxHeldLineLength = 4096;
   // How long a client may take to send its key line.
@@ -167,8 +183,9 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // loopback for want of a key), empty while not listening.
   [[nodiscard]] std::string getBoundAddress();
   // The OS tick (ms, os_getTickCount) by which process must run again: the
-  // end of a key wait or of a wrong key's delay, or of a refusal-log
-  // interval with refusals still untold. False when nothing is due.
+  // end of a key wait or of a wrong key's delay (also of a try's count
+  // while a key line waits for it), or of a refusal-log interval with
+  // refusals still untold. False when nothing is due.
   [[nodiscard]] bool getProcessDeadline(std::uint32_t* dueMs);
 
   // finalize; makes a server socket of kClientPlaces places (0x80000000,
@@ -206,9 +223,10 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
 
  private:
   // What a connected client may do: nothing (none), wait while its owner is
-  // looked up, send its key line, everything (served), or nothing until it
-  // is closed (refused, closed at its deadline).
-  enum class ClientState { None, CheckingOwner, AwaitingKey, Served, Closing };
+  // looked up, send its key line, wait until its key line may be compared,
+  // everything (served), or nothing until it is closed (refused, closed at
+  // its deadline).
+  enum class ClientState { None, CheckingOwner, AwaitingKey, KeyQueued, Served, Closing };
 
   // One place of the listening socket (child index = position + 1).
   struct Client {
@@ -220,7 +238,18 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
     std::uint32_t deadline = 0;
     // The peer's address as text, for the bound per address.
     std::string peer;
+    // The key line as it came (wiped once compared).
     std::string keyLine;
+    // KeyQueued: the order in which its key line came, and what came after
+    // the line in the same read (its next input).
+    std::uint64_t keyOrder = 0;
+    std::string afterKey;
+  };
+
+  // A wrong key of an address, counted until its time is over.
+  struct KeyTry {
+    std::string peer;
+    std::uint32_t until = 0;
   };
 
   // A loopback client whose owner is to be looked up outside the locks.
@@ -241,8 +270,18 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // With the output lock and the mutex held: lets the checked client in or
   // refuses it, unless it went (or another came into its place) meanwhile.
   void finishOwnerCheckLocked(const OwnerCheck& check, bool found, std::uint32_t uid);
-  // Reads the key line as it arrives; lets the client in or refuses it.
+  // Reads the key line as it arrives; refuses the client, or queues the
+  // line for its comparison (compareQueuedKeysLocked).
   void takeKeyLine(int childIndex);
+  // True while a key line of this peer address may be compared now.
+  [[nodiscard]] bool mayTryKeyLocked(const std::string& peer) const;
+  // Forgets the tries whose time is over and compares the queued key lines
+  // that may be compared now, first come first, until one is let in; then
+  // refuses the others still queued.
+  void compareQueuedKeysLocked(std::uint32_t nowMs);
+  // Compares the queued key line of that client: lets it in, or refuses it
+  // and counts the try.
+  void compareKeyLocked(int childIndex, std::uint32_t nowMs);
   // Reads what the served client sent, looks at each ended line and hands
   // the lines that pass to the console until nothing is left.
   void serveInputLocked();
@@ -254,13 +293,13 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   void refuseClient(int childIndex, const char* why, std::uint32_t closeAfterMs);
   void noteRefusalLocked(const char* address, unsigned port, const char* why);
   void endDueLocked(std::uint32_t nowMs);
-  // How many clients of this peer address wait for their key or are held.
+  // How many clients of this peer address wait for their key line.
   [[nodiscard]] std::uint32_t waitingFromLocked(const std::string& peer) const;
   // Reads the key lines that this peer address's waiting clients have sent
   // (takeKeyLine), until one is let in.
   void takeKeyLinesFromLocked(const std::string& peer);
-  // The place of this peer address's oldest client waiting for its key, 0
-  // when none.
+  // The place of this peer address's oldest client waiting for its key
+  // line, 0 when none.
   [[nodiscard]] int oldestAwaitingKeyFromLocked(const std::string& peer) const;
   // Closes a waiting client when no place is left free for the next one.
   void keepAPlaceFreeLocked();
@@ -283,6 +322,10 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // being let in), 0 when none.
   int m_servedIndex = 0;
   std::uint64_t m_clientGeneration = 0;
+  // The wrong keys that count as tries now (at most kMaxKeyTriesInAll).
+  std::vector<KeyTry> m_keyTries;
+  // Key lines that came so far (their order).
+  std::uint64_t m_keyLineCount = 0;
   // Loopback clients whose owner process looks up next.
   std::vector<OwnerCheck> m_ownerChecks;
   std::atomic<std::uint32_t> m_keyWaitMs{kKeyWaitMs};

@@ -117,4 +117,65 @@ TEST(EscapedFormat, AConversionTheCLibraryDoesNotKnowEndsTheText) {
   EXPECT_FALSE(dbgc_vformatEscaped(&out, nullptr, none));
 }
 
+// Arguments that record which type each conversion asked for.
+class EfRecordedArguments final : public DbgcFormatArguments {
+ public:
+  std::string asked;
+  int takeInt() override { return note("int", 3); }
+  unsigned takeUnsigned() override { return note("unsigned", 3u); }
+  long takeLong() override { return note("long", 3L); }
+  unsigned long takeUnsignedLong() override { return note("unsigned long", 3UL); }
+  long long takeLongLong() override { return note("long long", 3LL); }
+  unsigned long long takeUnsignedLongLong() override { return note("unsigned long long", 3ULL); }
+  std::intmax_t takeIntMax() override { return note("intmax", static_cast<std::intmax_t>(3)); }
+  std::uintmax_t takeUintMax() override { return note("uintmax", static_cast<std::uintmax_t>(3)); }
+  std::ptrdiff_t takePtrdiff() override { return note("ptrdiff", static_cast<std::ptrdiff_t>(3)); }
+  std::size_t takeSize() override { return note("size", static_cast<std::size_t>(3)); }
+  double takeDouble() override { return note("double", 0.5); }
+  long double takeLongDouble() override { return note("long double", 0.5L); }
+  void* takePointer() override { return note("pointer", static_cast<void*>(nullptr)); }
+  const char* takeText() override { return note("text", "a\x1b"); }
+  const wchar_t* takeWideText() override { return note("wide text", L"w"); }
+  std::wint_t takeWideChar() override { return note("wide char", static_cast<std::wint_t>(L'c')); }
+
+ private:
+  template <class T>
+  T note(const char* type, T value) {
+    asked += asked.empty() ? type : std::string(", ") + type;
+    return value;
+  }
+};
+
+// The arguments can come from any source: each conversion asks for the type
+// the C library's rules read for it, and shows what it was given as the
+// va_list form does.
+TEST(EscapedFormat, EachConversionTakesTheTypeTheCLibraryReads) {
+  const struct {
+    const char* format;
+    const char* asked;
+    const char* shown;
+  } cases[] = {
+      {"%d %i %c %hhd %hd", "int, int, int, int, int", "3 3 \\x03 3 3"},
+      {"%u %x %hhu %ho", "unsigned, unsigned, unsigned, unsigned", "3 3 3 3"},
+      {"%ld %lu %lld %llu %qd", "long, unsigned long, long long, unsigned long long, long long", "3 3 3 3 3"},
+      {"%jd %ju %zd %zu %td %tu", "intmax, uintmax, ptrdiff, size, ptrdiff, size", "3 3 3 3 3 3"},
+      {"%.1f %Lg %p %n.", "double, long double, pointer, pointer", "0.5 0.5 (nil) ."},
+      {"%*.*s|%s", "int, int, text, text", "a\\x1b|a\\x1b"},
+      {"%ls %lc", "wide text, wide char", "w c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EfRecordedArguments args;
+    std::string out;
+    EXPECT_TRUE(dbgc_formatEscaped(&out, c.format, args));
+    EXPECT_EQ(args.asked, c.asked);
+    EXPECT_EQ(out, c.shown);
+  }
+  EfRecordedArguments args;
+  std::string out;
+  EXPECT_FALSE(dbgc_formatEscaped(&out, "%d %y %s", args));
+  EXPECT_EQ(args.asked, "int");
+  EXPECT_EQ(out, "3 ");
+}
+
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(FswFailureTest, TheLastFailedStepNamesItsFileAndTheSystemsReason)
   fsw_clearLastFailure();
 
   // A refusal of fsw's own (a read-only target): the error number that
-  // stands for it; a commit names its target, the temporary as the other.
+  // stands for it; a save names its target, the temporary as the other.
   {
     std::ofstream(path("locked.qzf")) << "old";
   }
@@ -97,7 +97,7 @@ TEST_F(FswFailureTest, TheLastFailedStepNamesItsFileAndTheSystemsReason)
   EXPECT_EQ(failure.error, EACCES);
   EXPECT_EQ(failure.path, path("locked.qzf"));
   EXPECT_EQ(failure.other.rfind(path(".locked.qzf."), 0), 0u) << failure.other;
-  EXPECT_STREQ(failure.step, "fsw_commitTemporary");
+  EXPECT_STREQ(failure.step, "fsw_saveFile");
 
   // A save refused before any file is touched names its own cause: a
   // target that is no UTF-8 text, links in a loop.
@@ -120,8 +120,11 @@ TEST_F(FswFailureTest, TheLastFailedStepNamesItsFileAndTheSystemsReason)
 }
 
 // A fault plan's code stands for the error number the system would give
-// (ENOSPC for a full disk), on a path step and on a handle's write, whose
-// file the system names; a step inside a commit is told as the commit.
+// (ENOSPC for a full disk), on a path step and on a handle's write; a step
+// inside a save (the making of its temporary, its write, flush or rename)
+// is told as the save, on the file saved, never on the temporary's hidden
+// name (the failure's other name once it was made). A write on its own
+// names the file behind its handle, as the system names it.
 TEST_F(FswFailureTest, AFaultPlansCodeIsToldAsTheErrorItStandsFor)
 {
   if (!fsw_faultInjectionAvailable())
@@ -131,9 +134,10 @@ TEST_F(FswFailureTest, AFaultPlansCodeIsToldAsTheErrorItStandsFor)
     unsigned kind;
     const char* step;
   } rows[] = {
-      {"the write", FSW_STEP_WRITE, "fsw_write"},
-      {"the flush inside the commit", FSW_STEP_FLUSH, "fsw_commitTemporary"},
-      {"the rename inside the commit", FSW_STEP_RENAME, "fsw_commitTemporary"},
+      {"the making of the temporary", FSW_STEP_CREATE, "fsw_saveFile"},
+      {"the write", FSW_STEP_WRITE, "fsw_saveFile"},
+      {"the flush before the rename", FSW_STEP_FLUSH, "fsw_saveFile"},
+      {"the rename", FSW_STEP_RENAME, "fsw_saveFile"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -149,11 +153,31 @@ TEST_F(FswFailureTest, AFaultPlansCodeIsToldAsTheErrorItStandsFor)
     const fsw_failure failure = fsw_lastFailure();
     EXPECT_EQ(failure.error, ENOSPC);
     EXPECT_STREQ(failure.step, row.step);
-    if (row.kind == FSW_STEP_WRITE)
-      EXPECT_EQ(failure.path.rfind(path("." + name + "."), 0), 0u) << "the temporary behind the handle: " << failure.path;
+    EXPECT_EQ(failure.path, target);
+    if (row.kind == FSW_STEP_CREATE)
+      EXPECT_EQ(failure.other, "");
     else
-      EXPECT_EQ(failure.path, target);
+      EXPECT_EQ(failure.other.rfind(path("." + name + "."), 0), 0u) << failure.other;
+    EXPECT_EQ(fsw_failureReason(target.c_str(), FSW_E_DISK_FULL), std::strerror(ENOSPC));
   }
+
+  // A write on its own: the file behind the handle.
+  fsw_clearLastFailure();
+  fsw_faultPlan plan;
+  plan.kinds = FSW_STEP_WRITE;
+  plan.failAt = 1;
+  plan.code = FSW_E_DISK_FULL;
+  fsw_handle h = FSW_NO_FILE;
+  {
+    FswFaultScope scope(&plan);
+    ASSERT_EQ(fsw_open(&h, path("written.qzf").c_str(), FSW_OPEN_WRITE | FSW_CREATE_ALWAYS), FSW_OK);
+    std::uint32_t count = 0;
+    EXPECT_EQ(fsw_write("x", &count, 1, &h), FSW_E_DISK_FULL);
+  }
+  EXPECT_EQ(fsw_close(&h), FSW_OK);
+  EXPECT_EQ(fsw_lastFailure().error, ENOSPC);
+  EXPECT_STREQ(fsw_lastFailure().step, "fsw_write");
+  EXPECT_EQ(fsw_lastFailure().path, path("written.qzf"));
 }
 
 TEST_F(FswFailureTest, EachThreadKeepsItsOwnFailure)

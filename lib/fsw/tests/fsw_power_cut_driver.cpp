@@ -148,38 +148,9 @@ std::string pcdFolderOf(const std::string& path)
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// What a state after a cut and the start came to.
-struct PcdVerdict
+PowerCutVerdict pcdJudge(const PcdState& now, const PcdState& before, const PcdState& after)
 {
-  bool allOld = false;
-  bool allNew = false;
-  std::vector<std::string> lost;
-  std::vector<std::string> leftOver;
-  std::vector<std::string> parts;  // for a mixed state: each part as old, new or neither
-
-  bool clean() const { return (allOld || allNew) && lost.empty() && leftOver.empty(); }
-  std::string text() const
-  {
-    std::string line = allOld ? "all old" : (allNew ? "all new" : "mixed");
-    const auto add = [&line](const char* what, const std::vector<std::string>& items) {
-      if (items.empty())
-        return;
-      line += std::string("; ") + what + ":";
-      for (std::size_t i = 0; i < items.size() && i < 8; ++i)
-        line += " " + items[i];
-      if (items.size() > 8)
-        line += " (+" + std::to_string(items.size() - 8) + " more)";
-    };
-    add("lost", lost);
-    add("left over", leftOver);
-    add("parts", parts);
-    return line;
-  }
-};
-
-PcdVerdict pcdJudge(const PcdState& now, const PcdState& before, const PcdState& after)
-{
-  PcdVerdict verdict;
+  PowerCutVerdict verdict;
   verdict.allOld = now == before;
   verdict.allNew = now == after;
   const auto digestIn = [](const std::map<std::string, std::string>& files, const std::string& path) {
@@ -289,6 +260,34 @@ bool pcdLoadRecovered(const std::string& store, std::map<std::string, PcdRecover
 }
 
 }  // namespace
+
+bool PowerCutVerdict::clean() const
+{
+  return (allOld || allNew) && lost.empty() && leftOver.empty();
+}
+
+std::string PowerCutVerdict::text() const
+{
+  std::string line = allOld ? "all old" : (allNew ? "all new" : "mixed");
+  const auto add = [&line](const char* what, const std::vector<std::string>& items) {
+    if (items.empty())
+      return;
+    line += std::string("; ") + what + ":";
+    for (std::size_t i = 0; i < items.size() && i < 8; ++i)
+      line += " " + items[i];
+    if (items.size() > 8)
+      line += " (+" + std::to_string(items.size() - 8) + " more)";
+  };
+  add("lost", lost);
+  add("left over", leftOver);
+  add("parts", parts);
+  return line;
+}
+
+PowerCutVerdict judgePowerCutState(const std::string& now, const std::string& before, const std::string& after)
+{
+  return pcdJudge(pcdStateOf(now), pcdStateOf(before), pcdStateOf(after));
+}
 
 PowerCutSweep powerCutSweepFromEnvironment()
 {
@@ -422,12 +421,12 @@ PowerCutTable runPowerCutTable(const std::string& child, const std::string& oper
   // of the folder the recorded run started from, or of the one a whole run
   // left, was started already: before, and after (the start is told by
   // what the folder holds, as the dedupe of the starts takes it).
-  std::map<std::string, PcdVerdict> verdicts;  // by recovered key, or "tree:<id>"
+  std::map<std::string, PowerCutVerdict> verdicts;  // by recovered key, or "tree:<id>"
   verdicts.emplace(powerCutTreeKey(first, &cache), pcdJudge(before, before, after));
   verdicts.emplace(powerCutTreeKey(ran, &cache), pcdJudge(after, before, after));
   std::set<std::string> ranAgain;
   std::set<std::string> states;
-  const auto verdictOf = [&](const PowerCutStoredCut& cut) -> const PcdVerdict* {
+  const auto verdictOf = [&](const PowerCutStoredCut& cut) -> const PowerCutVerdict* {
     states.insert(cut.tree);
     const auto to = recovered.find(cut.tree);
     if (to == recovered.end()) {
@@ -465,7 +464,7 @@ PowerCutTable runPowerCutTable(const std::string& child, const std::string& oper
     return &verdicts.emplace(key, pcdJudge(now, before, after)).first->second;
   };
   for (const PowerCutStoredCut& cut : cuts) {
-    const PcdVerdict* verdict = verdictOf(cut);
+    const PowerCutVerdict* verdict = verdictOf(cut);
     if (!verdict)
       return table;
     PowerCutCounts& counts = table.counts[cut.model == PowerCutModel::OnlyFlushed ? 0 : 1];
@@ -475,6 +474,11 @@ PowerCutTable runPowerCutTable(const std::string& child, const std::string& oper
     counts.mixed += verdict->allOld || verdict->allNew ? 0 : 1;
     counts.lost += verdict->lost.empty() ? 0 : 1;
     counts.leftOver += verdict->leftOver.empty() ? 0 : 1;
+    // The operation had answered: what it did is on the disk.
+    if (cut.cut == cutPoints && !verdict->allNew) {
+      table.failures.push_back(std::string("a power cut after the last step (") + powerCutModelName(cut.model) +
+                               ") leaves " + verdict->text() + ": what the operation did is not on the disk");
+    }
     if (!verdict->clean()) {
       std::string where = cut.stepPath;
       if (where.compare(0, folder.size() + 1, folder + "/") == 0)

@@ -65,6 +65,35 @@ PowerCutSweep powerCutSweepFromEnvironment();
 std::vector<std::uint32_t> powerCutCutsToJudge(const std::vector<PowerCutStoredCut>& cuts, PowerCutSweep sweep,
                                                std::uint32_t evenEvery);
 
+// What the user's state after a cut and the start came to, against the
+// state before the operation (all old) and the one a whole run leaves (all
+// new). States are the child's "state detail" output: "file <path>
+// <digest>", "folder <path>", "memory|value|setting <name> <value>" lines
+// (its other lines are no part of the state), up to its "state <digest>".
+struct PowerCutVerdict
+{
+  bool allOld = false;
+  bool allNew = false;
+  // A file whose bytes neither state holds at its name ("<path> (empty)",
+  // "<path> (torn)"), a file both states hold that is gone ("<path>
+  // (gone)"), bytes both states hold under no name of theirs ("<a name of
+  // them> (its bytes gone)").
+  std::vector<std::string> lost;
+  // An entry neither state holds ("<path>", "<folder>/").
+  std::vector<std::string> leftOver;
+  // Of a state neither all old nor all new: each folder's files and each
+  // other item that differ between the two states, as "<part>=old", "=new"
+  // or "=neither".
+  std::vector<std::string> parts;
+
+  bool clean() const;
+  // "all old", "all new" or "mixed", then what was lost, left over and the
+  // parts.
+  std::string text() const;
+};
+
+PowerCutVerdict judgePowerCutState(const std::string& now, const std::string& before, const std::string& after);
+
 // How the cut points of one model ended.
 struct PowerCutCounts
 {
@@ -88,7 +117,8 @@ struct PowerCutTable
   // lost or left something: model, cut, the step it came before, verdict.
   std::vector<std::string> findings;
   // What kept the table from being whole: a child that failed, a later
-  // run of the operation that failed, a recording that is not exact.
+  // run of the operation that failed, a recording that is not exact, a cut
+  // after the last step (the operation had answered) that is not all new.
   std::vector<std::string> failures;
 
   const PowerCutCounts& of(PowerCutModel model) const

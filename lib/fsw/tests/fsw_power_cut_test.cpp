@@ -451,3 +451,161 @@ TEST(FswPowerCutSpread, TakesTheEndsTheCutsAboutNameChangesAndAnEvenSpread)
   EXPECT_EQ(powerCutCutsToJudge(cuts, PowerCutSweep::Every, 4), every);
   EXPECT_TRUE(powerCutCutsToJudge({}, PowerCutSweep::Spread, 4).empty());
 }
+
+// The judge of a state after a cut and the start, over planted states: a
+// state before (a scene and a library item, a setting, a folder, a file
+// the operation keeps and one it moves) and after (both items replaced,
+// the setting changed, the moved file in a new folder). Clean states are all old or all new; an item emptied or torn is
+// lost by its name, an entry of neither state is left over by its name,
+// and old and new side by side are mixed, each part named with what it is.
+namespace {
+
+// "file <path> <digest>" lines (digests are what the judge compares: any
+// text stands for one), "folder <path>" and "setting <name> <value>".
+std::string pcjState(const std::vector<std::string>& lines)
+{
+  std::string text = "a program's own line, no part of the state\n";
+  for (const std::string& line : lines)
+    text += line + "\n";
+  return text + "state 0123\n" + "file after/the-state ignored\n";
+}
+
+constexpr const char* kPcjEmpty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+struct PcjCase
+{
+  const char* name;
+  std::vector<std::string> now;
+  bool allOld;
+  bool allNew;
+  std::vector<std::string> lost;
+  std::vector<std::string> leftOver;
+  std::vector<std::string> parts;
+};
+
+void PrintTo(const PcjCase& row, std::ostream* os)
+{
+  *os << row.name;
+}
+
+const std::vector<std::string> kPcjBefore = {"folder Shows",           "file Shows/Band.qzs OLD-SCENE",
+                                            "file Lib/Lead.qzp OLD-ITEM", "file Keep.txt KEEP",
+                                            "file Takes/Moved.qzs MOVED", "setting scale 1"};
+const std::vector<std::string> kPcjAfter = {"folder Shows",           "folder Stick",
+                                           "file Shows/Band.qzs NEW-SCENE", "file Lib/Lead.qzp NEW-ITEM",
+                                           "file Keep.txt KEEP",     "file Stick/Moved.qzs MOVED",
+                                           "setting scale 2"};
+
+std::vector<std::string> pcjWith(std::vector<std::string> lines, const std::string& drop, const std::string& add)
+{
+  for (auto it = lines.begin(); it != lines.end();) {
+    if (!drop.empty() && it->compare(0, drop.size(), drop) == 0)
+      it = lines.erase(it);
+    else
+      ++it;
+  }
+  if (!add.empty())
+    lines.push_back(add);
+  return lines;
+}
+
+class FswPowerCutJudge : public ::testing::TestWithParam<PcjCase>
+{
+};
+
+TEST_P(FswPowerCutJudge, NamesWhatIsLostMixedOrLeftOver)
+{
+  const PcjCase& c = GetParam();
+  const PowerCutVerdict verdict = judgePowerCutState(pcjState(c.now), pcjState(kPcjBefore), pcjState(kPcjAfter));
+  EXPECT_EQ(verdict.allOld, c.allOld) << verdict.text();
+  EXPECT_EQ(verdict.allNew, c.allNew) << verdict.text();
+  EXPECT_EQ(verdict.lost, c.lost) << verdict.text();
+  EXPECT_EQ(verdict.leftOver, c.leftOver) << verdict.text();
+  EXPECT_EQ(verdict.parts, c.parts) << verdict.text();
+  EXPECT_EQ(verdict.clean(), (c.allOld || c.allNew) && c.lost.empty() && c.leftOver.empty());
+  // What the table lists names every one of them.
+  for (const std::vector<std::string>* items : {&c.lost, &c.leftOver, &c.parts}) {
+    for (const std::string& item : *items)
+      EXPECT_NE(verdict.text().find(item), std::string::npos) << verdict.text();
+  }
+  const std::string head = c.allOld ? "all old" : (c.allNew ? "all new" : "mixed");
+  EXPECT_EQ(verdict.text().substr(0, head.size()), head);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlantedStates, FswPowerCutJudge,
+    ::testing::Values(
+        PcjCase{"AllOld", kPcjBefore, true, false, {}, {}, {}},
+        PcjCase{"AllNew", kPcjAfter, false, true, {}, {}, {}},
+        // The new scene's name came through, its bytes did not.
+        PcjCase{"AnItemEmptied",
+                pcjWith(kPcjAfter, "file Shows/Band.qzs", std::string("file Shows/Band.qzs ") + kPcjEmpty),
+                false,
+                false,
+                {"Shows/Band.qzs (empty)"},
+                {},
+                {"Lib=new", "Shows=neither", "Stick=new", "Takes=new", "setting scale=new"}},
+        PcjCase{"AnItemTorn",
+                pcjWith(kPcjBefore, "file Lib/Lead.qzp", "file Lib/Lead.qzp HALF-OF-THE-NEW-ITEM"),
+                false,
+                false,
+                {"Lib/Lead.qzp (torn)"},
+                {},
+                {"Lib=neither", "Shows=old", "Stick=old", "Takes=old", "setting scale=old"}},
+        // A temporary beside the new item; a staging folder beside the old
+        // state.
+        PcjCase{"AFileLeftOver",
+                pcjWith(kPcjAfter, "", "file Lib/.Lead.qzp.a1b2.tmp NEW-ITEM"),
+                false,
+                false,
+                {},
+                {"Lib/.Lead.qzp.a1b2.tmp"},
+                {"Lib=neither", "Shows=new", "Stick=new", "Takes=new", "setting scale=new"}},
+        PcjCase{"AFolderLeftOver",
+                pcjWith(kPcjBefore, "", "folder .Stick.copy-0f0f0f0f"),
+                false,
+                false,
+                {},
+                {".Stick.copy-0f0f0f0f/"},
+                {"Lib=old", "Shows=old", "Stick=old", "Takes=old", "setting scale=old"}},
+        // The scene new, the rest old; the setting new, the files old.
+        PcjCase{"OldAndNewMixed",
+                pcjWith(kPcjBefore, "file Shows/Band.qzs", "file Shows/Band.qzs NEW-SCENE"),
+                false,
+                false,
+                {},
+                {},
+                {"Lib=old", "Shows=new", "Stick=old", "Takes=old", "setting scale=old"}},
+        PcjCase{"ASettingNewAndTheFilesOld",
+                pcjWith(kPcjBefore, "setting scale", "setting scale 2"),
+                false,
+                false,
+                {},
+                {},
+                {"Lib=old", "Shows=old", "Stick=old", "Takes=old", "setting scale=new"}},
+        // A file both states keep, gone; the moved file at neither place;
+        // the moved file at both places (mixed, nothing lost).
+        PcjCase{"AKeptFileGone",
+                pcjWith(kPcjAfter, "file Keep.txt", ""),
+                false,
+                false,
+                {"Keep.txt (gone)", "Keep.txt (its bytes gone)"},
+                {},
+                {".=neither", "Lib=new", "Shows=new", "Stick=new", "Takes=new", "setting scale=new"}},
+        PcjCase{"MovedBytesAtNeitherPlace",
+                pcjWith(kPcjAfter, "file Stick/Moved.qzs", ""),
+                false,
+                false,
+                {"Stick/Moved.qzs (its bytes gone)"},
+                {},
+                {"Lib=new", "Shows=new", "Stick=old", "Takes=new", "setting scale=new"}},
+        PcjCase{"MovedBytesAtBothPlaces",
+                pcjWith(kPcjAfter, "", "file Takes/Moved.qzs MOVED"),
+                false,
+                false,
+                {},
+                {},
+                {"Lib=new", "Shows=new", "Stick=new", "Takes=old", "setting scale=new"}}),
+    [](const ::testing::TestParamInfo<PcjCase>& row) { return std::string(row.param.name); });
+
+}  // namespace

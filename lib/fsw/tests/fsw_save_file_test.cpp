@@ -9,6 +9,7 @@
 
 #include "fsw.h"
 #include "fsw_failure.h"
+#include "fsw_faultinject.h"
 
 #include <QTemporaryDir>
 
@@ -123,6 +124,7 @@ struct FssCase
   HResult result;
   int error;         // fsw_lastFailure().error after the save (0: none)
   bool reasonNames;  // the failure's reason names the entry refused (else it is the reason alone)
+  const char* words = nullptr;  // the reason's words (null: the system's text for error)
 };
 
 bool fssFolder(const std::string& folder, mode_t mode)
@@ -156,7 +158,9 @@ bool fssSocket(const std::string& path)
 // export's and the capture's save follows none; neither replaces anything
 // but a regular file. Every refusal leaves the folder exactly as it was
 // (nothing written, made or removed, the device or pipe as it was) and its
-// failure names the entry refused with the system's true reason.
+// failure names the entry refused with the true reason: a link where none
+// is followed is told as a link (not as too many of them), a device, pipe
+// or socket as no regular file (not as an operation not permitted).
 TEST_F(FswSaveFileTest, WhatStandsAtTheTargetDecidesWhatIsWrittenOrRefused)
 {
   const auto ownFile = [](const std::string& root, FssScene* s) {
@@ -203,7 +207,8 @@ TEST_F(FswSaveFileTest, WhatStandsAtTheTargetDecidesWhatIsWrittenOrRefused)
   const uid_t me = ::geteuid();
   const FssCase cases[] = {
       {"the user's own link, settings", FswSaveLinks::OwnLinks, ownFile, FSW_OK, 0, false},
-      {"the user's own link, an export", FswSaveLinks::Never, ownFile, FSW_E_INVALID_NAME, ELOOP, false},
+      {"the user's own link, an export", FswSaveLinks::Never, ownFile, FSW_E_INVALID_NAME, ELOOP, false,
+       "Is a symbolic link"},
       {"another user's link in a world-writable sticky folder", FswSaveLinks::OwnLinks,
        sharedLink(me, 01777, kFssOtherUser), FSW_E_ACCESS_DENIED, EACCES, false},
       {"another user's link in a sticky folder that user owns", FswSaveLinks::OwnLinks,
@@ -213,11 +218,14 @@ TEST_F(FswSaveFileTest, WhatStandsAtTheTargetDecidesWhatIsWrittenOrRefused)
       {"the user's own link in a world-writable sticky folder", FswSaveLinks::OwnLinks, sharedLink(me, 01777, me),
        FSW_OK, 0, false},
       {"another user's link in a world-writable sticky folder, an export", FswSaveLinks::Never,
-       sharedLink(me, 01777, kFssOtherUser), FSW_E_INVALID_NAME, ELOOP, false},
-      {"a link to a device", FswSaveLinks::OwnLinks, linkTo(nullDevice), FSW_E_ACCESS_DENIED, EPERM, true},
-      {"a link to a pipe", FswSaveLinks::OwnLinks, linkTo(pipe), FSW_E_ACCESS_DENIED, EPERM, true},
-      {"a link to a socket", FswSaveLinks::OwnLinks, linkTo(fssSocket), FSW_E_ACCESS_DENIED, EPERM, true},
-      {"a link to a folder", FswSaveLinks::OwnLinks, linkTo(folder), FSW_E_ACCESS_DENIED, EISDIR, true},
+       sharedLink(me, 01777, kFssOtherUser), FSW_E_INVALID_NAME, ELOOP, false, "Is a symbolic link"},
+      {"a link to a device", FswSaveLinks::OwnLinks, linkTo(nullDevice), FSW_E_NOT_REGULAR_FILE, EPERM, true,
+       "Not a regular file"},
+      {"a link to a pipe", FswSaveLinks::OwnLinks, linkTo(pipe), FSW_E_NOT_REGULAR_FILE, EPERM, true,
+       "Not a regular file"},
+      {"a link to a socket", FswSaveLinks::OwnLinks, linkTo(fssSocket), FSW_E_NOT_REGULAR_FILE, EPERM, true,
+       "Not a regular file"},
+      {"a link to a folder", FswSaveLinks::OwnLinks, linkTo(folder), FSW_E_NOT_REGULAR_FILE, EISDIR, true},
       {"a dangling link into a missing folder", FswSaveLinks::OwnLinks,
        [](const std::string& root, FssScene* s) {
          s->target = root + "/home/ZOVezari.ini";
@@ -225,11 +233,16 @@ TEST_F(FswSaveFileTest, WhatStandsAtTheTargetDecidesWhatIsWrittenOrRefused)
          return fssLink(s->saved, s->target, ::geteuid());
        },
        FSW_E_NOT_FOUND, ENOENT, true},
-      {"a device at the name", FswSaveLinks::Never, atTheName(nullDevice), FSW_E_ACCESS_DENIED, EPERM, false},
-      {"a pipe at the name", FswSaveLinks::Never, atTheName(pipe), FSW_E_ACCESS_DENIED, EPERM, false},
-      {"a pipe at the name, settings", FswSaveLinks::OwnLinks, atTheName(pipe), FSW_E_ACCESS_DENIED, EPERM, false},
-      {"a folder at the name", FswSaveLinks::Never, atTheName(folder), FSW_E_ACCESS_DENIED, EISDIR, false},
-      {"a folder at the name, settings", FswSaveLinks::OwnLinks, atTheName(folder), FSW_E_ACCESS_DENIED, EISDIR,
+      {"a device at the name", FswSaveLinks::Never, atTheName(nullDevice), FSW_E_NOT_REGULAR_FILE, EPERM, false,
+       "Not a regular file"},
+      {"a pipe at the name", FswSaveLinks::Never, atTheName(pipe), FSW_E_NOT_REGULAR_FILE, EPERM, false,
+       "Not a regular file"},
+      {"a pipe at the name, settings", FswSaveLinks::OwnLinks, atTheName(pipe), FSW_E_NOT_REGULAR_FILE, EPERM, false,
+       "Not a regular file"},
+      {"a socket at the name", FswSaveLinks::Never, atTheName(fssSocket), FSW_E_NOT_REGULAR_FILE, EPERM, false,
+       "Not a regular file"},
+      {"a folder at the name", FswSaveLinks::Never, atTheName(folder), FSW_E_NOT_REGULAR_FILE, EISDIR, false},
+      {"a folder at the name, settings", FswSaveLinks::OwnLinks, atTheName(folder), FSW_E_NOT_REGULAR_FILE, EISDIR,
        false},
   };
   int run = 0;
@@ -275,7 +288,8 @@ TEST_F(FswSaveFileTest, WhatStandsAtTheTargetDecidesWhatIsWrittenOrRefused)
     // was never made.
     EXPECT_EQ(failure.path, c.error == ELOOP || c.error == EACCES ? s.target : s.saved);
     const std::string reason = fsw_failureReason(s.target.c_str(), c.result);
-    EXPECT_EQ(reason, (c.reasonNames ? s.saved + ": " : std::string()) + std::strerror(c.error));
+    EXPECT_EQ(reason, (c.reasonNames ? s.saved + ": " : std::string()) +
+                          (c.words ? std::string(c.words) : std::string(std::strerror(c.error))));
     fsw_clearLastFailure();
   }
   EXPECT_GT(run, 0);
@@ -297,6 +311,183 @@ TEST_F(FswSaveFileTest, EveryLinkOfAChainIsHeldToTheStickyFolderRule)
   EXPECT_EQ(fsw_lastFailure().error, EACCES);
   EXPECT_EQ(fsw_lastFailure().path, path("shared/laid"));
   EXPECT_EQ(fssRead(path("secret")), "root's own");
+}
+
+// The rule holds for every link the save's path walks through, not only
+// for one at its end: a link to a folder that another user laid in a
+// world-writable sticky folder ("shared/dirlink/victim") is refused for
+// every save (the settings', the export's and the capture's alike), naming
+// that link, and the file in the folder it names keeps its text. Where the
+// kernel's rule would follow it (its owner is the follower or the sticky
+// folder's owner, or the folder is not sticky) the save goes through it
+// and the link stays a link.
+TEST_F(FswSaveFileTest, EveryLinkOnTheWayToTheFileIsHeldToTheStickyFolderRule)
+{
+  if (!fssIsRoot())
+    GTEST_SKIP() << "a link of another user is made with lchown, as root";
+  const uid_t me = ::geteuid();
+  const struct
+  {
+    const char* name;
+    FswSaveLinks links;
+    mode_t sharedMode;
+    uid_t sharedOwner;
+    uid_t linkOwner;
+    bool relative;       // the link names "../private", else the folder's whole path
+    const char* target;  // below the scene's folder
+    bool refused;
+  } rows[] = {
+      {"another user's folder link, settings", FswSaveLinks::OwnLinks, 01777, me, kFssOtherUser, false,
+       "shared/dirlink/victim", true},
+      {"another user's folder link, an export or a capture", FswSaveLinks::Never, 01777, me, kFssOtherUser, false,
+       "shared/dirlink/victim", true},
+      {"another user's relative folder link, an export", FswSaveLinks::Never, 01777, me, kFssOtherUser, true,
+       "shared/dirlink/victim", true},
+      {"the user's own link to it, then another user's folder link", FswSaveLinks::Never, 01777, me, kFssOtherUser,
+       false, "home/mine/victim", true},
+      {"another user's folder link in a sticky folder that user owns", FswSaveLinks::Never, 01777, kFssOtherUser,
+       kFssOtherUser, false, "shared/dirlink/victim", false},
+      {"the user's own folder link in a world-writable sticky folder", FswSaveLinks::Never, 01777, me, me, false,
+       "shared/dirlink/victim", false},
+      {"another user's folder link in a world-writable folder, not sticky", FswSaveLinks::OwnLinks, 0777, me,
+       kFssOtherUser, true, "shared/dirlink/victim", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir scene;
+    ASSERT_TRUE(scene.isValid());
+    const std::string root = scene.path().toStdString();
+    ASSERT_TRUE(fssFolder(root + "/private", 0700));
+    fssWrite(root + "/private/victim", "root's own", 0600);
+    ASSERT_TRUE(fssFolder(root + "/shared", row.sharedMode));
+    ASSERT_EQ(::chown((root + "/shared").c_str(), row.sharedOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_TRUE(fssLink(row.relative ? std::string("../private") : root + "/private", root + "/shared/dirlink",
+                        row.linkOwner));
+    ASSERT_TRUE(fssFolder(root + "/home", 0755));
+    ASSERT_TRUE(fssLink("../shared/dirlink", root + "/home/mine", me));
+    const std::string target = root + "/" + row.target;
+    const std::map<std::string, std::string> before = fssSnapshot(root);
+    const HResult result = row.refused ? FSW_E_ACCESS_DENIED : FSW_OK;
+
+    std::string real;
+    EXPECT_EQ(fsw_savedFileOf(target.c_str(), row.links, &real), result);
+    EXPECT_EQ(real, row.refused ? std::string() : target);
+    fsw_clearLastFailure();
+    EXPECT_EQ(fsw_saveFile(target.c_str(), "new", 3, row.links), result);
+    std::map<std::string, std::string> after = fssSnapshot(root);
+    if (!row.refused) {
+      EXPECT_EQ(fssRead(root + "/private/victim"), "new");
+      after[root + "/private/victim"] = before.at(root + "/private/victim");
+      EXPECT_EQ(after, before) << "only the file's text changed, the links stay links";
+      continue;
+    }
+    EXPECT_EQ(after, before) << "nothing written, made or removed";
+    const fsw_failure failure = fsw_lastFailure();
+    EXPECT_STREQ(failure.step, "fsw_saveFile");
+    EXPECT_EQ(failure.error, EACCES);
+    EXPECT_EQ(failure.path, root + "/shared/dirlink");
+    EXPECT_EQ(fsw_failureReason(target.c_str(), result), root + "/shared/dirlink: " + std::strerror(EACCES));
+    fsw_clearLastFailure();
+  }
+}
+
+// A folder on the way that another user swaps for a link between the save's
+// walk and its writing (a folder of that user's own in a shared sticky
+// folder) leads nowhere: the save writes into the folder it checked, held
+// open from its walk to its rename, and the folder the link names is left
+// as it was.
+TEST_F(FswSaveFileTest, AFolderSwappedForALinkAfterTheWalkLeadsTheSaveNowhere)
+{
+  if (!fssIsRoot())
+    GTEST_SKIP() << "a folder and a link of another user are made with chown, as root";
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  ASSERT_TRUE(fssFolder(path("private"), 0700));
+  fssWrite(path("private/victim"), "root's own", 0600);
+  ASSERT_TRUE(fssFolder(path("shared"), 01777));
+  ASSERT_TRUE(fssFolder(path("shared/theirs"), 0777));
+  ASSERT_EQ(::chown(path("shared/theirs").c_str(), kFssOtherUser, static_cast<gid_t>(-1)), 0);
+  struct Swap
+  {
+    std::string root;
+    bool swapped = false;
+    static void onStep(void* context, std::uint32_t, unsigned, const char*)
+    {
+      auto* self = static_cast<Swap*>(context);
+      if (self->swapped)
+        return;
+      self->swapped = ::rename((self->root + "/shared/theirs").c_str(), (self->root + "/shared/moved").c_str()) == 0 &&
+                      fssLink(self->root + "/private", self->root + "/shared/theirs", kFssOtherUser);
+    }
+  } swap;
+  swap.root = m_dir.path().toStdString();
+  for (const FswSaveLinks links : {FswSaveLinks::Never, FswSaveLinks::OwnLinks}) {
+    SCOPED_TRACE(links == FswSaveLinks::Never ? "an export" : "settings");
+    swap.swapped = false;
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_CREATE;  // the making of the temporary, right after the walk
+    plan.onStep = &Swap::onStep;
+    plan.context = &swap;
+    HResult r = FSW_E_FAILURE;
+    {
+      FswFaultScope scope(&plan);
+      ASSERT_TRUE(scope.installed());
+      r = fsw_saveFile(path("shared/theirs/victim").c_str(), "new", 3, links);
+    }
+    ASSERT_TRUE(swap.swapped);
+    EXPECT_EQ(r, FSW_OK);
+    EXPECT_EQ(fssRead(path("private/victim")), "root's own");
+    EXPECT_EQ(fssRead(path("shared/moved/victim")), "new");
+    std::error_code ec;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("private"), ec),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "nothing made beside the victim";
+    // The scene as it was for the next round.
+    ASSERT_EQ(::unlink(path("shared/theirs").c_str()), 0);
+    ASSERT_EQ(::rename(path("shared/moved").c_str(), path("shared/theirs").c_str()), 0);
+  }
+}
+
+// A save whose temporary cannot be made (in a folder it may not write) is
+// told with the file it saves, the one the user's link names where a link
+// led there, never with the temporary's hidden stem.
+TEST_F(FswSaveFileTest, ATemporaryThatCannotBeMadeIsToldAsTheFileSaved)
+{
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  ASSERT_TRUE(fssFolder(path("home"), 0755));
+  ASSERT_TRUE(fssFolder(path("ro"), 0755));
+  fssWrite(path("ro/real.ini"), "old");
+  ASSERT_TRUE(fssLink(path("ro/real.ini"), path("home/ZOVezari.ini"), ::geteuid()));
+  const struct
+  {
+    const char* name;
+    std::string target;
+    std::string reason;
+  } rows[] = {
+      {"through the user's link", path("home/ZOVezari.ini"),
+       path("ro/real.ini") + ": " + std::strerror(EACCES)},
+      {"the file itself", path("ro/real.ini"), std::strerror(EACCES)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The folder refuses every new file, as a read-only folder refuses
+    // another user (root may write any).
+    fsw_faultPlan plan;
+    fsw_failEveryStepUnder(&plan, path("ro/"), FSW_STEP_CREATE, FSW_E_ACCESS_DENIED);
+    HResult r = FSW_OK;
+    fsw_clearLastFailure();
+    {
+      FswFaultScope scope(&plan);
+      ASSERT_TRUE(scope.installed());
+      r = fsw_saveFile(row.target.c_str(), "new", 3, FswSaveLinks::OwnLinks);
+    }
+    EXPECT_EQ(r, FSW_E_ACCESS_DENIED);
+    EXPECT_EQ(fsw_lastFailure().path, path("ro/real.ini"));
+    EXPECT_EQ(fsw_failureReason(row.target.c_str(), r), row.reason);
+    EXPECT_EQ(fssRead(path("ro/real.ini")), "old");
+  }
 }
 
 // Opens file (a regular file, not through a link) as *handle and the path

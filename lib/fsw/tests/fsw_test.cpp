@@ -493,6 +493,83 @@ TEST_F(FswTest, ACopyIsOnTheDiskBeforeItTakesItsName)
   EXPECT_EQ(list(mount), (std::multiset<std::string>{".", "..", "dest"}));
 }
 
+// A copy that cannot flush its data or its folder is no copy: it answers
+// the flush's failure and leaves the destination as it was (a new one gone
+// again, one it replaced given back), so a move across file systems keeps
+// its source. Only where the file system cannot exchange two names is a
+// replaced destination gone by the time the folder's flush fails: the whole
+// copy stays there, and the failure is still answered.
+TEST_F(FswTest, ACopyThatCannotFlushTakesNothingAndAMoveKeepsItsSource)
+{
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  const std::string source(70000, 's');
+  const struct
+  {
+    const char* what;
+    bool move;                  // fsw_move across the stand-in mount point, else fsw_copyFile
+    bool replaces;              // a file "old" stands at the destination
+    bool noExchange;            // the file system cannot exchange two names
+    std::uint32_t failedFlush;  // 1: the copy's data, 2: the destination's folder
+    std::string left;           // what the destination holds afterwards ("": nothing)
+  } rows[] = {
+      {"a copy to a new name, its data", false, false, false, 1, ""},
+      {"a copy to a new name, its folder", false, false, false, 2, ""},
+      {"a copy over a file, its data", false, true, false, 1, "old"},
+      {"a copy over a file, its folder", false, true, false, 2, "old"},
+      {"a move across file systems to a new name, its folder", true, false, false, 2, ""},
+      {"a move across file systems over a file, its data", true, true, false, 1, "old"},
+      {"a move across file systems over a file, its folder", true, true, false, 2, "old"},
+      {"a copy over a file where names cannot be exchanged, its folder", false, true, true, 2, source},
+      {"a move over a file where names cannot be exchanged, its folder", true, true, true, 2, source},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QTemporaryDir scene;
+    ASSERT_TRUE(scene.isValid());
+    const std::string folder = scene.path().toStdString();
+    const std::string stick = folder + "/stick";
+    const std::string from = folder + "/source";
+    ASSERT_EQ(fsw_makeDir(stick.c_str()), FSW_OK);
+    writeFile(from, source);
+    const std::string destination = row.move ? stick + "/dest" : folder + "/dest";
+    if (row.replaces)
+      writeFile(destination, "old");
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_FLUSH;
+    plan.failAt = row.failedFlush;
+    plan.code = FSW_E_FAILURE;
+    plan.mountPoint = stick;
+    plan.fileSystem.noExclusiveRename = row.noExchange;
+    plan.record = true;
+    fsw_clearLastFailure();
+    HResult r = FSW_OK;
+    {
+      FswFaultScope scope(&plan);
+      ASSERT_TRUE(scope.installed());
+      r = row.move ? fsw_move(from.c_str(), destination.c_str()) : fsw_copyFile(from.c_str(), destination.c_str());
+    }
+    EXPECT_EQ(r, FSW_E_FAILURE) << plan.logText();
+    EXPECT_EQ(plan.failures.load(), 1u) << plan.logText();
+    const fsw_failure failure = fsw_lastFailure();
+    EXPECT_STREQ(failure.step, row.move ? "fsw_move" : "fsw_copyFile");
+    EXPECT_EQ(failure.path, destination);
+    EXPECT_EQ(failure.error, EIO);
+    fsw_clearLastFailure();
+    EXPECT_EQ(readFile(from), source) << "the source is kept";
+    EXPECT_EQ(exists(destination), !row.left.empty());
+    if (!row.left.empty())
+      EXPECT_EQ(readFile(destination), row.left);
+    // Nothing beside them: no temporary, no file set aside.
+    std::multiset<std::string> here{".", "..", "source", "stick"};
+    std::multiset<std::string> onStick{".", ".."};
+    if (!row.left.empty())
+      (row.move ? onStick : here).insert("dest");
+    EXPECT_EQ(list(folder), here);
+    EXPECT_EQ(list(stick), onStick);
+  }
+}
+
 TEST_F(FswTest, TemporaryFilesAreNewFilesUnderNamesNobodyForesees)
 {
   // What another account may plant in a shared folder: a link at the name a

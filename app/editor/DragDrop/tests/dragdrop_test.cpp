@@ -14,6 +14,7 @@
 #include "ZorvanLibraryListFacade.h"
 #include "editor_test_support.h"
 #include "fcache_MBDFAbstractBlock.h"
+#include "fsw_faultinject.h"
 #include "zorvancore_test_support.h"
 
 #include "mmsf_FieldFactory.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QMap>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -394,6 +396,111 @@ TEST_F(LibraryDragDrop, StoredFilesAreStoredBesideRefusedOnesAndOnlyTheStoredAre
     EXPECT_EQ(warnings.all(), std::vector<std::string>{"WMID_OPERATION_FAILED=Operation Failed!"});
 }
 
+// One file step of a recording fault plan: its kind ("copy", "flush",
+// "rename", ...), its path and, for a copy or rename, the other name.
+struct DdStep {
+    QString kind;
+    QString path;
+    QString second;
+};
+
+std::vector<DdStep> ddSteps(fsw_faultPlan& plan)
+{
+    std::vector<DdStep> steps;
+    static const QRegularExpression line(QStringLiteral("\\A\\d+ (\\S+) (.*?)(?: -> (.*))?\\z"));
+    for (const QString& text : QString::fromStdString(plan.logText()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = line.match(text);
+        EXPECT_TRUE(m.hasMatch()) << text.toStdString();
+        steps.push_back({m.captured(1), m.captured(2), m.captured(3)});
+    }
+    return steps;
+}
+
+// The files of a drop go into the bank as one batch: each copy's data
+// flushed before any copy takes its name, the names taken, the bank folder
+// flushed once, and only then the user told and a moved file removed; what
+// fails on the way leaves no copy behind (a whole failure none at all) and
+// keeps the moved files whose copies did not arrive.
+TEST_F(LibraryDragDrop, ADropIsOneBatchOnTheDiskBeforeTheUserIsTold)
+{
+    struct Row {
+        const char* name;
+        unsigned kinds;  // the steps failAt counts (0: nothing fails)
+        std::uint32_t failAt;
+        int stored;
+        int sourcesLeft;
+    };
+    const Row rows[] = {
+        {"every step works", 0, 0, 3, 0},
+        {"a copy's flush fails", FSW_STEP_FLUSH, 2, 0, 3},
+        {"the second name fails", FSW_STEP_RENAME, 2, 2, 1},
+    };
+    showLibraryBank(QVariant::fromValue(ZORVAN::LibraryItemCacheList::BankB));
+    int before = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString tag = QString::number(before);
+        const QList<QUrl> urls = deskFiles({"a" + tag + ".qzp", "b" + tag + ".qzp", "c" + tag + ".qzp"});
+        fsw_faultPlan plan;
+        plan.record = true;
+        plan.pathPrefix = QFile::encodeName(library.path()).toStdString();
+        if (r.failAt != 0) {
+            plan.kinds = r.kinds;
+            plan.failAt = r.failAt;
+        }
+        DdWarnings warnings;
+        HResult result = 1;
+        {
+            FswFaultScope scope(&plan);
+            ASSERT_TRUE(scope.installed());
+            result = dropUrls(urls, Qt::ControlModifier);
+        }
+        EXPECT_EQ(result, r.stored == 3 ? 0u : 0x80000000u);
+        EXPECT_EQ(bankFiles(1).size(), before + r.stored);
+        before += r.stored;
+        // Nothing but the stored files in the bank folder.
+        EXPECT_EQ(QDir(bankFolder(1)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                  before);
+        int left = 0;
+        for (const QUrl& u : urls) {
+            left += QFileInfo::exists(u.toLocalFile()) ? 1 : 0;
+        }
+        EXPECT_EQ(left, r.sourcesLeft);
+        EXPECT_EQ(warnings.all().size(), 1u);
+        if (r.failAt != 0) {
+            continue;
+        }
+        // The order of the batch's steps in the bank.
+        const std::vector<DdStep> steps = ddSteps(plan);
+        const QString bank = bankFolder(1);
+        int copies = 0;
+        int dataFlushes = 0;
+        int renames = 0;
+        int folderFlushes = 0;
+        for (const DdStep& step : steps) {
+            if (step.kind == QLatin1String("copy")) {
+                ++copies;
+                EXPECT_EQ(renames, 0) << "a copy after a name was taken";
+            } else if (step.kind == QLatin1String("flush") && step.path == bank) {
+                ++folderFlushes;
+                EXPECT_EQ(renames, 3) << "the folder flushed before every name was taken";
+            } else if (step.kind == QLatin1String("flush")) {
+                ++dataFlushes;
+                EXPECT_TRUE(QFileInfo(step.path).fileName().startsWith(QLatin1String(FSW_COPY_TEMPORARY_STEM)));
+                EXPECT_EQ(renames, 0) << "a copy's data flushed after a name was taken";
+            } else if (step.kind == QLatin1String("rename")) {
+                ++renames;
+                EXPECT_EQ(dataFlushes, 3) << "a name taken before every copy's data was flushed";
+                EXPECT_EQ(QFileInfo(step.second).absolutePath(), bank);
+            }
+        }
+        EXPECT_EQ(copies, 3);
+        EXPECT_EQ(dataFlushes, 3);
+        EXPECT_EQ(renames, 3);
+        EXPECT_EQ(folderFlushes, 1);
+    }
+}
+
 // The check itself on the largest accepted size: a library file padded to
 // exactly the bound is read whole; one byte more is refused unread.
 TEST_F(LibraryDragDrop, TheSizeBoundIsTheLargestBlockTheConsoleReads)
@@ -487,6 +594,23 @@ TEST_F(LibraryDragDrop, ADragCarriesAPrivateCopyAndRemovesOnlyThat)
     g_ddSeen.movedTo = QDir(desk.path()).filePath(QStringLiteral("moved.qzp"));
     ASSERT_EQ(ZorvanEditorDragDrop::instance().startLibraryDrag(&source0, source, QStringLiteral("x")), 0u);
     EXPECT_EQ(ddRead(g_ddSeen.movedTo), QByteArray("the item"));
+
+    // The copy lives only as long as the drag: it is never flushed.
+    {
+        fsw_faultPlan plan;
+        plan.record = true;
+        plan.pathPrefix = QFile::encodeName(temp.path()).toStdString();
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        g_ddSeen = DdSeen();
+        ASSERT_EQ(ZorvanEditorDragDrop::instance().startLibraryDrag(&source0, source, QStringLiteral("y")), 0u);
+        int copies = 0;
+        for (const DdStep& step : ddSteps(plan)) {
+            EXPECT_FALSE(step.kind == QLatin1String("flush")) << step.path.toStdString();
+            copies += step.kind == QLatin1String("copy") ? 1 : 0;
+        }
+        EXPECT_EQ(copies, 1);
+    }
 
     // A missing library file starts no drag.
     g_ddSeen = DdSeen();

@@ -1,12 +1,15 @@
 // The library and scene manager's file utilities (free names, the copy and
-// the removal of files and folder trees, the move onto a free name), held
-// to "a failure leaves the state before" with the file API's fault hook,
-// and its clipboard and drag payload.
+// the removal of files and folder trees, the move onto a free name, a new
+// folder), held to "a failure leaves the state before" and "a crash at any
+// step settles to the state before or after" with the file API's fault
+// hook, the records of their changes, and its clipboard and drag payload.
 
 #include "LibSceneManager/ZorvanEditorFileClipboard.h"
 #include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
 
+#include "fcache_AsideJournal.h"
+#include "fcache_RunRecord.h"
 #include "fsw.h"
 #include "fsw_faultinject.h"
 #include "project_file_support.h"
@@ -66,6 +69,16 @@ QMap<QString, QByteArray> fuTree(const QString& folder)
                         mode);
     }
     return tree;
+}
+
+// A tree as text for a failure's message.
+std::string fuText(const QMap<QString, QByteArray>& tree)
+{
+    std::string text;
+    for (auto it = tree.begin(); it != tree.end(); ++it) {
+        text += "  " + it.key().toStdString() + " = " + it.value().toStdString() + "\n";
+    }
+    return text;
 }
 
 class FileUtility : public ::testing::Test {
@@ -289,6 +302,24 @@ void fuUnlock(const QString& root)
     }
 }
 
+// A run's state: after (it answered true) or before (false); with
+// partial, a failed run may also have stopped on the way (every entry it
+// left as before, every entry of after there).
+void fuExpectBeforeOrAfter(const QMap<QString, QByteArray>& left, const QMap<QString, QByteArray>& before,
+                           const QMap<QString, QByteArray>& after, bool result, bool partial)
+{
+    if (result || !partial) {
+        EXPECT_EQ(left, result ? after : before) << (result ? "after" : "before") << "; left:\n" << fuText(left);
+        return;
+    }
+    for (auto it = left.begin(); it != left.end(); ++it) {
+        EXPECT_EQ(before.value(it.key()), it.value()) << it.key().toStdString() << "; left:\n" << fuText(left);
+    }
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        EXPECT_EQ(left.value(it.key()), it.value()) << it.key().toStdString() << "; left:\n" << fuText(left);
+    }
+}
+
 TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
 {
     if (!fsw_faultInjectionAvailable()) {
@@ -299,6 +330,10 @@ TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
         std::function<void(const QString&)> prepare;
         std::function<bool(const QString&)> run;
         const char* mount = nullptr;  // a folder that stands for another file system
+        // A failed run may also stop on the way from the state before to the
+        // state after (a removal that fails part-way keeps what was not yet
+        // removed).
+        bool partial = false;
     };
     const auto at = [](const QString& root, const char* name) { return QDir(root).filePath(QString::fromUtf8(name)); };
     const std::vector<Case> cases = {
@@ -322,6 +357,14 @@ TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
         {"remove a read-only file",
          [](const QString& root) { fuFile(root, QStringLiteral("target/a.qzp"), "a", 0444); },
          [&](const QString& root) { return ZorvanEditorFileUtility::removePath(at(root, "target/a.qzp")); }},
+        {"remove a folder tree",
+         [](const QString& root) {
+             fuFile(root, QStringLiteral("target/tree/a.qzp"), "a", 0444);
+             fuFile(root, QStringLiteral("target/tree/sub/.hidden"), "h");
+             fuFile(root, QStringLiteral("target/kept.qzp"), "kept");
+         },
+         [&](const QString& root) { return ZorvanEditorFileUtility::removePath(at(root, "target/tree")); },
+         nullptr, true},
         {"move a folder onto a free name",
          [](const QString& root) {
              fuFile(root, QStringLiteral("target/src/a.qzp"), "a");
@@ -391,8 +434,77 @@ TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
                 result = c.run(fresh.path());
             }
             EXPECT_EQ(plan.failures.load(), 1u);
-            EXPECT_EQ(fuTree(fresh.path()), result ? after : before) << (result ? "after" : "before");
+            fuExpectBeforeOrAfter(fuTree(fresh.path()), before, after, result, c.partial);
             fuUnlock(fresh.path());
+        }
+        // With the records of the changes: a step that fails leaves the
+        // same, and what its record settles to is what stands. A crash at a
+        // step (that step and every later one fail, the way back's
+        // included, as when the program dies there) leaves a state that its
+        // record settles to the state before or after, with nothing of the
+        // record left.
+        std::uint32_t recordedSteps = 0;
+        {
+            QTemporaryDir clean;
+            QTemporaryDir records;
+            ASSERT_TRUE(clean.isValid() && records.isValid());
+            const std::string saved = FILECACHE::runRecordFolder();
+            FILECACHE::setRunRecordFolder(QFile::encodeName(records.path()).toStdString() + "/records");
+            c.prepare(clean.path());
+            fsw_faultPlan counter;
+            counter.mountPoint = c.mount != nullptr ? at(clean.path(), c.mount).toStdString() : std::string();
+            {
+                FswFaultScope scope(&counter);
+                EXPECT_TRUE(c.run(clean.path()));
+            }
+            EXPECT_EQ(fuTree(clean.path()), after);
+            recordedSteps = counter.steps.load();
+            FILECACHE::setRunRecordFolder(saved);
+            fuUnlock(clean.path());
+        }
+        for (const bool crash : {false, true}) {
+            for (std::uint32_t n = 1; n <= recordedSteps; ++n) {
+                SCOPED_TRACE(std::string(crash ? "a crash at recorded step " : "recorded step ") + std::to_string(n));
+                QTemporaryDir fresh;
+                QTemporaryDir records;
+                ASSERT_TRUE(fresh.isValid() && records.isValid());
+                const std::string saved = FILECACHE::runRecordFolder();
+                const QString recordFolder = QDir(records.path()).filePath(QStringLiteral("records"));
+                FILECACHE::setRunRecordFolder(QFile::encodeName(recordFolder).toStdString());
+                c.prepare(fresh.path());
+                fsw_faultPlan plan;
+                plan.failAt = n;
+                plan.failAfter = crash;
+                plan.mountPoint = c.mount != nullptr ? at(fresh.path(), c.mount).toStdString() : std::string();
+                bool result = false;
+                {
+                    FswFaultScope scope(&plan);
+                    result = c.run(fresh.path());
+                }
+                const QMap<QString, QByteArray> left = fuTree(fresh.path());
+                if (!crash) {
+                    fuExpectBeforeOrAfter(left, before, after, result, c.partial);
+                }
+                {
+                    // (the next start: the mount point's stand-in stays)
+                    fsw_faultPlan start;
+                    start.mountPoint = plan.mountPoint;
+                    FswFaultScope scope(&start);
+                    EXPECT_TRUE(ZorvanEditorFileUtility::settleCutShortChanges());
+                }
+                const QMap<QString, QByteArray> settled = fuTree(fresh.path());
+                if (crash) {
+                    EXPECT_TRUE(settled == before || settled == after) << "left:\n"
+                                                                       << fuText(left) << "settled:\n"
+                                                                       << fuText(settled);
+                } else {
+                    EXPECT_EQ(settled, left);
+                }
+                EXPECT_TRUE(QDir(recordFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+                    << QDir(recordFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+                FILECACHE::setRunRecordFolder(saved);
+                fuUnlock(fresh.path());
+            }
         }
     }
 }
@@ -749,6 +861,260 @@ TEST_F(FileUtility, CrashLeftoversOfTheEditorsOwnFolderAreCleared)
     EXPECT_EQ(fuTree(dir.path()), expected);
     EXPECT_EQ(fuRead(path(QStringLiteral("outside"))), QByteArray("named by a link"));
     EXPECT_TRUE(ZorvanEditorFileUtility::clearCrashLeftovers(path(QStringLiteral("missing"))));
+}
+
+// The records of the manager's changes, planted as a crash leaves them, in
+// a record folder of the test's own.
+class FileUtilityRecords : public FileUtility {
+protected:
+    void SetUp() override
+    {
+        FileUtility::SetUp();
+        m_saved = FILECACHE::runRecordFolder();
+        ASSERT_EQ(::mkdir(QFile::encodeName(records()).constData(), 0700), 0);
+        FILECACHE::setRunRecordFolder(QFile::encodeName(records()).toStdString());
+    }
+    void TearDown() override
+    {
+        FILECACHE::setRunRecordFolder(m_saved);
+        FileUtility::TearDown();
+    }
+    QString records() const { return path(QStringLiteral("records")); }
+    QString work(const QString& name) const { return path(QStringLiteral("work/") + name); }
+    // The record "<id>.manager" of a change (its text as the utility
+    // writes it).
+    void plant(const char* id, const char* change, const QString& source, const QString& destination,
+               const QString& staging, const QByteArray& text = QByteArray())
+    {
+        const auto field = [](const QString& p) {
+            return QByteArray::fromStdString(FILECACHE::encodeRecordPath(QFile::encodeName(p).toStdString()));
+        };
+        const QByteArray record = !text.isEmpty() ? text
+                                                  : "zorvan-manager-change 1\nchange " + QByteArray(change) +
+                                                        "\nsource " + field(source) + "\ndestination " +
+                                                        field(destination) + "\nstaging " + field(staging) + "\nend\n";
+        ASSERT_TRUE(fuWrite(QDir(records()).filePath(QLatin1String(id) + QStringLiteral(".manager")), record));
+    }
+    QStringList recordsLeft() const
+    {
+        return QDir(records()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+private:
+    std::string m_saved;
+};
+
+// Each kind of record as a crash leaves it between two steps, settled: what
+// the change made under names of its own goes, a whole copy stays, and the
+// source of a move whose whole copy stands goes; the record goes with it.
+TEST_F(FileUtilityRecords, EachChangeCutShortSettlesToAllOldOrAllNew)
+{
+    struct Case {
+        const char* name;
+        const char* change;
+        std::function<void()> plant;  // the folder "work" as the crash left it
+        const char* source;
+        const char* destination;
+        const char* staging;
+        QStringList left;  // what "work" holds once settled ("name" or "name/" for a folder)
+    };
+    const std::vector<Case> cases = {
+        // A copy whose staging tree stood, half filled: it goes.
+        {"a tree copy before its rename", "copy-tree",
+         [this] {
+             file(QStringLiteral("work/Set/a.qzs"), "a");
+             file(QStringLiteral("work/Takes/.Set.copy-0000abcd/a.qzs"), "a");
+         },
+         "Set", "Takes/Set", "Takes/.Set.copy-0000abcd", {"Set/", "Set/a.qzs", "Takes/"}},
+        // Renamed into place: the copy stays.
+        {"a tree copy after its rename", "copy-tree",
+         [this] {
+             file(QStringLiteral("work/Set/a.qzs"), "a");
+             file(QStringLiteral("work/Takes/Set/a.qzs"), "a");
+         },
+         "Set", "Takes/Set", "Takes/.Set.copy-0000abcd", {"Set/", "Set/a.qzs", "Takes/", "Takes/Set/", "Takes/Set/a.qzs"}},
+        // A file copy's temporary goes; another program's look-alike stays.
+        {"a file copy before its rename", "copy-file",
+         [this] {
+             file(QStringLiteral("work/a.qzs"), "a");
+             file(QStringLiteral("work/Takes/.fsw-copy-AbCdEfGhIjKl"), "");
+             file(QStringLiteral("work/Takes/.fsw-copy-short"), "not fsw's");
+         },
+         "a.qzs", "Takes/a.qzs", "", {"Takes/", "Takes/.fsw-copy-short", "a.qzs"}},
+        // A move across whose copy stood whole while its source was half
+        // removed: the rest of the source goes.
+        {"a tree move during the source's removal", "move-tree",
+         [this] {
+             file(QStringLiteral("work/Set/b.qzs"), "b");
+             file(QStringLiteral("work/Stick/Set/a.qzs"), "a");
+             file(QStringLiteral("work/Stick/Set/b.qzs"), "b");
+         },
+         "Set", "Stick/Set", "Stick/.Set.copy-0000abcd", {"Stick/", "Stick/Set/", "Stick/Set/a.qzs", "Stick/Set/b.qzs"}},
+        // Its copy never took its place: the source stays whole.
+        {"a tree move before the copy's rename", "move-tree",
+         [this] {
+             file(QStringLiteral("work/Set/a.qzs"), "a");
+             file(QStringLiteral("work/Stick/.Set.copy-0000abcd/a.qzs"), "a");
+         },
+         "Set", "Stick/Set", "Stick/.Set.copy-0000abcd", {"Set/", "Set/a.qzs", "Stick/"}},
+        // A source that holds what its copy does not (a file of the user's
+        // made since): both stay.
+        {"a tree move whose source holds more", "move-tree",
+         [this] {
+             file(QStringLiteral("work/Set/a.qzs"), "a");
+             file(QStringLiteral("work/Set/new.qzs"), "new");
+             file(QStringLiteral("work/Stick/Set/a.qzs"), "a");
+         },
+         "Set", "Stick/Set", "Stick/.Set.copy-0000abcd",
+         {"Set/", "Set/a.qzs", "Set/new.qzs", "Stick/", "Stick/Set/", "Stick/Set/a.qzs"}},
+        // A file move whose copy stands: the source goes when it holds the
+        // same bytes, and stays when it differs.
+        {"a file move after its copy", "move-file",
+         [this] {
+             file(QStringLiteral("work/a.qzs"), "a");
+             file(QStringLiteral("work/Stick/a.qzs"), "a");
+         },
+         "a.qzs", "Stick/a.qzs", "", {"Stick/", "Stick/a.qzs"}},
+        {"a file move whose source differs", "move-file",
+         [this] {
+             file(QStringLiteral("work/a.qzs"), "edited since");
+             file(QStringLiteral("work/Stick/a.qzs"), "a");
+         },
+         "a.qzs", "Stick/a.qzs", "", {"Stick/", "Stick/a.qzs", "a.qzs"}},
+        // A removal renamed aside: the rest goes; the source's own name (a
+        // folder of the same name made since) is never touched.
+        {"a tree removal after its rename", "remove-tree",
+         [this] {
+             file(QStringLiteral("work/.Set.remove-0000abcd/b.qzs"), "b");
+             file(QStringLiteral("work/Set/made-since.qzs"), "new");
+         },
+         "Set", "", ".Set.remove-0000abcd", {"Set/", "Set/made-since.qzs"}},
+        // One that cannot go (a folder in it without write permission)
+        // takes its name back.
+        {"a tree removal that cannot finish", "remove-tree",
+         [this] {
+             file(QStringLiteral("work/.Set.remove-0000abcd/locked/b.qzs"), "b");
+             ASSERT_EQ(::chmod(QFile::encodeName(work(QStringLiteral(".Set.remove-0000abcd/locked"))).constData(), 0555),
+                       0);
+         },
+         "Set", "", ".Set.remove-0000abcd", {"Set/", "Set/locked/", "Set/locked/b.qzs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(work(QString())));
+        c.plant();
+        const auto at = [this](const char* name) { return *name != 0 ? work(QString::fromUtf8(name)) : QString(); };
+        plant("AbCdEfGhIjKl", c.change, at(c.source), at(c.destination), at(c.staging));
+        if (::geteuid() == 0 && std::string(c.name) == "a tree removal that cannot finish") {
+            // (root removes what a folder's mode forbids)
+            ASSERT_TRUE(ZorvanEditorFileUtility::settleCutShortChanges());
+        } else {
+            EXPECT_TRUE(ZorvanEditorFileUtility::settleCutShortChanges());
+            QStringList left;
+            QDirIterator it(work(QString()), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString entry = QDir(work(QString())).relativeFilePath(it.next());
+                left << (it.fileInfo().isDir() ? entry + QLatin1Char('/') : entry);
+            }
+            left.sort();
+            EXPECT_EQ(left, c.left);
+        }
+        EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
+        fuUnlock(work(QString()));
+        ASSERT_TRUE(QDir(work(QString())).removeRecursively());
+    }
+}
+
+// A record whose run still goes (its lock held) is left alone; one whose
+// folder is away waits until the folder is back; one that does not read
+// (or names a staging tree that is not its destination's) stays, and
+// nothing of what it names is touched.
+TEST_F(FileUtilityRecords, LiveAwayAndUnreadableRecordsStay)
+{
+    file(QStringLiteral("work/Takes/.Set.copy-0000abcd/a.qzs"), "a");
+    plant("AbCdEfGhIjKl", "copy-tree", work(QStringLiteral("Set")), work(QStringLiteral("Takes/Set")),
+          work(QStringLiteral("Takes/.Set.copy-0000abcd")));
+    {
+        FILECACHE::RunLock live;
+        ASSERT_EQ(live.take(FILECACHE::runLockPath(QFile::encodeName(records()).toStdString(), "AbCdEfGhIjKl")),
+                  FILECACHE::RunLock::Outcome::Taken);
+        EXPECT_TRUE(ZorvanEditorFileUtility::settleCutShortChanges());
+        EXPECT_TRUE(QFileInfo::exists(work(QStringLiteral("Takes/.Set.copy-0000abcd/a.qzs"))));
+    }
+    EXPECT_TRUE(ZorvanEditorFileUtility::settleCutShortChanges());
+    EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("Takes/.Set.copy-0000abcd"))));
+    EXPECT_TRUE(recordsLeft().isEmpty());
+
+    // Away: the folder of its destination is not there.
+    plant("AwayAwayAway", "copy-tree", work(QStringLiteral("Set")), work(QStringLiteral("Stick/Set")),
+          work(QStringLiteral("Stick/.Set.copy-0000abcd")));
+    EXPECT_FALSE(ZorvanEditorFileUtility::settleCutShortChanges());
+    EXPECT_EQ(recordsLeft(), QStringList{QStringLiteral("AwayAwayAway.manager")});
+    file(QStringLiteral("work/Stick/.Set.copy-0000abcd/a.qzs"), "a");
+    EXPECT_TRUE(ZorvanEditorFileUtility::settleCutShortChanges());
+    EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("Stick/.Set.copy-0000abcd"))));
+    EXPECT_TRUE(recordsLeft().isEmpty());
+
+    // Unreadable, or naming what no change of its kind names.
+    file(QStringLiteral("work/Other/x.qzs"), "the user's");
+    const QMap<QString, QByteArray> before = fuTree(work(QString()));
+    plant("Garbage00000", "", QString(), QString(), QString(), "zorvan-manager-change 1\nchange copy-tree\n");
+    plant("NotBesideIts", "copy-tree", work(QStringLiteral("Set")), work(QStringLiteral("Takes/Set")),
+          work(QStringLiteral("Other")));
+    plant("NotAbsolute0", "remove-tree", QStringLiteral("Other"), QString(), QStringLiteral(".Other.remove-1"));
+    plant("NotClean0000", "remove-tree", work(QStringLiteral("Takes/../Other")), QString(),
+          work(QStringLiteral("Takes/../.x.remove-1")));
+    EXPECT_FALSE(ZorvanEditorFileUtility::settleCutShortChanges());
+    EXPECT_EQ(fuTree(work(QString())), before);
+    EXPECT_EQ(recordsLeft(), (QStringList{QStringLiteral("Garbage00000.manager"), QStringLiteral("NotAbsolute0.manager"),
+                                          QStringLiteral("NotBesideIts.manager"), QStringLiteral("NotClean0000.manager")}));
+}
+
+// Every change leaves no record once it answered, a new folder's parent is
+// flushed after the folder is made, and a move's folders after the rename
+// (the fault plan's log of the steps).
+TEST_F(FileUtilityRecords, ChangesLeaveNoRecordAndANewFolderIsFlushedInItsParent)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    file(QStringLiteral("work/Set/a.qzs"), "a");
+    folder(QStringLiteral("work/Takes"));
+    fsw_faultPlan plan;
+    plan.record = true;
+    const std::string at = QFile::encodeName(path(QStringLiteral("work"))).toStdString();
+    plan.pathPrefix = at;
+    {
+        FswFaultScope scope(&plan);
+        EXPECT_TRUE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("Takes/New Folder"))));
+    }
+    const std::string takes = QFile::encodeName(work(QStringLiteral("Takes"))).toStdString();
+    EXPECT_EQ(plan.logText(), "1 directory " + takes + "/New Folder\n2 flush " + takes + "\n") << plan.logText();
+    EXPECT_FALSE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("Takes/New Folder"))));
+    // A move on one drive flushes both folders; one whose caller flushes
+    // them itself is the rename alone.
+    file(QStringLiteral("work/b.qzs"), "b");
+    plan.reset();
+    {
+        FswFaultScope scope(&plan);
+        EXPECT_TRUE(ZorvanEditorFileUtility::movePath(work(QStringLiteral("b.qzs")), work(QStringLiteral("Takes/b.qzs"))));
+        EXPECT_TRUE(ZorvanEditorFileUtility::movePath(work(QStringLiteral("Takes/b.qzs")), work(QStringLiteral("b.qzs")),
+                                                      ZorvanEditorFileUtility::Flush::ByCaller));
+    }
+    EXPECT_EQ(plan.logText(), "1 rename " + at + "/b.qzs -> " + takes + "/b.qzs\n2 flush " + takes + "\n3 flush " + at +
+                                  "\n4 rename " + takes + "/b.qzs -> " + at + "/b.qzs\n")
+        << plan.logText();
+    ASSERT_TRUE(ZorvanEditorFileUtility::removePath(work(QStringLiteral("b.qzs"))));
+    EXPECT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(work(QStringLiteral("Set")), work(QStringLiteral("Takes/Set"))));
+    EXPECT_TRUE(ZorvanEditorFileUtility::copyPathRecursively(work(QStringLiteral("Set/a.qzs")),
+                                                             work(QStringLiteral("Takes/a.qzs"))));
+    EXPECT_TRUE(ZorvanEditorFileUtility::removePath(work(QStringLiteral("Set"))));
+    EXPECT_EQ(fuTree(work(QString())).keys(),
+              (QStringList{QStringLiteral("Takes"), QStringLiteral("Takes/New Folder"), QStringLiteral("Takes/Set"),
+                           QStringLiteral("Takes/Set/a.qzs"), QStringLiteral("Takes/a.qzs")}));
+    EXPECT_EQ(fuRead(work(QStringLiteral("Takes/Set/a.qzs"))), QByteArray("a"));
+    EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
 }
 
 TEST(FileManagerClipboard, ItemsAreReplacedAndClearedAlone)

@@ -13,11 +13,25 @@
 //              table's folder row: the band over the folder;
 //   opening-size  the Scene tab at the size the window opens with, the PC
 //              folder holding scene files with long names and comments
-//              beside bank A: every header whole, the mark and lock columns
-//              as wide as their pictures, the number column as wide as its
-//              numbers, the names and titles whole (on two lines where
-//              they hold spaces) before the comments and dates get more
-//              than their headers.
+//              beside bank A: the mark and lock columns as wide as their
+//              pictures, the number column as wide as its numbers, the
+//              names and titles whole (on two lines where they hold spaces),
+//              every header whole where the names leave it room and else at
+//              least its first letters, before the comments and dates get
+//              more than their headers;
+//   stored-elsewhere  the Scene tab just after the switch from the Library
+//              tab, while which a scene was stored into A06 (as the
+//              console's scene screen stores, its list told): A06 shows the
+//              stored scene, selected, where a drop would replace it;
+//   long-title the Scene tab at the opening size, its texts in the 10-point
+//              font the rows are made for (as on a desktop): bank A's
+//              16-letter "SoundcheckSecond" whole beside a Comment column
+//              that no scene fills, whose header gives up room for it and
+//              keeps its first letters;
+//   library-headers  the Library tab at the opening size, no comment in
+//              the bank: the names and titles whole, every header at least
+//              its first three letters (the bank's empty Comment column's
+//              too), a cell that lacks room cut only after that.
 // Usage: manager_window_scene <scene> <output.png>.
 
 #include "LibSceneManager/ZorvanEditorFileManagerLibraryPage.h"
@@ -47,6 +61,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QPixmap>
@@ -97,12 +112,28 @@ int mwsDraw(const QString& scene, const QString& output, const QString& pc)
     ZORVAN::ZorvanEditorSetting::instance().managerSceneFolder = pc;
     ZORVAN::ZorvanEditorLibrarySceneManagerWnd window;
     window.setWindowModality(Qt::NonModal);
-    if (scene == QLatin1String("scene") || scene == QLatin1String("opening-size")) {
+    if (scene == QLatin1String("scene") || scene == QLatin1String("opening-size") ||
+        scene == QLatin1String("long-title")) {
         window.form().tabLibraryScene->setCurrentIndex(1);
     }
     window.show();
     window.activateWindow();
     mwsWait(300);
+    if (scene == QLatin1String("stored-elsewhere")) {
+        // The Library tab shows; a scene is stored into A06 through bank
+        // A's list, and the list's notice comes (to the tab shown only).
+        const QString staged = QDir(QFileInfo(pc).absolutePath()).filePath(QStringLiteral("staged/e.qzs"));
+        ZORVAN::ZorvanEditorQZModelScene scenes(0);
+        if (window.form().tabLibraryScene->currentIndex() != 0 || hlib_failed(scenes.importSceneFile(6, staged)) ||
+            hlib_failed(scenes.rescan())) {
+            std::fprintf(stderr, "cannot store the scene into A06\n");
+            return 1;
+        }
+        window.onSceneListChanged();
+        mwsWait(100);
+        window.form().tabLibraryScene->setCurrentIndex(1);
+        mwsWait(200);
+    }
     // The PC folder's rows with their headers, as the tab shows them once
     // its reading thread has handed them over.
     const ZORVAN::ZorvanEditorFileManagerAbstractPage* shown =
@@ -112,7 +143,8 @@ int mwsDraw(const QString& scene, const QString& output, const QString& pc)
         return 1;
     }
     std::unique_ptr<QMimeData> payload;
-    if (scene == QLatin1String("library") || scene == QLatin1String("drag-band")) {
+    if (scene == QLatin1String("library") || scene == QLatin1String("drag-band") ||
+        scene == QLatin1String("library-headers")) {
         auto* page = static_cast<ZORVAN::ZorvanEditorFileManagerLibraryPage*>(window.libraryPage());
         (void)page->refreshQZList();
         ZORVAN::ZorvanEditorTableViewQZ* table = page->qzTable();
@@ -143,7 +175,7 @@ int mwsDraw(const QString& scene, const QString& output, const QString& pc)
         (void)page->refreshQZList();
         ZORVAN::ZorvanEditorTableViewQZ* table = page->qzTable();
         table->setFocus();
-        (void)page->markQZScenes({1});
+        (void)page->markQZScenes({scene == QLatin1String("stored-elsewhere") ? 6u : 1u});
     }
     mwsWait(200);
     const QPixmap shot = window.grab();
@@ -159,7 +191,10 @@ int mwsDraw(const QString& scene, const QString& output, const QString& pc)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s library|scene|drag-band|opening-size <output.png>\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s library|scene|drag-band|opening-size|stored-elsewhere|long-title|library-headers "
+                     "<output.png>\n",
+                     argv[0]);
         return 2;
     }
     const QString scene = QString::fromLocal8Bit(argv[1]);
@@ -168,6 +203,13 @@ int main(int argc, char** argv)
     char* args[] = {argv[0], nullptr};
     QApplication app(count, args);
     QApplication::setApplicationName(QStringLiteral("QZ Editor"));
+    if (scene == QLatin1String("long-title")) {
+        // The 10-point font the manager's rows are made for, as on a
+        // desktop (the scenes' display gives 9 points).
+        QFont font = QApplication::font();
+        font.setPointSize(10);
+        QApplication::setFont(font);
+    }
     if (hlib_failed(ZORVAN::registerResources())) {
         std::fprintf(stderr, "cannot register the pictures\n");
         return 1;
@@ -192,12 +234,16 @@ int main(int argc, char** argv)
                           QDir().mkpath(root.filePath(QStringLiteral("SceneList/BankA"))) &&
                           QDir().mkpath(root.filePath(QStringLiteral("staged")));
         const QString staged = root.filePath(QStringLiteral("staged"));
+        // The opening-size scenes of the headers keep the banks' comment
+        // columns empty; "long-title" stores a title of 16 letters.
+        const bool libraryHeaders = scene == QLatin1String("library-headers");
+        const bool longTitle = scene == QLatin1String("long-title");
         const bool written =
             made &&
-            mwsLibrary(QDir(libA).filePath(QStringLiteral("1.qzp")), "CH", "Kick In", "Drums", "tight, dry", false,
-                       "Kick", "Red") &&
-            mwsLibrary(QDir(libA).filePath(QStringLiteral("2.qzp")), "CH", "Lead Vocal", "Vocal", "do not change", true,
-                       "DynamicMic", "Yellow") &&
+            mwsLibrary(QDir(libA).filePath(QStringLiteral("1.qzp")), "CH", "Kick In", "Drums",
+                       libraryHeaders ? "" : "tight, dry", false, "Kick", "Red") &&
+            mwsLibrary(QDir(libA).filePath(QStringLiteral("2.qzp")), "CH", "Lead Vocal", "Vocal",
+                       libraryHeaders ? "" : "do not change", true, "DynamicMic", "Yellow") &&
             mwsLibrary(QDir(libA).filePath(QStringLiteral("3.qzp")), "FXRN", "Hall Return", "FXRTN", "", false,
                        "Effect", "SkyBlue") &&
             mwsLibrary(QDir(libA).filePath(QStringLiteral("4.qzp")), "MONO", "Sub Feed", "Output", "", false, "",
@@ -208,9 +254,15 @@ int main(int argc, char** argv)
                        "Piano", "Green") &&
             managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Opening.qzs")), "Opening", "house lights", false) &&
             managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Encore.qzs")), "Encore", "", false) &&
-            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("a.qzs")), "Opening", "house lights", false) &&
-            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("b.qzs")), "Headliner", "locked for the tour", true) &&
-            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("c.qzs")), "Encore", "", false) &&
+            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("a.qzs")), "Opening",
+                                   longTitle ? "" : "house lights", false) &&
+            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("b.qzs")),
+                                   longTitle ? "SoundcheckSecond" : "Headliner", longTitle ? "" : "locked for the tour",
+                                   !longTitle) &&
+            managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("c.qzs")), "Encore", "", longTitle) &&
+            (scene != QLatin1String("stored-elsewhere") ||
+             managerSceneWriteScene(QDir(staged).filePath(QStringLiteral("e.qzs")), "Soundcheck",
+                                    "stored on the console", false)) &&
             (scene != QLatin1String("opening-size") ||
              (managerSceneWriteScene(QDir(pc).filePath(QStringLiteral("Soundcheck Friday Evening.qzs")),
                                      "Soundcheck", "line check first, then the band", false) &&

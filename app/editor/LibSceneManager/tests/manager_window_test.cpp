@@ -185,6 +185,113 @@ protected:
         return LibSceneTest::wrappedTextFits(index.data().toString(), table->font(), room,
                                              static_cast<const QTableView*>(table)->rowHeight(row));
     }
+    // The text a table's header shows over column: its header text, cut
+    // to the section's width and ended in "..." as the header paints it.
+    static QString headerLabel(const ZorvanEditorTableView* table, int column)
+    {
+        const QHeaderView* header = table->horizontalHeader();
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.orientation = Qt::Horizontal;
+        option.section = column;
+        option.text = table->model()->headerData(column, Qt::Horizontal).toString();
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column) {
+            option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                      : QStyleOptionHeader::SortUp;
+        }
+        const int width = header->sectionSize(column);
+        const int needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+        if (needed <= width) {
+            return option.text;
+        }
+        const int overhead = needed - option.fontMetrics.horizontalAdvance(option.text);
+        return option.fontMetrics.elidedText(option.text, Qt::ElideRight, width - overhead);
+    }
+    // The columns' widths follow the fitting's order where the room is
+    // short (ZorvanEditorTableView::fitColumnsWhereRoom): every column at
+    // the least its cells need, then the names whole, then every header
+    // readable, then (with room for every header) the headers whole before
+    // the other cells, else the other cells before the headers; the table
+    // does not scroll. A step is short only where no column holds room a
+    // later step gave it. Answers whether the least, the names and every
+    // readable header fit.
+    static bool checkFitOrder(const ZorvanEditorTableView* table, const QVector<int>& names)
+    {
+        SCOPED_TRACE(table->objectName().toStdString());
+        const QVector<int> need = table->columnContentWidths();
+        const QVector<int> floors = table->columnFloorWidths();
+        const QVector<int> cells = table->columnCellWidths();
+        const QVector<int> least = table->columnLeastWidths();
+        const QVector<int> readable = table->columnReadableWidths();
+        const int columns = table->model()->columnCount();
+        const int room = table->viewport()->width();
+        int needSum = 0;
+        for (int c = 0; c < columns; ++c) {
+            needSum += need.value(c);
+        }
+        if (needSum <= room) {
+            // Room for every column's contents: nothing is cut.
+            for (int c = 0; c < columns; ++c) {
+                EXPECT_GE(table->isColumnHidden(c) ? 0 : table->columnWidth(c), need.value(c)) << "column " << c;
+            }
+            return true;
+        }
+        int sum = 0;
+        int leastSum = 0;
+        int floorSum = 0;
+        int firstSteps = 0;
+        QVector<int> w(columns, 0);
+        QVector<int> r(columns, 0);
+        for (int c = 0; c < columns; ++c) {
+            if (table->isColumnHidden(c)) {
+                continue;
+            }
+            w[c] = table->columnWidth(c);
+            r[c] = std::max(least[c], std::min(readable[c], floors[c]));
+            sum += w[c];
+            leastSum += least[c];
+            floorSum += floors[c];
+            firstSteps += std::max(r[c], names.contains(c) ? cells[c] : 0);
+        }
+        EXPECT_LE(leastSum, room) << "no room even for the least";
+        EXPECT_LE(sum, room) << "the table scrolls";
+        bool nameCut = false;
+        bool readableShort = false;
+        bool headerCut = false;
+        bool otherCut = false;
+        for (int c = 0; c < columns; ++c) {
+            if (table->isColumnHidden(c)) {
+                continue;
+            }
+            SCOPED_TRACE("column " + std::to_string(c));
+            EXPECT_GE(w[c], least[c]) << "below the least its cells need";
+            EXPECT_LE(w[c], std::max(need[c], table->horizontalHeader()->minimumSectionSize()) + 1)
+                << "wider than its contents while not all fit";
+            nameCut = nameCut || (names.contains(c) && w[c] < cells[c]);
+            readableShort = readableShort || w[c] < r[c];
+            headerCut = headerCut || w[c] < floors[c];
+            otherCut = otherCut || (!names.contains(c) && w[c] < cells[c]);
+        }
+        for (int c = 0; c < columns; ++c) {
+            if (table->isColumnHidden(c) || names.contains(c)) {
+                continue;
+            }
+            SCOPED_TRACE("column " + std::to_string(c));
+            if (nameCut) {
+                EXPECT_LE(w[c], least[c] + 1) << "past its least while a name is cut";
+            }
+            if (readableShort) {
+                EXPECT_LE(w[c], r[c] + 1) << "past readable while a header is not readable";
+            }
+            if (floorSum <= room && headerCut) {
+                EXPECT_LE(w[c], std::max(r[c], floors[c]) + 1) << "a cell past its header while a header is cut";
+            }
+            if (floorSum > room && otherCut) {
+                EXPECT_LE(w[c], std::max(r[c], cells[c]) + 1) << "a header past readable while a cell is cut";
+            }
+        }
+        return firstSteps <= room;
+    }
     // The PC folder of the tab shown has every header in (its reading
     // thread hands them over while the events run).
     bool pcHeadersRead() const
@@ -375,7 +482,9 @@ TEST_F(ManagerWindow, TheFormOpensOnTheLibraryTabAndKeepsTheLastTab)
 }
 
 // At the size the window opens with, on both tabs, a table with room for
-// its headers shows every header whole and never scrolls. Where not every
+// its headers beside what its names need shows every header whole, and
+// none scrolls; with less room the names come first, then every header's
+// first letters (checkFitOrder). Where not every
 // text fits, the names (a PC file's name, a title) take the room they need
 // before any other text column gets more than its header, and the mark and
 // lock columns are as wide as their pictures, not their default 45 and 60
@@ -465,13 +574,26 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
         }
         // Never a scroll bar at this size.
         EXPECT_LE(sum, table->viewport()->width()) << "the table scrolls";
+        // Every header whole where the room holds the headers and the
+        // names' cells beside them; else the names first (checkFitOrder).
+        const QVector<int> cellNeeds = table->columnCellWidths();
+        int namesBeyondHeaders = 0;
+        QVector<int> nameColumns;
+        for (int c = 0; c < columns; ++c) {
+            if (!table->isColumnHidden(c) && names[c]) {
+                namesBeyondHeaders += std::max(0, cellNeeds.value(c) - floors[c]);
+                nameColumns << c;
+            }
+        }
+        const bool headersBesideNames = headersSum + namesBeyondHeaders <= table->viewport()->width();
         for (int c = 0; c < columns; ++c) {
             if (!table->isColumnHidden(c)) {
                 SCOPED_TRACE("column " + std::to_string(c));
-                EXPECT_GE(table->columnWidth(c), headersSum <= table->viewport()->width() ? floors[c] : pictures[c])
+                EXPECT_GE(table->columnWidth(c), headersBesideNames ? floors[c] : std::max(0, pictures[c]))
                     << "header or picture cut";
             }
         }
+        EXPECT_NO_FATAL_FAILURE((void)checkFitOrder(table, nameColumns));
         if (headersSum > table->viewport()->width()) {
             // The rows first, the names before the other cells: while a
             // name is cut, every other text column is at its least (a
@@ -567,14 +689,106 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheTablesCutNothingThatFits)
                                                         margin));
 }
 
+// At the size the window opens with (its texts in the 10-point font the
+// rows are made for, as on a desktop), a title shows whole where a column
+// beside it has header room to give: bank A's "SoundcheckSecond" (16
+// letters, the longest title a scene takes, no word break) beside a Comment
+// column that no scene fills, the Comment header cut to its first letters
+// for it; and no header shrinks to a bare "...": the Library tab's nine
+// columns leave no room for every header whole beside the rows, yet every
+// header of both tabs shows at least its first three letters (a short one
+// whole), the empty Comment column of the library bank too. The widths
+// follow the fitting's order (checkFitOrder).
+TEST_F(ManagerWindow, AtItsOpeningSizeTitlesShowWholeAndNoHeaderShrinksToItsEllipsis)
+{
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("bass.qzp")), "CH",
+                                              QStringLiteral("Bass DI"), QStringLiteral("Others"), QString(), false,
+                                              QDateTime(), QStringLiteral("DirectBox"), QStringLiteral("Blue")));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("keys.qzp")), "STIN",
+                                              QStringLiteral("Keys"), QStringLiteral("Keys"), QString(), true,
+                                              QDateTime(), QStringLiteral("Piano"), QStringLiteral("Green")));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("Encore.qzs")), QStringLiteral("Encore"),
+                                            QStringLiteral("house lights up")));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("Support Act.qzs")),
+                                            QStringLiteral("Changeover"), QString()));
+    ASSERT_NO_FATAL_FAILURE(addLibraryItem(0, QStringLiteral("1.qzp"), "CH", QStringLiteral("Kick In"),
+                                           QStringLiteral("Drums"), QString(), false, QStringLiteral("Kick"),
+                                           QStringLiteral("Red")));
+    ASSERT_NO_FATAL_FAILURE(addLibraryItem(0, QStringLiteral("2.qzp"), "CH", QStringLiteral("Lead Vocal"),
+                                           QStringLiteral("Vocal"), QString(), true, QStringLiteral("DynamicMic"),
+                                           QStringLiteral("Yellow")));
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 0, QStringLiteral("Opening")));
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 1, QStringLiteral("SoundcheckSecond")));
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 3, QStringLiteral("Encore"), true));
+    struct Font {
+        QFont saved = QApplication::font();
+        Font()
+        {
+            QFont font = saved;
+            font.setPointSize(10);
+            QApplication::setFont(font);
+        }
+        ~Font() { QApplication::setFont(saved); }
+    } font;
+    open();
+    ASSERT_EQ(window->size(), QSize(945, 693));
+    for (const int tab : {1, 0}) {
+        SCOPED_TRACE(tab == 1 ? "Scene tab" : "Library tab");
+        form().tabLibraryScene->setCurrentIndex(tab);
+        ZorvanEditorFileManagerAbstractPage* page = tab == 1 ? static_cast<ZorvanEditorFileManagerAbstractPage*>(scenePage())
+                                                             : libraryPage();
+        ZorvanEditorTableView* pc = tab == 1 ? scenePage()->fileTable() : libraryPage()->fileTable();
+        ZorvanEditorTableView* bank = tab == 1 ? static_cast<ZorvanEditorTableView*>(scenePage()->qzTable())
+                                               : libraryPage()->qzTable();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pc->isVisible() && bank->isVisible(); }));
+        ASSERT_TRUE(LibSceneTest::waitForHeaders(page->pcModel()));
+        QApplication::processEvents();
+        const QVector<int> pcNames = tab == 1 ? QVector<int>{ZorvanEditorSceneFileModel::kColumnFileName,
+                                                             ZorvanEditorSceneFileModel::kColumnTitle}
+                                              : QVector<int>{ZorvanEditorLibraryFileModel::kColumnFileName,
+                                                             ZorvanEditorLibraryFileModel::kColumnTitle};
+        const QVector<int> bankNames = {tab == 1 ? int(ZorvanEditorQZModelScene::kColumnTitle)
+                                                 : int(ZorvanEditorQZModelLibrary::kColumnTitle)};
+        for (ZorvanEditorTableView* table : {pc, bank}) {
+            SCOPED_TRACE(table->objectName().toStdString());
+            ASSERT_GE(table->model()->rowCount(), 2);
+            bool readable = false;
+            ASSERT_NO_FATAL_FAILURE(readable = checkFitOrder(table, table == pc ? pcNames : bankNames));
+            for (int c = 0; c < table->model()->columnCount(); ++c) {
+                const QString text = table->model()->headerData(c, Qt::Horizontal).toString();
+                if (table->isColumnHidden(c) || text.isEmpty()) {
+                    continue;
+                }
+                const QString label = headerLabel(table, c);
+                // Every header readable where the least, the names and every
+                // readable header fit beside each other; elsewhere the order
+                // above says which gave way.
+                EXPECT_TRUE(!readable || label == text || (label.size() > 3 && label.startsWith(text.left(3))))
+                    << "header \"" << text.toStdString() << "\" shows \"" << label.toStdString() << "\"";
+            }
+        }
+    }
+    // The whole title, beside a Comment column no scene fills.
+    ZorvanEditorTableView* scenes = scenePage()->qzTable();
+    const int row = rowNamed(*scenes->model(), QStringLiteral("A01"));
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(scenes->model()->index(row, ZorvanEditorQZModelScene::kColumnTitle).data().toString(),
+              QStringLiteral("SoundcheckSecond"));
+    EXPECT_TRUE(shownWhole(scenes, row, ZorvanEditorQZModelScene::kColumnTitle))
+        << "title " << scenes->columnWidth(ZorvanEditorQZModelScene::kColumnTitle) << " pixels wide";
+}
+
 // At the size the window opens with, the Library tab's nine columns leave
 // no room in either pane for every header beside the others: the rows come
-// first. With these files and items every cell shows whole (the names,
-// titles, categories, comments and both lines of every date as text, the
-// icons, colours, marks and locks as their delegates draw them) and neither
-// table scrolls sideways; a header that cannot be whole keeps its whole
-// text as its tool tip. The texts are in the font the rows are made for.
-TEST_F(ManagerWindow, AtItsOpeningSizeTheLibraryTabShowsEveryCellWhole)
+// first, after every header's readable width. With these files and items
+// the names and titles, both lines of every date, and the icons, colours,
+// marks and locks (as their delegates draw them) show whole, every header
+// shows at least its first letters where the room holds them beside the
+// names, a category or comment is cut only where the headers' letters took
+// the room it lacks, and neither table scrolls sideways; a header that cannot be whole keeps
+// its whole text as its tool tip. The texts are in the font the rows are
+// made for.
+TEST_F(ManagerWindow, AtItsOpeningSizeTheLibraryTabShowsNamesPicturesAndReadableHeaders)
 {
     ASSERT_TRUE(QDir().mkpath(folders.pcPath(QStringLiteral("Festival"))));
     ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("bass.qzp")), "CH",
@@ -628,6 +842,14 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheLibraryTabShowsEveryCellWhole)
         EXPECT_GT(headers, table->viewport()->width());
         EXPECT_LE(sum, table->viewport()->width()) << "the table scrolls";
         EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+        const QVector<int> names =
+            table == page->fileTable()
+                ? QVector<int>{ZorvanEditorLibraryFileModel::kColumnFileName, ZorvanEditorLibraryFileModel::kColumnTitle}
+                : QVector<int>{ZorvanEditorQZModelLibrary::kColumnTitle};
+        bool readableFits = false;
+        ASSERT_NO_FATAL_FAILURE(readableFits = checkFitOrder(table, names));
+        // Every pixel of the room went to a column (within a pixel each).
+        const bool roomGivenOut = sum >= table->viewport()->width() - model->columnCount();
         for (int c = 0; c < model->columnCount(); ++c) {
             if (table->isColumnHidden(c)) {
                 continue;
@@ -636,7 +858,13 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheLibraryTabShowsEveryCellWhole)
             SCOPED_TRACE("column " + std::to_string(c) + " \"" + header.toStdString() + "\"");
             if (!header.isEmpty()) {
                 EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), header);
+                const QString label = headerLabel(table, c);
+                EXPECT_TRUE(!readableFits || label == header || label.startsWith(header.left(3)))
+                    << "the header shows \"" << label.toStdString() << "\"";
             }
+            // A category or a comment gives way to the headers' first
+            // letters; the names and dates do not.
+            const bool givesWay = !names.contains(c) && header != QLatin1String("Date");
             QAbstractItemDelegate* delegate = table->itemDelegateForColumn(c);
             const bool pictures = header.isEmpty() || header == QLatin1String("Icon") ||
                                   header == QLatin1String("Color") || header == QLatin1String("Rate");
@@ -649,7 +877,7 @@ TEST_F(ManagerWindow, AtItsOpeningSizeTheLibraryTabShowsEveryCellWhole)
                     EXPECT_GE(table->columnWidth(c), delegate->sizeHint(option, index).width())
                         << "row " << row << ": its picture cut";
                 } else {
-                    EXPECT_TRUE(shownWhole(table, row, c))
+                    EXPECT_TRUE(shownWhole(table, row, c) || (givesWay && roomGivenOut))
                         << "row " << row << ": \"" << index.data().toString().toStdString() << "\" cut";
                 }
             }
@@ -829,6 +1057,116 @@ TEST_F(ManagerWindow, ItemsStoredWhileTheWindowWasClosedShowWhenItOpensAgain)
                              QStringLiteral("Verse");
     }
     EXPECT_TRUE(found);
+}
+
+// Each console table reads its bank when its tab shows, so that what the
+// user drops onto is what the bank holds: a scene or a library item stored
+// on the console's screen while the window showed the other tab, or while
+// it was closed on the other tab, shows once its tab does (an A06 shown
+// empty would take a dropped scene over the stored one unseen), with the
+// bank's notice, as the editor sends it, or without one (a console in step
+// stores unannounced); the rows selected before stay selected. A notice
+// while the left button is held (a press on the table, a drag) is served
+// once the button is up.
+TEST_F(ManagerWindow, EachConsoleTableReadsItsBankWhenItsTabShows)
+{
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 2, QStringLiteral("Opening")));
+    ASSERT_EQ(ZORVAN::LibraryItemCacheList::storeNewItem(0, 0, 1, "Kick", "", "Drums"), 0u);
+    // The title the table of a tab shows in the row of number (a scene) or
+    // title (an item); empty when it shows none.
+    const auto sceneTitleShown = [this](const QString& number) {
+        const QAbstractItemModel& model = *scenePage()->qzTable()->model();
+        const int row = rowNamed(model, number);
+        return row < 0 ? QString() : model.index(row, ZorvanEditorQZModelScene::kColumnTitle).data().toString();
+    };
+    const auto itemShown = [this](const QString& title) {
+        return rowNamed(*libraryPage()->qzTable()->model(), title) >= 0;
+    };
+    const auto selectedTitles = [](const ZorvanEditorTableView* table, int column) {
+        QStringList titles;
+        for (const QModelIndex& row : table->selectionModel()->selectedRows(column)) {
+            titles << row.data().toString();
+        }
+        titles.sort();
+        return titles.join(QLatin1Char(' '));
+    };
+    struct Case {
+        const char* name;
+        int storeOn;       // the tab whose bank is stored into: 0 Library, 1 Scene
+        bool closed;       // the window is closed (on the other tab) meanwhile
+        bool notice;       // the bank's list notice comes meanwhile
+    };
+    const Case cases[] = {
+        {"a scene stored while the Library tab shows, told", 1, false, true},
+        {"a scene stored while the Library tab shows, untold", 1, false, false},
+        {"a scene stored while the window was closed on the Library tab", 1, true, true},
+        {"an item stored while the Scene tab shows, told", 0, false, true},
+        {"an item stored while the Scene tab shows, untold", 0, false, false},
+        {"an item stored while the window was closed on the Scene tab", 0, true, false},
+    };
+    open();
+    // Selected beforehand in each table: A02 and Kick.
+    form().tabLibraryScene->setCurrentIndex(1);
+    selectNamed(scenePage()->qzTable(), {QStringLiteral("A02")}, 0);
+    form().tabLibraryScene->setCurrentIndex(0);
+    selectNamed(libraryPage()->qzTable(), {QStringLiteral("Kick")}, 0);
+    int stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++stored;
+        const QString number = QStringLiteral("A%1").arg(10 + stored);
+        const QString title = QStringLiteral("Stored %1").arg(stored);
+        const int other = c.storeOn == 0 ? 1 : 0;
+        form().tabLibraryScene->setCurrentIndex(other);
+        if (c.closed) {
+            window->close();
+        }
+        if (c.storeOn == 1) {
+            ASSERT_NO_FATAL_FAILURE(addScene(0, 10 + stored, title));
+            if (c.notice) {
+                window->onSceneListChanged();
+            }
+        } else {
+            ASSERT_EQ(ZORVAN::LibraryItemCacheList::storeNewItem(0, 0, 2, title.toUtf8().constData(), "", "Drums"),
+                      0u);
+            if (c.notice) {
+                window->onLibraryListChanged();
+            }
+        }
+        if (c.closed) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            ASSERT_EQ(form().tabLibraryScene->currentIndex(), other);
+        }
+        form().tabLibraryScene->setCurrentIndex(c.storeOn);
+        QApplication::processEvents();
+        if (c.storeOn == 1) {
+            EXPECT_EQ(sceneTitleShown(number), title);
+        } else {
+            EXPECT_TRUE(itemShown(title));
+        }
+        EXPECT_EQ(selectedTitles(scenePage()->qzTable(), ZorvanEditorQZModelScene::kColumnNumber),
+                  QStringLiteral("A02"));
+        EXPECT_EQ(selectedTitles(libraryPage()->qzTable(), ZorvanEditorQZModelLibrary::kColumnTitle),
+                  QStringLiteral("Kick"));
+    }
+
+    // The Scene tab shown, the button held on its table: the notice waits
+    // for the button, then the table shows the scene.
+    form().tabLibraryScene->setCurrentIndex(1);
+    ZorvanEditorTableView* scenes = scenePage()->qzTable();
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPoint at = scenes->viewport()->mapTo(window.get(), centreOf(scenes, 2, 1));
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(QApplication::mouseButtons() & Qt::LeftButton, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(addScene(0, 30, QStringLiteral("While Held")));
+    window->onSceneListChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(sceneTitleShown(QStringLiteral("A30")), QString()) << "read under the held button";
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at);
+    const auto heldSceneShown = [&] { return sceneTitleShown(QStringLiteral("A30")) == QStringLiteral("While Held"); };
+    EXPECT_TRUE(QTest::qWaitFor(heldSceneShown, 10000)) << "not read once the button was up";
 }
 
 TEST_F(ManagerWindow, TheHistoryMarksTheFolderLeftAndDropsTheForwardEntries)

@@ -18,7 +18,9 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFileIconProvider>
 #include <QFileSystemWatcher>
+#include <QIcon>
 #include <QMimeData>
 #include <QSet>
 #include <QSignalSpy>
@@ -721,6 +723,70 @@ TEST_F(PcFolderHeaders, TheRowsShowAtOnceAndTheHeadersFillThemInBatches)
     EXPECT_FALSE(model.index(rowOf(model, QStringLiteral("Item7.qzp")), 2).data().isValid());
     ASSERT_TRUE(LibSceneTest::waitForHeaders(model));
     EXPECT_EQ(model.index(rowOf(model, QStringLiteral("Item7.qzp")), 2).data().toString(), QStringLiteral("Snare"));
+}
+
+// The Qt main thread takes of a listing only what the listing gave: with
+// the reading stopped and the folder gone, every row still answers its
+// name, the icon of its kind, whether it is a folder and its flags (a name
+// not looked at yet counts as writable), and a sort still puts its folders
+// first.
+TEST_F(PcFolderHeaders, TheRowsAnswerFromTheListingAloneWithoutLookingAtTheirFiles)
+{
+    const QString shown = folders.pcPath(QStringLiteral("shown"));
+    ASSERT_NO_FATAL_FAILURE(copies(shown, QStringLiteral("Item"), 3, QStringLiteral("Kick")));
+    ASSERT_TRUE(QDir().mkpath(QDir(shown).filePath(QStringLiteral("Takes"))));
+    ASSERT_TRUE(LibSceneTest::writeBytes(QDir(shown).filePath(QStringLiteral("Show.qzf")), "project"));
+    ZorvanEditorLibraryFileModel model;
+    ASSERT_TRUE(model.setCurrentPath(shown));
+    ASSERT_TRUE(model.refresh());
+    model.stopReadingHeaders();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReadingHeaders(); }));
+    (void)model.stopWatching();
+    ASSERT_TRUE(QDir(shown).removeRecursively());
+    ASSERT_EQ(model.rowCount(), 5);
+    QFileIconProvider provider;
+    const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const QModelIndex name = model.index(r, ZorvanEditorLibraryFileModel::kColumnFileName);
+        SCOPED_TRACE(name.data().toString().toStdString());
+        const bool folder = name.data().toString() == QLatin1String("Takes");
+        EXPECT_EQ(name.data(ZorvanEditorAbstractFileModel::kFolderRole).toBool(), folder);
+        const QIcon icon = name.data(Qt::DecorationRole).value<QIcon>();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(image(icon), image(provider.icon(folder ? QFileIconProvider::Folder : QFileIconProvider::File)));
+        EXPECT_TRUE(model.flags(name) & Qt::ItemIsEditable);
+    }
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(ZorvanEditorLibraryFileModel::kColumnFileName);
+    sort.setSourceModel(&model);
+    sort.sort(ZorvanEditorLibraryFileModel::kColumnFileName, Qt::DescendingOrder);
+    EXPECT_EQ(sort.index(0, ZorvanEditorLibraryFileModel::kColumnFileName).data().toString(), QStringLiteral("Takes"));
+}
+
+// The reading thread also looks whether each row may be written: a name, or
+// an item file's header, that the user may not write cannot be edited once
+// it has looked.
+TEST_F(PcFolderHeaders, TheReadingThreadTellsWhichRowsMayBeWritten)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "the superuser may write every file";
+    }
+    ASSERT_NO_FATAL_FAILURE(copies(folders.pc(), QStringLiteral("Item"), 2, QStringLiteral("Kick")));
+    const QString locked = folders.pcPath(QStringLiteral("Item1.qzp"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    ZorvanEditorLibraryFileModel model;
+    ASSERT_TRUE(model.setCurrentPath(folders.pc()));
+    ASSERT_TRUE(LibSceneTest::refreshAndRead(model));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isReadingHeaders(); }));
+    QCoreApplication::processEvents();
+    const int open = rowOf(model, QStringLiteral("Item0.qzp"));
+    const int closed = rowOf(model, QStringLiteral("Item1.qzp"));
+    using Lib = ZorvanEditorLibraryFileModel;
+    for (const int column : {Lib::kColumnFileName, Lib::kColumnTitle}) {
+        SCOPED_TRACE(column);
+        EXPECT_TRUE(model.flags(model.index(open, column)) & Qt::ItemIsEditable);
+        EXPECT_FALSE(model.flags(model.index(closed, column)) & Qt::ItemIsEditable);
+    }
+    (void)QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // The folder changes while its headers are read: the rows are the new

@@ -9,20 +9,25 @@
 #include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
 #include "LibSceneManager/ZorvanEditorQZModelScene.h"
 #include "LibSceneManager/ZorvanEditorSortFilterModel.h"
+#include "DragDrop/ZorvanEditorDragDrop.h"
 #include "console_bank_support.h"
 
 #include "fsw_faultinject.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -53,6 +58,32 @@ std::unique_ptr<QMimeData> sfDrag(const QAbstractItemModel& model, const QList<i
         }
     }
     return std::unique_ptr<QMimeData>(model.mimeData(selected));
+}
+
+// One file step of a recording fault plan: its kind ("copy", "flush",
+// "flushfs", "rename", ...), its path and, for a copy or rename, the other
+// name.
+struct SfStep {
+    QString kind;
+    QString path;
+    QString second;
+};
+
+std::vector<SfStep> sfSteps(fsw_faultPlan& plan)
+{
+    std::vector<SfStep> steps;
+    static const QRegularExpression line(QStringLiteral("\\A\\d+ (\\S+) (.*?)(?: -> (.*))?\\z"));
+    for (const QString& text : QString::fromStdString(plan.logText()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = line.match(text);
+        EXPECT_TRUE(m.hasMatch()) << text.toStdString();
+        steps.push_back({m.captured(1), m.captured(2), m.captured(3)});
+    }
+    return steps;
+}
+
+bool sfAtOrBelow(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
 class SortFilterModels : public ConsoleBanks {
@@ -259,6 +290,37 @@ TEST_F(SortFilterModels, TheMarkColumnNeverSortsAndPcFoldersComeFirstInEitherOrd
     EXPECT_EQ(sfColumn(pcSort, 1), (QStringList{"c", "b", "a", "d.qzp"}));
 }
 
+// Over a source that gives the file-path role (257) and no folder role, as
+// any table model of PC rows may: the folders that role names come first in
+// either order, and a path that names nothing (or no path) sorts as a file.
+TEST_F(SortFilterModels, PcFoldersComeFirstOverASourceGivingOnlyTheFilePathRole)
+{
+    for (const char* name : {"a", "c"}) {
+        ASSERT_TRUE(QDir().mkpath(folders.pcPath(QString::fromLatin1(name))));
+    }
+    for (const char* name : {"b.qzp", "d.qzp"}) {
+        (void)pcLibrary(QString::fromLatin1(name), QStringLiteral("t"));
+    }
+    using Roles = ZORVAN::ZorvanEditorAbstractFileModel;
+    QStandardItemModel plain(0, 2);
+    for (const char* name : {"d.qzp", "c", "gone", "b.qzp", "a", "e"}) {
+        auto* cell = new QStandardItem(QString::fromLatin1(name));
+        cell->setData(QString::fromLatin1(name), Roles::kSortRole);
+        // "e" gives no path at all.
+        if (std::strcmp(name, "e") != 0) {
+            cell->setData(folders.pcPath(QString::fromLatin1(name)), Roles::kFilePathRole);
+        }
+        plain.appendRow({new QStandardItem(), cell});
+    }
+    ASSERT_FALSE(plain.index(1, 1).data(Roles::kFolderRole).isValid());
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(1);
+    sort.setSourceModel(&plain);
+    sort.sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(sfColumn(sort, 1), (QStringList{"a", "c", "b.qzp", "d.qzp", "e", "gone"}));
+    sort.sort(1, Qt::DescendingOrder);
+    EXPECT_EQ(sfColumn(sort, 1), (QStringList{"c", "a", "gone", "e", "d.qzp", "b.qzp"}));
+}
+
 // A sort reads each row's text once and compares the texts as Qt compares
 // the sort role's values: the rows come in the same order as in Qt's own
 // sort over the same bank, for texts that differ only in case (kept in
@@ -459,6 +521,119 @@ TEST_F(SortFilterModels, AFailedStagingCopySkipsItsPairAndNothingPlantedIsStored
     EXPECT_EQ(sceneTitle(3), QString());
     EXPECT_EQ(sceneTitle(4), QStringLiteral("Chorus"));
     EXPECT_EQ(tempEntries(), before);
+}
+
+// Scenes stored into a bank: the staging copies (in a folder removed right
+// after) are never flushed; every copy into the bank has its data flushed
+// before it takes its name, and the bank folder is flushed after the last
+// one, before the batch answers.
+TEST_F(SortFilterModels, ScenesStoredIntoABankReachTheDiskAndTheirStagingCopiesDoNot)
+{
+    SfScnSort sort(&page);
+    QList<ZORVAN::ZorvanEditorFileClipboard::Item> pairs;
+    for (int i = 0; i < 3; ++i) {
+        pairs << ZORVAN::ZorvanEditorFileClipboard::Item(
+            pcScene(QStringLiteral("s%1.qzs").arg(i), QStringLiteral("S%1").arg(i)), QString());
+    }
+    fsw_faultPlan plan;
+    plan.record = true;
+    QList<std::uint32_t> stored;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        ASSERT_EQ(sort.importScenes(4, pairs, false, stored), 0);
+    }
+    EXPECT_EQ(stored, (QList<std::uint32_t>{4, 5, 6}));
+    const QString bank = QDir::cleanPath(sceneBank(0));
+    const QString staging = QDir::cleanPath(temp.path());
+    int stagingCopies = 0;
+    int bankCopies = 0;
+    int dataFlushed = 0;
+    bool folderFlushedLast = false;
+    for (const SfStep& step : sfSteps(plan)) {
+        if (step.kind == QLatin1String("copy") && sfAtOrBelow(step.second, staging)) {
+            ++stagingCopies;
+        } else if (step.kind == QLatin1String("copy") && sfAtOrBelow(step.second, bank)) {
+            ++bankCopies;
+            folderFlushedLast = false;
+        } else if (step.kind.startsWith(QLatin1String("flush"))) {
+            EXPECT_FALSE(sfAtOrBelow(step.path, staging)) << "a staging copy flushed: " << step.path.toStdString();
+            if (step.path == bank) {
+                folderFlushedLast = true;
+            } else if (sfAtOrBelow(step.path, bank)) {
+                ++dataFlushed;
+            }
+        }
+    }
+    EXPECT_EQ(stagingCopies, 3);
+    EXPECT_EQ(bankCopies, 3);
+    EXPECT_GE(dataFlushed, 3);
+    EXPECT_TRUE(folderFlushedLast);
+    EXPECT_EQ(sceneTitle(6), QStringLiteral("S2"));
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+// A paste into a library bank is one batch: the copies' data reach the disk
+// (each file's, or, for many files, their file system's one flush) before
+// any copy takes its name; the names, then one flush of the bank folder;
+// no temporary stays.
+TEST_F(SortFilterModels, APasteIntoALibraryBankFlushesItsCopiesThenItsFolderOnce)
+{
+    SfLibSort sort(&page);
+    ASSERT_EQ(sort.selectBank(0), 0);
+    const int many = ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne + 1;
+    int inBank = 0;
+    for (const int count : {3, many}) {
+        SCOPED_TRACE(count);
+        QList<ZORVAN::ZorvanEditorFileClipboard::Item> pairs;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("p%1-%2.qzp").arg(count).arg(i);
+            pairs << ZORVAN::ZorvanEditorFileClipboard::Item(pcLibrary(name, name), name);
+        }
+        fsw_faultPlan plan;
+        plan.record = true;
+        plan.pathPrefix = QFile::encodeName(libraryBank(0)).toStdString();
+        QStringList created;
+        {
+            FswFaultScope scope(&plan);
+            ASSERT_TRUE(scope.installed());
+            ASSERT_EQ(sort.pasteFiles(pairs, false, created), 0);
+        }
+        inBank += count;
+        EXPECT_EQ(created.size(), count);
+        EXPECT_EQ(filesIn(libraryBank(0), "*.qzp").size(), inBank);
+        const QString bank = QDir::cleanPath(libraryBank(0));
+        int copies = 0;
+        int dataFlushes = 0;
+        int fileSystemFlushes = 0;
+        int renames = 0;
+        int folderFlushes = 0;
+        for (const SfStep& step : sfSteps(plan)) {
+            if (step.kind == QLatin1String("copy")) {
+                ++copies;
+                EXPECT_EQ(renames, 0);
+            } else if (step.kind == QLatin1String("flushfs")) {
+                ++fileSystemFlushes;
+                EXPECT_EQ(renames, 0);
+            } else if (step.kind == QLatin1String("flush") && step.path == bank) {
+                ++folderFlushes;
+                EXPECT_EQ(renames, count);
+            } else if (step.kind == QLatin1String("flush")) {
+                ++dataFlushes;
+                EXPECT_EQ(renames, 0);
+            } else if (step.kind == QLatin1String("rename")) {
+                ++renames;
+                EXPECT_EQ(dataFlushes + fileSystemFlushes * count, count);
+                EXPECT_TRUE(created.contains(step.second));
+            }
+        }
+        EXPECT_EQ(copies, count);
+        EXPECT_EQ(dataFlushes, count > ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne ? 0 : count);
+        EXPECT_EQ(fileSystemFlushes, count > ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne ? 1 : 0);
+        EXPECT_EQ(renames, count);
+        EXPECT_EQ(folderFlushes, 1);
+        EXPECT_EQ(QDir(libraryBank(0)).entryList(QDir::Files | QDir::Hidden).size(), inBank);
+    }
 }
 
 // A move the source's list refuses (a directory synchronisation is

@@ -2,10 +2,12 @@
 // scene, a library item and a project's memory whose bytes hold a value
 // above its parameter's maximum or below its minimum (a damaged or
 // hand-edited file) are taken with that value brought to the end of the
-// range, as a write to the memory brings it, and one warning line says which
-// file and how many values; a value inside its range is taken as it stands,
-// without a word. Each for a list parameter (an enumeration), a whole number
-// and a float.
+// range, one between two of its parameter's steps brought onto the step, as
+// a write to the memory brings it, and a float that is no number as its
+// default; one warning line says which file, how many values and what was
+// done with them; a value inside its range is taken as it stands, without a
+// word. Each for a list parameter (an enumeration), a whole number and a
+// float.
 
 #include "scenes_test_support.h"
 #include "zv_one_field_collection.h"
@@ -168,9 +170,26 @@ protected:
     std::string importWith(IvrImport import, SceneMemory& memory, const IvrParameter& p, const HVariant& value,
                            int n)
     {
+        return importWith(import, memory, {{&p, value}}, n);
+    }
+    // The same with a value for each of several parameters.
+    std::string importWith(IvrImport import, SceneMemory& memory,
+                           const std::vector<std::pair<const IvrParameter*, HVariant>>& pokes, int n)
+    {
         const std::string folder = dir.path().toStdString() + "/" + std::to_string(n);
         EXPECT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-        EXPECT_EQ(0u, write(memory, p, p.stored));
+        const auto writeAll = [&memory, &pokes](bool stored) {
+            for (const auto& poke : pokes) {
+                EXPECT_EQ(0u, write(memory, *poke.first, stored ? poke.first->stored : poke.first->live));
+            }
+        };
+        const auto pokeAll = [&pokes](const std::string& into, bool whole) {
+            for (const auto& poke : pokes) {
+                const std::string path = whole ? full(*poke.first) : std::string(poke.first->path);
+                EXPECT_TRUE(ivrPoke(into, path, indices(path, whole ? kIvrChannel : 0), poke.second));
+            }
+        };
+        writeAll(true);
         std::string file;
         switch (import) {
         case IvrImport::kScene: {
@@ -181,12 +200,12 @@ protected:
             MMSFUNC::ListItemHandle a01;
             EXPECT_EQ(0u, list.findItem(&a01, "A01"));
             file = folder + "/" + a01.getName();
-            EXPECT_TRUE(ivrPoke(file, full(p), indices(full(p), kIvrChannel), value));
+            pokeAll(file, true);
             EXPECT_EQ(0u, list.releaseData(a01));
             // The manager's drop checks the file as it would be recalled.
             std::string why;
             EXPECT_EQ(0u, list.checkSceneFile(file, &why)) << why;
-            EXPECT_EQ(0u, write(memory, p, p.live));
+            writeAll(false);
             EXPECT_EQ(0u, list.recall(a01, 0, 0, 0)) << list.getLastRecallFailure();
             break;
         }
@@ -196,8 +215,8 @@ protected:
             EXPECT_EQ(0u, item.store("CH", kIvrChannel, "Kick.qzp", "Kick", "", "", "", 0));
             file = folder + "/Kick.qzp";
             // The item's image is of one channel's collection.
-            EXPECT_TRUE(ivrPoke(file, p.path, indices(p.path, 0), value));
-            EXPECT_EQ(0u, write(memory, p, p.live));
+            pokeAll(file, false);
+            writeAll(false);
             MMSFUNC::LibraryItemImplForQZ recalled;
             EXPECT_EQ(0u, recalled.init(&memory, folder.c_str()));
             EXPECT_EQ(0u, recalled.load("Kick.qzp", true));
@@ -211,9 +230,9 @@ protected:
             MMSFUNC::BackupFile written;
             EXPECT_EQ(0u, written.initialize(1, &fields, folder.c_str()));
             EXPECT_EQ(0u, written.writeFile("Current.bup"));
-            EXPECT_TRUE(ivrPoke(folder + "/Current.bup", full(p), indices(full(p), kIvrChannel), value));
+            pokeAll(folder + "/Current.bup", true);
             file = folder + "/Show.qzf";
-            EXPECT_EQ(0u, write(memory, p, p.live));
+            writeAll(false);
             MMSFUNC::BackupFile backup;
             backup.setOrigin(file);
             EXPECT_EQ(0u, backup.initialize(1, &fields, folder.c_str()));
@@ -296,6 +315,107 @@ TEST_F(ImportedValueRanges, AValueOutsideItsRangeIsTakenAtItsLimitAndToldWithThe
             }
         }
     }
+}
+
+// A parameter of the input channels for a value inside its range: what the
+// file is written with and what the memory holds before the import.
+IvrParameter ivrInside(const char* kind, const char* path, const HVariant& stored, const HVariant& live)
+{
+    return IvrParameter{kind, path, stored, live, HVariant(), HVariant(), HVariant(), HVariant(), HVariant()};
+}
+
+// A value the memory's own write would change and the range check alone
+// let through, each in one import.
+struct IvrBetween {
+    IvrParameter parameter;
+    HVariant value;     // what the file holds
+    HVariant expected;  // what the import takes
+    const char* told;   // how the line names it
+};
+
+// The value the memory's own write takes for value (its own rule).
+HVariant ivrWritten(SceneMemory& memory, const std::string& path, const HVariant& value)
+{
+    EXPECT_EQ(0u, memory.set(0, path.c_str(), value, {kIvrChannel, 0, 0, 0, 0}));
+    return memory.value(0, path.c_str(), {kIvrChannel, 0, 0, 0, 0});
+}
+
+TEST_F(ImportedValueRanges, AValueBetweenStepsOrNoNumberIsTakenAsTheMemorysWriteTakesItAndToldWithTheFile)
+{
+    const float noNumber = std::nanf("");
+    const IvrBetween cases[] = {
+        {ivrInside("a list (high-pass slope, 6 to 24 dB/oct, step 6)", "PEQ/Bank/HPF/Slope",
+                   HVariant(std::uint32_t{18}), HVariant(std::uint32_t{6})),
+         HVariant(std::uint32_t{13}),
+         HVariant(std::uint32_t{12}),
+         "1 value between steps, set to its step"},
+        {ivrInside("a list (insert point, 10 to 140, step 10)", "Insert/Point", HVariant(std::uint32_t{30}),
+                   HVariant(std::uint32_t{20})),
+         HVariant(std::uint32_t{15}),
+         HVariant(std::uint32_t{10}),
+         "1 value between steps, set to its step"},
+        {ivrInside("a whole number (gain, step 1.00 dB)", "Input/Gain", HVariant(std::int32_t{100}),
+                   HVariant(std::int32_t{-300})),
+         HVariant(std::int32_t{150}),
+         HVariant(std::int32_t{100}),
+         "1 value between steps, set to its step"},
+        {ivrInside("a float that is no number (gain offset, default 0)", "Input/GainOffset", ivrFloat(3.0f),
+                   ivrFloat(-1.5f)),
+         ivrFloat(noNumber),
+         ivrFloat(0.0f),
+         "1 value not a number, set to its default"},
+    };
+    int n = 0;
+    for (const IvrImport import : {IvrImport::kScene, IvrImport::kLibrary, IvrImport::kProject}) {
+        for (const IvrBetween& c : cases) {
+            SCOPED_TRACE(std::string(ivrName(import)) + ", " + c.parameter.kind);
+            const ZvTest::OperationLog log;
+            ASSERT_EQ(log.result, 0u);
+            SceneMemory memory("QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, definitions.toStdString());
+            ASSERT_EQ(0u, memory.loadResult);
+            if (c.value.getType() != HVariant::Float) {
+                // The import takes what the memory's own write takes.
+                EXPECT_EQ(ivrText(c.expected), ivrText(ivrWritten(memory, full(c.parameter), c.value)));
+            }
+            const std::string file = importWith(import, memory, c.parameter, c.value, n++);
+            EXPECT_EQ(ivrText(c.expected), ivrText(read(memory, c.parameter)));
+            // One line per import naming the file (the scene's: at the drop's
+            // check and at the recall).
+            const std::vector<std::string> lines = log.linesWith(std::string("\"" + file + "\": "));
+            EXPECT_EQ(import == IvrImport::kScene ? 2u : 1u, lines.size());
+            for (const std::string& line : lines) {
+                EXPECT_EQ(0u, line.rfind("[W] ", 0)) << line;
+                EXPECT_NE(std::string::npos, line.find("\"" + file + "\": " + c.told + "\n")) << line;
+            }
+        }
+    }
+}
+
+TEST_F(ImportedValueRanges, OneLineTellsEveryKindOfValueTheImportBroughtToWhatItsParameterHolds)
+{
+    const IvrParameter slope =
+        ivrInside("slope", "PEQ/Bank/HPF/Slope", HVariant(std::uint32_t{18}), HVariant(std::uint32_t{6}));
+    const IvrParameter point =
+        ivrInside("point", "Insert/Point", HVariant(std::uint32_t{30}), HVariant(std::uint32_t{20}));
+    const IvrParameter gain =
+        ivrInside("gain", "Input/Gain", HVariant(std::int32_t{100}), HVariant(std::int32_t{-300}));
+    const IvrParameter offset = ivrInside("offset", "Input/GainOffset", ivrFloat(3.0f), ivrFloat(-1.5f));
+    const ZvTest::OperationLog log;
+    ASSERT_EQ(log.result, 0u);
+    SceneMemory memory("QZ6", ZORVAN::ZorvanProductInfo::kModelQZ6, definitions.toStdString());
+    ASSERT_EQ(0u, memory.loadResult);
+    const std::string file = importWith(IvrImport::kLibrary, memory,
+                                        {{&slope, HVariant(std::uint32_t{13})},
+                                         {&point, HVariant(std::uint32_t{200})},
+                                         {&gain, HVariant(std::int32_t{150})},
+                                         {&offset, ivrFloat(std::nanf(""))}},
+                                        0);
+    const std::vector<std::string> rows = log.shownWith("\"Kick\": ");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ("\"Kick\": 1 value out of range, set to its limit; 1 value not a number, set to its default; "
+              "2 values between steps, set to their steps",
+              rows.back());
+    EXPECT_EQ(1u, log.linesWith("\"" + file + "\": ").size());
 }
 
 }  // namespace

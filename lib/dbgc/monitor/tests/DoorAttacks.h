@@ -7,9 +7,10 @@
 //
 // - doorHoldConnections keeps connections open to the door from a range of
 //   loopback addresses and opens each again as soon as the door closes it:
-//   silent ones (clients waiting for their key), or half-closed ones (the
-//   client's end shut for writing at once). It uses only calls that are
-//   safe in a child forked from a threaded process: no allocation, no lock.
+//   silent ones (clients waiting for their key), half-closed ones (the
+//   client's end shut for writing at once), or guessers (each sends a wrong
+//   key line at once). It uses only calls that are safe in a child forked
+//   from a threaded process: no allocation, no lock.
 // - DoorSquatters runs it in a thread of this process (this user).
 // - DoorFlood runs it in a child process under another user id: another
 //   local account. Changing the user id needs root; start says why when it
@@ -44,6 +45,15 @@ namespace dbgctest {
 // The most connections doorHoldConnections keeps at once.
 constexpr int kDoorMaxHeld = 2048;
 
+// What each connection of doorHoldConnections does once it is up.
+enum class DoorClientAct {
+  StaySilent,
+  HalfClose,     // shuts its end for writing
+  SendWrongKey,  // sends kDoorWrongKeyLine
+};
+// A key line no door's key equals (shorter than the shortest key).
+constexpr char kDoorWrongKeyLine[] = "not the key\r";
+
 // 127.0.0.<n> as an address in network order.
 inline std::uint32_t doorLoopback(int n) { return htonl(0x7F000000u | static_cast<std::uint32_t>(n & 0xFF)); }
 
@@ -62,11 +72,11 @@ inline bool doorLoopbackBlockUsable() {
 
 // Keeps perAddress connections to 127.0.0.1:port from each of 127.0.0.first
 // to 127.0.0.(first + addresses - 1); a connection the door closes (or that
-// fails) is opened again at once. halfClose shuts each connection for
-// writing as soon as it is up; otherwise it stays silent. up (may be null)
+// fails) is opened again at once; act says what each does once it is up
+// (the first line or the half close only, then nothing). up (may be null)
 // counts the connections up now. Returns when stopFd becomes readable or
 // hangs up.
-inline void doorHoldConnections(int port, int first, int addresses, int perAddress, bool halfClose, int stopFd,
+inline void doorHoldConnections(int port, int first, int addresses, int perAddress, DoorClientAct act, int stopFd,
                                 std::atomic<int>* up = nullptr) {
   enum : unsigned char { kNone, kConnecting, kHeld };
   static_assert(kDoorMaxHeld < 4096, "one poll array on the stack");
@@ -148,8 +158,10 @@ inline void doorHoldConnections(int port, int first, int addresses, int perAddre
         if (up != nullptr) {
           up->fetch_add(1);
         }
-        if (halfClose) {
+        if (act == DoorClientAct::HalfClose) {
           (void)::shutdown(fds[i], SHUT_WR);
+        } else if (act == DoorClientAct::SendWrongKey) {
+          (void)::send(fds[i], kDoorWrongKeyLine, sizeof(kDoorWrongKeyLine) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
         continue;
       }
@@ -165,14 +177,14 @@ inline void doorHoldConnections(int port, int first, int addresses, int perAddre
 // doorHoldConnections in a thread of this process, until destroyed.
 class DoorSquatters {
  public:
-  DoorSquatters(int port, int first, int addresses, int perAddress, bool halfClose) {
+  DoorSquatters(int port, int first, int addresses, int perAddress, DoorClientAct act) {
     if (::pipe(m_stop) != 0) {
       m_stop[0] = m_stop[1] = -1;
       return;
     }
     const int stopFd = m_stop[0];
     m_thread = std::thread(
-        [=] { doorHoldConnections(port, first, addresses, perAddress, halfClose, stopFd, &m_up); });
+        [=] { doorHoldConnections(port, first, addresses, perAddress, act, stopFd, &m_up); });
   }
   ~DoorSquatters() {
     if (m_stop[1] >= 0) {
@@ -220,7 +232,7 @@ class DoorFlood {
 
   // False, with the reason, when the child could not take the other user's
   // id (not root, say) or could not be started.
-  bool start(int port, int first, int addresses, int perAddress, bool halfClose, unsigned account,
+  bool start(int port, int first, int addresses, int perAddress, DoorClientAct act, unsigned account,
              std::string* why) {
     int ready[2];
     if (m_up == nullptr || ::pipe(ready) != 0 || ::pipe(m_stop) != 0) {
@@ -250,7 +262,7 @@ class DoorFlood {
       (void)!::write(ready[1], &answer, 1);
       ::close(ready[1]);
       if (answer == 'y') {
-        doorHoldConnections(port, first, addresses, perAddress, halfClose, m_stop[0], m_up);
+        doorHoldConnections(port, first, addresses, perAddress, act, m_stop[0], m_up);
       }
       ::_exit(0);
     }
@@ -310,10 +322,11 @@ struct DoorTry {
   bool closedByDoor = false;
 };
 
-// Connects to 127.0.0.1:port from 127.0.0.1, sends firstLine (the key line;
-// nothing when empty) and waits for the console's prompt (promptTail), all
-// within boundMs.
-inline DoorTry doorOwnerTry(int port, const std::string& firstLine, const std::string& promptTail, int boundMs) {
+// Connects to 127.0.0.1:port from 127.0.0.<fromHost>, sends firstLine (the
+// key line; nothing when empty) and waits for the console's prompt
+// (promptTail), all within boundMs.
+inline DoorTry doorOwnerTry(int port, const std::string& firstLine, const std::string& promptTail, int boundMs,
+                            int fromHost = 1) {
   DoorTry result;
   const auto t0 = std::chrono::steady_clock::now();
   const auto end = t0 + std::chrono::milliseconds(boundMs);
@@ -330,11 +343,15 @@ inline DoorTry doorOwnerTry(int port, const std::string& firstLine, const std::s
     finish();
     return result;
   }
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  from.sin_addr.s_addr = doorLoopback(fromHost);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<std::uint16_t>(port));
   to.sin_addr.s_addr = doorLoopback(1);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0 && errno != EINPROGRESS) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
+      (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0 && errno != EINPROGRESS)) {
     ::close(fd);
     finish();
     return result;

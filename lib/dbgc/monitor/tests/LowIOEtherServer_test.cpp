@@ -480,11 +480,12 @@ TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
   EXPECT_TRUE(refused(second, "console in use")) << output.text();
 }
 
-// Clients held after a wrong key keep their places until their delay is
-// over, also against a newer client of their address, which is closed at
-// once: keys cannot be tried faster by connecting again. A client still
-// waiting for its key gives its place up before them.
-TEST_F(LowIOEtherServerTest, ClientsHeldAfterAWrongKeyKeepTheirPlaces) {
+// Clients held after a wrong key keep no newcomer of their address out: the
+// address's share of the places counts only clients still waiting for their
+// key line. The held ones stay open (what they send is dropped) until their
+// places are wanted: when the places run out, a held client gives its place
+// up before any other.
+TEST_F(LowIOEtherServerTest, ClientsHeldAfterAWrongKeyKeepNoNewcomerOut) {
   if (!dbgctest::doorLoopbackBlockUsable()) {
     GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
   }
@@ -492,40 +493,168 @@ TEST_F(LowIOEtherServerTest, ClientsHeldAfterAWrongKeyKeepTheirPlaces) {
   LesOutput output;
   const LesOutputRegistration registration(&output);
   ASSERT_TRUE(registration.registered());
-  channel()->setWrongKeyDelay(600000);  // held for the whole test
+  channel()->setWrongKeyDelay(600000);  // held, and counted, for the whole test
   const int port = startKeyedConsole();
   ASSERT_NE(port, 0);
   const auto refused = [&](const LesClient& client, const std::string& why) { return refusedAs(output, client, why); };
 
-  LesClient guesser(port, "127.0.0.2");
-  ASSERT_TRUE(guesser.connected());
-  guesser.send("not the key\r");
-  ASSERT_TRUE(refused(guesser, "wrong key")) << output.text();
-  LesClient waiting(port, "127.0.0.2");
-  ASSERT_TRUE(waiting.connected());
-  // The address's share is taken: the client still waiting gives its place
-  // up, the one held does not.
-  LesClient newer(port, "127.0.0.2");
-  ASSERT_TRUE(newer.connected());
-  EXPECT_TRUE(waiting.closedByPeer());
-  EXPECT_TRUE(refused(waiting, "its place went to a newer client of its address")) << output.text();
-  newer.send("wrong again\r");
-  ASSERT_TRUE(refused(newer, "wrong key")) << output.text();
-  // Only held clients now: the newcomer is closed, the held stay.
-  LesClient third(port, "127.0.0.2");
-  ASSERT_TRUE(third.connected());
-  EXPECT_TRUE(third.closedByPeer());
-  EXPECT_TRUE(refused(third, "too many clients of this address waiting")) << output.text();
-  EXPECT_EQ(lesCount(output.text(), "(wrong key)"), 2u) << output.text();
-  EXPECT_EQ(guesser.received, "");
-  EXPECT_EQ(newer.received, "");
-  // The held ones are still open: whatever they send is dropped.
-  guesser.send(kLesKey + "\r");
+  std::vector<std::unique_ptr<LesClient>> guessers;
+  for (std::uint32_t i = 0; i < DBGC::LowIOEtherServer::kMaxKeyTriesPerAddress; ++i) {
+    guessers.push_back(std::make_unique<LesClient>(port, "127.0.0.2"));
+    ASSERT_TRUE(guessers.back()->connected());
+    guessers.back()->send("not the key\r");
+    ASSERT_TRUE(refused(*guessers.back(), "wrong key")) << output.text();
+  }
+  // Held and deaf: the key it sends now is dropped.
+  LesClient& held = *guessers.back();
+  held.send(kLesKey + "\r");
+
+  // Newcomers of that address wait beside the held ones; a further one
+  // takes the place of the oldest still silent, never of a held one.
+  std::vector<std::unique_ptr<LesClient>> silent;
+  for (std::uint32_t i = 0; i <= DBGC::LowIOEtherServer::kMaxWaitingPerAddress; ++i) {
+    silent.push_back(std::make_unique<LesClient>(port, "127.0.0.2"));
+    ASSERT_TRUE(silent.back()->connected());
+  }
+  EXPECT_TRUE(silent.front()->closedByPeer());
+  EXPECT_TRUE(refused(*silent.front(), "its place went to a newer client of its address")) << output.text();
+  EXPECT_EQ(output.text().find("too many clients"), std::string::npos) << output.text();
+
+  // The places run out (2 held, 2 silent, 2 of each of two other
+  // addresses): the held client whose hold ends first gives its place up,
+  // not one that waits for its key line.
+  std::vector<std::unique_ptr<LesClient>> others;
+  for (const char* from : {"127.0.0.3", "127.0.0.3", "127.0.0.4", "127.0.0.4"}) {
+    others.push_back(std::make_unique<LesClient>(port, from));
+    ASSERT_TRUE(others.back()->connected());
+  }
+  EXPECT_TRUE(guessers.front()->closedByPeer());
+  EXPECT_TRUE(refused(*guessers.front(), "its place went to a newer client")) << output.text();
+
+  // The owner, from an address with no tries counting, is served; the
+  // place it took makes the other held client give up its own, never let
+  // in by the key it sent while held.
   LesClient owner(port, "127.0.0.1");
   ASSERT_TRUE(owner.connected());
   owner.send(kLesKey + "\r");
-  EXPECT_TRUE(owner.readUntil(kLesBanner));
-  EXPECT_EQ(guesser.received, "");
+  ASSERT_TRUE(owner.readUntil(kLesBanner));
+  EXPECT_TRUE(held.closedByPeer());
+  EXPECT_EQ(held.received, "");
+  // A key line that comes while one client is served is not compared.
+  silent.back()->send(kLesKey + "\r");
+  EXPECT_TRUE(silent.back()->closedByPeer());
+  EXPECT_TRUE(refused(*silent.back(), "console in use")) << output.text();
+  EXPECT_EQ(lesCount(output.text(), "(wrong key)"), DBGC::LowIOEtherServer::kMaxKeyTriesPerAddress) << output.text();
+  EXPECT_EQ(lesCount(output.text(), "(its place went to a newer client)"), 2u) << output.text();
+}
+
+// A wrong key counts as a try of its address for the wrong-key delay after
+// it, whether or not its client is still held: while its address has
+// kMaxKeyTriesPerAddress tries counting, or all addresses together
+// kMaxKeyTriesInAll, a key line waits, its client open, and is compared
+// once a try's time is over, in the order the lines came. So keys are
+// compared no faster than that, and the owner's own key line, which waits
+// too, is served then.
+TEST_F(LowIOEtherServerTest, KeysAreComparedNoFasterThanTheirTriesAllow) {
+  if (!dbgctest::doorLoopbackBlockUsable()) {
+    GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
+  }
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  LesOutput output;
+  const LesOutputRegistration registration(&output);
+  ASSERT_TRUE(registration.registered());
+  constexpr std::uint32_t kDelayMs = 2000;
+  channel()->setWrongKeyDelay(kDelayMs);
+  const auto refused = [&](const LesClient& client, const std::string& why) { return refusedAs(output, client, why); };
+
+  const struct {
+    const char* name;
+    // The addresses (127.0.0.<first> on) whose wrong keys use the tries up.
+    int first;
+    std::uint32_t tries;
+    std::uint32_t perAddress;
+  } cases[] = {
+      {"one address", 2, DBGC::LowIOEtherServer::kMaxKeyTriesPerAddress,
+       DBGC::LowIOEtherServer::kMaxKeyTriesPerAddress},
+      {"all addresses", 20, DBGC::LowIOEtherServer::kMaxKeyTriesInAll, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int port = startKeyedConsole();  // no tries counting yet
+    ASSERT_NE(port, 0);
+    const std::string newAddress = "127.0.0." + std::to_string(c.first + static_cast<int>(c.tries / c.perAddress));
+    std::vector<std::unique_ptr<LesClient>> guessers;
+    // Every try below is compared no sooner than this.
+    const auto firstSent = std::chrono::steady_clock::now();
+    for (std::uint32_t i = 0; i < c.tries; ++i) {
+      const std::string from = "127.0.0." + std::to_string(c.first + static_cast<int>(i / c.perAddress));
+      guessers.push_back(std::make_unique<LesClient>(port, from.c_str()));
+      ASSERT_TRUE(guessers.back()->connected());
+      guessers.back()->send("not the key\r");
+      ASSERT_TRUE(refused(*guessers.back(), "wrong key")) << output.text();
+    }
+    // The tries are used up: a further wrong key (of the last address, or
+    // of a new one) and then the owner's key (from the same address) wait.
+    const std::string from = c.perAddress > 1 ? "127.0.0." + std::to_string(c.first) : newAddress;
+    LesClient late(port, from.c_str());
+    ASSERT_TRUE(late.connected());
+    late.send("not the key either\r");
+    LesClient owner(port, from.c_str());
+    ASSERT_TRUE(owner.connected());
+    owner.send(kLesKey + "\r");
+    ASSERT_TRUE(owner.readUntil(kLesBanner)) << output.text();
+    const auto served = std::chrono::steady_clock::now();
+    EXPECT_TRUE(refused(late, "wrong key")) << output.text();
+    // The tick counts whole milliseconds: the end comes at most one early.
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(served - firstSent).count(), kDelayMs - 1);
+    EXPECT_EQ(late.received, "");
+    EXPECT_EQ(stopConsole(), 0u);
+  }
+}
+
+// Connections from the owner's own address (another local account shares
+// it, and every client of the machine when the door listens beyond
+// loopback) that send a wrong key as they connect and come back as soon as
+// the door closes them: the owner, sending its key as it connects, is
+// served each time, its key line compared once their tries allow.
+TEST_F(LowIOEtherServerTest, WrongKeysFromTheOwnersAddressCannotKeepTheOwnerOut) {
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  LesOutput output;
+  const LesOutputRegistration registration(&output);
+  ASSERT_TRUE(registration.registered());
+  for (const int guessers : {2, 4}) {
+    SCOPED_TRACE(std::to_string(guessers) + " connections sending wrong keys");
+    const int port = startKeyedConsole();
+    ASSERT_NE(port, 0);
+    // One line a second: the guessers' refusals while the owner is served
+    // come back thousands of times.
+    channel()->setRefusalLogInterval(DBGC::LowIOEtherServer::kRefusalLogIntervalMs);
+    {
+      dbgctest::DoorSquatters attack(port, 1, 1, guessers, dbgctest::DoorClientAct::SendWrongKey);
+      ASSERT_TRUE(attack.running());
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLesWaitMs);
+      while (attack.up() < guessers && std::chrono::steady_clock::now() < end) {
+        std::this_thread::yield();
+      }
+      ASSERT_EQ(attack.up(), guessers);
+      ASSERT_TRUE(output.waitFor("(wrong key)")) << output.text();
+      for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("session " + std::to_string(i + 1));
+        // As with silent clients, a try whose key line is held up on a busy
+        // machine until two newcomers of its address have come loses its
+        // place, and connects again.
+        dbgctest::DoorTry owner;
+        int attempts = 0;
+        for (; attempts < 20 && !owner.served; ++attempts) {
+          owner = dbgctest::doorOwnerTry(port, kLesKey + "\r", kLesBanner, kLesWaitMs);
+        }
+        EXPECT_TRUE(owner.served) << attempts << " tries, the last "
+                                  << (owner.closedByDoor ? "closed by the door" : "without a prompt in time") << "\n"
+                                  << output.text();
+      }
+    }
+    EXPECT_EQ(stopConsole(), 0u);
+  }
 }
 
 // Silent connections from the owner's own address that come back at once
@@ -536,7 +665,7 @@ TEST_F(LowIOEtherServerTest, SilentClientsOfTheOwnersAddressCannotKeepTheOwnerOu
   const int port = startKeyedConsole();  // they never give up their places of themselves
   ASSERT_NE(port, 0);
   dbgctest::DoorSquatters squatters(port, 1, 1, static_cast<int>(DBGC::LowIOEtherServer::kMaxWaitingPerAddress),
-                                    false);
+                                    dbgctest::DoorClientAct::StaySilent);
   ASSERT_TRUE(squatters.running());
   // Both are up before the owner comes (the door takes connections in the
   // order their handshakes ended).
@@ -578,7 +707,7 @@ TEST_F(LowIOEtherServerTest, AnotherAccountsFloodOfConnectionsCannotKeepTheOwner
   ASSERT_NE(port, 0);
   dbgctest::DoorFlood flood;
   std::string why;
-  if (!flood.start(port, 2, 199, 1, true, 65534u, &why)) {
+  if (!flood.start(port, 2, 199, 1, dbgctest::DoorClientAct::HalfClose, 65534u, &why)) {
     GTEST_SKIP() << "no other account to connect as: " << why;
   }
   // Under way: the door refuses the other account's connections.
@@ -968,6 +1097,51 @@ TEST_F(LowIOEtherServerTest, UntoldRefusalsAreToldWhenTheirIntervalEnds) {
   }
   EXPECT_EQ(told(output.text()), kRefused) << output.text();
   EXPECT_EQ(dbgc_removeOutputChannel(&output), 0u);
+}
+
+// The key line as the channel reads it, in the pieces the network cuts it
+// into: where it ends, what follows it, and when it is no key line.
+TEST(KeyLine, IsReadUpToItsEndInWhateverPiecesItComes) {
+  using DBGC::KeyLineStep;
+  const std::string longest(DBGC::kMaxKeyLineBytes, 'k');
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;
+    KeyLineStep step;
+    std::string line;
+    // Bytes of the last piece taken.
+    std::size_t used;
+  } cases[] = {
+      {"CR", {"s3cret\rhello\r"}, KeyLineStep::Complete, "s3cret", 7},
+      {"CR LF as one", {"s3cret\r\nhello"}, KeyLineStep::Complete, "s3cret", 8},
+      {"LF", {"s3", "cret\n\n"}, KeyLineStep::Complete, "s3cret", 5},
+      {"CR ending its piece", {"s3", "cret\r"}, KeyLineStep::Complete, "s3cret", 5},
+      {"an empty line", {"\n"}, KeyLineStep::Complete, "", 1},
+      {"no end yet", {"s3c", "ret"}, KeyLineStep::More, "s3cret", 3},
+      {"the longest key", {longest.substr(0, 100), longest.substr(100) + "\r"}, KeyLineStep::Complete, longest,
+       longest.size() - 100 + 1},
+      {"one byte more", {longest, "k\r"}, KeyLineStep::TooLong, longest + "k", 1},
+      {"far more in one piece", {std::string(5000, 'k') + "\r"}, KeyLineStep::TooLong, longest + "k",
+       longest.size() + 1},
+      {"a request line", {"POST /x HTTP/1.1\r\nHost: a\r\n"}, KeyLineStep::HttpRequest, "POST /x HTTP/1.1", 18},
+      {"a header line", {"Origin: x\n"}, KeyLineStep::HttpRequest, "Origin: x", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line;
+    DBGC::KeyLineRead read;
+    for (const std::string& piece : c.pieces) {
+      ASSERT_EQ(read.step, KeyLineStep::More);
+      read = DBGC::readKeyLine(&line, piece.data(), piece.size(), DBGC::kMaxKeyLineBytes);
+    }
+    EXPECT_EQ(read.step, c.step);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(read.used, c.used);
+  }
+  EXPECT_TRUE(DBGC::isSameKey(kLesKey, kLesKey));
+  EXPECT_FALSE(DBGC::isSameKey(kLesKey + "x", kLesKey));
+  EXPECT_FALSE(DBGC::isSameKey(kLesKey.substr(1), kLesKey));
+  EXPECT_FALSE(DBGC::isSameKey("", kLesKey));
 }
 
 TEST(HttpRequestLine, RequestLinesAndBrowserHeadersAreKnown) {
