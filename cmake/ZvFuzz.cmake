@@ -26,7 +26,8 @@
 # anyway (zv_fuzz_link_library_sources), so that a target whose own list of
 # sources no longer links fails the build. It is built, never run (its code
 # carries no coverage instrumentation); the target zv_fuzz_links builds them
-# all.
+# all. A source of a fuzz folder that defines the fuzzer's entry point and
+# belongs to no declared target stops the configuration (test build).
 
 if(ZV_BUILD_TESTS)
   add_library(zv_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/testsupport/fuzz_replay_main.cpp)
@@ -73,6 +74,10 @@ function(zv_add_fuzz_target name)
       endif()
     endforeach()
     set_property(GLOBAL APPEND PROPERTY ZV_FUZZ_REPLAY_TARGETS ${name})
+    foreach(src IN LISTS ARG_SOURCES)
+      get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      set_property(GLOBAL APPEND PROPERTY ZV_FUZZ_DECLARED_SOURCES ${abs})
+    endforeach()
   else()
     return()
   endif()
@@ -120,6 +125,7 @@ function(zv_fuzz_link_library_sources)
   if(NOT fuzzers)
     return()
   endif()
+  _zv_fuzz_check_declared()
   set(links OFF)
   if(ZV_FUZZ_LINKS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT ZV_TSAN)
     set(links ON)
@@ -177,6 +183,31 @@ function(zv_fuzz_link_library_sources)
       _zv_fuzz_link(${fuzzer} "${linked}" "${owners}" "${headers}")
     endif()
   endforeach()
+endfunction()
+
+# _zv_fuzz_check_declared(): every source of a fuzz folder (a folder of lib/
+# or app/ whose name begins with "fuzz") that defines the fuzzer's entry
+# point belongs to a target declared with zv_add_fuzz_target, so that none
+# is left out of the test build (its replay, its libFuzzer link) unseen.
+function(_zv_fuzz_check_declared)
+  get_property(declared GLOBAL PROPERTY ZV_FUZZ_DECLARED_SOURCES)
+  file(GLOB_RECURSE sources LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/lib/*.cpp ${PROJECT_SOURCE_DIR}/app/*.cpp)
+  list(FILTER sources INCLUDE REGEX "/fuzz[^/]*/[^/]*\\.cpp$")
+  set(missing)
+  foreach(src IN LISTS sources)
+    if(NOT src IN_LIST declared)
+      file(STRINGS ${src} entry REGEX "LLVMFuzzerTestOneInput" LIMIT_COUNT 1)
+      if(entry)
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+        list(APPEND missing ${rel})
+      endif()
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing "\n  " missing)
+    message(FATAL_ERROR "fuzz targets not declared with zv_add_fuzz_target (or their folder not added when "
+                        "ZV_BUILD_TESTS is on):\n  ${missing}")
+  endif()
 endfunction()
 
 # _zv_fuzz_link(<fuzz target> <linked sources> <their libraries> <headers to moc>)
