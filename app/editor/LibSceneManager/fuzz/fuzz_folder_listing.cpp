@@ -17,10 +17,12 @@
 // What must hold: the listing holds each folder and each file that matches
 // the model's name filters (QDir's wildcards, matched whole without regard
 // to case), none that is hidden (a name beginning with "."), a link or a
-// pipe, and nothing twice; each row's name and path name the very entry it
-// was listed from (the path's bytes on the disk are the entry's), so a name
-// whose bytes no text gives back (not UTF-8) is not listed; the folder role
-// tells a folder. Sorted by name, folders come first in either order, names
+// pipe, and nothing twice; each row's path is the folder's and the row's
+// name, and names the very entry the row was listed from (the path's bytes
+// on the disk are the entry's); the folder role tells a folder. A name whose
+// bytes no text gives back (not UTF-8) is listed as QDir lists it: its row
+// shows the name decoded (a replacement character for each bad sequence),
+// and its path, made of that text, does not name the entry. Sorted by name, folders come first in either order, names
 // follow Qt's comparison without regard to case, rows of equal names keep
 // the listing's order; the search lets in exactly the rows whose name holds
 // the search text without regard to case, still sorted.
@@ -66,6 +68,13 @@ constexpr int kNameColumn = 1;  // the name column of both models
 // disk, and whether the listing must show it as a folder or a file.
 enum class FflKind { kFile, kFolder, kLink, kPipe };
 
+// An entry the listing must show: whether a folder, and whether its name's
+// bytes are text (its decoded name encodes back to them).
+struct FflExpected {
+    bool folder;
+    bool text;
+};
+
 struct FflMade {
     std::map<std::string, FflKind> entries;
     QString search;
@@ -98,8 +107,9 @@ bool fflWriteSeed(const std::string& path, const std::string& text)
 
 // The seeds: names as a console's owner keeps them, hidden entries, links
 // and pipes, letter cases and non-ASCII letters, names with line ends,
-// wildcard and bracket characters, names that sort alike, a folder of many
-// entries and names at the length bound.
+// wildcard and bracket characters, names that sort alike, names that are no
+// text (alone and decoding alike), a folder of many entries and names at
+// the length bound.
 void fflMakeSeeds(const char* folder)
 {
     static const struct {
@@ -114,6 +124,9 @@ void fflMakeSeeds(const char* folder)
         {"odd_characters", "fline\nend.qzs/f tab\t.qzs/f.../fa*b?.qzs/f[x].qzs/f\\back.qzp/d[/?*"},
         {"equal_names", "fa.qzs/fA.qzs/fb.qzs/fB.QZS/dB/db/da/?b"},
         {"control_bytes", "f\x01\x02.qzs/f\x7F.qzp/d\x1B[0m/?\x01"},
+        {"undecodable_folder_name", "f\x01\x02.qzs/f\x7F.qzp/d\x1B[\x99m/?\x01"},
+        {"undecodable_file_name", "fa.qzs/fA.q\xFF\xFF\xFF\xFF" "b.qzs/fB.QZS/dB/db/da/?b"},
+        {"names_decoded_alike", "f\x99.qzp/f\x98.qzp/f\xEF\xBF\xBD.qzp/d\xC0\xAF/d\xED\xA0\x80/?\xEF\xBF\xBD"},
         {"empty", ""},
     };
     std::vector<std::pair<std::string, std::string>> texts;
@@ -290,18 +303,18 @@ void fflCheck(const char* name, Model& model, const FflFilters& filters, const Q
     (void)model.stopWatching();
     (void)model.refresh();
 
-    // What the listing must hold: each entry's bytes and whether a folder.
-    // A name whose bytes are no text (its decoded name encodes to other
-    // bytes) cannot be named by a row: it is not listed.
-    std::map<std::string, bool> expected;
+    // What the listing must hold: each entry's decoded name, whether a
+    // folder, and whether its bytes come back from that name (several names
+    // that are no text may decode alike).
+    std::multimap<QString, FflExpected> expected;
     for (const auto& entry : made.entries) {
-        const QString decoded = QFile::decodeName(QByteArray::fromStdString(entry.first));
-        if (entry.first[0] == '.' || entry.second == FflKind::kLink || entry.second == FflKind::kPipe ||
-            QFile::encodeName(decoded).toStdString() != entry.first) {
+        if (entry.first[0] == '.' || entry.second == FflKind::kLink || entry.second == FflKind::kPipe) {
             continue;
         }
+        const QString decoded = QFile::decodeName(QByteArray::fromStdString(entry.first));
         if (entry.second == FflKind::kFolder || filters.matches(decoded)) {
-            expected[entry.first] = entry.second == FflKind::kFolder;
+            expected.emplace(decoded, FflExpected{entry.second == FflKind::kFolder,
+                                                  QFile::encodeName(decoded).toStdString() == entry.first});
         }
     }
     if (model.rowCount() != static_cast<int>(expected.size())) {
@@ -316,19 +329,24 @@ void fflCheck(const char* name, Model& model, const FflFilters& filters, const Q
         if (path != prefix + text) {
             fflFail(name, "a path that is not the folder's and the name", text);
         }
-        // The bytes the row's path names on the disk are those of the entry
-        // it was listed from: each entry once.
-        const std::string bytes = QFile::encodeName(text).toStdString();
-        const auto it = expected.find(bytes);
-        if (it == expected.end()) {
-            fflFail(name, "a row naming no entry to list", text);
+        // Each entry once, with its folder role; the bytes the path of a
+        // row of a text name names on the disk are that entry's.
+        const bool isFolder = index.data(Model::kFolderRole).toBool();
+        const auto range = expected.equal_range(text);
+        auto it = range.first;
+        while (it != range.second && it->second.folder != isFolder) {
+            ++it;
         }
-        if (index.data(Model::kFolderRole).toBool() != it->second) {
-            fflFail(name, "a folder role other than the entry's", text);
+        if (it == range.second) {
+            fflFail(name, range.first == range.second ? "a row naming no entry to list"
+                                                      : "a folder role other than the entry's",
+                    text);
         }
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode) != it->second) {
-            fflFail(name, "a path naming no such entry", text);
+        if (it->second.text) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode) != isFolder) {
+                fflFail(name, "a path naming no such entry", text);
+            }
         }
         expected.erase(it);
     }
