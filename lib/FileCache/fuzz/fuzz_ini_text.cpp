@@ -9,7 +9,7 @@
 // line ends), and through a temporary file that replaces the file (for one
 // input in four: the first byte's bits 1 and 2 set). The file
 // lives in a scratch folder below $TMPDIR, removed at the end of the run.
-// Built by build_ini_text.sh with clang; the tests replay its seeds.
+// Built by build-ini-text.sh with clang; the tests replay its seeds.
 #include "fcache_IniFile.h"
 #include "fsw.h"
 #include "zv_temp_dir.h"

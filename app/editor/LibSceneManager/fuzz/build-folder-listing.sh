@@ -4,7 +4,7 @@
 # listed by the library and the scene file model, sorted and searched) with
 # clang (not part of CI) and, with "run", runs it for the given seconds over
 # its seed corpus.
-#   app/editor/LibSceneManager/fuzz/build_folder_listing.sh [run [seconds]]
+#   app/editor/LibSceneManager/fuzz/build-folder-listing.sh [run [seconds]]
 # The seeds are written by the target itself:
 #   ZV_SOURCE_DIR=<top> ZV_FOLDER_LISTING_MAKE_SEEDS=<corpus folder> <build>/app/editor/LibSceneManager/fuzz/fuzz_folder_listing
 set -eu

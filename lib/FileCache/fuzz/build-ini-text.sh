@@ -3,7 +3,7 @@
 # from memory, in chunks and from a file, saved and read back) with clang
 # and libFuzzer (not part of CI) and, with "run", runs it for the given
 # seconds over a copy of its seed corpus (settings texts).
-#   lib/FileCache/fuzz/build_ini_text.sh [run [seconds]]
+#   lib/FileCache/fuzz/build-ini-text.sh [run [seconds]]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 exec "$here/../../../scripts/fuzz-target.sh" filecache-ini ZV_FILECACHE_FUZZ fuzz_ini_text lib/FileCache/fuzz \
