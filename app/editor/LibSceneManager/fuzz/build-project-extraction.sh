@@ -3,7 +3,7 @@
 # bytes as a ".qzf" extracted beside a sentinel folder) with clang (not part
 # of CI) and, with "run", runs it for the given seconds over its seed corpus
 # (project files holding "#FILE" blocks of the four bank keys).
-#   app/editor/LibSceneManager/fuzz/build_project_extraction.sh [run [seconds]]
+#   app/editor/LibSceneManager/fuzz/build-project-extraction.sh [run [seconds]]
 # The seeds are written by the target itself, from the repository's QZ6
 # definitions:
 #   ZV_SOURCE_DIR=<top> ZV_PROJECT_EXTRACTION_MAKE_SEEDS=<corpus folder> <build>/app/editor/LibSceneManager/fuzz/fuzz_project_extraction

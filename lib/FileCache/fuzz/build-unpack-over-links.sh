@@ -3,7 +3,7 @@
 # destination holding symbolic links) with clang and libFuzzer (not part of
 # CI) and, with "run", runs it for the given seconds over a copy of its seed
 # corpus (written by make_unpack_over_links_seeds.py).
-#   lib/FileCache/fuzz/build_unpack_over_links.sh [run [seconds]]
+#   lib/FileCache/fuzz/build-unpack-over-links.sh [run [seconds]]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 exec "$here/../../../scripts/fuzz-target.sh" filecache-unpack ZV_FILECACHE_FUZZ fuzz_unpack_over_links lib/FileCache/fuzz \
