@@ -45,9 +45,12 @@ if [ "${1:-}" = "run" ]; then
   mkdir -p "$home/.cache" "$home/.config" "$home/.local/share" "$scratch/tmp"
   mkdir -m 700 "$scratch/runtime"
   rc=0
+  # One input may take 10 s and 2 GB at most (FUZZ_TIMEOUT, FUZZ_RSS_LIMIT_MB):
+  # an input that takes longer is a finding, not a wait.
   env HOME="$home" TMPDIR="$scratch/tmp" XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config" \
     XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$scratch/runtime" ZV_SOURCE_DIR="$root" ${FUZZ_ENV:-} \
-    "$out/$target" -max_total_time="$seconds" -max_len="$maxlen" -artifact_prefix="$build/" "$corpus" || rc=$?
+    "$out/$target" -max_total_time="$seconds" -max_len="$maxlen" -timeout="${FUZZ_TIMEOUT:-10}" \
+      -rss_limit_mb="${FUZZ_RSS_LIMIT_MB:-2048}" -artifact_prefix="$build/" "$corpus" || rc=$?
   left=$(find "$home" -path "$home/.cache" -prune -o ! -type d -print)
   if [ -n "$left" ]; then
     echo "$target wrote into its home folder:" >&2
