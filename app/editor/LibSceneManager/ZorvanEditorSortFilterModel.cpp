@@ -906,6 +906,14 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
             continue;
         }
     }
+    // Every staged copy has served (each one added stands beside its place
+    // now): they go before the batch's flush, which then never writes their
+    // data out only to have it removed.
+    for (const Staged& s : rows) {
+        if (s.ready) {
+            (void)QFile::remove(s.staged);
+        }
+    }
     (void)batch.commit();
     const int targetBank = model->bank();
     QSet<int> received;

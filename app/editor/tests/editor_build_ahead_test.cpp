@@ -115,15 +115,19 @@ protected:
         canvas = window->canvas();
         ASSERT_NE(canvas, nullptr);
         // The start's screens that close with an animation leave the canvas
-        // at the animation's end; until then they may cover the screens the
-        // tests open.
+        // at the animation's end, and the opening splash goes once the start
+        // is through (later on a loaded machine); until then they may cover
+        // the screens the tests open.
         ASSERT_TRUE(QTest::qWaitFor([this] { return onlyShownInCanvas(); }, 60000));
     }
-    // Whether every screen in the canvas is the one its layer shows.
+    // Whether every screen in the canvas is the one its layer shows, the
+    // opening splash gone.
     bool onlyShownInCanvas() const
     {
         for (UIWidgets::View* view : canvas->findChildren<UIWidgets::View*>()) {
-            if (gui->layer(view->viewInfo()->layerName())->currentView() != view->viewInfo()->viewName()) {
+            const QString name = view->viewInfo()->viewName();
+            if (gui->layer(view->viewInfo()->layerName())->currentView() != name ||
+                (name == QLatin1String("View_OpeningSplash") && view->isVisible())) {
                 return false;
             }
         }
