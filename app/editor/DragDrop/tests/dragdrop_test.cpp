@@ -13,6 +13,7 @@
 #include "ZorvanEditorSeams.h"
 #include "ZorvanLibraryListFacade.h"
 #include "editor_test_support.h"
+#include "fault_plan_steps.h"
 #include "fcache_MBDFAbstractBlock.h"
 #include "fsw_faultinject.h"
 #include "zorvancore_test_support.h"
@@ -396,26 +397,6 @@ TEST_F(LibraryDragDrop, StoredFilesAreStoredBesideRefusedOnesAndOnlyTheStoredAre
     EXPECT_EQ(warnings.all(), std::vector<std::string>{"WMID_OPERATION_FAILED=Operation Failed!"});
 }
 
-// One file step of a recording fault plan: its kind ("copy", "flush",
-// "rename", ...), its path and, for a copy or rename, the other name.
-struct DdStep {
-    QString kind;
-    QString path;
-    QString second;
-};
-
-std::vector<DdStep> ddSteps(fsw_faultPlan& plan)
-{
-    std::vector<DdStep> steps;
-    static const QRegularExpression line(QStringLiteral("\\A\\d+ (\\S+) (.*?)(?: -> (.*))?\\z"));
-    for (const QString& text : QString::fromStdString(plan.logText()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch m = line.match(text);
-        EXPECT_TRUE(m.hasMatch()) << text.toStdString();
-        steps.push_back({m.captured(1), m.captured(2), m.captured(3)});
-    }
-    return steps;
-}
-
 // The files of a drop go into the bank as one batch: each copy's data
 // flushed before any copy takes its name, the names taken, the bank folder
 // flushed once, and only then the user told and a moved file removed; what
@@ -471,13 +452,13 @@ TEST_F(LibraryDragDrop, ADropIsOneBatchOnTheDiskBeforeTheUserIsTold)
             continue;
         }
         // The order of the batch's steps in the bank.
-        const std::vector<DdStep> steps = ddSteps(plan);
+        const std::vector<EdTest::PlanStep> steps = EdTest::planSteps(plan);
         const QString bank = bankFolder(1);
         int copies = 0;
         int dataFlushes = 0;
         int renames = 0;
         int folderFlushes = 0;
-        for (const DdStep& step : steps) {
+        for (const EdTest::PlanStep& step : steps) {
             if (step.kind == QLatin1String("copy")) {
                 ++copies;
                 EXPECT_EQ(renames, 0) << "a copy after a name was taken";
@@ -605,7 +586,7 @@ TEST_F(LibraryDragDrop, ADragCarriesAPrivateCopyAndRemovesOnlyThat)
         g_ddSeen = DdSeen();
         ASSERT_EQ(ZorvanEditorDragDrop::instance().startLibraryDrag(&source0, source, QStringLiteral("y")), 0u);
         int copies = 0;
-        for (const DdStep& step : ddSteps(plan)) {
+        for (const EdTest::PlanStep& step : EdTest::planSteps(plan)) {
             EXPECT_FALSE(step.kind == QLatin1String("flush")) << step.path.toStdString();
             copies += step.kind == QLatin1String("copy") ? 1 : 0;
         }

@@ -13,6 +13,7 @@
 #include "DragDrop/ZorvanEditorDragDrop.h"
 #include "ZorvanEditorSeams.h"
 #include "console_bank_support.h"
+#include "fault_plan_steps.h"
 
 #include "fcache_RunRecord.h"
 #include "fsw_faultinject.h"
@@ -63,27 +64,6 @@ std::unique_ptr<QMimeData> sfDrag(const QAbstractItemModel& model, const QList<i
         }
     }
     return std::unique_ptr<QMimeData>(model.mimeData(selected));
-}
-
-// One file step of a recording fault plan: its kind ("copy", "flush",
-// "flushfs", "rename", ...), its path and, for a copy or rename, the other
-// name.
-struct SfStep {
-    QString kind;
-    QString path;
-    QString second;
-};
-
-std::vector<SfStep> sfSteps(fsw_faultPlan& plan)
-{
-    std::vector<SfStep> steps;
-    static const QRegularExpression line(QStringLiteral("\\A\\d+ (\\S+) (.*?)(?: -> (.*))?\\z"));
-    for (const QString& text : QString::fromStdString(plan.logText()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch m = line.match(text);
-        EXPECT_TRUE(m.hasMatch()) << text.toStdString();
-        steps.push_back({m.captured(1), m.captured(2), m.captured(3)});
-    }
-    return steps;
 }
 
 bool sfAtOrBelow(const QString& path, const QString& folder)
@@ -748,7 +728,7 @@ TEST_F(SortFilterModels, ScenesStoredIntoABankReachTheDiskAndTheirStagingCopiesD
     int bankCopies = 0;
     int dataFlushed = 0;
     bool folderFlushedLast = false;
-    for (const SfStep& step : sfSteps(plan)) {
+    for (const EdTest::PlanStep& step : EdTest::planSteps(plan)) {
         if (step.kind == QLatin1String("copy") && sfAtOrBelow(step.second, staging)) {
             ++stagingCopies;
         } else if (step.kind == QLatin1String("copy") && sfAtOrBelow(step.second, bank)) {
@@ -814,7 +794,7 @@ TEST_F(SortFilterModels, AStoreOfScenesIntoABankFlushesTheirDataThenTheFolderOnc
             ASSERT_EQ(sort.importScenes(0, pairs, false, stored), 0);
         }
         ASSERT_EQ(stored.size(), count);
-        const std::vector<SfStep> steps = sfSteps(plan);
+        const std::vector<EdTest::PlanStep> steps = EdTest::planSteps(plan);
         ASSERT_EQ(steps.size(), watch.steps.size());
         int copies = 0;
         int dataFlushes = 0;
@@ -823,7 +803,7 @@ TEST_F(SortFilterModels, AStoreOfScenesIntoABankFlushesTheirDataThenTheFolderOnc
         int folderFlushes = 0;
         bool folderFlushed = false;
         for (std::size_t i = 0; i < steps.size(); ++i) {
-            const SfStep& step = steps[i];
+            const EdTest::PlanStep& step = steps[i];
             SCOPED_TRACE(step.kind.toStdString() + " " + step.path.toStdString());
             if (!folderFlushed) {
                 EXPECT_FALSE(watch.steps[i].second) << "an entry names a new file before the folder's flush";
@@ -901,7 +881,7 @@ TEST_F(SortFilterModels, APasteIntoALibraryBankFlushesItsCopiesThenItsFolderOnce
         int fileSystemFlushes = 0;
         int renames = 0;
         int folderFlushes = 0;
-        for (const SfStep& step : sfSteps(plan)) {
+        for (const EdTest::PlanStep& step : EdTest::planSteps(plan)) {
             if (step.kind == QLatin1String("copy")) {
                 ++copies;
                 EXPECT_EQ(renames, 0);
