@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 namespace MMSFUNC {
@@ -259,12 +260,13 @@ void layoutWriteNumber(std::uint8_t* at, std::uint32_t size, std::uint32_t type,
 }
 
 // One parameter of an image's collection element as the walk meets it: its
-// path below the image's top collection, its tag and the tag's offset in the
-// tag area (the same for every element of the collections above it), and
-// its first element's bytes with room bytes from there to the end of its
-// array. Answers the number of values it changed.
+// path below the image's top collection, its tag and its slot (the same for
+// every element of the collections above it; the walk of one image numbers
+// its parameters' tags from 0, one slot each), and its first element's
+// bytes with room bytes from there to the end of its array. Answers the
+// number of values it changed.
 using LayoutVisitor = std::function<std::uint32_t(const std::string& path, const MMS::ParameterTag& tag,
-                                                  std::uint64_t tagOffset, std::uint8_t* first, std::uint64_t room)>;
+                                                  std::size_t slot, std::uint8_t* first, std::uint64_t room)>;
 
 // What the walk does in one element of a collection of the image, worked out
 // once from the collection's tags: the parameters it visits (each of its
@@ -273,7 +275,7 @@ using LayoutVisitor = std::function<std::uint32_t(const std::string& path, const
 // bytes).
 struct LayoutPlanParameter {
     MMS::ParameterTag tag;
-    std::uint64_t tagOffset = 0;
+    std::size_t slot = 0;        // numbered once the whole image is planned
     std::uint64_t position = 0;  // of its first element in the collection's element
     std::string path;
 };
@@ -345,7 +347,6 @@ bool layoutPlanBlock(const std::uint8_t* tags, std::uint32_t tagSize, std::uint3
             ++pos;
             bitPos = 0;
         }
-        p.tagOffset = t;
         p.position = pos;
         pos += std::uint64_t(p.tag.elementSize) * p.tag.arraySize;
         if (pos > elementSize) {
@@ -419,7 +420,7 @@ std::uint32_t layoutWalkElement(const std::vector<LayoutPlanCollection>& plans, 
     const LayoutPlanCollection& plan = plans[index];
     std::uint32_t changed = 0;
     for (const LayoutPlanParameter& p : plan.parameters) {
-        changed += visit(p.path, p.tag, p.tagOffset, data + base + p.position,
+        changed += visit(p.path, p.tag, p.slot, data + base + p.position,
                          std::uint64_t(p.tag.elementSize) * p.tag.arraySize);
     }
     for (const LayoutPlanCollection::Sub& s : plan.subs) {
@@ -429,6 +430,25 @@ std::uint32_t layoutWalkElement(const std::vector<LayoutPlanCollection>& plans, 
         }
     }
     return changed;
+}
+
+// The bytes of one number value of width 1, 2 or 4, as one key.
+std::uint32_t layoutRawValue(const std::uint8_t* at, std::uint32_t width)
+{
+    switch (width) {
+    case 1:
+        return at[0];
+    case 2: {
+        std::uint16_t v = 0;
+        std::memcpy(&v, at, 2);
+        return v;
+    }
+    default: {
+        std::uint32_t v = 0;
+        std::memcpy(&v, at, 4);
+        return v;
+    }
+    }
 }
 
 // The elements of one parameter that fit in room bytes.
@@ -502,11 +522,17 @@ bool layoutVisitImage(std::uint8_t* image, std::uint32_t size, std::uint32_t ele
     if (!layoutPlanBlock(tags, header.tagSize, 0, top.elementSize, 0, order != 0, names, &plans, &root)) {
         return false;
     }
+    std::size_t slots = 0;
+    for (LayoutPlanCollection& plan : plans) {
+        for (LayoutPlanParameter& p : plan.parameters) {
+            p.slot = slots++;
+        }
+    }
     const LayoutVisitor inHostOrder = [&visit](const std::string& path, const MMS::ParameterTag& tag,
-                                               std::uint64_t tagOffset, std::uint8_t* first,
+                                               std::size_t slot, std::uint8_t* first,
                                                std::uint64_t room) -> std::uint32_t {
         layoutSwapElements(first, tag, room);
-        const std::uint32_t n = visit(path, tag, tagOffset, first, room);
+        const std::uint32_t n = visit(path, tag, slot, first, room);
         layoutSwapElements(first, tag, room);
         return n;
     };
@@ -569,6 +595,48 @@ HResult MemoryLayout::describe(MMS::IField* field, const char* rootName)
         m_nodes.clear();
     }
     return r;
+}
+
+namespace {
+
+// The batch whose texts liveLayoutText answers on this thread, if any.
+thread_local LiveLayoutBatch* tLiveLayoutBatch = nullptr;
+
+}  // namespace
+
+LiveLayoutBatch::LiveLayoutBatch()
+{
+    if (tLiveLayoutBatch == nullptr) {
+        tLiveLayoutBatch = this;
+        m_outermost = true;
+    }
+}
+
+LiveLayoutBatch::~LiveLayoutBatch()
+{
+    if (m_outermost) {
+        tLiveLayoutBatch = nullptr;
+    }
+}
+
+std::string liveLayoutText(MMS::IField* field)
+{
+    if (field == nullptr) {
+        return std::string();
+    }
+    LiveLayoutBatch* batch = tLiveLayoutBatch;
+    if (batch != nullptr) {
+        const auto known = batch->m_texts.find(field);
+        if (known != batch->m_texts.end()) {
+            return known->second;
+        }
+    }
+    MemoryLayout layout;
+    const std::string text = hlib_failed(layout.describe(field, nullptr)) ? std::string() : layout.toText();
+    if (batch != nullptr) {
+        batch->m_texts.emplace(field, text);
+    }
+    return text;
 }
 
 std::string MemoryLayout::toText() const
@@ -704,7 +772,7 @@ std::uint32_t fitImageToLayout(std::uint8_t* image, std::uint32_t size, const Me
     if (changes.empty()) {
         return 0;
     }
-    const LayoutVisitor visit = [&changes](const std::string& path, const MMS::ParameterTag& p, std::uint64_t,
+    const LayoutVisitor visit = [&changes](const std::string& path, const MMS::ParameterTag& p, std::size_t,
                                            std::uint8_t* first, std::uint64_t room) -> std::uint32_t {
         const auto change = changes.find(path);
         if (change == changes.end()) {
@@ -773,32 +841,51 @@ HResult fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* f
             elements = live;
         }
     }
-    // Each parameter is found in the field once (by its tag), however many
+    // Each parameter is found in the field once (by its slot), however many
     // elements of its collections the image holds.
     struct Found {
+        bool looked = false;  // resolved in the field yet
         bool known = false;
         std::uint32_t ids[MMS::MAX_LEVELS] = {};
         std::uint32_t count = 0;
+        // Values this parameter was found to hold as they are (the field's
+        // check depends on the parameter and the value alone): most of an
+        // image repeats a few values per parameter, element after element.
+        std::uint32_t held[8] = {};
+        std::uint32_t heldCount = 0;
+        std::uint32_t nextHeld = 0;
+        [[nodiscard]] bool holds(std::uint32_t raw) const
+        {
+            return std::find(held, held + heldCount, raw) != held + heldCount;
+        }
+        void keep(std::uint32_t raw)
+        {
+            held[nextHeld] = raw;
+            nextHeld = (nextHeld + 1) % 8;
+            heldCount = std::min(heldCount + 1, 8u);
+        }
     };
-    std::map<std::uint64_t, Found> found;
-    const LayoutVisitor visit = [&](const std::string& path, const MMS::ParameterTag& p, std::uint64_t tagOffset,
+    std::vector<Found> found;
+    const LayoutVisitor visit = [&](const std::string& path, const MMS::ParameterTag& p, std::size_t slot,
                                     std::uint8_t* first, std::uint64_t room) -> std::uint32_t {
         // Numbers, one per element (a byte array is left as it is).
         const std::uint32_t type = MMS::typeFromClass(p.typeClass, p.elementSize);
         if (!layoutIsNumber(type) || p.elementSize != layoutNumberWidth(type)) {
             return 0;
         }
-        auto place = found.find(tagOffset);
-        if (place == found.end()) {
-            Found f;
+        if (slot >= found.size()) {
+            found.resize(slot + 1);
+        }
+        Found& live = found[slot];
+        if (!live.looked) {
+            live.looked = true;
             const std::string whole = top.empty() ? path : top + "/" + path;
             std::uint32_t kind = 1;
-            f.known = hlib_succeeded(field->resolvePath(f.ids, &f.count, MMS::MAX_LEVELS, rootName, whole.c_str(),
-                                                        static_cast<std::uint32_t>(whole.size() + 1))) &&
-                      hlib_succeeded(field->getNodeKind(&kind, rootName, f.ids, f.count)) && kind != 0;
-            place = found.emplace(tagOffset, f).first;
+            live.known =
+                hlib_succeeded(field->resolvePath(live.ids, &live.count, MMS::MAX_LEVELS, rootName, whole.c_str(),
+                                                  static_cast<std::uint32_t>(whole.size() + 1))) &&
+                hlib_succeeded(field->getNodeKind(&kind, rootName, live.ids, live.count)) && kind != 0;
         }
-        const Found& live = place->second;
         if (!live.known) {
             return 0;
         }
@@ -806,6 +893,10 @@ HResult fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* f
         const std::uint32_t n = layoutElementsIn(p, room);
         for (std::uint32_t k = 0; k < n; ++k) {
             std::uint8_t* at = first + std::uint64_t(k) * p.elementSize;
+            const std::uint32_t raw = layoutRawValue(at, p.elementSize);
+            if (live.holds(raw)) {
+                continue;
+            }
             HVariant value;
             if (hlib_failed(MMS::readValue(&value, at, 0, type, p.elementSize))) {
                 continue;
@@ -816,6 +907,7 @@ HResult fitImageToRanges(std::uint8_t* image, std::uint32_t size, MMS::IField* f
             const bool notANumber = value.getType() == HVariant::Float && std::isnan(value.toFloat());
             if (!notANumber && field->adjustValue(&fitted, rootName, live.ids, live.count,
                                                   kRefuseRange | MMS::ADJUST_REFUSE_OFF_STEP) != MMS::MMS_E_RANGE) {
+                live.keep(raw);
                 continue;
             }
             fitted = value;

@@ -76,6 +76,27 @@ private:
     std::vector<Node> m_nodes;
 };
 
+// The layout text (MemoryLayout::toText) of a field's first root as it runs
+// now; empty when it cannot be described.
+[[nodiscard]] std::string liveLayoutText(MMS::IField* field);
+
+// While one lives, liveLayoutText describes each field once on the thread
+// that made it and answers the same text after: for a batch of files checked
+// one after the other against live fields that stay as they are meanwhile
+// (a store of many scenes into a bank). Nested batches share the outermost.
+class LiveLayoutBatch {
+public:
+    LiveLayoutBatch();
+    ~LiveLayoutBatch();
+    LiveLayoutBatch(const LiveLayoutBatch&) = delete;
+    LiveLayoutBatch& operator=(const LiveLayoutBatch&) = delete;
+
+private:
+    friend std::string liveLayoutText(MMS::IField* field);
+    bool m_outermost = false;
+    std::map<const MMS::IField*, std::string> m_texts;
+};
+
 // True when a root image (or a collection's) holds together as the memory
 // writes one, whatever memory reads it: its header's sizes lie in the image,
 // its tags pass the import's own check (MMS::validateTagBlock), and they lay

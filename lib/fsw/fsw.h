@@ -119,6 +119,12 @@ struct fsw_dateTime
 // put many files down first and flush them together afterwards, which waits
 // for the disk far less than one flush after each file.
 [[nodiscard]] HResult fsw_flushFile(const char* path);
+// Starts writing the data of the file at path to the disk and returns at
+// once (a symbolic link or a folder is refused): nothing is claimed to have
+// reached the disk, but a batch that flushes its files together afterwards
+// (fsw_flushFile, fsw_flushFileSystem) finds the disk's work done or under
+// way meanwhile, and waits for the rest only.
+HResult fsw_startFlushFile(const char* path);
 // Flushes a directory's entries to the disk, so a rename or create inside it
 // survives a power loss. File systems that cannot flush a directory count as
 // success.

@@ -763,6 +763,25 @@ HResult fsw_flushFile(const char* path)
   return step.done(fswFlushFileStep(path), path);
 }
 
+HResult fsw_startFlushFile(const char* path)
+{
+  HResult r = fsw_checkPath(path);
+  if (hlib_failed(r))
+    return r;
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return fswLastError();
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    r = fswLastError();
+  else if (!S_ISREG(st.st_mode))
+    r = FSW_E_ACCESS_DENIED;
+  else
+    r = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 ? FSW_OK : fswLastError();
+  ::close(fd);
+  return r;
+}
+
 static HResult fswFlushDirStep(const char* path)
 {
   HResult r = fsw_checkPath(path);

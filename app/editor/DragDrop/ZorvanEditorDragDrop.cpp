@@ -101,6 +101,8 @@ HResult ZorvanEditorBankCopyBatch::add(const QString& source, const QString& nam
         (void)fsw_deleteFile(temporary.c_str());
         return 0x80000000u;
     }
+    // The disk writes it while the batch goes on; commit waits for the rest.
+    (void)fsw_startFlushFile(temporary.c_str());
     m_copies.push_back({QFile::decodeName(temporary.c_str()), name, std::move(placed)});
     return 0;
 }

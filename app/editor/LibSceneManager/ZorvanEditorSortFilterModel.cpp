@@ -15,6 +15,7 @@
 #include "fsw.h"
 #include "hlib_debug.h"
 #include "mmsf_LibraryList.h"
+#include "mmsf_MemoryLayout.h"
 #include "mmsf_SceneList.h"
 
 #include <QDir>
@@ -834,6 +835,9 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
         return static_cast<int>(kZsfmFail);
     }
     staging.setAutoRemove(false);
+    // Every scene is checked against the same live layouts: each is
+    // described once for the whole store.
+    const MMSFUNC::LiveLayoutBatch layouts;
     struct Staged {
         bool empty = true;
         bool ready = false;

@@ -75,16 +75,6 @@ struct SceneFileParts {
     DataHash id;
 };
 
-// The layout text (MemoryLayout::toText) a field runs with now; empty when
-// it cannot be described.
-std::string sceneItemLayoutOf(MMS::Field* field)
-{
-    MemoryLayout layout;
-    if (field == nullptr || hlib_failed(layout.describe(field, nullptr))) {
-        return std::string();
-    }
-    return layout.toText();
-}
 
 // The layout text of the scene information field, made from the SceneInfo
 // definition of the descriptor folder in use (read once per folder: every
@@ -97,7 +87,7 @@ std::string sceneItemInfoLayout(MMS::Field* info)
     const std::string now = FieldFactory::getDescriptorFolder();
     const std::lock_guard<std::mutex> guard(lock);
     if (text.empty() || folder != now) {
-        text = sceneItemLayoutOf(info);
+        text = liveLayoutText(info);
         folder = now;
     }
     return text;
@@ -245,7 +235,7 @@ HResult SceneItemImplForQZ::store(const char* fileName, const char* itemName, co
     for (std::uint32_t i = 0; i < m_images.size(); ++i) {
         if (isSceneField(i)) {
             // The image and the layout it is written with.
-            m_layouts[i] = sceneItemLayoutOf(m_fields->getField(i));
+            m_layouts[i] = liveLayoutText(m_fields->getField(i));
             if (hlib_failed(m_images[i].captureWhole(m_fields->getField(i), nullptr)) || m_layouts[i].empty()) {
                 result = kSceneFail;
             }
@@ -748,7 +738,7 @@ HResult SceneItemImplForQZ::checkRecall(std::string* reason)
             result = kSceneFail;
             break;
         }
-        const std::string current = m_layouts[i].empty() ? std::string() : sceneItemLayoutOf(m_fields->getField(i));
+        const std::string current = m_layouts[i].empty() ? std::string() : liveLayoutText(m_fields->getField(i));
         if (!m_layouts[i].empty() && !(m_layouts[i] == current && hasLiveTags(i, m_images[i])) &&
             !sceneItemDescribes(m_layouts[i], m_images[i])) {
             why = "its " + name + " layout is damaged";
@@ -807,7 +797,7 @@ HResult SceneItemImplForQZ::fitToLiveField(std::uint32_t index, FieldData* out, 
             *reason = std::string("its ") + m_fields->getFieldInfo(index)->name + " layout is damaged";
             return kSceneFail;
         }
-        if (sceneItemParse(&current, sceneItemLayoutOf(live)) && current != written) {
+        if (sceneItemParse(&current, liveLayoutText(live)) && current != written) {
             (void)fitImageToLayout(bytes.data(), size, written, current);
         }
     }

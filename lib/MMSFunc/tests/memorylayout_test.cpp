@@ -14,6 +14,7 @@
 #include "mmsf_BackupFile.h"
 #include "mmsf_FieldBlocks.h"
 #include "mmsf_FieldCollection.h"
+#include "mmsf_FieldData.h"
 #include "mmsf_MemoryLayout.h"
 #include "mmsf_ProjectFile.h"
 #include "zv_source_dir.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -541,5 +543,90 @@ TEST(MemoryLayoutSendPoint, AnOlderSwitchReadsAsPreEQ)
         HVariant v;
         ASSERT_TRUE(at(newField.get(), c.path, c.index, &v, nullptr));
         EXPECT_EQ(50, v.toInt());
+    }
+}
+
+// The range check judges every value by its own parameter, whatever values
+// came before it: two parameters of the same width hold the same bytes, in
+// range for one and not for the other, element after element of a
+// collection, between values the check took as they are.
+TEST(RangeCheckValues, EachValueIsJudgedByItsOwnParameterWhateverCameBeforeIt)
+{
+    const char* definition =
+        "<function name=\"Rep\" collections=\"2\" parameters=\"4\" stringsize=\"16\"><collections>"
+        "<parameter name=\"Mode\" type=\"uint16_t\"><minimum>1</minimum><maximum>9</maximum><default>5</default>"
+        "</parameter>"
+        "<collection name=\"Ch\" arraysize=\"6\">"
+        "<parameter name=\"Freq\" type=\"uint16_t\"><minimum>20</minimum><maximum>20000</maximum>"
+        "<default>1000</default></parameter>"
+        "<parameter name=\"Pan\" type=\"float\"><minimum>-1</minimum><maximum>1</maximum><default>0.25</default>"
+        "</parameter>"
+        "</collection></collections></function>";
+    HResult made = 0;
+    const auto field = MmsfTest::makeField("Rep", definition, &made);
+    ASSERT_EQ(0u, made);
+    // Each element's values get bytes of their own, found in the image.
+    const auto set = [&](const char* path, std::uint32_t index, const HVariant& value) {
+        const std::uint32_t at[MMS::MAX_LEVELS] = {index, 0};
+        ASSERT_FALSE(hlib_failed(field->setValueByPath(value, nullptr, path,
+                                                       static_cast<std::uint32_t>(std::strlen(path)), at,
+                                                       MMS::MAX_LEVELS, 0, false, 0, 0, nullptr)));
+    };
+    for (std::uint32_t ch = 0; ch < 6; ++ch) {
+        set("Ch/Freq", ch, HVariant(std::uint32_t{12345 + ch}));
+        HVariant pan;
+        ASSERT_FALSE(hlib_failed(pan.setFloat(0.0123f * static_cast<float>(ch + 1))));
+        set("Ch/Pan", ch, pan);
+    }
+    MMSFUNC::FieldData captured;
+    ASSERT_EQ(0u, captured.captureWhole(field.get(), nullptr));
+    std::vector<std::uint8_t> image(captured.getData(), captured.getData() + captured.getSize());
+    const auto offsetOf = [&](const void* bytes, std::size_t width) {
+        const auto* b = static_cast<const std::uint8_t*>(bytes);
+        const auto it = std::search(image.begin(), image.end(), b, b + width);
+        return it == image.end() ? std::size_t(0) : static_cast<std::size_t>(it - image.begin());
+    };
+    std::size_t freq[6] = {};
+    std::size_t pan[6] = {};
+    for (std::uint32_t ch = 0; ch < 6; ++ch) {
+        const std::uint16_t f = static_cast<std::uint16_t>(12345 + ch);
+        const float p = 0.0123f * static_cast<float>(ch + 1);
+        freq[ch] = offsetOf(&f, sizeof(f));
+        pan[ch] = offsetOf(&p, sizeof(p));
+        ASSERT_NE(0u, freq[ch]);
+        ASSERT_NE(0u, pan[ch]);
+    }
+    // (each value found at bytes of its own)
+    std::vector<std::pair<std::size_t, std::size_t>> taken;
+    for (std::uint32_t ch = 0; ch < 6; ++ch) {
+        taken.emplace_back(freq[ch], freq[ch] + 2);
+        taken.emplace_back(pan[ch], pan[ch] + 4);
+    }
+    std::sort(taken.begin(), taken.end());
+    for (std::size_t i = 1; i < taken.size(); ++i) {
+        ASSERT_LE(taken[i - 1].second, taken[i].first);
+    }
+    // Mode holds 5, in its range; Freq 5 (below its range) in every other
+    // element and 25 (in it) between; Pan no number twice, 0.5 between.
+    const auto put = [&](std::size_t at, const auto value) { std::memcpy(image.data() + at, &value, sizeof(value)); };
+    const float nan = std::nanf("");
+    for (std::uint32_t ch = 0; ch < 6; ++ch) {
+        put(freq[ch], static_cast<std::uint16_t>(ch % 2 == 0 ? 25 : 5));
+        put(pan[ch], ch == 1 || ch == 4 ? nan : 0.5f);
+    }
+    MMSFUNC::FittedValues fitted;
+    ASSERT_EQ(0u, MMSFUNC::fitImageToRanges(image.data(), static_cast<std::uint32_t>(image.size()), field.get(),
+                                            nullptr, nullptr, 0, &fitted));
+    EXPECT_EQ(3u, fitted.toLimit);
+    EXPECT_EQ(2u, fitted.toDefault);
+    EXPECT_EQ(0u, fitted.toStep);
+    for (std::uint32_t ch = 0; ch < 6; ++ch) {
+        SCOPED_TRACE("element " + std::to_string(ch));
+        std::uint16_t f = 0;
+        float p = 0;
+        std::memcpy(&f, image.data() + freq[ch], sizeof(f));
+        std::memcpy(&p, image.data() + pan[ch], sizeof(p));
+        EXPECT_EQ(ch % 2 == 0 ? 25 : 20, f);
+        EXPECT_EQ(ch == 1 || ch == 4 ? 0.25f : 0.5f, p);
     }
 }

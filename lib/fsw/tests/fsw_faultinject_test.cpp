@@ -418,12 +418,19 @@ TEST_F(FswFaultTest, FlushesWorkOnFilesAndFolders)
   EXPECT_EQ(fsw_flushFile(m_dir.path().toStdString().c_str()), FSW_E_ACCESS_DENIED);
   ASSERT_EQ(::symlink(path("f").c_str(), path("link").c_str()), 0);
   EXPECT_TRUE(hlib_failed(fsw_flushFile(path("link").c_str())));
+  // The flush a batch starts early takes the same files, and is no step: a
+  // plan counts only what claims the disk has the data.
+  EXPECT_EQ(fsw_startFlushFile(path("f").c_str()), FSW_OK);
+  EXPECT_EQ(fsw_startFlushFile(path("missing").c_str()), FSW_E_NOT_FOUND);
+  EXPECT_EQ(fsw_startFlushFile(m_dir.path().toStdString().c_str()), FSW_E_ACCESS_DENIED);
+  EXPECT_TRUE(hlib_failed(fsw_startFlushFile(path("link").c_str())));
   // It is one flush step, failed without touching the disk.
   fsw_faultPlan plan;
   plan.failAt = 1;
   {
     FswFaultScope scope(&plan);
     if (scope.installed()) {
+      EXPECT_EQ(fsw_startFlushFile(path("f").c_str()), FSW_OK);
       EXPECT_EQ(fsw_flushFile(path("f").c_str()), plan.code);
       EXPECT_EQ(fsw_flushFile(path("f").c_str()), FSW_OK);
       EXPECT_EQ(plan.steps.load(), 2u);
