@@ -735,6 +735,26 @@ HResult fsw_flush(fsw_handle* handle)
   return step.doneOnHandle(fswFlushStep(handle), handle);
 }
 
+// Runs act (a call that answers 0 or -1 with errno) on a descriptor of the
+// file at path itself, opened for reading: never on a link's target, and
+// never on a folder (fsw_flushDir flushes folders).
+static HResult fswOnFileAt(const char* path, int (*act)(int fd))
+{
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return fswLastError();
+  HResult r = FSW_OK;
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    r = fswLastError();
+  else if (S_ISDIR(st.st_mode))
+    r = FSW_E_ACCESS_DENIED;
+  else
+    r = act(fd) == 0 ? FSW_OK : fswLastError();
+  ::close(fd);
+  return r;
+}
+
 static HResult fswFlushFileStep(const char* path)
 {
   HResult r = fsw_checkPath(path);
@@ -743,18 +763,7 @@ static HResult fswFlushFileStep(const char* path)
   r = fswFaultStep(FSW_STEP_FLUSH, path);
   if (hlib_failed(r))
     return r;
-  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
-    return fswLastError();
-  struct stat st;
-  if (::fstat(fd, &st) != 0)
-    r = fswLastError();
-  else if (S_ISDIR(st.st_mode))
-    r = FSW_E_ACCESS_DENIED;  // fsw_flushDir flushes folders
-  else
-    r = ::fsync(fd) == 0 ? FSW_OK : fswLastError();
-  ::close(fd);
-  return r;
+  return fswOnFileAt(path, [](int fd) { return ::fsync(fd); });
 }
 
 HResult fsw_flushFile(const char* path)
@@ -765,21 +774,10 @@ HResult fsw_flushFile(const char* path)
 
 HResult fsw_startFlushFile(const char* path)
 {
-  HResult r = fsw_checkPath(path);
+  const HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
     return r;
-  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
-    return fswLastError();
-  struct stat st;
-  if (::fstat(fd, &st) != 0)
-    r = fswLastError();
-  else if (!S_ISREG(st.st_mode))
-    r = FSW_E_ACCESS_DENIED;
-  else
-    r = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 ? FSW_OK : fswLastError();
-  ::close(fd);
-  return r;
+  return fswOnFileAt(path, [](int fd) { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); });
 }
 
 static HResult fswFlushDirStep(const char* path)
