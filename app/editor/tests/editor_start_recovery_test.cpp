@@ -57,6 +57,41 @@ QByteArray esrRead(const QString& path)
 
 std::string esrField(const QString& path) { return FILECACHE::encodeRecordPath(QFile::encodeName(path).toStdString()); }
 
+// A library store of "Lib One.qzp" into bank A of the data root that a crash
+// cut after it put the project's item over the user's one (kept aside beside
+// it): the item, the kept item and the store's record, written. The record
+// is whole with the project's item's content id (ended), else cut in its
+// last line (a power loss), as it then stands in record.
+struct EsrCutStore {
+    QString item;
+    QString kept;
+    QString record;
+    QByteArray recordText;
+};
+
+bool esrWriteCutStore(const QString& data, bool ended, EsrCutStore* out)
+{
+    const QString bank = QDir(data).filePath(QStringLiteral("Library/BankA"));
+    out->item = QDir(bank).filePath(QStringLiteral("Lib One.qzp"));
+    out->kept = QDir(bank).filePath(
+        QFile::decodeName(QByteArray::fromStdString(FILECACHE::makeAsideName("Lib One.qzp"))));
+    out->record = QDir(data).filePath(QString::fromLatin1(MMSFUNC::ProjectFolders::kLibraryStoreRecordName));
+    if (!esrWrite(out->item, "the project's Lib One") || !esrWrite(out->kept, "the user's Lib One")) {
+        return false;
+    }
+    std::string tail = " -\nen";
+    if (ended) {
+        FILECACHE::ContentId content;
+        if (!FILECACHE::contentIdOf(QFile::encodeName(out->item).toStdString(), &content)) {
+            return false;
+        }
+        tail = " " + content.toText() + "\nend\n";
+    }
+    out->recordText = QByteArray::fromStdString("SWAP 2\nfile " + esrField(out->item + ".part") + " " +
+                                                esrField(out->item) + " 0 0 1 0 0 - " + esrField(out->kept) + tail);
+    return esrWrite(out->record, out->recordText);
+}
+
 // A library store that a crash cut after it put the project's item over the
 // user's one (kept aside beside it) and before its record was marked done;
 // a project extraction cut while it put its files into a folder on a drive
@@ -67,18 +102,11 @@ TEST(EditorStartRecovery, RunEditorTakesUpWhatACrashCutBeforeTheStartDialog)
     EditorScene::SceneHome home;
     ZORVAN::EditorRunOptions options = home.qz6Options();
     const QString data = options.dataRoot;
-    const QString bank = QDir(data).filePath(QStringLiteral("Library/BankA"));
-    const QString item = QDir(bank).filePath(QStringLiteral("Lib One.qzp"));
-    const QString kept = QDir(bank).filePath(
-        QFile::decodeName(QByteArray::fromStdString(FILECACHE::makeAsideName("Lib One.qzp"))));
-    const QString record = QDir(data).filePath(QString::fromLatin1(MMSFUNC::ProjectFolders::kLibraryStoreRecordName));
-    ASSERT_TRUE(esrWrite(item, "the project's Lib One"));
-    ASSERT_TRUE(esrWrite(kept, "the user's Lib One"));
-    FILECACHE::ContentId content;
-    ASSERT_TRUE(FILECACHE::contentIdOf(QFile::encodeName(item).toStdString(), &content));
-    ASSERT_TRUE(esrWrite(record, QByteArray::fromStdString("SWAP 2\nfile " + esrField(item + ".part") + " " +
-                                                          esrField(item) + " 0 0 1 0 0 - " + esrField(kept) + " " +
-                                                          content.toText() + "\nend\n")));
+    EsrCutStore store;
+    ASSERT_TRUE(esrWriteCutStore(data, true, &store));
+    const QString& item = store.item;
+    const QString& kept = store.kept;
+    const QString& record = store.record;
     // The extraction: its record names a folder of a drive that is away.
     const QString records = QDir(data).filePath(QStringLiteral(".extractions"));
     ASSERT_TRUE(QDir().mkpath(records));
@@ -166,16 +194,11 @@ TEST(EditorStartRecovery, AChangeTheStartCannotSettleIsSetAsideToldAndTheStoreWo
     EditorScene::SceneHome home;
     ZORVAN::EditorRunOptions options = home.qz6Options();
     const QString data = options.dataRoot;
-    const QString bank = QDir(data).filePath(QStringLiteral("Library/BankA"));
-    const QString item = QDir(bank).filePath(QStringLiteral("Lib One.qzp"));
-    const QString kept = QDir(bank).filePath(
-        QFile::decodeName(QByteArray::fromStdString(FILECACHE::makeAsideName("Lib One.qzp"))));
-    const QString record = QDir(data).filePath(QString::fromLatin1(MMSFUNC::ProjectFolders::kLibraryStoreRecordName));
-    ASSERT_TRUE(esrWrite(item, "the project's Lib One"));
-    ASSERT_TRUE(esrWrite(kept, "the user's Lib One"));
-    const QByteArray cut = QByteArray::fromStdString("SWAP 2\nfile " + esrField(item + ".part") + " " +
-                                                     esrField(item) + " 0 0 1 0 0 - " + esrField(kept) + " -\nen");
-    ASSERT_TRUE(esrWrite(record, cut));
+    EsrCutStore store;
+    ASSERT_TRUE(esrWriteCutStore(data, false, &store));
+    const QString& kept = store.kept;
+    const QString& record = store.record;
+    const QByteArray& cut = store.recordText;
 
     QStringList messages;
     ZORVAN::ZorvanEditorSeams::instance().message = [&messages](QWidget*, const QString&, const QString& text) {
@@ -248,16 +271,8 @@ TEST(EditorStartRecovery, ASetAsideWhoseNoteCannotBeWrittenIsNotClaimedUntilTheN
     EditorScene::SceneHome home;
     ZORVAN::EditorRunOptions options = home.qz6Options();
     const QString data = options.dataRoot;
-    const QString bank = QDir(data).filePath(QStringLiteral("Library/BankA"));
-    const QString item = QDir(bank).filePath(QStringLiteral("Lib One.qzp"));
-    const QString kept = QDir(bank).filePath(
-        QFile::decodeName(QByteArray::fromStdString(FILECACHE::makeAsideName("Lib One.qzp"))));
-    const QString record = QDir(data).filePath(QString::fromLatin1(MMSFUNC::ProjectFolders::kLibraryStoreRecordName));
-    ASSERT_TRUE(esrWrite(item, "the project's Lib One"));
-    ASSERT_TRUE(esrWrite(kept, "the user's Lib One"));
-    ASSERT_TRUE(esrWrite(record, QByteArray::fromStdString("SWAP 2\nfile " + esrField(item + ".part") + " " +
-                                                          esrField(item) + " 0 0 1 0 0 - " + esrField(kept) +
-                                                          " -\nen")));
+    EsrCutStore store;
+    ASSERT_TRUE(esrWriteCutStore(data, false, &store));
     // The disk fills once the set-aside has written its first note (what it
     // is to do): the note that says where each file is fails.
     struct FullDisk {

@@ -751,6 +751,51 @@ TEST_F(SortFilterModels, ScenesStoredIntoABankReachTheDiskAndTheirStagingCopiesD
     EXPECT_TRUE(tempEntries().isEmpty());
 }
 
+// The steps of a batch of count copies into bank, in the order the disk
+// must see them: every copy's data (one by one, or the whole file system
+// once above ZorvanEditorBankCopyBatch::kFlushOneByOne copies) before any
+// copy takes its name, and the bank folder's one flush after every name.
+struct BankBatchSteps {
+    QString bank;
+    int count = 0;
+    int copies = 0;
+    int dataFlushes = 0;
+    int fileSystemFlushes = 0;
+    int renames = 0;
+    int folderFlushes = 0;
+
+    // Checks one step against those before it.
+    void take(const EdTest::PlanStep& step)
+    {
+        if (step.kind == QLatin1String("copy")) {
+            ++copies;
+            EXPECT_EQ(renames, 0);
+        } else if (step.kind == QLatin1String("flushfs")) {
+            ++fileSystemFlushes;
+            EXPECT_EQ(renames, 0);
+        } else if (step.kind == QLatin1String("flush") && step.path == bank) {
+            ++folderFlushes;
+            EXPECT_EQ(renames, count);
+        } else if (step.kind == QLatin1String("flush")) {
+            ++dataFlushes;
+            EXPECT_EQ(renames, 0);
+        } else if (step.kind == QLatin1String("rename")) {
+            ++renames;
+            EXPECT_EQ(dataFlushes + fileSystemFlushes * count, count);
+        }
+    }
+    [[nodiscard]] bool folderFlushed() const { return folderFlushes > 0; }
+    // Once every step was taken: the whole batch, each of its flushes once.
+    void expectWhole() const
+    {
+        EXPECT_EQ(copies, count);
+        EXPECT_EQ(dataFlushes, count > ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne ? 0 : count);
+        EXPECT_EQ(fileSystemFlushes, count > ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne ? 1 : 0);
+        EXPECT_EQ(renames, count);
+        EXPECT_EQ(folderFlushes, 1);
+    }
+};
+
 // Scenes stored into a bank in one operation are one batch, a few (each
 // copy's data flushed) or many (their file system's one flush): every data
 // flush precedes every copy's rename into its name, the bank folder is
@@ -796,42 +841,19 @@ TEST_F(SortFilterModels, AStoreOfScenesIntoABankFlushesTheirDataThenTheFolderOnc
         ASSERT_EQ(stored.size(), count);
         const std::vector<EdTest::PlanStep> steps = EdTest::planSteps(plan);
         ASSERT_EQ(steps.size(), watch.steps.size());
-        int copies = 0;
-        int dataFlushes = 0;
-        int fileSystemFlushes = 0;
-        int renames = 0;
-        int folderFlushes = 0;
-        bool folderFlushed = false;
+        BankBatchSteps batch{bank, count};
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const EdTest::PlanStep& step = steps[i];
             SCOPED_TRACE(step.kind.toStdString() + " " + step.path.toStdString());
-            if (!folderFlushed) {
+            if (!batch.folderFlushed()) {
                 EXPECT_FALSE(watch.steps[i].second) << "an entry names a new file before the folder's flush";
             }
-            if (step.kind == QLatin1String("copy")) {
-                ++copies;
-                EXPECT_EQ(renames, 0);
-            } else if (step.kind == QLatin1String("flushfs")) {
-                ++fileSystemFlushes;
-                EXPECT_EQ(renames, 0);
-            } else if (step.kind == QLatin1String("flush") && step.path == bank) {
-                ++folderFlushes;
-                folderFlushed = true;
-                EXPECT_EQ(renames, count);
-            } else if (step.kind == QLatin1String("flush")) {
-                ++dataFlushes;
-                EXPECT_EQ(renames, 0);
-            } else if (step.kind == QLatin1String("rename")) {
-                ++renames;
-                EXPECT_EQ(dataFlushes + fileSystemFlushes * count, count);
-                EXPECT_FALSE(folderFlushed);
+            if (step.kind == QLatin1String("rename")) {
+                EXPECT_FALSE(batch.folderFlushed());
             }
+            batch.take(step);
         }
-        EXPECT_EQ(copies, count);
-        EXPECT_EQ(dataFlushes, count > ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne ? 0 : count);
-        EXPECT_EQ(fileSystemFlushes, count > ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne ? 1 : 0);
-        EXPECT_EQ(renames, count);
-        EXPECT_EQ(folderFlushes, 1);
+        batch.expectWhole();
         // Every number names its new file, the replaced one is gone, and the
         // bank holds nothing else.
         ASSERT_EQ(sort.refresh(), 0);
@@ -876,35 +898,14 @@ TEST_F(SortFilterModels, APasteIntoALibraryBankFlushesItsCopiesThenItsFolderOnce
         EXPECT_EQ(created.size(), count);
         EXPECT_EQ(filesIn(libraryBank(0), "*.qzp").size(), inBank);
         const QString bank = QDir::cleanPath(libraryBank(0));
-        int copies = 0;
-        int dataFlushes = 0;
-        int fileSystemFlushes = 0;
-        int renames = 0;
-        int folderFlushes = 0;
+        BankBatchSteps batch{bank, count};
         for (const EdTest::PlanStep& step : EdTest::planSteps(plan)) {
-            if (step.kind == QLatin1String("copy")) {
-                ++copies;
-                EXPECT_EQ(renames, 0);
-            } else if (step.kind == QLatin1String("flushfs")) {
-                ++fileSystemFlushes;
-                EXPECT_EQ(renames, 0);
-            } else if (step.kind == QLatin1String("flush") && step.path == bank) {
-                ++folderFlushes;
-                EXPECT_EQ(renames, count);
-            } else if (step.kind == QLatin1String("flush")) {
-                ++dataFlushes;
-                EXPECT_EQ(renames, 0);
-            } else if (step.kind == QLatin1String("rename")) {
-                ++renames;
-                EXPECT_EQ(dataFlushes + fileSystemFlushes * count, count);
+            batch.take(step);
+            if (step.kind == QLatin1String("rename")) {
                 EXPECT_TRUE(created.contains(step.second));
             }
         }
-        EXPECT_EQ(copies, count);
-        EXPECT_EQ(dataFlushes, count > ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne ? 0 : count);
-        EXPECT_EQ(fileSystemFlushes, count > ZORVAN::ZorvanEditorBankCopyBatch::kFlushOneByOne ? 1 : 0);
-        EXPECT_EQ(renames, count);
-        EXPECT_EQ(folderFlushes, 1);
+        batch.expectWhole();
         EXPECT_EQ(QDir(libraryBank(0)).entryList(QDir::Files | QDir::Hidden).size(), inBank);
     }
 }
