@@ -45,13 +45,6 @@ bool sceneListIsRegularFile(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Why a scene file that stands does not open, in words for the user, from
-// the open's answer (0x80000009: a file of another kind).
-std::string sceneListDamageReason(HResult opened)
-{
-    return opened == 0x80000009u ? "it is no scene of these consoles" : "it is cut short or damaged";
-}
-
 bool sceneListElementIndices(const MMSAddress& address, std::uint32_t* indices)
 {
     for (std::uint32_t level = 0; level < address.depth(); ++level) {
@@ -79,6 +72,11 @@ std::string sceneListVariantText(const HVariant& value)
 }
 
 }  // namespace
+
+std::string sceneFileDamageReason(HResult opened)
+{
+    return opened == 0x80000009u ? "it is no scene of these consoles" : "it is cut short or damaged";
+}
 
 void setSceneListImplMaker(SceneListImplMaker maker)
 {
@@ -1197,7 +1195,7 @@ HResult SceneList::rescan()
             // A file that stands but does not open is kept, its place taken
             // (a slot that names no file is an empty place).
             if (sceneListIsRegularFile(sceneJoinPath(m_folder, fileName))) {
-                damaged.push_back(DamagedScene{itemName, fileName, sceneListDamageReason(opened)});
+                damaged.push_back(DamagedScene{itemName, fileName, sceneFileDamageReason(opened)});
             }
             continue;
         }

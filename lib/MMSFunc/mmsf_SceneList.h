@@ -68,6 +68,9 @@ void setSceneListImplMaker(SceneListImplMaker maker);
 [[nodiscard]] HResult sceneMakeUniqueName(std::string& name, const std::function<bool(const std::string&)>& taken);
 // "<32 upper-case hex digits>.qzs" from a fresh random id.
 [[nodiscard]] std::string sceneMakeFileName();
+// Why a scene file that stands does not open, in words for the user, from
+// the open's answer (0x80000009: a file of another kind).
+[[nodiscard]] std::string sceneFileDamageReason(HResult opened);
 
 // A place of a bank whose slot names a file that stands in the bank folder
 // but does not open as a scene (cut short, damaged, of another kind): the

@@ -693,11 +693,24 @@ std::string recoveryFolderFor(const std::string& dataRoot)
     return dataRoot.empty() ? std::string() : dataRoot + "/Recovery";
 }
 
-std::string shownSetAsideFolder(const std::string& folder)
+void logDamagedFileAside(HlibNamedLine line, bool aside, const std::string& folder, bool noteWritten,
+                         const std::string& stays)
 {
-    const std::string home = folder.empty() ? std::string() : fsw_folderOf(fsw_folderOf(folder));
-    return !home.empty() && folder.compare(0, home.size() + 1, home + "/") == 0 ? folder.substr(home.size() + 1)
-                                                                                 : folder;
+    if (aside) {
+        // (shown below the data folder: "Recovery/<date> <time> <operation>")
+        const std::string home = folder.empty() ? std::string() : fsw_folderOf(fsw_folderOf(folder));
+        const std::string shown = !home.empty() && folder.compare(0, home.size() + 1, home + "/") == 0
+                                      ? folder.substr(home.size() + 1)
+                                      : folder;
+        line.mark = "[W]";
+        line.lead = "set aside the damaged file of";
+        line.tail = "it is in " + shown + (noteWritten ? "" : " (its Read me could not be written)");
+    } else {
+        line.mark = "[E]";
+        line.lead = "cannot set aside the damaged file of";
+        line.tail = stays;
+    }
+    (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
 }
 
 bool setDamagedBankFileAside(const std::string& dataRoot, const std::string& operation, const std::string& path,
@@ -707,17 +720,7 @@ bool setDamagedBankFileAside(const std::string& dataRoot, const std::string& ope
     FILECACHE::SetAsideOutcome outcome;
     const bool aside = FILECACHE::setDamagedFilesAside(recoveryFolderFor(dataRoot), operation, dataRoot, {path}, why,
                                                        mmsfNow(), &outcome);
-    if (aside) {
-        line.mark = "[W]";
-        line.lead = "set aside the damaged file of";
-        line.tail = "it is in " + shownSetAsideFolder(outcome.folder) +
-                    (outcome.noteWritten ? "" : " (its Read me could not be written)");
-    } else {
-        line.mark = "[E]";
-        line.lead = "cannot set aside the damaged file of";
-        line.tail = stays;
-    }
-    (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+    logDamagedFileAside(std::move(line), aside, outcome.folder, outcome.noteWritten, stays);
     if (aside && folder != nullptr) {
         *folder = outcome.folder;
     }

@@ -218,9 +218,14 @@ private:
 // "Recovery". Any thread.
 [[nodiscard]] std::string recoveryFolderFor(const std::string& dataRoot);
 
-// A set-aside folder as the log shows it: below the data folder that holds
-// its recovery folder ("Recovery/<date> <time> <operation>"), else whole.
-[[nodiscard]] std::string shownSetAsideFolder(const std::string& folder);
+// Tells on the operation log, as line names it (its place, subject, name
+// and source), how a damaged bank file went: set aside into folder ("[W] ...
+// set aside the damaged file of ...: it is in <folder below the data folder
+// that holds its recovery folder>", and that its Read me could not be
+// written unless noteWritten), or not ("[E] ... cannot set aside the damaged
+// file of ...: <stays>").
+void logDamagedFileAside(HlibNamedLine line, bool aside, const std::string& folder, bool noteWritten,
+                         const std::string& stays);
 
 // Sets the damaged bank file at path aside into recoveryFolderFor(dataRoot)
 // for operation, with why in its Read me, never deleting it, and tells it

@@ -23,9 +23,9 @@
 #include "mmsf_MemoryLayout.h"
 #include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
+#include "mmsf_SceneList.h"
 #include "mmsf_StartRecovery.h"
 
-#include "dbgc_DataLogger.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_UnsettledRecord.h"
 #include "hlib_refusal.h"
@@ -129,7 +129,7 @@ bool silIsDamagedScene(const FieldCollection* fields, const std::string& folder,
     if (hlib_succeeded(opened)) {
         return false;
     }
-    *reason = opened == 0x80000009u ? "it is no scene of these consoles" : "it is cut short or damaged";
+    *reason = sceneFileDamageReason(opened);
     return true;
 }
 
@@ -846,7 +846,6 @@ HResult SelectedItemLoaderForQZ::setDamagedScenesAside()
     FILECACHE::SetAsideOutcome outcome;
     const bool whole =
         FILECACHE::setDamagedFilesAside(recoveryFolderFor(root), "selective load", root, files, why, mmsfNow(), &outcome);
-    const std::string shown = shownSetAsideFolder(outcome.folder);
     for (const DamagedSceneFile& d : m_damagedScenes) {
         const bool stays = std::find(outcome.stays.begin(), outcome.stays.end(), d.path) != outcome.stays.end();
         HlibNamedLine line;
@@ -854,16 +853,8 @@ HResult SelectedItemLoaderForQZ::setDamagedScenesAside()
         line.subject = "SCENE #" + d.itemName;
         line.name = d.fileName;
         line.source = d.path;
-        if (stays) {
-            line.mark = "[E]";
-            line.lead = "cannot set aside the damaged file of";
-            line.tail = "it stays, and the load changes nothing";
-        } else {
-            line.mark = "[W]";
-            line.lead = "set aside the damaged file of";
-            line.tail = "it is in " + shown + (outcome.noteWritten ? "" : " (its Read me could not be written)");
-        }
-        (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+        logDamagedFileAside(std::move(line), !stays, outcome.folder, outcome.noteWritten,
+                            "it stays, and the load changes nothing");
     }
     if (!whole) {
         return 0x80000000u;
