@@ -13,16 +13,34 @@
 
 namespace ZvTest {
 
+// The operation log's records whose text holds every one of parts, oldest
+// first.
+inline std::vector<DBGC::LogRecord> operationLogRecordsWithAll(const std::vector<std::string>& parts)
+{
+    std::vector<DBGC::LogRecord> found;
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
+        DBGC::LogRecord record;
+        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) != 0) {
+            continue;
+        }
+        bool all = true;
+        for (const std::string& part : parts) {
+            all = all && record.text.find(part) != std::string::npos;
+        }
+        if (all) {
+            found.push_back(record);
+        }
+    }
+    return found;
+}
+
 // The texts of the operation log's records that hold part, oldest first.
 inline std::vector<std::string> operationLogLinesWith(const std::string& part)
 {
     std::vector<std::string> found;
-    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
-        DBGC::LogRecord record;
-        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 && record.text.find(part) != std::string::npos) {
-            found.push_back(record.text);
-        }
+    for (const DBGC::LogRecord& record : operationLogRecordsWithAll({part})) {
+        found.push_back(record.text);
     }
     return found;
 }
@@ -57,6 +75,10 @@ public:
 
     std::vector<std::string> linesWith(const std::string& part) const { return operationLogLinesWith(part); }
     std::vector<std::string> shownWith(const std::string& part) const { return operationLogShownWith(part); }
+    std::vector<DBGC::LogRecord> recordsWith(const std::vector<std::string>& parts) const
+    {
+        return operationLogRecordsWithAll(parts);
+    }
 
     // 0 when the log could be set up.
     const HResult result;

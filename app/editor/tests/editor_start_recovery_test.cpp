@@ -25,6 +25,7 @@
 #include "mmsf_ExtractionRecord.h"
 #include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
+#include "zv_operation_log.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -153,21 +154,6 @@ TEST(EditorStartRecovery, RunEditorTakesUpWhatACrashCutBeforeTheStartDialog)
     }
 }
 
-// The lines of the operation log (the Log screen) that hold needle.
-std::vector<std::string> esrOperationLines(const std::string& needle)
-{
-    std::vector<std::string> lines;
-    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
-        DBGC::LogRecord record;
-        if (logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record) == 0 &&
-            record.text.find(needle) != std::string::npos) {
-            lines.push_back(record.text);
-        }
-    }
-    return lines;
-}
-
 // The terminal's lines (standard output and standard error) that hold needle.
 std::vector<std::string> esrTerminalLines(const std::string& text, const std::string& needle)
 {
@@ -210,7 +196,7 @@ TEST(EditorStartRecovery, AChangeTheStartCannotSettleIsSetAsideToldAndTheStoreWo
     options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
                           ZORVAN::ZorvanClientSystemThread& system) {
         EditorScene::offline(0);
-        logScreen = esrOperationLines("set aside");
+        logScreen = ZvTest::operationLogLinesWith("set aside");
         EditorScene::whenStarted(gui, system, [&](bool ready) {
             ran = ready;
             if (ready) {

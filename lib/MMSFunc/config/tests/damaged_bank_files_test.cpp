@@ -15,6 +15,7 @@
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
 #include "mmsf_SceneList.h"
+#include "zv_operation_log.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -49,35 +50,6 @@ void dbfCut(const std::string& path, double share)
     ASSERT_EQ(file.write(whole.data(), keep), keep);
 }
 
-// The operation log's records (the Log screen's) since it started.
-class DbfLog {
-public:
-    DbfLog() { result = DBGC::DataLogger::instance().initialize(0, 300, 1000); }
-    ~DbfLog() { (void)DBGC::DataLogger::instance().finalize(); }
-    DbfLog(const DbfLog&) = delete;
-    DbfLog& operator=(const DbfLog&) = delete;
-    // The records whose text holds every one of parts.
-    std::vector<DBGC::LogRecord> with(const std::vector<std::string>& parts) const
-    {
-        std::vector<DBGC::LogRecord> found;
-        DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-        for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
-            DBGC::LogRecord record;
-            if (hlib_failed(logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record))) {
-                continue;
-            }
-            bool all = true;
-            for (const std::string& part : parts) {
-                all = all && record.text.find(part) != std::string::npos;
-            }
-            if (all) {
-                found.push_back(record);
-            }
-        }
-        return found;
-    }
-    HResult result = 0;
-};
 
 // The files below folder, by their path below it, with a digest of their
 // bytes.
@@ -132,7 +104,7 @@ protected:
     }
 
     SceneMemory mem;
-    DbfLog log;
+    ZvTest::OperationLog log;
     QTemporaryDir dir;
     std::string data;
     std::string bankA;
@@ -160,7 +132,7 @@ TEST_F(DamagedSceneTest, ACutSceneIsKeptShownAsTakenAndToldOnce)
     ASSERT_EQ(0u, list->rescan());
     (void)list->clearGarbageFiles();
     EXPECT_TRUE(dbfRead(bankA + "/" + file) == cut) << "the damaged file changed";
-    const std::vector<DBGC::LogRecord> told = log.with({"cannot read SCENE #A05", file});
+    const std::vector<DBGC::LogRecord> told = log.recordsWith({"cannot read SCENE #A05", file});
     ASSERT_EQ(told.size(), 1u) << "the damaged scene is not told once";
     EXPECT_EQ(told[0].level, DBGC::DBGC_LEVEL_ERROR);
     EXPECT_EQ(told[0].text.compare(0, 4, "[E] "), 0) << told[0].text;
@@ -202,7 +174,7 @@ TEST_P(DamagedScenePlace, SetsTheDamagedFileAsideBeforeItTakesThePlace)
     const std::string folder = data + "/Recovery/" + aside.first().toStdString();
     EXPECT_TRUE(dbfRead(folder + "/kept/SceneList/BankA/" + file) == cut) << "the set-aside file is not the damaged one";
     EXPECT_NE(dbfRead(folder + "/Read me.txt").find("SCENE #A05"), std::string::npos);
-    const std::vector<DBGC::LogRecord> told = log.with({"set aside the damaged file of SCENE #A05", file});
+    const std::vector<DBGC::LogRecord> told = log.recordsWith({"set aside the damaged file of SCENE #A05", file});
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].text.find("Recovery/" + aside.first().toStdString()), std::string::npos) << told[0].text;
 }
@@ -242,7 +214,7 @@ TEST_F(DamagedSceneTest, AStoreThatCannotSetTheDamagedFileAsideIsRefused)
     EXPECT_EQ(dbfFiles(bankA), before);
     EXPECT_EQ(list->getDamagedScenes().size(), 1u);
     EXPECT_FALSE(find(*list, "A05").isValid());
-    EXPECT_EQ(log.with({"cannot set aside the damaged file of SCENE #A05", file}).size(), 1u);
+    EXPECT_EQ(log.recordsWith({"cannot set aside the damaged file of SCENE #A05", file}).size(), 1u);
 }
 
 class DamagedLibraryTest : public ::testing::Test {
@@ -267,7 +239,7 @@ protected:
 
     QTemporaryDir dir;
     ProjectConfigTest::RealMemory memory;
-    DbfLog log;
+    ZvTest::OperationLog log;
     std::string data;
     std::string bankA;
 };
@@ -293,7 +265,7 @@ TEST_F(DamagedLibraryTest, ACutItemIsKeptToldOnceAndSetAsideByAStoreOverIt)
     const std::vector<MMSFUNC::DamagedLibraryItem> damaged = list.getDamagedItems();
     ASSERT_EQ(damaged.size(), 1u);
     EXPECT_EQ(damaged[0].fileName, name);
-    EXPECT_EQ(log.with({"cannot read LIBRARY BankA", name}).size(), 1u);
+    EXPECT_EQ(log.recordsWith({"cannot read LIBRARY BankA", name}).size(), 1u);
 
     const MMSFUNC::ListItemHandle old = list.getHandleByIndex(0);
     MMSFUNC::ListItemHandle stored;
@@ -303,7 +275,7 @@ TEST_F(DamagedLibraryTest, ACutItemIsKeptToldOnceAndSetAsideByAStoreOverIt)
     ASSERT_EQ(aside.size(), 1) << "the damaged item is nowhere";
     EXPECT_TRUE(dbfRead(data + "/Recovery/" + aside.first().toStdString() + "/kept/Library/BankA/" + name) == cut)
         << "the set-aside file is not the damaged one";
-    EXPECT_EQ(log.with({"set aside the damaged file of LIBRARY BankA", name}).size(), 1u);
+    EXPECT_EQ(log.recordsWith({"set aside the damaged file of LIBRARY BankA", name}).size(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "ZorvanProductInfo.h"
 #include "dbgc_DataLogger.h"
+#include "zv_operation_log.h"
 #include "fcache_MBDF.h"
 #include "fcache_MBDFFileBlock.h"
 #include "mms_Field.h"
@@ -512,27 +513,6 @@ TEST_F(SelectiveCommitTest, MissingSceneSourceChangesNothing)
     EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "");
 }
 
-// The operation log's lines (the Log screen's) that hold every one of parts.
-std::vector<std::string> slcOperationLines(const std::vector<std::string>& parts)
-{
-    std::vector<std::string> found;
-    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_OPERATION); ++i) {
-        DBGC::LogRecord record;
-        if (hlib_failed(logger.getRecord(DBGC::DBGC_RING_OPERATION, i, record))) {
-            continue;
-        }
-        bool all = true;
-        for (const std::string& part : parts) {
-            all = all && record.text.find(part) != std::string::npos;
-        }
-        if (all) {
-            found.push_back(record.text);
-        }
-    }
-    return found;
-}
-
 // A scene bank whose places name files that cannot be read: one cut short
 // (a crash or a full disk) and one of another kind. A selective load of the
 // bank replaces their places, and sets the two files aside into the
@@ -559,11 +539,8 @@ TEST_F(SelectiveCommitTest, DamagedScenesTheLoadReplacesAreSetAsideNotDeleted)
     addProjectFile("Scene:A", "proj0.qzs", "p0");
     addProjectFile("Scene:A", "proj1.qzs", "p1");
     ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1), 0u);
-    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    ASSERT_FALSE(hlib_failed(logger.initialize(0, 300, 1000)));
-    struct End {
-        ~End() { (void)DBGC::DataLogger::instance().finalize(); }
-    } end;
+    const ZvTest::OperationLog log;
+    ASSERT_FALSE(hlib_failed(log.result));
 
     ASSERT_EQ(runLoad(), 0u) << (errors.codes.empty() ? 0u : errors.codes[0]);
     EXPECT_FALSE(QFile::exists(bank + "/live0.qzs"));
@@ -588,12 +565,12 @@ TEST_F(SelectiveCommitTest, DamagedScenesTheLoadReplacesAreSetAsideNotDeleted)
     EXPECT_EQ(slcTree(aside.path()).size(), 3);
     for (const char* place : {"A01", "A02"}) {
         SCOPED_TRACE(place);
-        const std::vector<std::string> told =
-            slcOperationLines({"[W] ", "set aside the damaged file of SCENE #" + std::string(place),
-                               "it is in Recovery/" + asides.first().toStdString()});
-        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(log.recordsWith({"[W] ", "set aside the damaged file of SCENE #" + std::string(place),
+                                   "it is in Recovery/" + asides.first().toStdString()})
+                      .size(),
+                  1u);
     }
-    EXPECT_TRUE(slcOperationLines({"cannot set aside"}).empty());
+    EXPECT_TRUE(log.recordsWith({"cannot set aside"}).empty());
 }
 
 // A damaged scene file is set aside only when the load's commit goes, and
@@ -619,11 +596,8 @@ TEST_F(SelectiveCommitTest, ADamagedSceneThatCannotBeSetAsideRefusesTheLoad)
     addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
     addProjectFile("Scene:A", "proj0.qzs", "p0");
     ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1), 0u);
-    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
-    ASSERT_FALSE(hlib_failed(logger.initialize(0, 300, 1000)));
-    struct End {
-        ~End() { (void)DBGC::DataLogger::instance().finalize(); }
-    } end;
+    const ZvTest::OperationLog log;
+    ASSERT_FALSE(hlib_failed(log.result));
     const QString liveRoot = dir.path() + "/live";
     const auto before = slcTree(liveRoot);
 
@@ -632,7 +606,7 @@ TEST_F(SelectiveCommitTest, ADamagedSceneThatCannotBeSetAsideRefusesTheLoad)
         EXPECT_EQ(runLoad(), 0x80000000u);
         EXPECT_EQ(slcTree(liveRoot), before);
         EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "cut.qzs");
-        EXPECT_TRUE(slcOperationLines({"damaged file of SCENE #A01"}).empty());
+        EXPECT_TRUE(log.recordsWith({"damaged file of SCENE #A01"}).empty());
     }
     addProjectFile("Scene:A", "ghost.qzs", "p1");
     {
@@ -652,7 +626,7 @@ TEST_F(SelectiveCommitTest, ADamagedSceneThatCannotBeSetAsideRefusesTheLoad)
         EXPECT_EQ(slcRead(bank + "/cut.qzs"), cut);
         EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}), "live0.qzs");
         EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "cut.qzs");
-        EXPECT_EQ(slcOperationLines({"[E] ", "cannot set aside the damaged file of SCENE #A01", "cut.qzs",
+        EXPECT_EQ(log.recordsWith({"[E] ", "cannot set aside the damaged file of SCENE #A01", "cut.qzs",
                                      "the load changes nothing"})
                       .size(),
                   1u);
