@@ -174,6 +174,34 @@ HResult fsw_startFlushFile(const char* path);
 // before it renames it into place, flushing the folder once for all its
 // files. Never for a copy that is itself the file's place.
 [[nodiscard]] HResult fsw_copyFileUnflushed(const char* source, const char* destination);
+// Copies the file at source (a link there is followed, as fsw_copyFile
+// follows one) into a new temporary file held by its writer, for a batch
+// that puts many copies down first and places them together later (flush
+// each, or the file system once, then rename each into its name): made as
+// fsw_createTemporary makes one (stem, FSW_TEMPORARY_RANDOM_LENGTH random
+// characters, suffix; created exclusively, never through a link, private
+// while it is written), then filled with the source's bytes and given its
+// permission bits and times, as fsw_copyFileUnflushed gives them (where the
+// file system keeps no modes the copy keeps its own). Nothing is flushed.
+// *held receives the copy open for reading and writing (a handle as
+// fsw_createTemporary answers it: fsw_flush on it is a step), *temporaryPath
+// its path. Until the caller closes *held (fsw_close) the copy is locked as
+// a temporary whose writer lives: fsw_removeTemporaries and
+// fsw_removeLeftoverTemporary of any process (another editor's start) leave
+// it, however long the batch takes. The caller puts it in place while it
+// still holds it (fsw_moveNoReplace, fsw_move or fsw_moveOver of
+// *temporaryPath), or removes it with fsw_deleteName (a copy of a read-only
+// file is read-only: fsw_deleteFile refuses it), and closes *held after
+// either; a copy closed before it is placed is a leftover for the next
+// sweep. FSW_OK; else (FSW_E_BAD_ARGUMENT for null arguments, the failure of
+// the source's open, of the making or of the copy) nothing was made: *held
+// is FSW_NO_FILE and *temporaryPath empty. A source that is not a regular
+// file is refused (FSW_E_ACCESS_DENIED). Two steps of the fault injection:
+// FSW_STEP_CREATE of the temporary, FSW_STEP_COPY from source to it. Its
+// failure is the thread's last as "fsw_copyToTemporary" on stem, the source
+// its other name.
+[[nodiscard]] HResult fsw_copyToTemporary(const char* source, const char* stem, const char* suffix,
+                                          fsw_handle* held, std::string* temporaryPath);
 // The first part of the name of fsw_copyFile's temporary file (its folder,
 // this stem, then FSW_TEMPORARY_RANDOM_LENGTH characters): what a copy that
 // a crash cut short leaves beside its destination, for

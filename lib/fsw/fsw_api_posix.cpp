@@ -1061,6 +1061,39 @@ HResult fswPutCopyInPlace(int out, const std::string& temp, const char* destinat
   return r;
 }
 
+// Copies the rest of the file open as in (st: its fstat) into the new file
+// out (at temp), then gives out the source's permission bits and times.
+// Where the file system keeps no modes the copy keeps the mode it was made
+// with (its own, never wider than the source's) and the copy goes on (one
+// log line for who, naming destination's file system).
+HResult fswCopyContents(int in, const struct stat& st, int out, const char* temp, const char* who,
+                        const char* destination)
+{
+  static constexpr std::uint32_t kChunk = 64 * 1024;
+  std::uint8_t* chunk = new (std::nothrow) std::uint8_t[kChunk];
+  HResult r = chunk ? FSW_OK : FSW_E_OUT_OF_MEMORY;
+  while (hlib_succeeded(r)) {
+    std::uint32_t got = 0;
+    r = fswReadAll(in, chunk, kChunk, &got);
+    if (hlib_failed(r) || got == 0)
+      break;
+    std::uint32_t put = 0;
+    r = fswWriteAll(out, chunk, got, &put);
+  }
+  delete[] chunk;
+
+  struct stat made;
+  if (hlib_succeeded(r) && ::fstat(out, &made) != 0)
+    r = fswLastError();
+  if (hlib_succeeded(r))
+    r = fswModeChangeAnswer(fswChangeModeFd(out, st.st_mode & 07777, temp), made, who, destination);
+  if (hlib_succeeded(r)) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    (void)::futimens(out, times);
+  }
+  return r;
+}
+
 HResult fswCopyFileStep(const char* source, const char* destination, FswCopyFlush flush)
 {
   HResult r = fswCheckPathPair(source, destination);
@@ -1107,33 +1140,8 @@ HResult fswCopyFileStep(const char* source, const char* destination, FswCopyFlus
     return r;
   }
 
-  static constexpr std::uint32_t kChunk = 64 * 1024;
-  std::uint8_t* chunk = new (std::nothrow) std::uint8_t[kChunk];
-  r = chunk ? FSW_OK : FSW_E_OUT_OF_MEMORY;
-  while (hlib_succeeded(r)) {
-    std::uint32_t got = 0;
-    r = fswReadAll(in, chunk, kChunk, &got);
-    if (hlib_failed(r) || got == 0)
-      break;
-    std::uint32_t put = 0;
-    r = fswWriteAll(out, chunk, got, &put);
-  }
-  delete[] chunk;
+  r = fswCopyContents(in, st, out, temp.c_str(), "fsw_copyFile", destination);
   ::close(in);
-
-  struct stat made;
-  if (hlib_succeeded(r) && ::fstat(out, &made) != 0)
-    r = fswLastError();
-  // Where the file system keeps no modes the copy keeps the mode it was
-  // made with (its own, never wider than the source's) and is still put in
-  // place.
-  if (hlib_succeeded(r))
-    r = fswModeChangeAnswer(fswChangeModeFd(out, st.st_mode & 07777, temp.c_str()), made, "fsw_copyFile",
-                            destination);
-  if (hlib_succeeded(r)) {
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)::futimens(out, times);
-  }
   // The data is on the disk before the copy takes the destination's name:
   // a power cut after the rename finds the whole copy there, never a file
   // whose name came through while its data did not.
@@ -1172,6 +1180,65 @@ HResult fsw_copyFileUnflushed(const char* source, const char* destination)
 {
   const FswStep step("fsw_copyFileUnflushed");
   return step.done(fswCopyFileStep(source, destination, FswCopyFlush::None), destination, source);
+}
+
+static HResult fswCopyToTemporaryStep(const char* source, const char* stem, const char* suffix, fsw_handle* held,
+                                      std::string* temporaryPath)
+{
+  if (held)
+    *held = FSW_NO_FILE;
+  if (temporaryPath)
+    temporaryPath->clear();
+  if (!source || !stem || !suffix || !held || !temporaryPath)
+    return FSW_E_BAD_ARGUMENT;
+  HResult r = fsw_checkPath(source);
+  if (hlib_succeeded(r))
+    r = fsw_checkPath(stem);
+  if (hlib_succeeded(r))
+    r = fsw_checkPath(suffix);
+  if (hlib_failed(r))
+    return r;
+  int in = -1;
+  r = fswOpenRegular(source, O_RDONLY, &in);
+  if (hlib_failed(r))
+    return r;
+  struct stat st;
+  if (::fstat(in, &st) != 0) {
+    r = fswLastError();
+    ::close(in);
+    return r;
+  }
+  // Made and locked as fsw_createTemporary makes one (its FSW_STEP_CREATE
+  // step), then filled (one FSW_STEP_COPY step for the whole copy).
+  int out = -1;
+  r = fswCreateTemporaryFd(stem, suffix, temporaryPath, &out, true, FSW_TEMPORARY_FILE_MODE);
+  if (hlib_failed(r)) {
+    ::close(in);
+    temporaryPath->clear();
+    return r;
+  }
+  r = fswFaultStep(FSW_STEP_COPY, source, temporaryPath->c_str());
+  if (hlib_succeeded(r))
+    r = fswCopyContents(in, st, out, temporaryPath->c_str(), "fsw_copyToTemporary", temporaryPath->c_str());
+  ::close(in);
+  if (hlib_failed(r)) {
+    // Removed while still held: no sweep meets it half made.
+    ::unlink(temporaryPath->c_str());
+    ::close(out);
+    temporaryPath->clear();
+    return r;
+  }
+  fswFaultMarkFd(out, temporaryPath->c_str());
+  *held = out;
+  return FSW_OK;
+}
+
+HResult fsw_copyToTemporary(const char* source, const char* stem, const char* suffix, fsw_handle* held,
+                            std::string* temporaryPath)
+{
+  const FswStep step("fsw_copyToTemporary");
+  // A failure names the stem (a temporary made is gone again) and the source.
+  return step.done(fswCopyToTemporaryStep(source, stem, suffix, held, temporaryPath), stem, source);
 }
 
 namespace {

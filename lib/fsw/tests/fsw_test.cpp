@@ -1235,6 +1235,150 @@ TEST_F(FswTest, TwoProcessesSavingOneFileNeverFail)
   EXPECT_EQ(list(m_dir.path().toStdString()), (std::multiset<std::string>{".", "..", "ZOVezari.ini"}));
 }
 
+// A copy a batch puts down and places later (a bank's items dropped
+// together) stays held by its writer from its making to its placing: a
+// sweep of leftovers meanwhile (another editor's start, another process, or
+// another look at it in this one) leaves it, and its writer puts it in place
+// with a rename while it still holds it. Once its writer lets go unplaced,
+// the next sweep takes it. The copy has the source's bytes, permission bits
+// and times.
+TEST_F(FswTest, AHeldCopyIsLeftBySweepsUntilItsWriterLetsGo)
+{
+  const std::string folder = m_dir.path().toStdString();
+  const std::string stem = folder + "/" + FSW_COPY_TEMPORARY_STEM;
+  const std::string bytes(100000, 'b');
+  writeFile(path("item"), bytes);
+  ASSERT_EQ(::chmod(path("item").c_str(), 0640), 0);
+  const struct timespec written[2] = {{1500000000, 0}, {1500000000, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("item").c_str(), written, 0), 0);
+  writeFile(path("read-only"), "kept as it is");
+  ASSERT_EQ(::chmod(path("read-only").c_str(), 0444), 0);
+  // Sweeps as another editor's start runs them: in another process, and by
+  // a second look in this one (flock is per open file description).
+  const auto sweepElsewhere = [&stem] {
+    return zvRunInTwoProcesses([&stem](bool child) {
+             return child && fsw_removeTemporaries(stem.c_str(), "") != FSW_OK ? 1 : 0;
+           }).child == 0;
+  };
+
+  fsw_handle held = FSW_NO_FILE;
+  std::string copy;
+  ASSERT_EQ(fsw_copyToTemporary(path("item").c_str(), stem.c_str(), "", &held, &copy), FSW_OK);
+  ASSERT_NE(held, FSW_NO_FILE);
+  const std::string copyName = copy.substr(folder.size() + 1);
+  EXPECT_TRUE(fsw_isTemporaryName(copyName.c_str(), FSW_COPY_TEMPORARY_STEM, "")) << copy;
+  EXPECT_EQ(readFile(copy), bytes);
+  struct stat st;
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, written[1].tv_sec);
+  EXPECT_EQ(st.st_mtim.tv_nsec, written[1].tv_nsec);
+  fsw_handle readOnlyHeld = FSW_NO_FILE;
+  std::string readOnlyCopy;
+  ASSERT_EQ(fsw_copyToTemporary(path("read-only").c_str(), stem.c_str(), "", &readOnlyHeld, &readOnlyCopy), FSW_OK);
+  ASSERT_EQ(::stat(readOnlyCopy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+  ASSERT_TRUE(sweepElsewhere());
+  ASSERT_EQ(fsw_removeTemporaries(stem.c_str(), ""), FSW_OK);
+  ASSERT_EQ(fsw_removeLeftoverTemporary(copy.c_str()), FSW_OK);
+  EXPECT_EQ(readFile(copy), bytes) << "a sweep took a copy whose writer holds it";
+  EXPECT_TRUE(exists(readOnlyCopy));
+
+  // Placed while held (flushed first, as a batch's commit does), then let go.
+  ASSERT_EQ(fsw_flush(&held), FSW_OK);
+  ASSERT_EQ(fsw_moveNoReplace(copy.c_str(), path("placed").c_str()), FSW_OK);
+  ASSERT_TRUE(sweepElsewhere());
+  EXPECT_EQ(fsw_close(&held), FSW_OK);
+  EXPECT_EQ(readFile(path("placed")), bytes);
+  // A read-only copy the batch does not place goes by its name.
+  EXPECT_EQ(fsw_deleteName(readOnlyCopy.c_str()), FSW_OK);
+  EXPECT_EQ(fsw_close(&readOnlyHeld), FSW_OK);
+
+  // A copy whose writer let go before placing it is a leftover.
+  fsw_handle dropped = FSW_NO_FILE;
+  std::string droppedCopy;
+  ASSERT_EQ(fsw_copyToTemporary(path("item").c_str(), stem.c_str(), "", &dropped, &droppedCopy), FSW_OK);
+  ASSERT_TRUE(sweepElsewhere());
+  EXPECT_TRUE(exists(droppedCopy));
+  EXPECT_EQ(fsw_close(&dropped), FSW_OK);
+  ASSERT_TRUE(sweepElsewhere());
+  EXPECT_FALSE(exists(droppedCopy));
+  EXPECT_EQ(list(folder), (std::multiset<std::string>{".", "..", "item", "read-only", "placed"}));
+}
+
+// A held copy that cannot be made leaves nothing: no handle, no path, no
+// file beside the others; its failure names the stem and the source. Its
+// steps are the making of the temporary and the copy into it, and a flush
+// through its handle is a step of its own.
+TEST_F(FswTest, AHeldCopyThatFailsLeavesNothing)
+{
+  const std::string folder = m_dir.path().toStdString();
+  const std::string stem = folder + "/" + FSW_COPY_TEMPORARY_STEM;
+  writeFile(path("item"), "bytes");
+  ASSERT_EQ(fsw_makeDir(path("sub").c_str()), FSW_OK);
+  const std::multiset<std::string> before = list(folder);
+  const struct
+  {
+    const char* what;
+    const char* source;
+    std::string stem;      // "": none given
+    unsigned failingKind;  // a fault plan fails the first step of this kind (0: none)
+    HResult expected;
+  } rows[] = {
+      {"a missing source", "missing", stem, 0, FSW_E_NOT_FOUND},
+      {"a folder", "sub", stem, 0, FSW_E_ACCESS_DENIED},
+      {"a missing folder for the copy", "item", path("missing/.fsw-copy-"), 0, FSW_E_NOT_FOUND},
+      {"no stem", "item", "", 0, FSW_E_BAD_ARGUMENT},
+      {"its making", "item", stem, FSW_STEP_CREATE, FSW_E_DISK_FULL},
+      {"its copy", "item", stem, FSW_STEP_COPY, FSW_E_DISK_FULL},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.failingKind != 0 && !fsw_faultInjectionAvailable())
+      continue;
+    fsw_faultPlan plan;
+    plan.kinds = row.failingKind;
+    plan.failAt = 1;
+    fsw_handle held = 12345;
+    std::string copy = "stale";
+    const std::string source = path(row.source);
+    fsw_clearLastFailure();
+    HResult r = FSW_OK;
+    {
+      FswFaultScope scope(row.failingKind != 0 ? &plan : nullptr);
+      r = fsw_copyToTemporary(source.c_str(), row.stem.empty() ? nullptr : row.stem.c_str(), "", &held, &copy);
+    }
+    EXPECT_EQ(r, row.expected);
+    EXPECT_EQ(held, FSW_NO_FILE);
+    EXPECT_TRUE(copy.empty()) << copy;
+    EXPECT_EQ(list(folder), before);
+    const fsw_failure failure = fsw_lastFailure();
+    EXPECT_STREQ(failure.step, "fsw_copyToTemporary");
+    if (!row.stem.empty()) {
+      EXPECT_EQ(failure.path, row.stem);
+      EXPECT_EQ(failure.other, source);
+    }
+  }
+  EXPECT_EQ(fsw_copyToTemporary(path("item").c_str(), stem.c_str(), "", nullptr, nullptr), FSW_E_BAD_ARGUMENT);
+
+  if (!fsw_faultInjectionAvailable())
+    return;
+  fsw_faultPlan plan;
+  plan.record = true;
+  fsw_handle held = FSW_NO_FILE;
+  std::string copy;
+  {
+    FswFaultScope scope(&plan);
+    ASSERT_EQ(fsw_copyToTemporary(path("item").c_str(), stem.c_str(), "", &held, &copy), FSW_OK);
+    ASSERT_EQ(fsw_flush(&held), FSW_OK);
+    ASSERT_EQ(fsw_moveNoReplace(copy.c_str(), path("placed").c_str()), FSW_OK);
+  }
+  EXPECT_EQ(fsw_close(&held), FSW_OK);
+  EXPECT_EQ(plan.logText(), "1 create " + copy + "\n2 copy " + path("item") + " -> " + copy +
+                                "\n3 flush (handle)\n4 rename " + copy + " -> " + path("placed") + "\n");
+}
+
 TEST_F(FswTest, MoveRenamesAndReplaces)
 {
   writeFile(path("a"), "A");
