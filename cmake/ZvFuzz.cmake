@@ -30,7 +30,8 @@
 # belongs to no declared target stops the configuration (test build).
 
 if(ZV_BUILD_TESTS)
-  add_library(zv_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/testsupport/fuzz_replay_main.cpp)
+  add_library(zv_fuzz_replay OBJECT ${PROJECT_SOURCE_DIR}/testsupport/fuzz_replay_main.cpp
+                                    ${PROJECT_SOURCE_DIR}/testsupport/fuzz_leak_suppressions.cpp)
   target_link_libraries(zv_fuzz_replay PRIVATE zv_common)
 endif()
 
@@ -50,7 +51,7 @@ function(zv_add_fuzz_target name)
   endforeach()
 
   if(${ARG_OPTION})
-    add_executable(${name} ${ARG_SOURCES})
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/testsupport/fuzz_leak_suppressions.cpp)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(compiled ${name})
   elseif(ZV_BUILD_TESTS)
@@ -185,18 +186,26 @@ function(zv_fuzz_link_library_sources)
   endforeach()
 endfunction()
 
-# _zv_fuzz_check_declared(): every source of a fuzz folder (a folder of lib/
-# or app/ whose name begins with "fuzz") that defines the fuzzer's entry
-# point belongs to a target declared with zv_add_fuzz_target, so that none
-# is left out of the test build (its replay, its libFuzzer link) unseen.
+# _zv_fuzz_check_declared(): every source of lib/, app/, bench/ and
+# testsupport/ that defines the fuzzer's entry point, whatever its folder and
+# its C or C++ suffix, belongs to a target declared with zv_add_fuzz_target,
+# so that none is left out of the test build (its replay, its libFuzzer link)
+# unseen.
 function(_zv_fuzz_check_declared)
   get_property(declared GLOBAL PROPERTY ZV_FUZZ_DECLARED_SOURCES)
-  file(GLOB_RECURSE sources LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/lib/*.cpp ${PROJECT_SOURCE_DIR}/app/*.cpp)
-  list(FILTER sources INCLUDE REGEX "/fuzz[^/]*/[^/]*\\.cpp$")
+  set(patterns)
+  foreach(folder lib app bench testsupport)
+    foreach(suffix c cc cp cpp cxx c++ C CPP)
+      list(APPEND patterns ${PROJECT_SOURCE_DIR}/${folder}/*.${suffix})
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE sources LIST_DIRECTORIES false ${patterns})
   set(missing)
   foreach(src IN LISTS sources)
     if(NOT src IN_LIST declared)
-      file(STRINGS ${src} entry REGEX "LLVMFuzzerTestOneInput" LIMIT_COUNT 1)
+      # A definition: the entry point with its return type, then no ";" but
+      # in its body (the replay main's declaration and its call are none).
+      file(STRINGS ${src} entry REGEX "int[ \t]+LLVMFuzzerTestOneInput[ \t]*\\([^;]*(\\{.*)?$" LIMIT_COUNT 1)
       if(entry)
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
         list(APPEND missing ${rel})

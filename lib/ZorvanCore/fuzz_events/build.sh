@@ -4,5 +4,4 @@
 #   lib/ZorvanCore/fuzz_events/build.sh [run [seconds]]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-export FUZZ_ENV="LSAN_OPTIONS=suppressions=$here/lsan.supp"
 exec "$here/../../../scripts/fuzz-target.sh" events ZV_CORE_EVENTS_FUZZ fuzz_event_appliers lib/ZorvanCore/fuzz_events "$here/corpus" 2048 "$@"

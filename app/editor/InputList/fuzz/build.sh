@@ -9,6 +9,6 @@
 #   app/editor/InputList/fuzz/build.sh [run [seconds]]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-ASAN_OPTIONS=detect_leaks=0 FUZZ_ENV="ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$here/lsan.supp" \
+ASAN_OPTIONS=detect_leaks=0 FUZZ_ENV="ASAN_OPTIONS=detect_leaks=1" \
   exec "$here/../../../../scripts/fuzz-target.sh" inputlist-row-text ZV_INPUTLIST_FUZZ fuzz_row_text app/editor/InputList/fuzz \
   "$here/corpus" 4096 "$@"

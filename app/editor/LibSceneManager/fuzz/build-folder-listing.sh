@@ -9,6 +9,5 @@
 #   ZV_SOURCE_DIR=<top> ZV_FOLDER_LISTING_MAKE_SEEDS=<corpus folder> <build>/app/editor/LibSceneManager/fuzz/fuzz_folder_listing
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-export FUZZ_ENV="LSAN_OPTIONS=suppressions=$here/lsan.supp"
 exec "$here/../../../../scripts/fuzz-target.sh" libscene-manager ZV_LIBSCENE_FUZZ fuzz_folder_listing app/editor/LibSceneManager/fuzz \
   "$here/corpus_folder_listing" 4096 "$@"

@@ -4,5 +4,4 @@
 #   lib/dbgc/commands/fuzz/build.sh [run [seconds]]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-export FUZZ_ENV="LSAN_OPTIONS=suppressions=$here/lsan.supp"
 exec "$here/../../../../scripts/fuzz-target.sh" mms ZV_DBGC_MMS_FUZZ fuzz_mms_words lib/dbgc/commands/fuzz "$here/corpus" 256 "$@"

@@ -3,6 +3,7 @@
 #include "ConsoleThreadWithTcpEvents.h"
 #include "DoorAttacks.h"
 #include "dbgc_DebugConsoleThread.h"
+#include "dbgc_SockDiag.h"
 #include "dbgc_console.h"
 #include "ThreadRepository.h"
 
@@ -1344,9 +1345,21 @@ TEST(ProcNetTcp, AConnectionClosedByItsClientLeavesNoOwner) {
   client.reset();
   ::close(server);
   ::close(listener);
-  // Until the kernel lists the client's end in TIME_WAIT (at once on
-  // loopback, but in the kernel's own time).
+  // Until the kernel holds the client's end in TIME_WAIT (at once on
+  // loopback, but in the kernel's own time). The socket is asked of the
+  // kernel by its two ends, which no other program's connections coming and
+  // going can hide, as they can hide a row of /proc/net/tcp between two
+  // reads of the table; the table is read only where the kernel has no
+  // socket diagnostics.
   const auto timeWaitListed = [&] {
+    DBGC::SockDiagSocket socket;
+    switch (DBGC::querySockDiagTcpSocket(clientEnd, serverEnd, &socket)) {
+      case DBGC::SockDiagAnswer::kFound:
+        return socket.state == DBGC::kTcpStateTimeWait;
+      case DBGC::SockDiagAnswer::kNoSuchSocket:
+      case DBGC::SockDiagAnswer::kUnavailable:
+        break;
+    }
     std::ifstream table("/proc/net/tcp");
     std::string line;
     while (std::getline(table, line)) {
@@ -1359,10 +1372,12 @@ TEST(ProcNetTcp, AConnectionClosedByItsClientLeavesNoOwner) {
     return false;
   };
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLesWaitMs);
-  while (!timeWaitListed() && std::chrono::steady_clock::now() < end) {
+  bool listed = timeWaitListed();
+  while (!listed && std::chrono::steady_clock::now() < end) {
     std::this_thread::yield();
+    listed = timeWaitListed();
   }
-  ASSERT_TRUE(timeWaitListed());
+  ASSERT_TRUE(listed);
   uid = 0xDEAD;
   EXPECT_FALSE(DBGC::findTcpSocketOwner(clientEnd, serverEnd, &uid));
   EXPECT_EQ(uid, 0xDEADu);
