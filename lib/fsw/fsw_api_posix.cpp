@@ -976,29 +976,12 @@ bool fswNamesOpenFile(const char* path, int fd)
          named.st_ino == open.st_ino;
 }
 
-// Flushes the folder of path without a step of the fault injection (the
-// flush that follows a step's own, whose failure changes nothing).
-void fswFlushFolderOfQuietly(const char* path)
-{
-  std::string folder;
-  try {
-    const char* slash = std::strrchr(path, '/');
-    folder = !slash ? std::string(".") : slash == path ? std::string("/")
-                                                        : std::string(path, static_cast<std::size_t>(slash - path));
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
 // Puts the copy open as out, whose data is flushed, from its temporary name
 // temp in place at destination and flushes the folder (fsw_copyFile's
 // last part); closes out. When the folder cannot be flushed the copy takes
-// nothing: the file it replaced is given back, a new one removed.
+// nothing: the file it replaced is given back, a new one removed. Whatever
+// another writer does to destination meanwhile (another copy onto the same
+// name), temp is gone when this returns.
 HResult fswPutCopyInPlace(int out, const std::string& temp, const char* destination)
 {
   // An entry at destination is replaced by exchanging the two names: until
@@ -1023,13 +1006,34 @@ HResult fswPutCopyInPlace(int out, const std::string& temp, const char* destinat
     if (error != 0 && error != ENOENT && !replacedForGood)
       r = fswErrorOf(error);
   }
+  if (exchanged) {
+    // The temporary's name is this copy's own (nobody foresees it), so what
+    // stands there now is what the exchange took from destination: the
+    // entry looked at above or, where another writer put its own there in
+    // between (another copy onto the same name), that one, which is held in
+    // its place. A folder put there meanwhile takes its name back: a copy
+    // never replaces a folder.
+    struct stat aside;
+    if (::lstat(temp.c_str(), &aside) == 0 && !(aside.st_dev == old.st_dev && aside.st_ino == old.st_ino)) {
+      if (S_ISDIR(aside.st_mode)) {
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, destination, RENAME_EXCHANGE) == 0)
+          exchanged = false;
+        r = fswErrorOf(EISDIR);
+      } else {
+        if (oldHeld >= 0)
+          ::close(oldHeld);
+        oldHeld = fswHoldAgainstSweeps(temp.c_str(), aside);
+      }
+    }
+  }
   // Renamed while still open: the writer's lock keeps a sweep of leftovers
   // (fsw_removeTemporaries, of this process or another) off the copy until
   // it stands at its destination.
   if (hlib_succeeded(r) && !exchanged && ::rename(temp.c_str(), destination) != 0)
     r = fswLastError();
   if (hlib_failed(r)) {
-    ::unlink(temp.c_str());
+    if (!exchanged)
+      ::unlink(temp.c_str());
     if (oldHeld >= 0)
       ::close(oldHeld);
     ::close(out);
@@ -1040,20 +1044,23 @@ HResult fswPutCopyInPlace(int out, const std::string& temp, const char* destinat
   if (hlib_failed(r)) {
     // Nothing is claimed that the disk may not keep: the file the copy
     // replaced takes its name back (the copy goes with the exchange), a new
-    // copy goes. Where the names could not be exchanged, the file replaced
-    // is gone: the whole copy stays.
-    if (exchanged)
-      (void)::rename(temp.c_str(), destination);
-    else if (!replacedForGood && fswNamesOpenFile(destination, out))
+    // copy goes; where another writer's file took the name since, that one
+    // stays and what the copy replaced goes. Where the names could not be
+    // exchanged, the file replaced is gone: the whole copy stays.
+    if (exchanged) {
+      if (!fswNamesOpenFile(destination, out) || ::rename(temp.c_str(), destination) != 0)
+        (void)::unlink(temp.c_str());
+    } else if (!replacedForGood && fswNamesOpenFile(destination, out)) {
       (void)::unlink(destination);
+    }
   } else if (exchanged) {
-    // The file replaced goes for good, and its name with a flush of its own
-    // (a power cut before it leaves it as a copy's leftover, which a sweep
-    // takes).
-    struct stat aside;
-    if (::lstat(temp.c_str(), &aside) == 0 && aside.st_dev == old.st_dev && aside.st_ino == old.st_ino)
-      (void)::unlink(temp.c_str());
-    fswFlushFolderOfQuietly(destination);
+    // The file replaced goes for good. Its removal is not flushed here: the
+    // copy stands durably at its name already, and a power cut before the
+    // removal reaches the disk leaves the file replaced under the
+    // temporary's name, a copy's leftover whose writer is gone, which a
+    // sweep (fsw_removeTemporaries) takes, as one would at the moment
+    // between the folder's flush and the removal.
+    (void)::unlink(temp.c_str());
   }
   if (oldHeld >= 0)
     ::close(oldHeld);
