@@ -148,8 +148,10 @@ HResult fswPutCopyInPlace(int out, const std::string& temp, const char* destinat
     // Nothing is claimed that the disk may not keep: the file the copy
     // replaced takes its name back (the copy goes with the exchange), a new
     // copy goes; where another writer's file took the name since, that one
-    // stays and what the copy replaced goes. Where the names could not be
-    // exchanged, the file replaced is gone: the whole copy stays.
+    // stays and what the copy replaced goes (as it goes where the name
+    // cannot be given back: the whole copy stays then). Where the names
+    // could not be exchanged, the file replaced is gone: the whole copy
+    // stays.
     if (exchanged) {
       if (!fswNamesOpenFile(destination, out) || ::rename(temp.c_str(), destination) != 0)
         (void)::unlink(temp.c_str());
