@@ -160,7 +160,11 @@ HResult fsw_startFlushFile(const char* path);
 // replaced is given back (the copy takes its name by exchanging the two
 // names, so the file it replaces stands under the temporary's name, held
 // by the copy's writer against sweeps, until the folder's flush is done;
-// then it is removed and that removal flushed too, no step). So a caller
+// then it is removed, a removal not flushed: a power cut before it reaches
+// the disk leaves that file under the temporary's name, a leftover for
+// fsw_removeTemporaries). A destination that another writer replaced
+// meanwhile (another copy onto the same name) is not given back: that
+// writer's file stays. So a caller
 // that deletes the source once the copy is made (a move across file
 // systems) keeps it. Only where the file system cannot exchange two names
 // (FAT and exFAT through FUSE) is a replaced destination gone already when
@@ -168,6 +172,9 @@ HResult fsw_startFlushFile(const char* path);
 // failure is answered all the same. The temporary is renamed while its
 // writer still holds it open (see "Temporaries and their writers" below),
 // so a sweep of leftovers never takes a copy that is being put in place.
+// Whatever other writers do to the destination meanwhile (copies of other
+// processes onto the same name), the copy's temporary is gone when this
+// returns.
 [[nodiscard]] HResult fsw_copyFile(const char* source, const char* destination);
 // The same copy without its two flushes: for a copy that only stages a file
 // beside its target (a ".part") which the caller flushes (fsw_flushFile)

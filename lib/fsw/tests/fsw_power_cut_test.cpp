@@ -33,10 +33,17 @@ namespace {
 // for a link.
 using PcFiles = std::map<std::string, std::string>;
 
+// A copy's temporary (".fsw-copy-" and its random characters) is shown as
+// ".fsw-copy-*".
 PcFiles pcFilesOf(const PowerCutTree& tree)
 {
   PcFiles files;
-  for (const auto& [path, entry] : tree) {
+  for (const auto& [given, entry] : tree) {
+    std::string path = given;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    if (fsw_isTemporaryName(path.c_str() + name, FSW_COPY_TEMPORARY_STEM, ""))
+      path = path.substr(0, name) + FSW_COPY_TEMPORARY_STEM + "*";
     if (entry.kind == PowerCutEntry::Kind::Folder)
       files[path + "/"] = "";
     else if (entry.kind == PowerCutEntry::Kind::Link)
@@ -210,13 +217,23 @@ INSTANTIATE_TEST_SUITE_P(
                {{"a", "old"}, {"gone", "doomed"}},
                {{"a", ""}, {"gone", "doomed"}}},
         // A copy into place flushes its data before its rename and its
-        // folder after it: both models keep the copy.
+        // folder after it: both models keep the copy. The file it replaced
+        // is removed after that flush, unflushed: until the folder's next
+        // flush it may stay under the copy's temporary name, a leftover a
+        // sweep takes (see EveryCutOfACopyOntoAFileIsOldOrNewOnceSwept).
         PcCase{"CopyIntoPlace",
                [](const FswPowerCut& f) {
                  ASSERT_EQ(fsw_copyFile(f.path("gone").c_str(), f.path("a").c_str()), 0u);
                },
-               {{"a", "doomed"}, {"gone", "doomed"}},
+               {{".fsw-copy-*", "old"}, {"a", "doomed"}, {"gone", "doomed"}},
                {{"a", "doomed"}, {"gone", "doomed"}}},
+        // A copy to a new name: no file replaced, nothing beside it.
+        PcCase{"CopyToANewName",
+               [](const FswPowerCut& f) {
+                 ASSERT_EQ(fsw_copyFile(f.path("gone").c_str(), f.path("b").c_str()), 0u);
+               },
+               {{"a", "old"}, {"b", "doomed"}, {"gone", "doomed"}},
+               {{"a", "old"}, {"b", "doomed"}, {"gone", "doomed"}}},
         // The flush of the file system flushes every file and folder.
         PcCase{"FlushOfTheFileSystem",
                [](const FswPowerCut& f) {
@@ -278,6 +295,41 @@ TEST_F(FswPowerCut, EveryCutOfASafeSaveLeavesTheOldOrTheNewFile)
       EXPECT_EQ(kept, (PcFiles{{"a", "old"}, {"a.tmp", cut <= 3 ? "" : "new"}})) << pcText(kept);
     } else {
       EXPECT_EQ(kept, made) << pcText(kept);
+    }
+  }
+}
+
+// Every cut point of a copy onto a file, under both models: once a sweep
+// of copies' leftovers (fsw_removeTemporaries with FSW_COPY_TEMPORARY_STEM,
+// as the start runs over the program's folders) has run, the old file or
+// the whole copy, never an empty or a torn one, and nothing beside it.
+// Before the sweep only a copy's temporary may stand beside it.
+TEST_F(FswPowerCut, EveryCutOfACopyOntoAFileIsOldOrNewOnceSwept)
+{
+  put("a", "old");
+  put("source", "new");
+  record([this] { ASSERT_EQ(fsw_copyFile(path("source").c_str(), path("a").c_str()), 0u); });
+  // Steps: copy, flush (the copy's data), flush (folder).
+  ASSERT_EQ(m_recorder->steps().size(), 3u);
+  const PcFiles old{{"a", "old"}, {"source", "new"}};
+  const PcFiles made{{"a", "new"}, {"source", "new"}};
+  const std::string scratch = m_dir.path().toStdString() + "/after-the-cut";
+  for (std::uint32_t cut = 1; cut <= m_recorder->cutPoints(); ++cut) {
+    for (const PowerCutModel model : {PowerCutModel::OnlyFlushed, PowerCutModel::RenamesKept}) {
+      SCOPED_TRACE(std::to_string(cut) + " " + powerCutModelName(model));
+      const PowerCutTree state = m_recorder->stateAt(cut, model);
+      for (const auto& [name, entry] : pcFilesOf(state))
+        EXPECT_TRUE(old.count(name) != 0 || name == std::string(FSW_COPY_TEMPORARY_STEM) + "*") << name;
+      ASSERT_TRUE(writePowerCutTree(state, scratch));
+      ASSERT_EQ(fsw_removeTemporaries((scratch + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), ""), FSW_OK);
+      PowerCutTree swept;
+      ASSERT_TRUE(readPowerCutTree(scratch, &swept));
+      const PcFiles files = pcFilesOf(swept);
+      EXPECT_TRUE(files == old || files == made) << pcText(files);
+      // Old until the folder's flush (renames kept: from the exchange on,
+      // the copy's data being flushed before it).
+      const bool isNew = cut == 4 || (cut == 3 && model == PowerCutModel::RenamesKept);
+      EXPECT_EQ(files, isNew ? made : old) << pcText(files);
     }
   }
 }

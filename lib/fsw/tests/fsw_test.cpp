@@ -570,6 +570,47 @@ TEST_F(FswTest, ACopyThatCannotFlushTakesNothingAndAMoveKeepsItsSource)
   }
 }
 
+// A copy whose folder's flush fails gives back the file it replaced only
+// while its copy still holds the name: where another writer put its own
+// file there meanwhile (another copy onto the same name), that file stays,
+// and nothing is left beside it.
+TEST_F(FswTest, ACopyThatCannotFlushLeavesAnotherWritersFileInPlace)
+{
+  if (!fsw_faultInjectionAvailable())
+    GTEST_SKIP() << "built without ZV_FAULT_INJECTION";
+  const std::string folder = m_dir.path().toStdString();
+  writeFile(path("source"), "the copy");
+  writeFile(path("dest"), "old");
+  struct Other
+  {
+    std::string folder;
+    static void onStep(void* context, std::uint32_t, unsigned kind, const char* at)
+    {
+      auto* self = static_cast<Other*>(context);
+      if (kind != FSW_STEP_FLUSH || at != self->folder)
+        return;
+      // The other writer's copy takes the name between the exchange and
+      // the folder's flush.
+      writeFile(self->folder + "/other", "another writer's");
+      EXPECT_EQ(::rename((self->folder + "/other").c_str(), (self->folder + "/dest").c_str()), 0);
+    }
+  } other{folder};
+  fsw_faultPlan plan;
+  plan.kinds = FSW_STEP_FLUSH;
+  plan.failAt = 2;  // the folder's flush
+  plan.code = FSW_E_FAILURE;
+  plan.onStep = &Other::onStep;
+  plan.context = &other;
+  HResult r = FSW_OK;
+  {
+    FswFaultScope scope(&plan);
+    r = fsw_copyFile(path("source").c_str(), path("dest").c_str());
+  }
+  EXPECT_EQ(r, FSW_E_FAILURE);
+  EXPECT_EQ(readFile(path("dest")), "another writer's");
+  EXPECT_EQ(list(folder), (std::multiset<std::string>{".", "..", "source", "dest"}));
+}
+
 TEST_F(FswTest, TemporaryFilesAreNewFilesUnderNamesNobodyForesees)
 {
   // What another account may plant in a shared folder: a link at the name a
@@ -1377,6 +1418,39 @@ TEST_F(FswTest, AHeldCopyThatFailsLeavesNothing)
   EXPECT_EQ(fsw_close(&held), FSW_OK);
   EXPECT_EQ(plan.logText(), "1 create " + copy + "\n2 copy " + path("item") + " -> " + copy +
                                 "\n3 flush (handle)\n4 rename " + copy + " -> " + path("placed") + "\n");
+}
+
+// Two processes that copy onto one name over and over (two editors
+// exporting the same file, say): every copy succeeds, each copy's temporary
+// is gone when it returns, whichever replaced the other in between, and the
+// name holds one whole copy.
+TEST_F(FswTest, TwoProcessesCopyingOntoOneNameLeaveNothingBeside)
+{
+  const std::string folder = m_dir.path().toStdString();
+  const std::string target = path("Export.qzs");
+  const std::string bytes(4096, 'x');
+  writeFile(path("from-parent"), std::string(4096, 'p'));
+  writeFile(path("from-child"), std::string(4096, 'c'));
+  writeFile(target, "old");
+  constexpr int kCopies = 500;
+  const ZvTwoProcesses failed = zvRunInTwoProcesses([&](bool child) {
+    const std::string source = path(child ? "from-child" : "from-parent");
+    int failures = 0;
+    for (int i = 0; i < kCopies; ++i)
+      if (fsw_copyFile(source.c_str(), target.c_str()) != FSW_OK)
+        ++failures;
+    return failures;
+  });
+  EXPECT_EQ(failed.child, 0) << "failed copies of the other process";
+  EXPECT_EQ(failed.parent, 0);
+  const std::string text = readFile(target);
+  EXPECT_TRUE(text == std::string(4096, 'c') || text == std::string(4096, 'p')) << text.size();
+  std::multiset<std::string> names = list(folder);
+  const auto leftOver = std::count_if(names.begin(), names.end(), [](const std::string& name) {
+    return name.rfind(FSW_COPY_TEMPORARY_STEM, 0) == 0;
+  });
+  EXPECT_EQ(leftOver, 0);
+  EXPECT_EQ(names, (std::multiset<std::string>{".", "..", "from-child", "from-parent", "Export.qzs"}));
 }
 
 TEST_F(FswTest, MoveRenamesAndReplaces)
