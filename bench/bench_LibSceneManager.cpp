@@ -32,6 +32,9 @@
 //   - the first switch to the Scene tab in a fresh program (each round in a
 //     child of its own), until its console table has painted its scenes,
 //     against the same first switch in the plain tree;
+//   - the PC pane over 20,000 library files while another thread makes and
+//     removes 215 files a second in its folder: the Qt main thread's
+//     longest stall in any second, against the same pane left alone;
 //   - selecting all 1,000 items of bank A through the window's Select All
 //     and switching to bank B and back with the bank buttons, against the
 //     two banks' reloads alone (the list's rescan and the pane's reload,
@@ -107,6 +110,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Fontconfig keeps a cache for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
@@ -1606,6 +1612,196 @@ void BM_SelectAllAndBankSwitchOver1000Items(benchmark::State& state)
     window.close();
 }
 BENCHMARK(BM_SelectAllAndBankSwitchOver1000Items)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The Qt main thread's stalls while the manager window's Library tab shows
+// the PC folder pc (its rows listed and every header read) for seconds:
+// the lateness of a 10 ms timer, the worst of each second (ms). With
+// churn, another thread meanwhile makes a library file (a copy of item's
+// bytes) in the folder every 1/rate s and removes the one it made 64 steps
+// before: rate files made and rate removed a second; the files it left go
+// once the seconds are over (not timed). The churn's files are named after
+// round, so that no round meets another's.
+struct BlsStalls {
+    std::vector<double> worstPerSecond;
+    // The same in the Qt main thread's own processor time between two of
+    // the timer's calls, less the 10 ms: the work of one stall alone, which
+    // a machine whose processors are taken by others does not lengthen.
+    std::vector<double> worstCpuPerSecond;
+    int made = 0;
+};
+
+double blsThreadCpuMs()
+{
+    timespec now{};
+    (void)::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+BlsStalls blsStallsWhileShown(const QString& pc, const QByteArray& item, int seconds, bool churn, int rate,
+                              int round)
+{
+    BlsStalls stalls;
+    stalls.worstPerSecond.assign(static_cast<std::size_t>(seconds), 0.0);
+    stalls.worstCpuPerSecond.assign(static_cast<std::size_t>(seconds), 0.0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> made{0};
+    const auto nameOf = [&pc, round](int i) {
+        return QFile::encodeName(QDir(pc).filePath(QStringLiteral("Churn%1-%2.qzp").arg(round).arg(i)));
+    };
+    std::thread churner;
+    const auto t0 = BenchClock::now();
+    if (churn) {
+        churner = std::thread([&] {
+            constexpr int kKept = 64;
+            const auto step = std::chrono::duration<double>(1.0 / rate);
+            for (int i = 0; !stop.load(); ++i) {
+                std::this_thread::sleep_until(t0 + std::chrono::duration_cast<BenchClock::duration>(step * i));
+                if (stop.load()) {
+                    break;
+                }
+                const QByteArray name = nameOf(i);
+                const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (fd >= 0) {
+                    (void)!::write(fd, item.constData(), static_cast<std::size_t>(item.size()));
+                    (void)::close(fd);
+                    made.store(i + 1);
+                }
+                if (i >= kKept) {
+                    (void)::unlink(nameOf(i - kKept).constData());
+                }
+            }
+        });
+    }
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(10);
+    auto last = BenchClock::now();
+    double lastCpu = blsThreadCpuMs();
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const auto now = BenchClock::now();
+        const double cpu = blsThreadCpuMs();
+        const double late = std::chrono::duration<double, std::milli>(now - last).count() - 10.0;
+        const double busy = cpu - lastCpu - 10.0;
+        last = now;
+        lastCpu = cpu;
+        const auto second = static_cast<std::size_t>(std::chrono::duration<double>(now - t0).count());
+        if (second < stalls.worstPerSecond.size()) {
+            stalls.worstPerSecond[second] = std::max(stalls.worstPerSecond[second], late);
+            stalls.worstCpuPerSecond[second] = std::max(stalls.worstCpuPerSecond[second], busy);
+        } else {
+            loop.quit();
+        }
+    });
+    tick.start();
+    (void)loop.exec();
+    stop = true;
+    if (churner.joinable()) {
+        churner.join();
+    }
+    stalls.made = made.load();
+    for (int i = std::max(0, stalls.made - 64); i < stalls.made; ++i) {
+        (void)::unlink(nameOf(i).constData());
+    }
+    return stalls;
+}
+
+// Whether the pane's rows are the folder's library files, sorted as the
+// pane sorts them (folders aside: the folder holds none) by file name
+// without regard to case.
+bool blsPaneShowsTheFolder(const QAbstractItemModel& pane, const QString& folder)
+{
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.qzp")}, QDir::Files);
+    if (pane.rowCount() != names.size()) {
+        return false;
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (int row = 0; row < names.size(); ++row) {
+        if (pane.index(row, ZorvanEditorLibraryFileModel::kColumnFileName).data().toString() != names[row]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The manager window's PC pane open over a folder of range(0) library
+// files, every header read, while another thread makes range(1) library
+// files a second in that folder and removes as many (blsStallsWhileShown)
+// for five seconds: the longest stall of the Qt main thread (a 10 ms
+// timer's lateness) in any second, against the same pane left alone as
+// long (the floor); product_cpu_ms and floor_cpu_ms are the same in the
+// main thread's own processor time (what a loaded machine does not
+// lengthen); median_second_ms is the median of the seconds' worst
+// stalls under churn, seconds_over_50ms how many seconds stalled 50 ms or
+// more. Checked: the churn ran at its rate, and within 10 s of its end the
+// pane lists exactly the folder's files in the order of their names.
+void BM_PcPaneUnderChurn(benchmark::State& state)
+{
+    (void)blsApp();
+    const int files = static_cast<int>(state.range(0));
+    const int rate = static_cast<int>(state.range(1));
+    constexpr int kSeconds = 5;
+    const std::string pc8 = blsPcFolderOf(files);
+    BlsEmptyLibraryBanks banks("churn-library");
+    BlsEmptySceneBanks scenes("churn-scenes");
+    const QString pc = QFile::decodeName(pc8.c_str());
+    QFile itemFile(QDir(pc).filePath(QStringLiteral("Item0.qzp")));
+    const QByteArray item = itemFile.open(QIODevice::ReadOnly) ? itemFile.readAll() : QByteArray();
+    if (pc8.empty() || !banks.ok || !scenes.ok || item.isEmpty() || !blsManagerSettings(pc)) {
+        state.SkipWithError("no PC folder, banks or settings");
+        return;
+    }
+    BlsSettingsCloser settings;
+    ZORVAN::ZorvanEditorLibrarySceneManagerWnd window;
+    auto* page = static_cast<ZORVAN::ZorvanEditorFileManagerLibraryPage*>(window.libraryPage());
+    if (!blsShowExposed(&window) || page == nullptr ||
+        !benchRunEventsUntil([&] { return blsPcListed(window, files); }, 60000) ||
+        !blsWaitUntil([&] { return blsPcFilled(window); }, 120000)) {
+        state.SkipWithError("the pane did not list and read the folder");
+        return;
+    }
+    const QAbstractItemModel& pane = *page->fileTable()->model();
+    // The pane sorted by file name, as a user sorts it.
+    page->fileTable()->sortByColumn(ZorvanEditorLibraryFileModel::kColumnFileName, Qt::AscendingOrder);
+    QCoreApplication::processEvents();
+    std::vector<double> product;
+    std::vector<double> floor;
+    std::vector<double> productCpu;
+    std::vector<double> floorCpu;
+    std::vector<double> seconds;
+    int over = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const BlsStalls idle = blsStallsWhileShown(pc, item, kSeconds, false, rate, ++round);
+        const BlsStalls churned = blsStallsWhileShown(pc, item, kSeconds, true, rate, round);
+        if (churned.made < rate * (kSeconds - 1)) {
+            state.SkipWithError("the churn did not keep its rate");
+            return;
+        }
+        if (!blsWaitUntil([&] { return blsPaneShowsTheFolder(pane, pc); }, 10000)) {
+            state.SkipWithError("the pane does not show the folder's files after the churn");
+            return;
+        }
+        floor.push_back(*std::max_element(idle.worstPerSecond.begin(), idle.worstPerSecond.end()));
+        product.push_back(*std::max_element(churned.worstPerSecond.begin(), churned.worstPerSecond.end()));
+        floorCpu.push_back(*std::max_element(idle.worstCpuPerSecond.begin(), idle.worstCpuPerSecond.end()));
+        productCpu.push_back(*std::max_element(churned.worstCpuPerSecond.begin(), churned.worstCpuPerSecond.end()));
+        for (const double worst : churned.worstPerSecond) {
+            seconds.push_back(worst);
+            over += worst >= 50.0 ? 1 : 0;
+        }
+    }
+    window.close();
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
+    state.counters["product_cpu_ms"] = benchMedian(productCpu);
+    state.counters["floor_cpu_ms"] = benchMedian(floorCpu);
+    state.counters["median_second_ms"] = benchMedian(seconds);
+    state.counters["seconds_over_50ms"] = over;
+    state.counters["files"] = files;
+    state.counters["rate"] = rate;
+}
+BENCHMARK(BM_PcPaneUnderChurn)->Unit(benchmark::kMillisecond)->Iterations(3)->Args({20000, 215});
 
 }  // namespace
 

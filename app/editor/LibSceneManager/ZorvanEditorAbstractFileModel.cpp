@@ -24,6 +24,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -116,6 +117,17 @@ QEvent::Type zafmBatchEvent()
     return type;
 }
 
+// The event that tells a model the folder watch's listing is done.
+QEvent::Type zafmRelistEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// The prefix of the rows of a listing of folder: the folder made absolute
+// and clean, with its "/".
+QString zafmListingPrefix(const QString& folder);
+
 // The file at path as it is now, for a header read now (its size and
 // modification time as the system keeps them: no conversion to local
 // time, which looks at the zone file at every call); none (-1) when it
@@ -154,7 +166,11 @@ bool zafmHasSuffix(const QString& name, const QString& suffix)
 // main thread. The main thread hands it a listing's rows (start: the
 // listing's folder and the rows' names, each with whether its item file's
 // header is to be read; every row is looked at for whether it may be
-// written), takes what was read (take) and drops the rest (stop); the
+// written), rows the folder watch added (add: read after the rest), takes
+// what was read (take) and drops the rest (stop); it also lists the folder
+// for the watch (relist: before the next header, the answer taken with
+// takeRelist on an event of its own, made on the main thread as the
+// batches' are); the
 // thread, ten nice steps below the main thread (zafmYieldToOtherThreads),
 // sorts a listing's rows by name (case aside: the order the pane shows
 // first), reads one after the other with the model's reader, and posts a
@@ -177,20 +193,46 @@ public:
     // its item file's header and stamp.
     struct Job {
         int row;
+        std::uint32_t serial;
         QString name;
         bool header;
     };
     struct Read {
         int row;
+        std::uint32_t serial;
         QString name;
         bool header;
         bool writable;
         ItemHeader itemHeader;
         FileStamp stamp;
     };
+    // A row as a listing for the folder watch compares it: its name, its
+    // kind and, for an item file whose header is in, the stamp it was read
+    // at (size -1: not compared).
+    struct Known {
+        QString name;
+        bool folder;
+        FileStamp stamp;
+    };
+    // The folder watch's listing: what the Qt main thread asks (the rows
+    // as they were, known, and the generation they had) and, once the
+    // thread has listed the folder, the differences.
+    struct Relist {
+        std::uint64_t generation = 0;
+        QString folder;  // the folder listed
+        QString prefix;  // the rows' folder with its "/"
+        QStringList nameFilters;
+        std::vector<Known> known;
+        std::vector<int> removed;  // rows of known whose entry went, ascending
+        std::vector<int> changed;  // rows of known whose item file changed, ascending
+        QVector<ZorvanEditorFileUtility::ListedEntry> added;  // entries known lacks, in the folder's order
+    };
 
     HeaderReading(HeaderReader reader, QObject* receiver)
-        : m_reader(reader), m_receiver(receiver), m_event(std::make_unique<QEvent>(zafmBatchEvent()))
+        : m_reader(reader),
+          m_receiver(receiver),
+          m_event(std::make_unique<QEvent>(zafmBatchEvent())),
+          m_relistEvent(std::make_unique<QEvent>(zafmRelistEvent()))
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -222,6 +264,39 @@ public:
         }
         m_wake.notify_all();
     }
+    // Rows added to the listing: read after those still waiting.
+    void add(std::vector<Job> jobs)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (m_next >= m_jobs.size()) {
+                m_jobs.clear();
+                m_next = 0;
+            }
+            m_jobs.insert(m_jobs.end(), std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
+        }
+        m_wake.notify_all();
+    }
+    // Lists the folder for the watch before the next header is read; the
+    // model is told by an event (one listing at a time: the model asks the
+    // next only once it has taken this one).
+    void relist(std::unique_ptr<Relist> request)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_relistAsked = std::move(request);
+            if (m_relistEvent == nullptr) {
+                m_relistEvent = std::make_unique<QEvent>(zafmRelistEvent());
+            }
+        }
+        m_wake.notify_all();
+    }
+    // The listing done, or null.
+    std::unique_ptr<Relist> takeRelist()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return std::move(m_relistDone);
+    }
     void stop()
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -244,18 +319,70 @@ public:
     bool busy() const
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        return m_busy || m_unsorted || m_next < m_jobs.size();
+        return m_busy || m_unsorted || m_next < m_jobs.size() || m_relistAsked != nullptr;
     }
 
 private:
+    // The folder's entries compared with the rows of request (any thread:
+    // it touches nothing else).
+    static void compare(Relist& request)
+    {
+        const QVector<ZorvanEditorFileUtility::ListedEntry> listed =
+            ZorvanEditorFileUtility::listFolder(request.folder, request.nameFilters);
+        const int rows = static_cast<int>(request.known.size());
+        QHash<QString, int> rowOf;
+        rowOf.reserve(rows);
+        for (int row = 0; row < rows; ++row) {
+            rowOf.insert(request.known[static_cast<std::size_t>(row)].name, row);
+        }
+        std::vector<char> seen(request.known.size(), 0);
+        for (const ZorvanEditorFileUtility::ListedEntry& item : listed) {
+            const auto at = rowOf.constFind(item.name);
+            if (at != rowOf.constEnd() && seen[static_cast<std::size_t>(*at)] == 0 &&
+                request.known[static_cast<std::size_t>(*at)].folder == item.folder) {
+                seen[static_cast<std::size_t>(*at)] = 1;
+                const Known& known = request.known[static_cast<std::size_t>(*at)];
+                if (known.stamp.size >= 0 && !(zafmStampOf(request.prefix + item.name) == known.stamp)) {
+                    request.changed.push_back(*at);
+                }
+                continue;
+            }
+            // New, or of another kind than the row of its name (that row
+            // goes).
+            request.added.push_back(item);
+        }
+        for (int row = 0; row < rows; ++row) {
+            if (seen[static_cast<std::size_t>(row)] == 0) {
+                request.removed.push_back(row);
+            }
+        }
+        std::sort(request.changed.begin(), request.changed.end());
+    }
+
     void run()
     {
         zafmYieldToOtherThreads();
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_end || m_unsorted || m_next < m_jobs.size(); });
+            m_wake.wait(lock, [this] {
+                return m_end || m_relistAsked != nullptr || m_unsorted || m_next < m_jobs.size();
+            });
             if (m_end) {
                 return;
+            }
+            if (m_relistAsked != nullptr) {
+                std::unique_ptr<Relist> request = std::move(m_relistAsked);
+                m_busy = true;
+                lock.unlock();
+                compare(*request);
+                lock.lock();
+                m_busy = false;
+                m_relistDone = std::move(request);
+                if (m_relistEvent != nullptr) {
+                    // The receiver lives until this thread has ended.
+                    QCoreApplication::postEvent(m_receiver, m_relistEvent.release());
+                }
+                continue;
             }
             const std::uint64_t generation = m_generation;
             if (m_unsorted) {
@@ -270,6 +397,9 @@ private:
                 lock.lock();
                 m_busy = false;
                 if (generation == m_generation) {
+                    // Rows added meanwhile follow the sorted ones.
+                    jobs.insert(jobs.end(), std::make_move_iterator(m_jobs.begin()),
+                                std::make_move_iterator(m_jobs.end()));
                     m_jobs = std::move(jobs);
                     m_next = 0;
                 }
@@ -279,7 +409,7 @@ private:
             const QString prefix = m_prefix;
             m_busy = true;
             lock.unlock();
-            Read read{job.row, job.name, job.header, false, ItemHeader(), FileStamp()};
+            Read read{job.row, job.serial, job.name, job.header, false, ItemHeader(), FileStamp()};
             {
                 const QFileInfo file(prefix + job.name);
                 read.writable = file.isWritable();
@@ -325,7 +455,10 @@ private:
     std::uint64_t m_generation = 0;  // counts starts and stops: a read of an older one is dropped
     bool m_posted = false;          // a batch event is on its way
     std::unique_ptr<QEvent> m_event;  // the next batch event (made on the main thread); null while one is posted
-    bool m_busy = false;            // the thread reads or sorts outside the lock
+    std::unique_ptr<Relist> m_relistAsked;  // the folder watch's listing to make
+    std::unique_ptr<Relist> m_relistDone;   // made, not taken yet
+    std::unique_ptr<QEvent> m_relistEvent;  // made on the main thread; null while posted
+    bool m_busy = false;            // the thread reads, sorts or lists outside the lock
     bool m_end = false;
     std::thread m_thread;           // started last, joined by the destructor
 };
@@ -457,6 +590,15 @@ ZafmDrop zafmPlanDrop(const QMimeData* data, Qt::DropAction action, const QStrin
 }
 
 QString zafmClean(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+QString zafmListingPrefix(const QString& folder)
+{
+    QString prefix = zafmClean(folder);
+    if (!prefix.endsWith(QLatin1Char('/'))) {
+        prefix += QLatin1Char('/');
+    }
+    return prefix;
+}
 
 bool zafmEntryExists(const QString& path)
 {
@@ -639,6 +781,7 @@ bool ZorvanEditorAbstractFileModel::stopWatching()
         return false;
     }
     m_watchedPath.clear();
+    cancelRelist();
     // The watcher stays: deleting it closes its kernel queue, and that close
     // waits until the kernel has let go of every watch the queue ever held
     // (milliseconds, on the GUI thread, at every page switch). Removing the
@@ -658,7 +801,152 @@ void ZorvanEditorAbstractFileModel::onDirectoryUpdated(const QString& path)
     if (m_watchedPath.isEmpty() || path != m_watchedPath) {
         return;
     }
-    Q_EMIT tableDataChanged();
+    m_relistWanted = true;
+    scheduleRelist();
+}
+
+void ZorvanEditorAbstractFileModel::scheduleRelist()
+{
+    if (!m_relistWanted || m_relistRunning || (m_relistTimer != nullptr && m_relistTimer->isActive())) {
+        return;  // the listing under way or the gap's end asks again
+    }
+    startRelist();
+}
+
+void ZorvanEditorAbstractFileModel::startRelist()
+{
+    if (m_watchedPath.isEmpty()) {
+        m_relistWanted = false;
+        return;
+    }
+    if (m_listedPrefix.isEmpty() || m_listedPrefix != zafmListingPrefix(m_watchedPath)) {
+        // The rows are not this folder's yet: the owner lists it whole.
+        m_relistWanted = false;
+        Q_EMIT tableDataChanged();
+        return;
+    }
+    auto request = std::make_unique<HeaderReading::Relist>();
+    request->generation = m_rowsGeneration;
+    request->folder = m_watchedPath;
+    request->prefix = m_listedPrefix;
+    request->nameFilters = m_nameFilters;
+    request->known.reserve(static_cast<std::size_t>(m_entries.size()));
+    for (const FileEntry& entry : m_entries) {
+        // As a new listing compares them: an item file whose header is in.
+        const bool compared = entry.headerRead && entry.header != nullptr && entry.stamp.size >= 0;
+        request->known.push_back({entry.name, entry.folder, compared ? entry.stamp : FileStamp()});
+    }
+    if (m_reading == nullptr) {
+        m_reading = std::make_unique<HeaderReading>(m_headerReader, this);
+    }
+    m_relistWanted = false;
+    m_relistRunning = true;
+    m_reading->relist(std::move(request));
+}
+
+void ZorvanEditorAbstractFileModel::cancelRelist()
+{
+    m_relistWanted = false;
+    if (m_relistTimer != nullptr) {
+        m_relistTimer->stop();
+    }
+}
+
+void ZorvanEditorAbstractFileModel::takeRelist()
+{
+    std::unique_ptr<HeaderReading::Relist> done = m_reading != nullptr ? m_reading->takeRelist() : nullptr;
+    m_relistRunning = false;
+    if (done == nullptr || m_watchedPath.isEmpty()) {
+        return;
+    }
+    if (done->generation != m_rowsGeneration || done->prefix != m_listedPrefix) {
+        // The rows changed otherwise meanwhile: what this listing saw may
+        // still be missing from them.
+        m_relistWanted = true;
+        scheduleRelist();
+        return;
+    }
+    const int pendingBefore = m_headersPending;
+    std::vector<HeaderReading::Job> jobs;
+    // Item files changed in place: read again, their cells empty until then.
+    std::vector<int> changed;
+    for (const int row : done->changed) {
+        FileEntry& entry = m_entries[row];
+        if (!entry.headerRead) {
+            continue;
+        }
+        entry.header.reset();
+        entry.protect = 0;
+        entry.headerRead = false;
+        entry.looked = false;
+        entry.info.reset();
+        ++m_headersPending;
+        jobs.push_back({row, entry.serial, entry.name, true});
+        changed.push_back(row);
+    }
+    for (std::size_t i = 0; i < changed.size();) {
+        std::size_t j = i + 1;
+        while (j < changed.size() && changed[j] == changed[j - 1] + 1) {
+            ++j;
+        }
+        Q_EMIT dataChanged(index(changed[i], 0), index(changed[j - 1], columnCount() - 1));
+        i = j;
+    }
+    // Gone: each run of neighbouring rows at once, the last run first so
+    // that the rows before it keep their numbers.
+    const std::vector<int>& removed = done->removed;
+    for (std::size_t i = removed.size(); i > 0;) {
+        const int last = removed[i - 1];
+        int first = last;
+        --i;
+        while (i > 0 && removed[i - 1] == first - 1) {
+            --i;
+            --first;
+        }
+        beginRemoveRows(QModelIndex(), first, last);
+        for (int row = first; row <= last; ++row) {
+            if (!m_entries[row].headerRead) {
+                --m_headersPending;
+            }
+        }
+        m_entries.erase(m_entries.begin() + first, m_entries.begin() + last + 1);
+        endRemoveRows();
+    }
+    // Come: appended, read as a listing's rows are.
+    if (!done->added.isEmpty()) {
+        const int first = m_entries.size();
+        beginInsertRows(QModelIndex(), first, first + done->added.size() - 1);
+        m_entries.reserve(first + done->added.size());
+        for (const ZorvanEditorFileUtility::ListedEntry& item : done->added) {
+            FileEntry entry;
+            entry.folder = item.folder;
+            entry.name = item.name;
+            entry.serial = ++m_lastSerial;
+            bool header = false;
+            if (m_headerReader != nullptr && !item.folder && zafmHasSuffix(item.name, m_itemSuffix)) {
+                entry.headerRead = false;
+                header = true;
+                ++m_headersPending;
+            }
+            jobs.push_back({m_entries.size(), entry.serial, item.name, header});
+            m_entries.push_back(std::move(entry));
+        }
+        endInsertRows();
+    }
+    if (!jobs.empty()) {
+        m_reading->add(std::move(jobs));
+    }
+    if (pendingBefore > 0 && m_headersPending == 0) {
+        // The last rows waiting for their headers went.
+        Q_EMIT headersArrived(true);
+    }
+    if (m_relistTimer == nullptr) {
+        m_relistTimer = new QTimer(this);
+        m_relistTimer->setSingleShot(true);
+        m_relistTimer->setInterval(kRelistGapMs);
+        connect(m_relistTimer, &QTimer::timeout, this, &ZorvanEditorAbstractFileModel::scheduleRelist);
+    }
+    m_relistTimer->start();
 }
 
 bool ZorvanEditorAbstractFileModel::renameFile(int row, const QString& newName, const QStringList& suffixes)
@@ -677,6 +965,7 @@ bool ZorvanEditorAbstractFileModel::renameFile(int row, const QString& newName, 
     }
     bool reload = false;
     if (renamed) {
+        ++m_rowsGeneration;
         entry->name = newName;
         entry->info.reset();
         rereadHeader(row);
@@ -774,14 +1063,12 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
             entry.info = std::make_shared<QFileInfo>(info);
             entry.writable = false;
             entry.looked = true;
+            entry.serial = ++m_lastSerial;
             rows.push_back(std::move(entry));
         }
     } else if (!m_currentPath.isEmpty()) {
         // Each row's path is the folder's and its name, as QDir gives it.
-        prefix = zafmClean(m_currentPath);
-        if (!prefix.endsWith(QLatin1Char('/'))) {
-            prefix += QLatin1Char('/');
-        }
+        prefix = zafmListingPrefix(m_currentPath);
         const QVector<ZorvanEditorFileUtility::ListedEntry> listed =
             ZorvanEditorFileUtility::listFolder(m_currentPath, m_nameFilters);
         rows.reserve(listed.size());
@@ -789,6 +1076,7 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
             FileEntry entry;
             entry.folder = item.folder;
             entry.name = item.name;
+            entry.serial = ++m_lastSerial;
             bool header = false;
             if (m_headerReader != nullptr && !item.folder && zafmHasSuffix(item.name, m_itemSuffix)) {
                 // (a file of an earlier listing is looked at here: whether
@@ -804,10 +1092,14 @@ void ZorvanEditorAbstractFileModel::rebuildEntries(bool drives)
             }
             // Every row is looked at by the reading thread (whether it may
             // be written), the GUI thread takes only what the listing gave.
-            jobs.push_back({rows.size(), item.name, header});
+            jobs.push_back({rows.size(), entry.serial, item.name, header});
             rows.push_back(std::move(entry));
         }
     }
+    // This listing holds every change notice heard so far; a listing the
+    // watch asked before it is stale.
+    ++m_rowsGeneration;
+    m_relistWanted = false;
     beginResetModel();
     m_entries.swap(rows);
     m_listedPrefix = prefix;
@@ -872,6 +1164,10 @@ void ZorvanEditorAbstractFileModel::customEvent(QEvent* event)
         takeReadHeaders();
         return;
     }
+    if (event->type() == zafmRelistEvent()) {
+        takeRelist();
+        return;
+    }
     QAbstractTableModel::customEvent(event);
 }
 
@@ -881,14 +1177,30 @@ void ZorvanEditorAbstractFileModel::takeReadHeaders()
         return;
     }
     std::vector<int> rows;
+    // The rows by serial, made when a read's row has moved (rows before it
+    // went since the read was asked).
+    QHash<std::uint32_t, int> rowOfSerial;
     for (HeaderReading::Read& read : m_reading->take()) {
         FileEntry* entry = entryAt(read.row);
-        // A row renamed or written since (and read then) keeps what it has.
-        if (entry == nullptr || entry->looked || entry->name != read.name) {
+        if (entry == nullptr || entry->serial != read.serial) {
+            if (rowOfSerial.isEmpty()) {
+                rowOfSerial.reserve(m_entries.size());
+                for (int row = 0; row < m_entries.size(); ++row) {
+                    rowOfSerial.insert(m_entries[row].serial, row);
+                }
+            }
+            read.row = rowOfSerial.value(read.serial, -1);
+            entry = entryAt(read.row);
+        }
+        // A row gone or renamed since is not this read's; one looked at or
+        // read since (written, read again here) keeps what it has.
+        if (entry == nullptr || entry->name != read.name) {
             continue;
         }
-        entry->writable = read.writable;
-        entry->looked = true;
+        if (!entry->looked) {
+            entry->writable = read.writable;
+            entry->looked = true;
+        }
         if (!read.header || entry->headerRead) {
             continue;  // only looked at: its cells show the same
         }

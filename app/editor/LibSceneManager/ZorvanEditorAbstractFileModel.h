@@ -8,11 +8,13 @@
 #include <QVariant>
 #include <QVector>
 
+#include <cstdint>
 #include <memory>
 
 class HVariant;
 class QFileIconProvider;
 class QFileSystemWatcher;
+class QTimer;
 
 namespace ZORVAN {
 
@@ -31,7 +33,8 @@ namespace ZORVAN {
 // batches, each batch filling its rows (dataChanged over them, then
 // headersArrived). A file whose header was read for an earlier listing and
 // that has not changed since (the same size and modification time) keeps
-// its header without a read. Until its header is in, a row shows only its
+// its header without a read. Rows the folder watch adds (see below) are
+// read after those still waiting. Until its header is in, a row shows only its
 // name and icon, its header's cells cannot be edited and writes to them are
 // refused (its protection is not known yet). A new listing, the end of the
 // reading (stopReadingHeaders) and the model's end drop what was still to
@@ -63,9 +66,23 @@ namespace ZORVAN {
 // in which it keeps its own copy of the console's scene and library files.
 //
 // Folder watch: startWatching watches the shown folder (never the drive
-// list); each change notice of the folder gives one tableDataChanged at
-// once, on which the owner calls refresh. The watch is stopped around the
-// model's own renames and header writes.
+// list). The model follows the folder's changes itself, row by row: a
+// change notice has the reading thread list the folder again (at once when
+// the folder was quiet, else kRelistGapMs after the last listing was taken
+// in, however many notices came meanwhile) and compare it with the rows as
+// they were when it was asked; the Qt main thread then takes the
+// differences in: rows whose entry went are removed (rowsRemoved, one run
+// of neighbouring rows at a time), entries that came are appended
+// (rowsInserted) and read like a listing's, and an item file whose size or
+// modification time changed is read again (dataChanged now, with its
+// header still to come). The rows that stay keep their marks, headers and
+// places; no reset, and nothing of the folder is listed or looked at on the
+// Qt main thread. A listing whose rows changed meanwhile otherwise (a
+// refresh, a rename) or that arrives while the watch is stopped is
+// dropped; a notice heard meanwhile asks for another. tableDataChanged
+// (the owner calls refresh: a whole new listing) comes only where a reload
+// is asked for: startWatching with notify, a rename out of the listing.
+// The watch is stopped around the model's own renames and header writes.
 //
 // Qt main thread only (the watch's notices and the headers arrive there
 // too); the reading thread touches nothing of the model but what the
@@ -77,6 +94,10 @@ public:
     static constexpr int kChannelTypeRole = Qt::UserRole + 3;  // 259: library channel type (int)
     static constexpr int kSortRole = Qt::UserRole + 4;         // 260: the value rows sort by
     static constexpr int kFolderRole = Qt::UserRole + 5;       // 261: the row is a folder (bool)
+    // The least time between the taking in of one listing that follows the
+    // folder watch and the start of the next: a folder that changes all
+    // the time costs the Qt main thread a few small updates a second.
+    static constexpr int kRelistGapMs = 250;
 
     // How many nice steps the header-reading threads started from now on
     // take below the thread that starts them: 10 unless set (0 keeps them
@@ -128,6 +149,10 @@ public:
         bool looked = false;
         bool writable = true;     // the file may be written (access for writing)
         int protect = 0;          // the protect value read from the file's header; 0 when none
+        // Names the row for the reading thread's answers, which may come
+        // after rows before it went (the folder watch): unique among the
+        // rows the model made.
+        std::uint32_t serial = 0;
         QString name;             // the file or folder name; a drive's path
         std::shared_ptr<const ItemHeader> header;  // null: none (yet)
         FileStamp stamp;          // of the file as its header was read
@@ -283,8 +308,9 @@ Q_SIGNALS:
     void droppedFile(const QStringList& fileList);
 
 public Q_SLOTS:
-    // A change notice of the folder watch: tableDataChanged when path is
-    // the folder watched now; nothing while the watch is stopped.
+    // A change notice of the folder watch: when path is the folder watched
+    // now, a listing that the rows follow (see the class comment); nothing
+    // while the watch is stopped.
     void onDirectoryUpdated(const QString& path);
 
 protected:
@@ -342,6 +368,15 @@ private:
     void takeHeader(FileEntry& entry, std::shared_ptr<const ItemHeader> header, const FileStamp& stamp);
     // The batches the reading thread has handed over, into their rows.
     void takeReadHeaders();
+    // The folder watch's listing: asked of the reading thread now, or once
+    // the gap after the last one has passed (m_relistTimer).
+    void scheduleRelist();
+    void startRelist();
+    // The reading thread's listing, compared with the rows it was asked
+    // for, taken into the rows.
+    void takeRelist();
+    // Nothing the folder watch asked for is still to come.
+    void cancelRelist();
 
     std::unique_ptr<HeaderReading> m_reading;  // made at the first listing that reads a header
     int m_headersPending = 0;
@@ -355,6 +390,13 @@ private:
     mutable QIcon m_fileIcon;
     QFileSystemWatcher* m_watcher = nullptr;  // child, made at the first watch and kept
     QString m_watchedPath;                    // the folder watched; empty while the watch is stopped
+    // Counts the changes of the rows that a listing of the watch did not
+    // make (a new listing, a rename): a listing asked before one is stale.
+    std::uint64_t m_rowsGeneration = 0;
+    std::uint32_t m_lastSerial = 0;  // the serial of the row made last
+    bool m_relistWanted = false;   // a notice came that no listing asked since has seen
+    bool m_relistRunning = false;  // the reading thread lists the folder for the watch
+    QTimer* m_relistTimer = nullptr;  // child, single shot: the gap before the next listing
 };
 
 }  // namespace ZORVAN

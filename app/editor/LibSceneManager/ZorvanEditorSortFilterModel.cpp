@@ -368,12 +368,24 @@ void ZorvanEditorSortFilterModelPCFile::setSourceModel(QAbstractItemModel* sourc
     if (ZorvanEditorAbstractFileModel* old = pcSource()) {
         disconnect(old, &ZorvanEditorAbstractFileModel::headersArrived, this,
                    &ZorvanEditorSortFilterModelPCFile::onHeadersArrived);
+        disconnect(old, &QAbstractItemModel::rowsInserted, this,
+                   &ZorvanEditorSortFilterModelPCFile::onSourceRowsInserted);
     }
     m_headerReorder->stop();
     ZorvanEditorSortFilterModel::setSourceModel(source);
     if (ZorvanEditorAbstractFileModel* pc = pcSource()) {
         connect(pc, &ZorvanEditorAbstractFileModel::headersArrived, this,
                 &ZorvanEditorSortFilterModelPCFile::onHeadersArrived);
+        connect(pc, &QAbstractItemModel::rowsInserted, this, &ZorvanEditorSortFilterModelPCFile::onSourceRowsInserted);
+    }
+}
+
+void ZorvanEditorSortFilterModelPCFile::onSourceRowsInserted()
+{
+    // Rows the folder watch appends come at the end (no dynamic sort): they
+    // are sorted into their places.
+    if (sortColumn() > 0) {
+        sort(sortColumn(), sortOrder());
     }
 }
 

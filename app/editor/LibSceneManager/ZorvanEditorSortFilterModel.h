@@ -116,7 +116,8 @@ private:
 // sorted by a column of the header are sorted again, and rows filtered by a
 // search text filtered again, at most every kHeaderReorderMs and once when
 // the last header is in: the order and the filter are right once the
-// headers are.
+// headers are. Rows the source appends (its folder watch) are sorted into
+// their places at once.
 class ZorvanEditorSortFilterModelPCFile : public ZorvanEditorSortFilterModel {
     Q_OBJECT
 public:
@@ -153,6 +154,7 @@ protected:
 
 private:
     void onHeadersArrived(bool allRead);
+    void onSourceRowsInserted();
     // The rows sorted and filtered again where the headers decide them.
     void reorderForHeaders();
     void forgetSortTexts() override;

@@ -984,15 +984,21 @@ TEST_F(ManagerWindow, APageLeftKeepsItsWatcherAndShowsWhatChangedMeanwhile)
     ASSERT_EQ(libraryFiles->findChildren<QFileSystemWatcher*>(), watcher);
     EXPECT_TRUE(watcher.first()->directories().isEmpty());
 
-    // The Scene page watches the same folder: once it heard the new file,
-    // the kernel has passed on every notice the file gave.
+    // The Scene page watches the same folder and follows it row by row:
+    // once it shows a scene file written after the library file, the
+    // kernel has passed on every notice the library file gave.
     QSignalSpy libraryReloads(libraryFiles, SIGNAL(tableDataChanged()));
-    QSignalSpy sceneReloads(sceneFiles, SIGNAL(tableDataChanged()));
+    QSignalSpy libraryInserts(libraryFiles, SIGNAL(rowsInserted(QModelIndex, int, int)));
     ASSERT_TRUE(ItemFolders::writeLibraryFile(folders.pcPath(QStringLiteral("Added While Away.qzp")), "CH",
                                               QStringLiteral("Snare"), QStringLiteral("Drums"), QString()));
-    ASSERT_TRUE(sceneReloads.wait(10000));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(folders.pcPath(QStringLiteral("Written After.qzs")),
+                                            QStringLiteral("After")));
+    ZorvanEditorTableView* sceneTable = scenePage()->fileTable();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rowNamed(*sceneTable->model(), QStringLiteral("Written After.qzs")) >= 0; }, 10000));
     QApplication::processEvents();
     EXPECT_EQ(libraryReloads.count(), 0);
+    EXPECT_EQ(libraryInserts.count(), 0);
     ZorvanEditorTableView* files = libraryPage()->fileTable();
     EXPECT_LT(rowNamed(*files->model(), QStringLiteral("Added While Away.qzp")), 0);
 
@@ -1001,11 +1007,9 @@ TEST_F(ManagerWindow, APageLeftKeepsItsWatcherAndShowsWhatChangedMeanwhile)
     EXPECT_GE(rowNamed(*files->model(), QStringLiteral("Added While Away.qzp")), 0);
     ASSERT_EQ(libraryFiles->findChildren<QFileSystemWatcher*>(), watcher);
     EXPECT_EQ(watcher.first()->directories(), QStringList{pc});
-    // And it hears the folder again.
-    libraryReloads.clear();
+    // And it hears the folder again: the row goes.
     ASSERT_TRUE(QFile::remove(folders.pcPath(QStringLiteral("Kick.qzp"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowNamed(*files->model(), QStringLiteral("Kick.qzp")) < 0; }, 10000));
-    EXPECT_GE(libraryReloads.count(), 1);
 }
 
 // The headers the bank's operations read when they stored the items (as

@@ -820,6 +820,87 @@ TEST_F(PcFolderHeaders, AFolderChangedWhileItsHeadersAreReadShowsOnlyTheNewOne)
     }
 }
 
+// The shown folder changes while the pane shows it: files go and come while
+// the first headers are still being read, a folder comes, then an item
+// file is written anew in place and another goes. The model follows the
+// folder row by row, never reset and never asking for a reload: its rows
+// end as the folder's entries, sorted by the proxy into their places
+// (the folder first), every header read (the rewritten file's anew), and
+// the mark of a row that stays is kept.
+TEST_F(PcFolderHeaders, TheWatchedFolderIsFollowedRowByRow)
+{
+    using Lib = ZorvanEditorLibraryFileModel;
+    ASSERT_NO_FATAL_FAILURE(copies(folders.pc(), QStringLiteral("Item"), 300, QStringLiteral("Kick")));
+    ZorvanEditorLibraryFileModel model;
+    ZORVAN::ZorvanEditorSortFilterModelPCFile sort(Lib::kColumnFileName);
+    sort.setSourceModel(&model);
+    ASSERT_TRUE(model.setCurrentPath(folders.pc()));
+    ASSERT_TRUE(model.refresh());
+    sort.sort(Lib::kColumnFileName);
+    const int marked = rowOf(model, QStringLiteral("Item5.qzp"));
+    ASSERT_TRUE(model.setData(model.index(marked, 0), Qt::Checked, Qt::CheckStateRole));
+    QSignalSpy reloads(&model, &ZorvanEditorAbstractFileModel::tableDataChanged);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
+    // The folder's entries as the proxy sorts them: folders first, then
+    // the names without regard to case.
+    const auto expected = [&] {
+        const QDir pc(folders.pc());
+        QStringList names = pc.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        names += pc.entryList({QStringLiteral("*.qzp")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        return names;
+    };
+    const auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < sort.rowCount(); ++row) {
+            names << sort.index(row, Lib::kColumnFileName).data().toString();
+        }
+        return names;
+    };
+
+    for (int i = 100; i < 200; ++i) {
+        ASSERT_TRUE(QFile::remove(folders.pcPath(QStringLiteral("Item%1.qzp").arg(i))));
+    }
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(QFile::copy(folders.pcPath(QStringLiteral("Item0.qzp")),
+                                folders.pcPath(QStringLiteral("New%1.qzp").arg(i))));
+    }
+    ASSERT_TRUE(QDir().mkpath(folders.pcPath(QStringLiteral("Takes"))));
+    ASSERT_EQ(expected().size(), 251);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected(); }, 10000))
+        << shown().join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(LibSceneTest::waitForHeaders(model));
+
+    const QString rewritten = folders.pcPath(QStringLiteral("Item7.qzp"));
+    ASSERT_TRUE(ItemFolders::writeLibraryFile(rewritten, "CH", QStringLiteral("Snare")));
+    {
+        QFile file(rewritten);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QFile::remove(folders.pcPath(QStringLiteral("Item8.qzp"))));
+    const auto titleOf = [&](const QString& name) {
+        return model.index(rowOf(model, name), Lib::kColumnTitle).data().toString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return titleOf(QStringLiteral("Item7.qzp")) == QStringLiteral("Snare") && shown() == expected(); },
+        10000));
+    ASSERT_TRUE(LibSceneTest::waitForHeaders(model));
+    EXPECT_EQ(shown(), expected());
+    EXPECT_EQ(model.headersPending(), 0);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString name = model.index(row, Lib::kColumnFileName).data().toString();
+        SCOPED_TRACE(name.toStdString());
+        if (name.endsWith(QLatin1String(".qzp"))) {
+            EXPECT_EQ(model.index(row, Lib::kColumnTitle).data().toString(),
+                      name == QLatin1String("Item7.qzp") ? QStringLiteral("Snare") : QStringLiteral("Kick"));
+        }
+    }
+    EXPECT_EQ(model.index(rowOf(model, QStringLiteral("Item5.qzp")), 0).data(Qt::CheckStateRole).toInt(),
+              static_cast<int>(Qt::Checked));
+    EXPECT_EQ(reloads.count(), 0);
+    EXPECT_EQ(resets.count(), 0);
+}
+
 // Rows sorted by a header's column and filtered by a search text over the
 // titles: before the headers come, no title matches; as they come, the
 // proxy filters and sorts again, so that once they are in, the filter and
