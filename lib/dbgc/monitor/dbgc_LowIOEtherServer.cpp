@@ -148,6 +148,31 @@ bool LowIOEtherServer::getProcessDeadline(std::uint32_t* dueMs) {
   return due;
 }
 
+LowIOEtherServer::AdmissionCounts LowIOEtherServer::getAdmissionCounts() {
+  TMS::TMSMutexLocker guard(&m_mutex);
+  AdmissionCounts counts = m_counts;
+  for (const Client& client : m_clients) {
+    switch (client.state) {
+      case ClientState::CheckingOwner:
+      case ClientState::AwaitingKey:
+        ++counts.awaiting;
+        break;
+      case ClientState::KeyQueued:
+        ++counts.queued;
+        break;
+      case ClientState::Closing:
+        ++counts.held;
+        break;
+      case ClientState::Served:
+        ++counts.served;
+        break;
+      case ClientState::None:
+        break;
+    }
+  }
+  return counts;
+}
+
 HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
   (void)finalize();
   if (vsock_startup() != VSOCK_OK) {
@@ -190,6 +215,7 @@ HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
     m_requireKey = requireKey;
     forgetClients();
     m_keyTries.clear();  // a new listener: no tries counting
+    m_counts = AdmissionCounts();
     m_clients.assign(kClientPlaces, Client());
     m_socket = std::make_unique<VCOM::VComTcpServerSocket>(kClientPlaces);
     r = m_socket->initialize(0, this);
@@ -482,6 +508,7 @@ void LowIOEtherServer::refuseClient(int childIndex, const char* why, std::uint32
     (void)peerAddress.toText(nullptr, text, sizeof(text));
   }
   noteRefusalLocked(text, static_cast<unsigned>(peerPort), why);
+  ++m_counts.refused;
   Client* client = placeLocked(childIndex);
   if (closeAfterMs != 0 && client != nullptr) {
     // Held, deaf, until its delay is over (endDueLocked closes it), unless
@@ -600,6 +627,7 @@ void LowIOEtherServer::keepAPlaceFreeLocked() {
     }
   }
   if (chosen != 0) {
+    ++m_counts.placesGivenUp;
     refuseClient(chosen, "its place went to a newer client", 0);
   }
 }
@@ -612,6 +640,7 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
     return;
   }
   forgetClient(newChildIndex);
+  ++m_counts.accepted;
   client->generation = ++m_clientGeneration;
   VCOM::VComSocketAddress peerAddress;
   unsigned short peerPort = 0;
@@ -648,6 +677,7 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
       // are still compared no faster than m_keyTries allows.
       const int oldest = oldestAwaitingKeyFromLocked(client->peer);
       if (oldest != 0) {
+        ++m_counts.placesGivenUp;
         refuseClient(oldest, "its place went to a newer client of its address", 0);
       }
     }
@@ -764,12 +794,18 @@ void LowIOEtherServer::compareKeyLocked(int childIndex, std::uint32_t nowMs) {
   }
   const bool accepted = isSameKey(place->keyLine, m_accessKey);
   dbgcWipe(&place->keyLine);
+  ++m_counts.keysCompared;
   if (!accepted) {
+    ++m_counts.wrongKeys;
     const std::uint32_t delay = m_wrongKeyDelayMs.load();
     if (delay != 0) {
       // The try counts against its address and against all for the delay,
       // whether or not its client is still held by then.
       m_keyTries.push_back(KeyTry{place->peer, nowMs + delay});
+      const auto ofPeer = std::count_if(m_keyTries.begin(), m_keyTries.end(),
+                                        [&](const KeyTry& keyTry) { return keyTry.peer == place->peer; });
+      m_counts.mostTriesInAll = std::max(m_counts.mostTriesInAll, static_cast<std::uint32_t>(m_keyTries.size()));
+      m_counts.mostTriesOfAnAddress = std::max(m_counts.mostTriesOfAnAddress, static_cast<std::uint32_t>(ofPeer));
     }
     refuseClient(childIndex, "wrong key", delay);
     return;

@@ -182,6 +182,27 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // The address the listener is bound to ("127.0.0.1" when it fell back to
   // loopback for want of a key), empty while not listening.
   [[nodiscard]] std::string getBoundAddress();
+  // What the door has done since initialize, and what its places hold now.
+  struct AdmissionCounts {
+    std::uint64_t accepted = 0;       // connections given a place
+    std::uint64_t refused = 0;        // connections refused, for any reason
+    std::uint64_t placesGivenUp = 0;  // of those: closed for a newer client
+    std::uint64_t keysCompared = 0;   // key lines compared with the key
+    std::uint64_t wrongKeys = 0;      // of those: not the key
+    // The most wrong keys that counted as tries at once: of all addresses,
+    // and of one address (never above kMaxKeyTriesInAll and
+    // kMaxKeyTriesPerAddress).
+    std::uint32_t mostTriesInAll = 0;
+    std::uint32_t mostTriesOfAnAddress = 0;
+    // The places now: waiting for their owner check or key line, key line
+    // waiting for its comparison, held after a wrong key, served.
+    std::uint32_t awaiting = 0;
+    std::uint32_t queued = 0;
+    std::uint32_t held = 0;
+    std::uint32_t served = 0;
+  };
+  // Any thread.
+  [[nodiscard]] AdmissionCounts getAdmissionCounts();
   // The OS tick (ms, os_getTickCount) by which process must run again: the
   // end of a key wait or of a wrong key's delay (also of a try's count
   // while a key line waits for it), or of a refusal-log interval with
@@ -326,6 +347,8 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   std::vector<KeyTry> m_keyTries;
   // Key lines that came so far (their order).
   std::uint64_t m_keyLineCount = 0;
+  // Since initialize (the place counts are taken when asked).
+  AdmissionCounts m_counts;
   // Loopback clients whose owner process looks up next.
   std::vector<OwnerCheck> m_ownerChecks;
   std::atomic<std::uint32_t> m_keyWaitMs{kKeyWaitMs};
