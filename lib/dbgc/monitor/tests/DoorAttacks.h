@@ -139,6 +139,12 @@ inline void doorCrowdConnections(int port, DoorCrowd crowd, DoorClientAct act, i
       // address do not run out of ports while their old ones wait in
       // TIME_WAIT.
       (void)::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof(one));
+      // Closed with a reset: the door closes first, and the flood's closes
+      // would otherwise leave the door's end of each connection in
+      // TIME_WAIT for a minute, thousands a second, filling the machine's
+      // table of them (which every other program's connections share).
+      const linger abort{1, 0};
+      (void)::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
       sockaddr_in at{};
       at.sin_family = AF_INET;
       at.sin_addr.s_addr = doorLoopback(crowd.first + from[i]);
