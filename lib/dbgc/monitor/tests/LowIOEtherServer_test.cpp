@@ -426,10 +426,12 @@ TEST_F(LowIOEtherServerTest, OtherAddressWithoutAUsableKeyListensOnLoopbackOnlyA
 // Clients that wait for their key cannot keep the owner out: one address
 // holds at most kMaxWaitingPerAddress places with clients that wait (a
 // further one takes the place of the address's oldest client waiting for
-// its key), one place always stays free for the next client (the oldest
-// waiting client of the address holding the most gives its place up), and a
-// client with the key is served while the others still wait. Once one is
-// served, a further client is closed at once.
+// its key, once that one has had its time to send it), one place always
+// stays free for the next client (the oldest waiting client of the address
+// holding the most, and of those holding as many of the one refused most
+// lately, gives its place up), and a client with the key is served while
+// the others still wait. Once one is served, a further client is closed at
+// once.
 TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
   if (!dbgctest::doorLoopbackBlockUsable()) {
     GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
@@ -443,7 +445,7 @@ TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
   const auto refused = [&](const LesClient& client, const std::string& why) { return refusedAs(output, client, why); };
 
   // One address: its first clients wait, the next takes the place of the
-  // oldest.
+  // oldest when that one's time to send its key is over.
   std::vector<std::unique_ptr<LesClient>> silent;
   for (std::uint32_t i = 0; i <= DBGC::LowIOEtherServer::kMaxWaitingPerAddress; ++i) {
     silent.push_back(std::make_unique<LesClient>(port, "127.0.0.2"));
@@ -453,7 +455,8 @@ TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
   EXPECT_TRUE(refused(*silent.front(), "its place went to a newer client of its address")) << output.text();
 
   // Other addresses take every other place: the last one taken frees the
-  // oldest still waiting (its address holds as many as any).
+  // oldest still waiting (its address holds as many as any, and had a
+  // client refused).
   const std::uint32_t others = DBGC::LowIOEtherServer::kClientPlaces - DBGC::LowIOEtherServer::kMaxWaitingPerAddress;
   for (std::uint32_t i = 0; i < others; ++i) {
     const std::string from = "127.0.0." + std::to_string(3 + i / DBGC::LowIOEtherServer::kMaxWaitingPerAddress);
