@@ -712,6 +712,33 @@ TEST_F(LowIOEtherServerTest, ANewcomerKeepsItsPlaceAgainstKeyLinesQueuedFromOthe
   }
 }
 
+// The door counts refused clients for a bounded number of addresses: beyond
+// kRememberedAddresses, a new address takes the record of the one refused
+// least lately, and the owner is served as before.
+TEST_F(LowIOEtherServerTest, RefusedAddressesAreRememberedWithinABound) {
+  if (!dbgctest::doorLoopbackBlockUsable()) {
+    GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
+  }
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  const int port = startKeyedConsole();
+  ASSERT_NE(port, 0);
+  const std::size_t kAddresses = DBGC::LowIOEtherServer::kRememberedAddresses + 44;
+  for (std::size_t i = 0; i < kAddresses; ++i) {
+    const std::string from = "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+    LesClient page(port, from.c_str());
+    ASSERT_TRUE(page.connected()) << from;
+    page.send("GET / HTTP/1.1\r\n");
+    ASSERT_TRUE(page.closedByPeer()) << from;
+  }
+  const DBGC::LowIOEtherServer::AdmissionCounts counts = channel()->getAdmissionCounts();
+  EXPECT_EQ(counts.refused, kAddresses);
+  EXPECT_EQ(counts.rememberedAddresses, DBGC::LowIOEtherServer::kRememberedAddresses);
+  LesClient owner(port, "127.0.0.1");
+  ASSERT_TRUE(owner.connected());
+  owner.send(kLesKey + "\r");
+  EXPECT_TRUE(owner.readUntil(kLesBanner));
+}
+
 // A client whose key line reaches the door only after newer clients of its
 // address have come (its line on its way, its sender held up) keeps its
 // place for its time to send the line: newcomers beyond the address's share
