@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -131,6 +132,12 @@ bool LowIOEtherServer::getProcessDeadline(std::uint32_t* dueMs) {
     if (client.state == ClientState::AwaitingKey || client.state == ClientState::Closing) {
       consider(client.deadline);
     }
+    if (client.state == ClientState::AwaitingKey && m_servedIndex == 0 &&
+        waitingFromLocked(client.peer) > kMaxWaitingPerAddress) {
+      // Its address is beyond its share: its place goes to the newer ones
+      // when its time to send a key line is over.
+      consider(client.accepted + kWaitingGraceMs);
+    }
     queued = queued || client.state == ClientState::KeyQueued;
   }
   if (queued) {
@@ -146,6 +153,32 @@ bool LowIOEtherServer::getProcessDeadline(std::uint32_t* dueMs) {
     *dueMs = first;
   }
   return due;
+}
+
+LowIOEtherServer::AdmissionCounts LowIOEtherServer::getAdmissionCounts() {
+  TMS::TMSMutexLocker guard(&m_mutex);
+  AdmissionCounts counts = m_counts;
+  counts.rememberedAddresses = static_cast<std::uint32_t>(m_addresses.size());
+  for (const Client& client : m_clients) {
+    switch (client.state) {
+      case ClientState::CheckingOwner:
+      case ClientState::AwaitingKey:
+        ++counts.awaiting;
+        break;
+      case ClientState::KeyQueued:
+        ++counts.queued;
+        break;
+      case ClientState::Closing:
+        ++counts.held;
+        break;
+      case ClientState::Served:
+        ++counts.served;
+        break;
+      case ClientState::None:
+        break;
+    }
+  }
+  return counts;
 }
 
 HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
@@ -189,7 +222,9 @@ HResult LowIOEtherServer::initialize(IDebugConsoleLowIOCallback* console) {
     TMS::TMSMutexLocker guard(&m_mutex);
     m_requireKey = requireKey;
     forgetClients();
-    m_keyTries.clear();  // a new listener: no tries counting
+    m_keyTries.clear();  // a new listener: no tries counting, no refusals remembered
+    m_addresses.clear();
+    m_counts = AdmissionCounts();
     m_clients.assign(kClientPlaces, Client());
     m_socket = std::make_unique<VCOM::VComTcpServerSocket>(kClientPlaces);
     r = m_socket->initialize(0, this);
@@ -398,6 +433,23 @@ void LowIOEtherServer::endDueLocked(std::uint32_t nowMs) {
       }
     }
   }
+  // Addresses beyond their share of waiting clients, whose oldest have had
+  // their time to send a key line: what they sent is read first.
+  std::vector<std::string> crowded;
+  for (const Client& client : m_clients) {
+    if (client.state == ClientState::AwaitingKey && waitingFromLocked(client.peer) > kMaxWaitingPerAddress &&
+        std::find(crowded.begin(), crowded.end(), client.peer) == crowded.end()) {
+      crowded.push_back(client.peer);
+    }
+  }
+  for (const std::string& peer : crowded) {
+    if (m_servedIndex == 0 && oldestAwaitingKeyFromLocked(peer, nowMs) != 0) {
+      takeKeyLinesFromLocked(peer);
+      if (m_servedIndex == 0) {
+        keepAddressShareLocked(peer, nowMs);
+      }
+    }
+  }
   // Tries whose time is over make room for the key lines that wait.
   compareQueuedKeysLocked(nowMs);
   if (m_untoldRefusals > 0 && dbgcReached(nowMs, m_lastRefusalLogMs + m_refusalLogIntervalMs.load())) {
@@ -482,7 +534,11 @@ void LowIOEtherServer::refuseClient(int childIndex, const char* why, std::uint32
     (void)peerAddress.toText(nullptr, text, sizeof(text));
   }
   noteRefusalLocked(text, static_cast<unsigned>(peerPort), why);
+  ++m_counts.refused;
   Client* client = placeLocked(childIndex);
+  if (client != nullptr && !client->peer.empty()) {
+    noteAddressRefusalLocked(client->peer, dbgcNowMs());
+  }
   if (closeAfterMs != 0 && client != nullptr) {
     // Held, deaf, until its delay is over (endDueLocked closes it), unless
     // its place is wanted sooner (keepAPlaceFreeLocked). Its address's tries
@@ -523,6 +579,40 @@ std::uint32_t LowIOEtherServer::waitingFromLocked(const std::string& peer) const
   return count;
 }
 
+double LowIOEtherServer::recentRefusalsLocked(const std::string& peer, std::uint32_t nowMs) const {
+  const auto found = m_addresses.find(peer);
+  if (found == m_addresses.end()) {
+    return 0;
+  }
+  const std::int32_t elapsed = static_cast<std::int32_t>(nowMs - found->second.at);
+  return elapsed <= 0 ? found->second.refusals
+                      : found->second.refusals *
+                            std::exp2(-static_cast<double>(elapsed) / static_cast<double>(kRefusalMemoryHalfLifeMs));
+}
+
+void LowIOEtherServer::noteAddressRefusalLocked(const std::string& peer, std::uint32_t nowMs) {
+  auto found = m_addresses.find(peer);
+  if (found == m_addresses.end()) {
+    if (m_addresses.size() >= kRememberedAddresses) {
+      // Full: the address refused least lately is forgotten, as if it had
+      // never been refused (it then counts as little as any new one).
+      auto least = m_addresses.end();
+      double leastRefusals = 0;
+      for (auto at = m_addresses.begin(); at != m_addresses.end(); ++at) {
+        const double refusals = recentRefusalsLocked(at->first, nowMs);
+        if (least == m_addresses.end() || refusals < leastRefusals) {
+          least = at;
+          leastRefusals = refusals;
+        }
+      }
+      m_addresses.erase(least);
+    }
+    found = m_addresses.emplace(peer, AddressRecord()).first;
+  }
+  found->second.refusals = recentRefusalsLocked(peer, nowMs) + 1;
+  found->second.at = nowMs;
+}
+
 void LowIOEtherServer::takeKeyLinesFromLocked(const std::string& peer) {
   for (std::size_t i = 0; i < m_clients.size() && m_servedIndex == 0; ++i) {
     if (m_clients[i].state == ClientState::AwaitingKey && m_clients[i].peer == peer) {
@@ -531,11 +621,12 @@ void LowIOEtherServer::takeKeyLinesFromLocked(const std::string& peer) {
   }
 }
 
-int LowIOEtherServer::oldestAwaitingKeyFromLocked(const std::string& peer) const {
+int LowIOEtherServer::oldestAwaitingKeyFromLocked(const std::string& peer, std::uint32_t nowMs) const {
   int oldest = 0;
   for (std::size_t i = 0; i < m_clients.size(); ++i) {
     const Client& client = m_clients[i];
     if (client.state == ClientState::AwaitingKey && client.peer == peer &&
+        dbgcReached(nowMs, client.accepted + kWaitingGraceMs) &&
         (oldest == 0 || client.generation < m_clients[static_cast<std::size_t>(oldest) - 1].generation)) {
       oldest = static_cast<int>(i) + 1;
     }
@@ -543,32 +634,70 @@ int LowIOEtherServer::oldestAwaitingKeyFromLocked(const std::string& peer) const
   return oldest;
 }
 
+void LowIOEtherServer::keepAddressShareLocked(const std::string& peer, std::uint32_t nowMs) {
+  // Beyond its share, the address's oldest client still waiting for its key
+  // line gives its place up to the newer ones: however often an address
+  // connects, the others find room, and the owner, who may share that
+  // address (a tunnel, the same machine), gets in past clients that stay
+  // silent. But only once it has had kWaitingGraceMs to send its key line:
+  // a client that sent it as it connected is never pushed out by the
+  // connections its address makes meanwhile, although its line may reach
+  // this channel only after theirs (the socket service hands a line over
+  // on a later pass than its own receive). Clients whose key line came
+  // (held after a wrong one, or waiting for their turn to be compared) are
+  // not counted: however many tries an address makes, its newcomers get
+  // in, and its keys are still compared no faster than m_keyTries allows.
+  while (waitingFromLocked(peer) > kMaxWaitingPerAddress) {
+    const int oldest = oldestAwaitingKeyFromLocked(peer, nowMs);
+    if (oldest == 0) {
+      return;  // the others still have their time: getProcessDeadline
+    }
+    ++m_counts.placesGivenUp;
+    refuseClient(oldest, "its place went to a newer client of its address", 0);
+  }
+}
+
 void LowIOEtherServer::keepAPlaceFreeLocked() {
-  std::map<std::string, std::uint32_t> held;
+  // The places each address holds (the served client aside), and its
+  // refused clients lately.
+  struct Holder {
+    std::uint32_t places = 0;
+    double refusals = 0;
+  };
+  std::map<std::string, Holder> holders;
   for (const Client& client : m_clients) {
     if (client.state == ClientState::None) {
       return;  // a place is free
     }
     if (client.state != ClientState::Served) {
-      ++held[client.peer];
+      ++holders[client.peer].places;
     }
   }
+  const std::uint32_t now = dbgcNowMs();
+  for (auto& holder : holders) {
+    holder.second.refusals = recentRefusalsLocked(holder.first, now);
+  }
   // Every place is taken: the socket service would turn the next client
-  // away unseen, so one client gives its place up; whoever connects next
-  // still gets one. First a client held after a wrong key (it is done with;
-  // its try still counts until its time is over), the one whose hold ends
-  // first; else one waiting for its owner check or its key line, the oldest
-  // of the address that holds the most places; else one whose key line
-  // waits for its turn, the newest of the address that holds the most (the
-  // older ones are compared first).
+  // away unseen, so one client gives its place up (whoever connects next
+  // still gets one). First a client held after a wrong key, whichever its
+  // address: it is done with, and its try still counts until its time is
+  // over; the one whose hold ends first. Else one of the address that holds
+  // the most places; of those that hold as many, of the one whose clients
+  // were refused most lately; of its clients (or theirs, when the addresses
+  // are alike in both), one whose key line waits for its turn, the last
+  // come (the earlier ones are compared first), else the oldest waiting for
+  // its check or its key line. An address that keeps connecting is refused
+  // each time it fills the places, and its count grows: however many
+  // addresses make the connections, a client of an address that is not
+  // refused keeps its place.
   const auto rank = [](ClientState state) {
     switch (state) {
       case ClientState::Closing:
         return 0;
+      case ClientState::KeyQueued:
+        return 1;
       case ClientState::CheckingOwner:
       case ClientState::AwaitingKey:
-        return 1;
-      case ClientState::KeyQueued:
         return 2;
       case ClientState::None:
       case ClientState::Served:
@@ -577,16 +706,27 @@ void LowIOEtherServer::keepAPlaceFreeLocked() {
     return 3;
   };
   const auto before = [&](const Client& a, const Client& b) {
-    if (rank(a.state) != rank(b.state)) {
-      return rank(a.state) < rank(b.state);
+    if ((a.state == ClientState::Closing) != (b.state == ClientState::Closing)) {
+      return a.state == ClientState::Closing;
     }
     if (a.state == ClientState::Closing) {
       return static_cast<std::int32_t>(a.deadline - b.deadline) < 0;
     }
-    if (held[a.peer] != held[b.peer]) {
-      return held[a.peer] > held[b.peer];
+    const Holder& ofA = holders[a.peer];
+    const Holder& ofB = holders[b.peer];
+    if (ofA.places != ofB.places) {
+      return ofA.places > ofB.places;
     }
-    return a.state == ClientState::KeyQueued ? a.generation > b.generation : a.generation < b.generation;
+    if (ofA.refusals > ofB.refusals || ofA.refusals < ofB.refusals) {
+      return ofA.refusals > ofB.refusals;
+    }
+    if (rank(a.state) != rank(b.state)) {
+      return rank(a.state) < rank(b.state);
+    }
+    if (a.state == ClientState::KeyQueued) {
+      return a.keyOrder > b.keyOrder;
+    }
+    return a.generation < b.generation;
   };
   int chosen = 0;
   for (std::size_t i = 0; i < m_clients.size(); ++i) {
@@ -600,6 +740,7 @@ void LowIOEtherServer::keepAPlaceFreeLocked() {
     }
   }
   if (chosen != 0) {
+    ++m_counts.placesGivenUp;
     refuseClient(chosen, "its place went to a newer client", 0);
   }
 }
@@ -612,6 +753,7 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
     return;
   }
   forgetClient(newChildIndex);
+  ++m_counts.accepted;
   client->generation = ++m_clientGeneration;
   VCOM::VComSocketAddress peerAddress;
   unsigned short peerPort = 0;
@@ -636,26 +778,14 @@ void LowIOEtherServer::onAccepted(int ownerId, int zero, int newChildIndex) {
         return;
       }
     }
-    if (waitingFromLocked(client->peer) >= kMaxWaitingPerAddress) {
-      // Its address has used its share of the places: however often it
-      // connects, the others find room. The owner may share that address
-      // (a tunnel, the same machine): the newcomer takes the place of the
-      // address's oldest client that still waits for its key line, so that
-      // clients which stay silent cannot keep out one that sends its key at
-      // once. Clients whose key line came (held after a wrong one, or
-      // waiting for their turn to be compared) are not counted: however
-      // many tries an address makes, its newcomers get in, and its keys
-      // are still compared no faster than m_keyTries allows.
-      const int oldest = oldestAwaitingKeyFromLocked(client->peer);
-      if (oldest != 0) {
-        refuseClient(oldest, "its place went to a newer client of its address", 0);
-      }
-    }
     // Nothing, not even the banner, until the key line has come, and that
     // within the key wait: a client that stays silent would hold its place
     // for ever.
+    const std::uint32_t now = dbgcNowMs();
     client->state = ClientState::AwaitingKey;
-    client->deadline = dbgcNowMs() + m_keyWaitMs.load();
+    client->accepted = now;
+    client->deadline = now + m_keyWaitMs.load();
+    keepAddressShareLocked(client->peer, now);
     keepAPlaceFreeLocked();
     return;
   }
@@ -735,13 +865,22 @@ void LowIOEtherServer::compareQueuedKeysLocked(std::uint32_t nowMs) {
                                   [&](const KeyTry& keyTry) { return dbgcReached(nowMs, keyTry.until); }),
                    m_keyTries.end());
   while (m_servedIndex == 0) {
-    // The key line that came first among those whose address may try now.
+    // Among the key lines whose address may try now: the line of the
+    // address whose clients were refused least lately (a wrong key refuses
+    // its client, so its address's next line goes after the lines of
+    // addresses that have not guessed), then the line that came first.
     int next = 0;
+    double nextRefusals = 0;
     for (std::size_t i = 0; i < m_clients.size(); ++i) {
       const Client& client = m_clients[i];
-      if (client.state == ClientState::KeyQueued && mayTryKeyLocked(client.peer) &&
-          (next == 0 || client.keyOrder < m_clients[static_cast<std::size_t>(next) - 1].keyOrder)) {
+      if (client.state != ClientState::KeyQueued || !mayTryKeyLocked(client.peer)) {
+        continue;
+      }
+      const double refusals = recentRefusalsLocked(client.peer, nowMs);
+      if (next == 0 || refusals < nextRefusals ||
+          (!(refusals > nextRefusals) && client.keyOrder < m_clients[static_cast<std::size_t>(next) - 1].keyOrder)) {
         next = static_cast<int>(i) + 1;
+        nextRefusals = refusals;
       }
     }
     if (next == 0) {
@@ -764,12 +903,18 @@ void LowIOEtherServer::compareKeyLocked(int childIndex, std::uint32_t nowMs) {
   }
   const bool accepted = isSameKey(place->keyLine, m_accessKey);
   dbgcWipe(&place->keyLine);
+  ++m_counts.keysCompared;
   if (!accepted) {
+    ++m_counts.wrongKeys;
     const std::uint32_t delay = m_wrongKeyDelayMs.load();
     if (delay != 0) {
       // The try counts against its address and against all for the delay,
       // whether or not its client is still held by then.
       m_keyTries.push_back(KeyTry{place->peer, nowMs + delay});
+      const auto ofPeer = std::count_if(m_keyTries.begin(), m_keyTries.end(),
+                                        [&](const KeyTry& keyTry) { return keyTry.peer == place->peer; });
+      m_counts.mostTriesInAll = std::max(m_counts.mostTriesInAll, static_cast<std::uint32_t>(m_keyTries.size()));
+      m_counts.mostTriesOfAnAddress = std::max(m_counts.mostTriesOfAnAddress, static_cast<std::uint32_t>(ofPeer));
     }
     refuseClient(childIndex, "wrong key", delay);
     return;

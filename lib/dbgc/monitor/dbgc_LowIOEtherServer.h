@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace VCOM {
@@ -57,25 +58,48 @@ class VComTcpServerSocket;
 //   address has fewer than kMaxKeyTriesPerAddress tries counting and all
 //   addresses together fewer than kMaxKeyTriesInAll. A key line that comes
 //   while either bound is reached waits, its client open, to be compared as
-//   soon as a try's time is over, in the order the lines came (the owner's
-//   line, sent as it connects, comes before those of clients that connect
-//   later).
-// - Clients that wait cannot keep the owner out: the channel holds up to
+//   soon as a try's time is over: first the line of the address whose
+//   clients were refused least lately (see below), then the line that came
+//   first. So the owner's line, from an address whose clients are not
+//   refused, is compared at the next try's end before the lines of
+//   addresses that keep guessing, and after the lines that came before it
+//   from its own address.
+// - No address keeps the owner out, however many connections it makes or
+//   however many addresses make them. The channel holds up to
 //   kClientPlaces connections at once (one served, the others waiting for
 //   their owner check, their key line or its comparison, or held after a
-//   wrong key), of which at most kMaxWaitingPerAddress from one peer
-//   address wait for their key line. A further one from that address takes
-//   the place of the address's oldest client still waiting for its key line
-//   (closed, logged): the owner, whose client may share an address with
-//   others, gets in past clients that stay silent, and a client held after
-//   a wrong key or waiting for its comparison never keeps a newcomer out.
-//   One place is always kept free for the next connection: when the last
-//   one fills, a client held after a wrong key is closed (its try still
-//   counts), else the oldest client waiting for its check or key line of
-//   the address that holds the most places, else the newest whose key line
-//   waits for its comparison; logged. While a client is served, every new
-//   one is closed at once ("console in use"), as is one that passes its
-//   check or sends its key line then (the line is not compared).
+//   wrong key), of which kMaxWaitingPerAddress from one peer address may
+//   wait for their key line: beyond that, the address's oldest client still
+//   waiting for its key line gives its place up to the newer ones (closed,
+//   logged) once it has had kWaitingGraceMs since its accept to send the
+//   line, so that the owner, whose client may share an address with
+//   others, gets in past clients that stay silent, and is not pushed out
+//   by those that connect while its key line is on its way. One place is
+//   always kept free for the next connection: when the last one fills, one
+//   client gives its place up (closed, logged) by these rules, in turn:
+//   1. a client held after a wrong key, whichever its address, the one
+//      whose hold ends first: it is done with, and its try still counts;
+//   2. else a client of the address that holds the most places (the served
+//      one aside);
+//   3. among addresses that hold as many, of the one whose clients were
+//      refused most lately: the channel keeps, for up to
+//      kRememberedAddresses addresses, a count of each one's refused
+//      clients that halves every kRefusalMemoryHalfLifeMs (an address it
+//      no longer remembers counts none);
+//   4. of the clients so chosen (one address's, or those of addresses alike
+//      in 2 and 3), one whose key line waits for its comparison, the last
+//      come (the earlier ones are compared first); else the oldest waiting
+//      for its check or key line.
+//   So a client, waiting for its key line or with its line queued, never
+//   loses its place to the clients (waiting, or with a line queued) of an
+//   address that holds more places, or as many and was refused more lately:
+//   the owner's client keeps its place whatever other addresses send.
+//   Against its own address (a shared one: every account of this machine, a
+//   NAT) nothing tells the owner apart: there its line takes its turn with
+//   theirs, and can lose its place to their newer clients.
+//   While a client is served, every new one is closed at once ("console in
+//   use"), as is one that passes its check or sends its key line then (the
+//   line is not compared).
 // - A web page can make the user's browser send bytes to a loopback port
 //   (a form post, a no-cors fetch), but only as an HTTP request: its first
 //   line is the request line ("POST /x HTTP/1.1") and Host: and Origin:
@@ -104,8 +128,9 @@ class VComTcpServerSocket;
 // thread's debug output waits for them. The wake-up function runs in the
 // socket service's thread and only forwards to the console's onWakeup.
 // Time-outs (the key wait, the wrong-key delay, the end of a try that a
-// queued key line waits for, the end of a refusal-log interval) need no
-// thread of their own: getProcessDeadline tells the owner
+// queued key line waits for, the end of a waiting client's time to send its
+// key line while its address is beyond its share, the end of a refusal-log
+// interval) need no thread of their own: getProcessDeadline tells the owner
 // when process must run next, and the console thread waits for that time.
 namespace DBGC {
 
@@ -123,8 +148,14 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // Connections held at once: the served one and those waiting.
   static constexpr std::uint32_t kClientPlaces = 8;
   // Connections of one peer address that may wait for their key line at
-  // once.
+  // once, and how long one of them keeps its place against newer ones of
+  // its address (its time to send the key line).
   static constexpr std::uint32_t kMaxWaitingPerAddress = 2;
+  static constexpr std::uint32_t kWaitingGraceMs = 1000;
+  // Peer addresses whose refused clients the channel counts at once, and
+  // the time in which such a count halves.
+  static constexpr std::size_t kRememberedAddresses = 256;
+  static constexpr std::uint32_t kRefusalMemoryHalfLifeMs = 2000;
   // Wrong keys that count as tries at once (each for the wrong-key delay
   // after it): of one peer address, and of all together.
   static constexpr std::uint32_t kMaxKeyTriesPerAddress = 2;
@@ -182,6 +213,29 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   // The address the listener is bound to ("127.0.0.1" when it fell back to
   // loopback for want of a key), empty while not listening.
   [[nodiscard]] std::string getBoundAddress();
+  // What the door has done since initialize, and what its places hold now.
+  struct AdmissionCounts {
+    std::uint64_t accepted = 0;       // connections given a place
+    std::uint64_t refused = 0;        // connections refused, for any reason
+    std::uint64_t placesGivenUp = 0;  // of those: closed for a newer client
+    std::uint64_t keysCompared = 0;   // key lines compared with the key
+    std::uint64_t wrongKeys = 0;      // of those: not the key
+    // The most wrong keys that counted as tries at once: of all addresses,
+    // and of one address (never above kMaxKeyTriesInAll and
+    // kMaxKeyTriesPerAddress).
+    std::uint32_t mostTriesInAll = 0;
+    std::uint32_t mostTriesOfAnAddress = 0;
+    // The places now: waiting for their owner check or key line, key line
+    // waiting for its comparison, held after a wrong key, served.
+    std::uint32_t awaiting = 0;
+    std::uint32_t queued = 0;
+    std::uint32_t held = 0;
+    std::uint32_t served = 0;
+    // Peer addresses whose refused clients are counted now.
+    std::uint32_t rememberedAddresses = 0;
+  };
+  // Any thread.
+  [[nodiscard]] AdmissionCounts getAdmissionCounts();
   // The OS tick (ms, os_getTickCount) by which process must run again: the
   // end of a key wait or of a wrong key's delay (also of a try's count
   // while a key line waits for it), or of a refusal-log interval with
@@ -236,6 +290,8 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
     std::uint64_t generation = 0;
     // End of the key wait (AwaitingKey) or time of the close (Closing).
     std::uint32_t deadline = 0;
+    // The tick of its accept (AwaitingKey).
+    std::uint32_t accepted = 0;
     // The peer's address as text, for the bound per address.
     std::string peer;
     // The key line as it came (wiped once compared).
@@ -250,6 +306,13 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   struct KeyTry {
     std::string peer;
     std::uint32_t until = 0;
+  };
+
+  // A peer address's clients refused lately: a count that halves every
+  // kRefusalMemoryHalfLifeMs, as of the tick `at`.
+  struct AddressRecord {
+    double refusals = 0;
+    std::uint32_t at = 0;
   };
 
   // A loopback client whose owner is to be looked up outside the locks.
@@ -293,15 +356,26 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   void refuseClient(int childIndex, const char* why, std::uint32_t closeAfterMs);
   void noteRefusalLocked(const char* address, unsigned port, const char* why);
   void endDueLocked(std::uint32_t nowMs);
+  // The count of this peer address's refused clients at nowMs (0 for one
+  // not remembered).
+  [[nodiscard]] double recentRefusalsLocked(const std::string& peer, std::uint32_t nowMs) const;
+  // Counts a refusal of this peer address's client. A new address, when
+  // kRememberedAddresses are remembered, takes the record of the one with
+  // the lowest count.
+  void noteAddressRefusalLocked(const std::string& peer, std::uint32_t nowMs);
   // How many clients of this peer address wait for their key line.
   [[nodiscard]] std::uint32_t waitingFromLocked(const std::string& peer) const;
   // Reads the key lines that this peer address's waiting clients have sent
   // (takeKeyLine), until one is let in.
   void takeKeyLinesFromLocked(const std::string& peer);
   // The place of this peer address's oldest client waiting for its key
-  // line, 0 when none.
-  [[nodiscard]] int oldestAwaitingKeyFromLocked(const std::string& peer) const;
-  // Closes a waiting client when no place is left free for the next one.
+  // line that has had kWaitingGraceMs since its accept, 0 when none.
+  [[nodiscard]] int oldestAwaitingKeyFromLocked(const std::string& peer, std::uint32_t nowMs) const;
+  // While more than kMaxWaitingPerAddress clients of this peer address wait
+  // for their key line, closes the oldest of them that has had its grace.
+  void keepAddressShareLocked(const std::string& peer, std::uint32_t nowMs);
+  // Closes a client when no place is left free for the next one (the rules
+  // of the class comment).
   void keepAPlaceFreeLocked();
   // Lets the client at childIndex (m_servedIndex already) in: the console
   // shows it the banner and the prompt.
@@ -326,6 +400,11 @@ class LowIOEtherServer : public IDebugConsoleLowIO, public VCOM::IVComWakeupFunc
   std::vector<KeyTry> m_keyTries;
   // Key lines that came so far (their order).
   std::uint64_t m_keyLineCount = 0;
+  // Since initialize (the place counts are taken when asked).
+  AdmissionCounts m_counts;
+  // The refused clients of each peer address, since initialize (at most
+  // kRememberedAddresses).
+  std::unordered_map<std::string, AddressRecord> m_addresses;
   // Loopback clients whose owner process looks up next.
   std::vector<OwnerCheck> m_ownerChecks;
   std::atomic<std::uint32_t> m_keyWaitMs{kKeyWaitMs};

@@ -5,17 +5,19 @@
 // the owner served, within a bound?) and the door's benchmark (how long
 // does it take?). Raw POSIX sockets, loopback only.
 //
-// - doorHoldConnections keeps connections open to the door from a range of
+// - doorCrowdConnections keeps connections open to the door from a range of
 //   loopback addresses and opens each again as soon as the door closes it:
 //   silent ones (clients waiting for their key), half-closed ones (the
 //   client's end shut for writing at once), or guessers (each sends a wrong
 //   key line at once). It uses only calls that are safe in a child forked
-//   from a threaded process: no allocation, no lock.
+//   from a threaded process: no allocation, no lock. doorHoldConnections
+//   keeps a number of them from each address.
 // - DoorSquatters runs it in a thread of this process (this user).
 // - DoorFlood runs it in a child process under another user id: another
 //   local account. Changing the user id needs root; start says why when it
 //   cannot.
-// - doorOwnerTry is one connection of the owner, from connect to the prompt.
+// - doorOwnerTry is one connection of the owner, from connect to the prompt
+//   (doorOwnerTryAt from and to any IPv4 address of this machine).
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -70,34 +72,54 @@ inline bool doorLoopbackBlockUsable() {
   return bindable;
 }
 
-// Keeps perAddress connections to 127.0.0.1:port from each of 127.0.0.first
-// to 127.0.0.(first + addresses - 1); a connection the door closes (or that
-// fails) is opened again at once; act says what each does once it is up
-// (the first line or the half close only, then nothing). up (may be null)
-// counts the connections up now. Returns when stopFd becomes readable or
-// hangs up.
-inline void doorHoldConnections(int port, int first, int addresses, int perAddress, DoorClientAct act, int stopFd,
-                                std::atomic<int>* up = nullptr) {
+// Connections kept to the door: how many at once, and the loopback
+// addresses 127.0.0.<first> to 127.0.0.<first + addresses - 1> they come
+// from. Connection i comes from the address i (of the range, counted
+// round), and each time it is made again from the address `connections`
+// further on: with addresses times n connections each address keeps n of
+// them; with fewer connections than addresses they go round every address.
+struct DoorCrowd {
+  int connections = 1;
+  int first = 2;
+  int addresses = 1;
+};
+
+// What a crowd has done so far: connections up now (handshake done; the
+// door may not have taken them from its listen queue yet), and made in all.
+struct DoorCrowdTally {
+  std::atomic<int> up{0};
+  std::atomic<long> made{0};
+};
+
+// Keeps the crowd's connections to 127.0.0.1:port; a connection the door
+// closes (or that fails) is opened again at once; act says what each does
+// once it is up (the first line or the half close only, then nothing).
+// tally may be null. Returns when stopFd becomes readable or hangs up.
+inline void doorCrowdConnections(int port, DoorCrowd crowd, DoorClientAct act, int stopFd,
+                                 DoorCrowdTally* tally = nullptr) {
   enum : unsigned char { kNone, kConnecting, kHeld };
   static_assert(kDoorMaxHeld < 4096, "one poll array on the stack");
-  int count = addresses * perAddress;
+  int count = crowd.connections;
   if (count > kDoorMaxHeld) {
     count = kDoorMaxHeld;
   }
+  const int addresses = crowd.addresses > 0 ? crowd.addresses : 1;
   int fds[kDoorMaxHeld];
   unsigned char states[kDoorMaxHeld];
+  int from[kDoorMaxHeld];  // the address of the next connection, within the range
   pollfd polled[kDoorMaxHeld + 1];
   for (int i = 0; i < count; ++i) {
     fds[i] = -1;
     states[i] = kNone;
+    from[i] = i % addresses;
   }
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<std::uint16_t>(port));
   to.sin_addr.s_addr = doorLoopback(1);
   const auto drop = [&](int i) {
-    if (states[i] == kHeld && up != nullptr) {
-      up->fetch_sub(1);
+    if (states[i] == kHeld && tally != nullptr) {
+      tally->up.fetch_sub(1);
     }
     ::close(fds[i]);
     fds[i] = -1;
@@ -117,16 +139,26 @@ inline void doorHoldConnections(int port, int first, int addresses, int perAddre
       // address do not run out of ports while their old ones wait in
       // TIME_WAIT.
       (void)::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof(one));
-      sockaddr_in from{};
-      from.sin_family = AF_INET;
-      from.sin_addr.s_addr = doorLoopback(first + i / perAddress);
-      if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
+      // Closed with a reset: the door closes first, and the flood's closes
+      // would otherwise leave the door's end of each connection in
+      // TIME_WAIT for a minute, thousands a second, filling the machine's
+      // table of them (which every other program's connections share).
+      const linger abort{1, 0};
+      (void)::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+      sockaddr_in at{};
+      at.sin_family = AF_INET;
+      at.sin_addr.s_addr = doorLoopback(crowd.first + from[i]);
+      from[i] = (from[i] + count) % addresses;
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) != 0 ||
           (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0 && errno != EINPROGRESS)) {
         ::close(fd);
         continue;
       }
       fds[i] = fd;
       states[i] = kConnecting;
+      if (tally != nullptr) {
+        tally->made.fetch_add(1);
+      }
     }
     for (int i = 0; i < count; ++i) {
       polled[i].fd = fds[i];  // a negative fd is passed over
@@ -155,8 +187,8 @@ inline void doorHoldConnections(int port, int first, int addresses, int perAddre
           continue;
         }
         states[i] = kHeld;
-        if (up != nullptr) {
-          up->fetch_add(1);
+        if (tally != nullptr) {
+          tally->up.fetch_add(1);
         }
         if (act == DoorClientAct::HalfClose) {
           (void)::shutdown(fds[i], SHUT_WR);
@@ -174,17 +206,25 @@ inline void doorHoldConnections(int port, int first, int addresses, int perAddre
   }
 }
 
-// doorHoldConnections in a thread of this process, until destroyed.
+// perAddress connections from each of 127.0.0.first to
+// 127.0.0.(first + addresses - 1), as doorCrowdConnections keeps them.
+inline void doorHoldConnections(int port, int first, int addresses, int perAddress, DoorClientAct act, int stopFd,
+                                DoorCrowdTally* tally = nullptr) {
+  doorCrowdConnections(port, DoorCrowd{addresses * perAddress, first, addresses}, act, stopFd, tally);
+}
+
+// doorCrowdConnections in a thread of this process, until destroyed.
 class DoorSquatters {
  public:
-  DoorSquatters(int port, int first, int addresses, int perAddress, DoorClientAct act) {
+  DoorSquatters(int port, int first, int addresses, int perAddress, DoorClientAct act)
+      : DoorSquatters(port, DoorCrowd{addresses * perAddress, first, addresses}, act) {}
+  DoorSquatters(int port, DoorCrowd crowd, DoorClientAct act) {
     if (::pipe(m_stop) != 0) {
       m_stop[0] = m_stop[1] = -1;
       return;
     }
     const int stopFd = m_stop[0];
-    m_thread = std::thread(
-        [=] { doorHoldConnections(port, first, addresses, perAddress, act, stopFd, &m_up); });
+    m_thread = std::thread([=] { doorCrowdConnections(port, crowd, act, stopFd, &m_tally); });
   }
   ~DoorSquatters() {
     if (m_stop[1] >= 0) {
@@ -202,29 +242,32 @@ class DoorSquatters {
   bool running() const { return m_thread.joinable(); }
   // The connections up now (handshake done; the door may not have taken
   // them from its listen queue yet).
-  int up() const { return m_up.load(); }
+  int up() const { return m_tally.up.load(); }
+  // The connections made so far.
+  long made() const { return m_tally.made.load(); }
 
  private:
   int m_stop[2] = {-1, -1};
-  std::atomic<int> m_up{0};
+  DoorCrowdTally m_tally;
   std::thread m_thread;
 };
 
-// doorHoldConnections in a child process running as another user (uid and
+// doorCrowdConnections in a child process running as another user (uid and
 // gid `account`), until destroyed or stop.
 class DoorFlood {
  public:
   DoorFlood() {
-    // Shared with the child: how many of its connections are up.
-    void* page = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    // Shared with the child: what its connections have done.
+    void* page = ::mmap(nullptr, sizeof(DoorCrowdTally), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page != MAP_FAILED) {
-      m_up = new (page) std::atomic<int>(0);
+      m_tally = new (page) DoorCrowdTally();
     }
   }
   ~DoorFlood() {
     stop();
-    if (m_up != nullptr) {
-      ::munmap(m_up, sizeof(std::atomic<int>));
+    if (m_tally != nullptr) {
+      m_tally->~DoorCrowdTally();
+      ::munmap(m_tally, sizeof(DoorCrowdTally));
     }
   }
   DoorFlood(const DoorFlood&) = delete;
@@ -234,8 +277,11 @@ class DoorFlood {
   // id (not root, say) or could not be started.
   bool start(int port, int first, int addresses, int perAddress, DoorClientAct act, unsigned account,
              std::string* why) {
+    return start(port, DoorCrowd{addresses * perAddress, first, addresses}, act, account, why);
+  }
+  bool start(int port, DoorCrowd crowd, DoorClientAct act, unsigned account, std::string* why) {
     int ready[2];
-    if (m_up == nullptr || ::pipe(ready) != 0 || ::pipe(m_stop) != 0) {
+    if (m_tally == nullptr || ::pipe(ready) != 0 || ::pipe(m_stop) != 0) {
       *why = "no pipe";
       return false;
     }
@@ -262,7 +308,7 @@ class DoorFlood {
       (void)!::write(ready[1], &answer, 1);
       ::close(ready[1]);
       if (answer == 'y') {
-        doorHoldConnections(port, first, addresses, perAddress, act, m_stop[0], m_up);
+        doorCrowdConnections(port, crowd, act, m_stop[0], m_tally);
       }
       ::_exit(0);
     }
@@ -281,8 +327,9 @@ class DoorFlood {
     }
     return true;
   }
-  // The child's connections up now (handshake done).
-  int up() const { return m_up != nullptr ? m_up->load() : 0; }
+  // The child's connections up now (handshake done), and made so far.
+  int up() const { return m_tally != nullptr ? m_tally->up.load() : 0; }
+  long made() const { return m_tally != nullptr ? m_tally->made.load() : 0; }
   void stop() {
     if (m_stop[1] >= 0) {
       ::close(m_stop[1]);
@@ -308,7 +355,7 @@ class DoorFlood {
  private:
   pid_t m_pid = -1;
   int m_stop[2] = {-1, -1};
-  std::atomic<int>* m_up = nullptr;
+  DoorCrowdTally* m_tally = nullptr;
 };
 
 // One try of the owner: what came of it.
@@ -322,11 +369,11 @@ struct DoorTry {
   bool closedByDoor = false;
 };
 
-// Connects to 127.0.0.1:port from 127.0.0.<fromHost>, sends firstLine (the
-// key line; nothing when empty) and waits for the console's prompt
-// (promptTail), all within boundMs.
-inline DoorTry doorOwnerTry(int port, const std::string& firstLine, const std::string& promptTail, int boundMs,
-                            int fromHost = 1) {
+// Connects to `to`:port from `from` (IPv4 addresses in network order),
+// sends firstLine (the key line; nothing when empty) and waits for the
+// console's prompt (promptTail), all within boundMs.
+inline DoorTry doorOwnerTryAt(std::uint32_t from, std::uint32_t to, int port, const std::string& firstLine,
+                              const std::string& promptTail, int boundMs) {
   DoorTry result;
   const auto t0 = std::chrono::steady_clock::now();
   const auto end = t0 + std::chrono::milliseconds(boundMs);
@@ -343,15 +390,15 @@ inline DoorTry doorOwnerTry(int port, const std::string& firstLine, const std::s
     finish();
     return result;
   }
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  from.sin_addr.s_addr = doorLoopback(fromHost);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<std::uint16_t>(port));
-  to.sin_addr.s_addr = doorLoopback(1);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
-      (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0 && errno != EINPROGRESS)) {
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = from;
+  sockaddr_in door{};
+  door.sin_family = AF_INET;
+  door.sin_port = htons(static_cast<std::uint16_t>(port));
+  door.sin_addr.s_addr = to;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof(at)) != 0 ||
+      (::connect(fd, reinterpret_cast<sockaddr*>(&door), sizeof(door)) != 0 && errno != EINPROGRESS)) {
     ::close(fd);
     finish();
     return result;
@@ -397,6 +444,12 @@ inline DoorTry doorOwnerTry(int port, const std::string& firstLine, const std::s
   finish();
   ::close(fd);
   return result;
+}
+
+// doorOwnerTryAt from 127.0.0.<fromHost> to 127.0.0.1.
+inline DoorTry doorOwnerTry(int port, const std::string& firstLine, const std::string& promptTail, int boundMs,
+                            int fromHost = 1) {
+  return doorOwnerTryAt(doorLoopback(fromHost), doorLoopback(1), port, firstLine, promptTail, boundMs);
 }
 
 }  // namespace dbgctest

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,8 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -424,10 +427,12 @@ TEST_F(LowIOEtherServerTest, OtherAddressWithoutAUsableKeyListensOnLoopbackOnlyA
 // Clients that wait for their key cannot keep the owner out: one address
 // holds at most kMaxWaitingPerAddress places with clients that wait (a
 // further one takes the place of the address's oldest client waiting for
-// its key), one place always stays free for the next client (the oldest
-// waiting client of the address holding the most gives its place up), and a
-// client with the key is served while the others still wait. Once one is
-// served, a further client is closed at once.
+// its key, once that one has had its time to send it), one place always
+// stays free for the next client (the oldest waiting client of the address
+// holding the most, and of those holding as many of the one refused most
+// lately, gives its place up), and a client with the key is served while
+// the others still wait. Once one is served, a further client is closed at
+// once.
 TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
   if (!dbgctest::doorLoopbackBlockUsable()) {
     GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
@@ -441,7 +446,7 @@ TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
   const auto refused = [&](const LesClient& client, const std::string& why) { return refusedAs(output, client, why); };
 
   // One address: its first clients wait, the next takes the place of the
-  // oldest.
+  // oldest when that one's time to send its key is over.
   std::vector<std::unique_ptr<LesClient>> silent;
   for (std::uint32_t i = 0; i <= DBGC::LowIOEtherServer::kMaxWaitingPerAddress; ++i) {
     silent.push_back(std::make_unique<LesClient>(port, "127.0.0.2"));
@@ -451,7 +456,8 @@ TEST_F(LowIOEtherServerTest, ClientsWaitingForTheirKeyCannotKeepTheOwnerOut) {
   EXPECT_TRUE(refused(*silent.front(), "its place went to a newer client of its address")) << output.text();
 
   // Other addresses take every other place: the last one taken frees the
-  // oldest still waiting (its address holds as many as any).
+  // oldest still waiting (its address holds as many as any, and had a
+  // client refused).
   const std::uint32_t others = DBGC::LowIOEtherServer::kClientPlaces - DBGC::LowIOEtherServer::kMaxWaitingPerAddress;
   for (std::uint32_t i = 0; i < others; ++i) {
     const std::string from = "127.0.0." + std::to_string(3 + i / DBGC::LowIOEtherServer::kMaxWaitingPerAddress);
@@ -613,6 +619,162 @@ TEST_F(LowIOEtherServerTest, KeysAreComparedNoFasterThanTheirTriesAllow) {
   }
 }
 
+// When the places run out, a newcomer keeps its place against key lines
+// queued from other addresses: the address that holds the most places
+// gives one up, and between addresses that hold as many, the one whose
+// clients were refused most lately. Between key lines that wait for a try,
+// the line of the address refused least lately is compared first. The
+// owner's key line is compared, and it is let in, before any of theirs.
+TEST_F(LowIOEtherServerTest, ANewcomerKeepsItsPlaceAgainstKeyLinesQueuedFromOtherAddresses) {
+  if (!dbgctest::doorLoopbackBlockUsable()) {
+    GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
+  }
+  using Counts = DBGC::LowIOEtherServer::AdmissionCounts;
+  constexpr std::uint32_t kPlaces = DBGC::LowIOEtherServer::kClientPlaces;
+  const struct {
+    const char* name;
+    // The wrong keys that use the tries up: their addresses and how many
+    // from each (their clients close then; the tries still count).
+    int guessersFirst;
+    int guessersAddresses;
+    int guessersPerAddress;
+    // The addresses (one each, from the first) whose key lines then wait
+    // for a try in every place but one; refused once before when
+    // `refusedBefore`.
+    int queuedFirst;
+    bool oneAddress;
+    bool refusedBefore;
+    std::uint32_t wrongKeyDelayMs;  // the owner's line waits as long
+  } cases[] = {
+      // 127.0.0.2 holds seven places (it has used its tries).
+      {"one address holds the other places", 2, 1, 2, 2, true, false, 600000},
+      // Seven addresses hold one place each, as the owner does; all tries
+      // are used.
+      {"seven addresses refused before hold one place each", 20, 8, 1, 30, false, true, 3000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(startThread());
+    LesOutput output;
+    const LesOutputRegistration registration(&output);
+    ASSERT_TRUE(registration.registered());
+    channel()->setWrongKeyDelay(c.wrongKeyDelayMs);
+    const int port = startKeyedConsole();
+    ASSERT_NE(port, 0);
+    const auto refused = [&](const LesClient& client, const std::string& why) { return refusedAs(output, client, why); };
+    const auto waitForCounts = [&](const std::function<bool(const Counts&)>& done) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLesWaitMs);
+      while (!done(channel()->getAdmissionCounts()) && std::chrono::steady_clock::now() < end) {
+        (void)output.waitForChange(std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
+      }
+      return done(channel()->getAdmissionCounts());
+    };
+    const auto queuedAddress = [&](std::uint32_t i) {
+      return "127.0.0." + std::to_string(c.queuedFirst + (c.oneAddress ? 0 : static_cast<int>(i)));
+    };
+    if (c.refusedBefore) {
+      for (std::uint32_t i = 0; i + 1 < kPlaces; ++i) {
+        LesClient page(port, queuedAddress(i).c_str());
+        ASSERT_TRUE(page.connected());
+        page.send("GET / HTTP/1.1\r\n");
+        ASSERT_TRUE(refused(page, "HTTP request")) << output.text();
+      }
+    }
+    for (int i = 0; i < c.guessersAddresses * c.guessersPerAddress; ++i) {
+      const std::string from = "127.0.0." + std::to_string(c.guessersFirst + i / c.guessersPerAddress);
+      LesClient guesser(port, from.c_str());
+      ASSERT_TRUE(guesser.connected());
+      guesser.send("not the key\r");
+      ASSERT_TRUE(refused(guesser, "wrong key")) << output.text();
+    }
+    ASSERT_TRUE(waitForCounts([](const Counts& counts) { return counts.held == 0; }));
+    std::vector<std::unique_ptr<LesClient>> queued;
+    for (std::uint32_t i = 0; i + 1 < kPlaces; ++i) {
+      queued.push_back(std::make_unique<LesClient>(port, queuedAddress(i).c_str()));
+      ASSERT_TRUE(queued.back()->connected());
+      queued.back()->send("not the key either\r");
+    }
+    ASSERT_TRUE(waitForCounts([&](const Counts& counts) { return counts.queued == kPlaces - 1; }))
+        << output.text();
+
+    // The owner takes the last place: one of theirs gives its own up.
+    LesClient owner(port, "127.0.0.1");
+    ASSERT_TRUE(owner.connected());
+    owner.send(kLesKey + "\r");
+    ASSERT_TRUE(owner.readUntil(kLesBanner)) << output.text();
+    EXPECT_EQ(lesCount(output.text(), "(its place went to a newer client)"), 1u) << output.text();
+    // Their lines were not compared: the owner's went first.
+    EXPECT_EQ(lesCount(output.text(), "(wrong key)"),
+              static_cast<std::size_t>(c.guessersAddresses * c.guessersPerAddress))
+        << output.text();
+    EXPECT_EQ(channel()->getAdmissionCounts().queued, 0u);
+    EXPECT_EQ(stopConsole(), 0u);
+    m_thread.reset();
+  }
+}
+
+// The door counts refused clients for a bounded number of addresses: beyond
+// kRememberedAddresses, a new address takes the record of the one refused
+// least lately, and the owner is served as before.
+TEST_F(LowIOEtherServerTest, RefusedAddressesAreRememberedWithinABound) {
+  if (!dbgctest::doorLoopbackBlockUsable()) {
+    GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
+  }
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  const int port = startKeyedConsole();
+  ASSERT_NE(port, 0);
+  const std::size_t kAddresses = DBGC::LowIOEtherServer::kRememberedAddresses + 44;
+  for (std::size_t i = 0; i < kAddresses; ++i) {
+    const std::string from = "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+    LesClient page(port, from.c_str());
+    ASSERT_TRUE(page.connected()) << from;
+    page.send("GET / HTTP/1.1\r\n");
+    ASSERT_TRUE(page.closedByPeer()) << from;
+  }
+  const DBGC::LowIOEtherServer::AdmissionCounts counts = channel()->getAdmissionCounts();
+  EXPECT_EQ(counts.refused, kAddresses);
+  EXPECT_EQ(counts.rememberedAddresses, DBGC::LowIOEtherServer::kRememberedAddresses);
+  LesClient owner(port, "127.0.0.1");
+  ASSERT_TRUE(owner.connected());
+  owner.send(kLesKey + "\r");
+  EXPECT_TRUE(owner.readUntil(kLesBanner));
+}
+
+// A client whose key line reaches the door only after newer clients of its
+// address have come (its line on its way, its sender held up) keeps its
+// place for its time to send the line: newcomers beyond the address's share
+// get places beside it.
+TEST_F(LowIOEtherServerTest, AClientKeepsItsPlaceWhileItsKeyLineIsOnItsWay) {
+  if (!dbgctest::doorLoopbackBlockUsable()) {
+    GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
+  }
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  LesOutput output;
+  const LesOutputRegistration registration(&output);
+  ASSERT_TRUE(registration.registered());
+  const int port = startKeyedConsole();
+  ASSERT_NE(port, 0);
+  const auto accepted = [&](std::uint64_t n) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLesWaitMs);
+    while (channel()->getAdmissionCounts().accepted < n && std::chrono::steady_clock::now() < end) {
+      (void)output.waitForChange(std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
+    }
+    return channel()->getAdmissionCounts().accepted >= n;
+  };
+  LesClient owner(port, "127.0.0.2");
+  ASSERT_TRUE(owner.connected());
+  ASSERT_TRUE(accepted(1));
+  std::vector<std::unique_ptr<LesClient>> newer;
+  for (std::uint32_t i = 0; i < DBGC::LowIOEtherServer::kMaxWaitingPerAddress; ++i) {
+    newer.push_back(std::make_unique<LesClient>(port, "127.0.0.2"));
+    ASSERT_TRUE(newer.back()->connected());
+  }
+  ASSERT_TRUE(accepted(1 + DBGC::LowIOEtherServer::kMaxWaitingPerAddress));
+  owner.send(kLesKey + "\r");
+  ASSERT_TRUE(owner.readUntil(kLesBanner)) << output.text();
+  EXPECT_EQ(output.text().find("refused"), std::string::npos) << output.text();
+}
+
 // Connections from the owner's own address (another local account shares
 // it, and every client of the machine when the door listens beyond
 // loopback) that send a wrong key as they connect and come back as soon as
@@ -641,16 +803,9 @@ TEST_F(LowIOEtherServerTest, WrongKeysFromTheOwnersAddressCannotKeepTheOwnerOut)
       ASSERT_TRUE(output.waitFor("(wrong key)")) << output.text();
       for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("session " + std::to_string(i + 1));
-        // As with silent clients, a try whose key line is held up on a busy
-        // machine until two newcomers of its address have come loses its
-        // place, and connects again.
-        dbgctest::DoorTry owner;
-        int attempts = 0;
-        for (; attempts < 20 && !owner.served; ++attempts) {
-          owner = dbgctest::doorOwnerTry(port, kLesKey + "\r", kLesBanner, kLesWaitMs);
-        }
-        EXPECT_TRUE(owner.served) << attempts << " tries, the last "
-                                  << (owner.closedByDoor ? "closed by the door" : "without a prompt in time") << "\n"
+        // One connection: a refusal is not hidden by connecting again.
+        const dbgctest::DoorTry owner = dbgctest::doorOwnerTry(port, kLesKey + "\r", kLesBanner, kLesWaitMs);
+        EXPECT_TRUE(owner.served) << (owner.closedByDoor ? "closed by the door" : "without a prompt in time") << "\n"
                                   << output.text();
       }
     }
@@ -678,17 +833,143 @@ TEST_F(LowIOEtherServerTest, SilentClientsOfTheOwnersAddressCannotKeepTheOwnerOu
   ASSERT_EQ(squatters.up(), static_cast<int>(DBGC::LowIOEtherServer::kMaxWaitingPerAddress));
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("session " + std::to_string(i + 1));
-    // A client whose key line has not reached the door by the time the
-    // others have come back twice (they come back within a fraction of a
-    // millisecond; its thread held up between its connect and its send on a
-    // busy machine) loses its place like theirs, and connects again.
-    dbgctest::DoorTry owner;
-    for (int attempt = 0; attempt < 20 && !owner.served; ++attempt) {
-      owner = dbgctest::doorOwnerTry(port, kLesKey + "\r", kLesBanner, kLesWaitMs);
-    }
+    // One connection: its key line, sent as it connects, may reach the door
+    // only after the others have come back twice (they come back within a
+    // fraction of a millisecond), but its place is its own until it has had
+    // its time to send the line.
+    const dbgctest::DoorTry owner = dbgctest::doorOwnerTry(port, kLesKey + "\r", kLesBanner, kLesWaitMs);
     EXPECT_TRUE(owner.served) << (owner.closedByDoor ? "closed by the door" : "no prompt in time");
   }
 }
+
+// Others flood the keyed door: a number of connections from one address or
+// many (127.0.0.x stand for other hosts), each sends a wrong key line as it
+// connects, or stays silent, and connects again as soon as the door closes
+// it. The owner makes single tries (one connection each, the key sent as it
+// connects, no second connection when one is refused) once the flood is at
+// full strength by the door's own counts: every address of the flood has
+// been refused and its keys compared as fast as the door allows. Against
+// other addresses the owner is served nearly every time; against its own
+// address it takes its turn with the flood's key lines, and with more of
+// them than the places hold it is pushed out (the rows' counts as
+// measured). Whatever the flood, keys are compared no faster than the
+// door's bounds.
+struct LesFloodRow {
+  const char* name;
+  dbgctest::DoorCrowd crowd;  // 127.0.0.<first>, 1: the owner's own address
+  dbgctest::DoorClientAct act;
+  int ownerHost;  // the owner connects from 127.0.0.<ownerHost>
+  int servedAtLeast;
+};
+void PrintTo(const LesFloodRow& row, std::ostream* out) { *out << row.name; }
+
+constexpr int kLesFloodTries = 30;
+// Shorter than the product's wrong-key delay: the owner's key line waits
+// for the end of a try less long, the bounds hold the same.
+constexpr std::uint32_t kLesFloodWrongKeyDelayMs = 200;
+
+class LowIOEtherServerFloodTest : public LowIOEtherServerTest, public ::testing::WithParamInterface<LesFloodRow> {};
+
+TEST_P(LowIOEtherServerFloodTest, TheOwnerGetsInWhateverOtherAddressesSend) {
+  const LesFloodRow& row = GetParam();
+  if (!dbgctest::doorLoopbackBlockUsable()) {
+    GTEST_SKIP() << "no address of 127.0.0.0/8 but 127.0.0.1 can be bound here";
+  }
+  ASSERT_NO_FATAL_FAILURE(startThread());
+  LesOutput output;
+  const LesOutputRegistration registration(&output);
+  ASSERT_TRUE(registration.registered());
+  channel()->setWrongKeyDelay(kLesFloodWrongKeyDelayMs);
+  const int port = startKeyedConsole();
+  ASSERT_NE(port, 0);
+  using Server = DBGC::LowIOEtherServer;
+  using Counts = Server::AdmissionCounts;
+  // One line a second: the flood's refusals come back thousands of times.
+  channel()->setRefusalLogInterval(Server::kRefusalLogIntervalMs);
+  const bool guessing = row.act == dbgctest::DoorClientAct::SendWrongKey;
+  {
+    dbgctest::DoorSquatters flood(port, row.crowd, row.act);
+    ASSERT_TRUE(flood.running());
+    // At full strength: every connection of the flood came in; guessers'
+    // keys use the tries up (all the door allows of their addresses at
+    // once), and every address of theirs has been refused; silent ones are
+    // all up.
+    const auto connections = static_cast<std::uint32_t>(row.crowd.connections);
+    const auto addresses = static_cast<std::uint32_t>(row.crowd.addresses);
+    const std::uint32_t triesAllowed =
+        std::min({connections, addresses * Server::kMaxKeyTriesPerAddress, Server::kMaxKeyTriesInAll});
+    const auto remembered = static_cast<std::uint32_t>(std::min<std::size_t>(addresses, Server::kRememberedAddresses));
+    const auto atFullStrength = [&] {
+      const Counts counts = channel()->getAdmissionCounts();
+      if (counts.accepted < connections) {
+        return false;
+      }
+      return guessing ? counts.mostTriesInAll >= triesAllowed && counts.rememberedAddresses >= remembered
+                      : flood.up() >= row.crowd.connections;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLesWaitMs);
+    while (!atFullStrength() && std::chrono::steady_clock::now() < end) {
+      (void)output.waitForChange(std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
+    }
+    ASSERT_TRUE(atFullStrength()) << "the flood did not come up: " << flood.made() << " connections made";
+    const Counts before = channel()->getAdmissionCounts();
+    const auto start = std::chrono::steady_clock::now();
+    int served = 0;
+    std::string refusals;
+    for (int i = 0; i < kLesFloodTries; ++i) {
+      const dbgctest::DoorTry owner =
+          dbgctest::doorOwnerTry(port, kLesKey + "\r", kLesBanner, kLesWaitMs, row.ownerHost);
+      if (owner.served) {
+        ++served;
+      } else {
+        refusals += "  try " + std::to_string(i + 1) + ": " +
+                    (owner.closedByDoor ? "closed by the door" : "no prompt in time") + "\n";
+      }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Counts after = channel()->getAdmissionCounts();
+    RecordProperty("served", served);
+    EXPECT_GE(served, row.servedAtLeast) << "of " << kLesFloodTries << "\n" << refusals << output.text();
+    // The door's bounds: at most this many wrong keys counted at once (a
+    // wrong-key delay each), of all addresses and of one; so no more were
+    // compared in the time the tries took.
+    EXPECT_LE(after.mostTriesInAll, Server::kMaxKeyTriesInAll);
+    EXPECT_LE(after.mostTriesOfAnAddress, Server::kMaxKeyTriesPerAddress);
+    const double windows = seconds * 1000.0 / kLesFloodWrongKeyDelayMs + 1;
+    EXPECT_LE(static_cast<double>(after.wrongKeys - before.wrongKeys), windows * Server::kMaxKeyTriesInAll)
+        << seconds << " s";
+    EXPECT_LE(after.rememberedAddresses, Server::kRememberedAddresses);
+    EXPECT_LE(after.awaiting + after.queued + after.held + after.served, Server::kClientPlaces);
+  }
+  EXPECT_EQ(stopConsole(), 0u);
+}
+
+using LesAct = dbgctest::DoorClientAct;
+const LesFloodRow kLesFloodRows[] = {
+    {"TwoWrongKeysFromTheOwnersAddress", {2, 1, 1}, LesAct::SendWrongKey, 1, 28},
+    {"FourWrongKeysFromTheOwnersAddress", {4, 1, 1}, LesAct::SendWrongKey, 1, 28},
+    {"SevenWrongKeysFromOneOtherAddress", {7, 2, 1}, LesAct::SendWrongKey, 1, 28},
+    {"EightWrongKeysFromOneOtherAddress", {8, 2, 1}, LesAct::SendWrongKey, 1, 28},
+    {"TwelveWrongKeysFromOneOtherAddress", {12, 2, 1}, LesAct::SendWrongKey, 1, 28},
+    {"SixteenWrongKeysFromOneOtherAddress", {16, 2, 1}, LesAct::SendWrongKey, 1, 28},
+    {"TwoWrongKeysFromEachOfFourOtherAddresses", {8, 2, 4}, LesAct::SendWrongKey, 1, 28},
+    {"SixteenWrongKeysOver199OtherAddresses", {16, 2, 199}, LesAct::SendWrongKey, 1, 28},
+    {"WrongKeysFromEachOf199OtherAddresses", {199, 2, 199}, LesAct::SendWrongKey, 1, 28},
+    // The owner on an address of its own beside them (the machine's network
+    // address, say).
+    {"WrongKeysFromEachOf199OtherAddressesOwnerOnAnotherAddress", {199, 2, 199}, LesAct::SendWrongKey, 201, 28},
+    // As measured: none or one of 30. Their lines, more than the places
+    // hold, push the owner's out before its address's next try (nothing
+    // tells them apart).
+    {"EightWrongKeysFromTheOwnersOwnAddress", {8, 1, 1}, LesAct::SendWrongKey, 1, 0},
+    {"SixteenWrongKeysFromTheOwnersOwnAddress", {16, 1, 1}, LesAct::SendWrongKey, 1, 0},
+    {"TwoSilentFromTheOwnersAddress", {2, 1, 1}, LesAct::StaySilent, 1, 28},
+    {"FourSilentFromTheOwnersAddress", {4, 1, 1}, LesAct::StaySilent, 1, 28},
+};
+INSTANTIATE_TEST_SUITE_P(Floods, LowIOEtherServerFloodTest, ::testing::ValuesIn(kLesFloodRows),
+                         [](const ::testing::TestParamInfo<LesFloodRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Another local account holds half-closed connections from 199 loopback
 // addresses, each opened again as soon as the door closes it: the owner's
