@@ -4,14 +4,17 @@
 // step settles to the state before or after" with the file API's fault
 // hook, the records of their changes, and its clipboard and drag payload.
 
+#include "LibSceneManager/ZorvanEditorChangeRecords.h"
 #include "LibSceneManager/ZorvanEditorFileClipboard.h"
 #include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
 
 #include "fcache_AsideJournal.h"
+#include "fcache_RecordKind.h"
 #include "fcache_RunRecord.h"
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "editor_test_support.h"
 #include "project_file_support.h"
 
 #include <QDir>
@@ -19,7 +22,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QApplication>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -28,12 +34,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <regex>
 #include <vector>
 
 namespace {
 
+using ZORVAN::ZorvanEditorChangeRecords;
 using ZORVAN::ZorvanEditorFileUtility;
 
 QByteArray fuRead(const QString& path)
@@ -1115,6 +1126,150 @@ TEST_F(FileUtilityRecords, ChangesLeaveNoRecordAndANewFolderIsFlushedInItsParent
                            QStringLiteral("Takes/Set/a.qzs"), QStringLiteral("Takes/a.qzs")}));
     EXPECT_EQ(fuRead(work(QStringLiteral("Takes/Set/a.qzs"))), QByteArray("a"));
     EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
+}
+
+// A settle that takes long (a large tree compared with its copy) runs on a
+// thread of its own: the window goes on repainting, and a dialog says what
+// the settle waits for. Here the settle's first removal of the source waits
+// until the dialog shows.
+TEST_F(FileUtilityRecords, ALongSettleLetsTheWindowRepaintAndSaysWhatItWaitsFor)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    (void)EdTest::app();
+    file(QStringLiteral("work/Set/a.qzs"), "a");
+    file(QStringLiteral("work/Set/sub/b.qzs"), "b");
+    file(QStringLiteral("work/Stick/Set/a.qzs"), "a");
+    file(QStringLiteral("work/Stick/Set/sub/b.qzs"), "b");
+    plant("LongLongLong", "move-tree", work(QStringLiteral("Set")), work(QStringLiteral("Stick/Set")),
+          work(QStringLiteral("Stick/.Set.copy-0000abcd")));
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+        bool held = false;
+        Qt::HANDLE thread = nullptr;
+    } gate;
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_DELETE;
+    plan.pathPrefix = QFile::encodeName(work(QStringLiteral("Set/"))).toStdString();
+    plan.context = &gate;
+    plan.onStep = [](void* context, std::uint32_t, unsigned, const char*) {
+        auto* g = static_cast<Gate*>(context);
+        std::unique_lock<std::mutex> guard(g->lock);
+        if (g->held) {
+            return;
+        }
+        g->held = true;
+        g->thread = QThread::currentThreadId();
+        (void)g->opened.wait_for(guard, std::chrono::seconds(20), [g] { return g->open; });
+    };
+    // The dialog's showing opens the gate.
+    QString shown;
+    struct ShowFilter : QObject {
+        std::function<void(QObject*)> onShow;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) {
+                onShow(object);
+            }
+            return false;
+        }
+    } filter;
+    filter.onShow = [&](QObject* object) {
+        auto* dialog = qobject_cast<QProgressDialog*>(object);
+        if (dialog == nullptr) {
+            return;
+        }
+        shown = dialog->labelText();
+        const std::lock_guard<std::mutex> guard(gate.lock);
+        gate.open = true;
+        gate.opened.notify_all();
+    };
+    qApp->installEventFilter(&filter);
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        // (a change settles before it begins)
+        EXPECT_TRUE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("Takes"))));
+    }
+    qApp->removeEventFilter(&filter);
+    EXPECT_TRUE(gate.held);
+    EXPECT_NE(gate.thread, QThread::currentThreadId());
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(work(QStringLiteral("Set"))))) << shown.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("Set"))));
+    EXPECT_EQ(fuRead(work(QStringLiteral("Stick/Set/sub/b.qzs"))), QByteArray("b"));
+    EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
+}
+
+// A change settles before it begins only what needs it: a record that a
+// look of this session could not settle waits for the next start (it is not
+// tried again before every change), while a record new since the last look
+// is settled by the next change.
+TEST_F(FileUtilityRecords, AChangeSettlesOnlyRecordsNewSinceTheLastLook)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    // A file's move whose copy stands whole: its source's removal fails.
+    file(QStringLiteral("work/a.qzs"), "a");
+    file(QStringLiteral("work/Stick/a.qzs"), "a");
+    plant("StaysStaysSt", "move-file", work(QStringLiteral("a.qzs")), work(QStringLiteral("Stick/a.qzs")), QString());
+    fsw_faultPlan plan;
+    fsw_failEveryStepUnder(&plan, QFile::encodeName(work(QStringLiteral("a.qzs"))).toStdString(), FSW_STEP_DELETE,
+                           0x80000014u);
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        ASSERT_TRUE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("One"))));
+        EXPECT_EQ(plan.failures.load(), 1u);
+        ASSERT_TRUE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("Two"))));
+        ASSERT_TRUE(ZorvanEditorFileUtility::removePath(work(QStringLiteral("Two"))));
+        EXPECT_EQ(plan.failures.load(), 1u) << "tried again before a later change";
+        // A copy's record new since: the next change settles it.
+        file(QStringLiteral("work/Takes/.fsw-copy-AbCdEfGhIjKl"), "half a copy");
+        plant("NewNewNewNew", "copy-file", work(QStringLiteral("x.qzs")), work(QStringLiteral("Takes/x.qzs")),
+              QString());
+        ASSERT_TRUE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("Three"))));
+        EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("Takes/.fsw-copy-AbCdEfGhIjKl"))));
+        EXPECT_EQ(recordsLeft(), QStringList{QStringLiteral("StaysStaysSt.manager")});
+    }
+    // The next start settles it.
+    EXPECT_TRUE(ZorvanEditorChangeRecords::settleAll(ZorvanEditorChangeRecords::Wait::Here).whole);
+    EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("a.qzs"))));
+    EXPECT_EQ(fuRead(work(QStringLiteral("Stick/a.qzs"))), QByteArray("a"));
+    EXPECT_TRUE(recordsLeft().isEmpty());
+}
+
+// The manager's records answer what they keep through their kind
+// (FILECACHE::RecordKind), as every kind of record does for the start and
+// the sweeps: the paths a record names, or that it cannot be read; the kind
+// settles one record as the start does.
+TEST_F(FileUtilityRecords, TheRecordsTellWhatTheyKeepThroughTheirKind)
+{
+    file(QStringLiteral("work/Set/a.qzs"), "a");
+    file(QStringLiteral("work/Takes/.Set.copy-0000abcd/a.qzs"), "a");
+    plant("KeptKeptKept", "copy-tree", work(QStringLiteral("Set")), work(QStringLiteral("Takes/Set")),
+          work(QStringLiteral("Takes/.Set.copy-0000abcd")));
+    plant("Garbage00000", "", QString(), QString(), QString(), "zorvan-manager-change 1\nchange copy-tree\n");
+    const auto recordPath = [this](const char* id) {
+        return QFile::encodeName(QDir(records()).filePath(QLatin1String(id) + QStringLiteral(".manager"))).toStdString();
+    };
+    FILECACHE::RecordKind* kind = FILECACHE::recordKindOf(recordPath("KeptKeptKept"));
+    ASSERT_EQ(kind, &ZorvanEditorChangeRecords::recordKind());
+    const FILECACHE::RecordPaths kept = FILECACHE::keptPathsOf(recordPath("KeptKeptKept"));
+    EXPECT_TRUE(kept.readable);
+    const auto encoded = [this](const char* name) {
+        return QFile::encodeName(work(QString::fromUtf8(name))).toStdString();
+    };
+    EXPECT_EQ(kept.paths,
+              (std::vector<std::string>{encoded("Set"), encoded("Takes/Set"), encoded("Takes/.Set.copy-0000abcd")}));
+    EXPECT_FALSE(FILECACHE::keptPathsOf(recordPath("Garbage00000")).readable);
+    EXPECT_EQ(FILECACHE::recordKindOf(encoded("Set/a.qzs")), nullptr);
+    EXPECT_EQ(kind->settle(recordPath("KeptKeptKept")), FILECACHE::RunTaken::Settled);
+    EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("Takes/.Set.copy-0000abcd"))));
+    EXPECT_EQ(recordsLeft(), QStringList{QStringLiteral("Garbage00000.manager")});
 }
 
 TEST(FileManagerClipboard, ItemsAreReplacedAndClearedAlone)
