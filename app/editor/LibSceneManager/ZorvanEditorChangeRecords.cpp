@@ -68,6 +68,11 @@ bool zecrIsTree(ZecrChange change)
     return change == ZecrChange::CopyTree || change == ZecrChange::MoveTree || change == ZecrChange::RemoveTree;
 }
 
+bool zecrIsMove(ZecrChange change)
+{
+    return change == ZecrChange::MoveFile || change == ZecrChange::MoveTree;
+}
+
 // ---------------------------------------------------------------------------
 // What a settle looks at while it runs: whether it is to stop, and what it
 // does (for the dialog that tells it). Set up by the thread that waits;
@@ -850,14 +855,24 @@ bool ZorvanEditorChangeRecords::Run::end()
         m->lock.release(true);
         return true;
     }
+    // A record that came back after a power cut settles to what stands,
+    // except a move whose source and copy both stand: its settle would take
+    // one of them, so its going reaches the disk now.
+    const ZecrRecord& r = m->record;
+    const bool becameCopy = zecrIsMove(r.change) && ZecrSteps::exists(r.source) && ZecrSteps::exists(r.destination);
     if (hlib_failed(fsw_deleteFile(m->path.c_str()))) {
         H_LOG("[W] ZorvanEditorFileUtility - the record [%s] stays\n", m->path.c_str());
         m->lock.release(false);
         return false;
     }
     m->path.clear();
+    bool flushed = true;
+    if (becameCopy && hlib_failed(fsw_flushDir(m->folder.c_str()))) {
+        H_LOG("[W] ZorvanEditorFileUtility - the end of the %s may not be on the disk yet\n", r.describe().constData());
+        flushed = false;
+    }
     m->lock.release(true);
-    return true;
+    return flushed;
 }
 
 ZorvanEditorChangeRecords::FileMove::FileMove() : m_run(std::make_unique<Run>()) {}

@@ -93,9 +93,12 @@ public:
         // The record again with another staging name (the one chosen first
         // was taken meanwhile).
         [[nodiscard]] bool setStaging(const QString& staging);
-        // The change is settled: its record goes, then its lock (its going
-        // needs no flush: one that comes back settles to what stands). false
-        // when the record stays (told).
+        // The change is settled: its record goes, then its lock. Where a
+        // move's source and its copy both stand (the move became a copy, and
+        // the record, were it to come back, would take one of them), the
+        // record's going is flushed before this answers: the copy is then
+        // final. false when the record stays (told), or its going could not
+        // be flushed.
         bool end();
 
     private:
@@ -115,8 +118,9 @@ public:
     // its source there keeps the source and removes the copy (all old); a
     // copy whose source is gone stays. The mover writes the record before
     // the copy takes the destination's name and ends it once the source is
-    // gone, or once what it made is gone again. One that is not ended stays
-    // for the next start.
+    // gone, or once what it made is gone again, or once it told the user that
+    // the move became a copy (end() then puts the record's going on the disk
+    // before it answers). One that is not ended stays for the next start.
     // Qt main thread.
     class FileMove {
     public:

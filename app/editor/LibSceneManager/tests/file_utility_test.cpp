@@ -1128,6 +1128,52 @@ TEST_F(FileUtilityRecords, ChangesLeaveNoRecordAndANewFolderIsFlushedInItsParent
     EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
 }
 
+// A move that became a copy (its source and its copy both stand when its
+// record ends: a move onto a bank whose lists' backup could not be written,
+// a move whose source could not be removed) puts its record's going on the
+// disk before it answers, so that no power cut brings the record back to
+// take the copy the user was told of; a move whose source went needs no
+// such flush (its record, come back, settles to what stands).
+TEST_F(FileUtilityRecords, AMoveThatBecameACopyEndsItsRecordOnTheDisk)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    file(QStringLiteral("work/copied.qzs"), "copied");
+    file(QStringLiteral("work/moved.qzs"), "moved");
+    folder(QStringLiteral("work/Bank"));
+    const std::string recordFolder = QFile::encodeName(records()).toStdString();
+    for (const bool becameCopy : {true, false}) {
+        SCOPED_TRACE(becameCopy ? "the move became a copy" : "the source went");
+        const QString name = becameCopy ? QStringLiteral("copied.qzs") : QStringLiteral("moved.qzs");
+        const QString source = work(name);
+        const QString copy = work(QStringLiteral("Bank/") + name);
+        fsw_faultPlan plan;
+        plan.record = true;
+        plan.pathPrefix = recordFolder;
+        {
+            ZorvanEditorFileUtility::MoveRecord move;
+            ASSERT_TRUE(move.begin(source, copy));
+            ASSERT_TRUE(QFile::copy(source, copy));
+            if (!becameCopy) {
+                ASSERT_TRUE(QFile::remove(source));
+            }
+            FswFaultScope scope(&plan);
+            ASSERT_TRUE(scope.installed());
+            (void)move.end();
+        }
+        const std::string log = plan.logText();
+        std::smatch removal;
+        ASSERT_TRUE(std::regex_search(log, removal, std::regex("[0-9]+ delete [^\n]*\\.manager\n"))) << log;
+        const std::string flush = " flush " + recordFolder + "\n";
+        EXPECT_EQ(log.find(flush, static_cast<std::size_t>(removal.position(0))) != std::string::npos, becameCopy)
+            << log;
+        EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(copy));
+        EXPECT_EQ(QFileInfo::exists(source), becameCopy);
+    }
+}
+
 // A settle that takes long (a large tree compared with its copy) runs on a
 // thread of its own: the window goes on repainting, and a dialog says what
 // the settle waits for. Here the settle's first removal of the source waits
