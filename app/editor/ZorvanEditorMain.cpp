@@ -238,14 +238,15 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         // or off a console bank) that a crash cut short, from their records
         // in the record folder the recovery named: all as before or all as
         // after, nothing of them left. A long one (a large folder compared
-        // with its copy) runs while a dialog says what it waits for.
-        (void)ZorvanEditorChangeRecords::settleAll();
+        // with its copy) runs while a dialog says what it waits for; one it
+        // cannot settle is told below as the recovery's are.
+        const ZorvanEditorChangeRecords::Outcome managed = ZorvanEditorChangeRecords::settleAll();
         if (!recovery.setAside.isEmpty()) {
             ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
                                                   zemSetAsideMessage(recovery.setAside, recovery.keptInPlace,
                                                                      recovery.notesUnwritten));
         }
-        if (!recovery.failed.isEmpty()) {
+        if (!recovery.failed.isEmpty() || !managed.stays.isEmpty()) {
             ZorvanEditorSeams::instance().message(
                 nullptr, QCoreApplication::applicationName(),
                 QStringLiteral("A change of your files that a crash cut short could not be finished or taken back "

@@ -195,8 +195,11 @@ ZecrSame zecrHoldsAll(const QString& whole, const QString& part, const ZecrWatch
 enum class ZecrFound {
     Anything,           // (holds always: the row for what is left)
     Staging,            // the change's hidden staging tree stands, a real folder
+    StagingNoFolder,    // something other than a folder stands under the staging name
     NoCopy,             // nothing stands at the destination
     NoSource,           // nothing stands at the source
+    NotTwo,             // a move's source and destination are no two entries: the same one (device and
+                        // inode), one inside the other, or a tree's source or destination no real folder
     SourceDiffers,      // the source holds what its copy does not (other bytes, an entry the copy lacks)
     CopyInConsoleBank,  // the destination lies in a console bank folder
 };
@@ -211,6 +214,7 @@ enum class ZecrDoes {
     DropSourceTree,       // the rest of the source tree goes (all new)
     FinishRemoval,        // the tree renamed aside goes; what cannot go takes its name back (all new or all old)
     BothStay,             // nothing is touched and the record goes: both stay, told
+    LeaveAlone,           // nothing is touched and the record stays, told (and shown at the start)
 };
 
 struct ZecrRule {
@@ -224,21 +228,26 @@ constexpr ZecrRule kZecrSettleRules[] = {
     // change                      the settle finds              it does
     {ZecrChange::CopyFile,         ZecrFound::Anything,          ZecrDoes::DropCopyTemporaries},
 
+    {ZecrChange::CopyTree,         ZecrFound::StagingNoFolder,   ZecrDoes::LeaveAlone},
     {ZecrChange::CopyTree,         ZecrFound::Staging,           ZecrDoes::DropStaging},
     {ZecrChange::CopyTree,         ZecrFound::Anything,          ZecrDoes::FlushFolders},
 
     {ZecrChange::MoveFile,         ZecrFound::NoCopy,            ZecrDoes::DropCopyTemporaries},
     {ZecrChange::MoveFile,         ZecrFound::NoSource,          ZecrDoes::FlushFolders},
+    {ZecrChange::MoveFile,         ZecrFound::NotTwo,            ZecrDoes::LeaveAlone},
     {ZecrChange::MoveFile,         ZecrFound::SourceDiffers,     ZecrDoes::BothStay},
     {ZecrChange::MoveFile,         ZecrFound::CopyInConsoleBank, ZecrDoes::DropCopy},
     {ZecrChange::MoveFile,         ZecrFound::Anything,          ZecrDoes::DropSource},
 
+    {ZecrChange::MoveTree,         ZecrFound::StagingNoFolder,   ZecrDoes::LeaveAlone},
     {ZecrChange::MoveTree,         ZecrFound::Staging,           ZecrDoes::DropStaging},
     {ZecrChange::MoveTree,         ZecrFound::NoCopy,            ZecrDoes::FlushFolders},
     {ZecrChange::MoveTree,         ZecrFound::NoSource,          ZecrDoes::FlushFolders},
+    {ZecrChange::MoveTree,         ZecrFound::NotTwo,            ZecrDoes::LeaveAlone},
     {ZecrChange::MoveTree,         ZecrFound::SourceDiffers,     ZecrDoes::BothStay},
     {ZecrChange::MoveTree,         ZecrFound::Anything,          ZecrDoes::DropSourceTree},
 
+    {ZecrChange::RemoveTree,       ZecrFound::StagingNoFolder,   ZecrDoes::LeaveAlone},
     {ZecrChange::RemoveTree,       ZecrFound::Staging,           ZecrDoes::FinishRemoval},
     {ZecrChange::RemoveTree,       ZecrFound::Anything,          ZecrDoes::FlushFolders},
 };
@@ -249,7 +258,25 @@ struct ZecrLook {
     const ZecrRecord& record;
     const ZecrWatch& watch;
     bool stopped = false;  // the watch stopped a comparison: nothing was done
+    QByteArray leftAlone;  // why the record was left alone
 };
+
+// Whether source and destination are one entry, or one lies in the other.
+bool zecrOneEntry(const ZecrRecord& r, const struct stat& from, const struct stat& to)
+{
+    if (from.st_dev == to.st_dev && from.st_ino == to.st_ino) {
+        return true;
+    }
+    if (!S_ISDIR(from.st_mode) || !S_ISDIR(to.st_mode)) {
+        return false;
+    }
+    const QString a = QFileInfo(r.source).canonicalFilePath();
+    const QString b = QFileInfo(r.destination).canonicalFilePath();
+    const auto inside = [](const QString& inner, const QString& outer) {
+        return inner == outer || inner.startsWith(outer + QLatin1Char('/'));
+    };
+    return a.isEmpty() || b.isEmpty() || inside(a, b) || inside(b, a);
+}
 
 bool zecrFinds(ZecrFound found, ZecrLook& look)
 {
@@ -260,10 +287,36 @@ bool zecrFinds(ZecrFound found, ZecrLook& look)
         return true;
     case ZecrFound::Staging:
         return ZecrSteps::statOf(r.staging, &st) && S_ISDIR(st.st_mode);
+    case ZecrFound::StagingNoFolder:
+        if (ZecrSteps::statOf(r.staging, &st) && !S_ISDIR(st.st_mode)) {
+            look.leftAlone = "[" + ZecrSteps::nameOf(r.staging) + "] is no folder";
+            return true;
+        }
+        return false;
     case ZecrFound::NoCopy:
         return !ZecrSteps::exists(r.destination);
     case ZecrFound::NoSource:
         return !ZecrSteps::exists(r.source);
+    case ZecrFound::NotTwo: {
+        struct stat from {};
+        struct stat to {};
+        if (!ZecrSteps::statOf(r.source, &from) || !ZecrSteps::statOf(r.destination, &to)) {
+            return false;
+        }
+        if (zecrIsTree(r.change) && (!S_ISDIR(from.st_mode) || !S_ISDIR(to.st_mode))) {
+            const bool destinationOff = !S_ISDIR(to.st_mode);
+            const mode_t mode = destinationOff ? to.st_mode : from.st_mode;
+            look.leftAlone = "[" + ZecrSteps::nameOf(destinationOff ? r.destination : r.source) +
+                             (S_ISLNK(mode) ? "] is a link" : "] is no folder");
+            return true;
+        }
+        if (zecrOneEntry(r, from, to)) {
+            look.leftAlone = "[" + ZecrSteps::nameOf(r.destination) + "] and [" + ZecrSteps::nameOf(r.source) +
+                             (zecrIsTree(r.change) ? "] are one folder, or one lies in the other" : "] are one file");
+            return true;
+        }
+        return false;
+    }
     case ZecrFound::SourceDiffers: {
         look.watch.doing(zecrComparing(r.source));
         const ZecrSame same = zecrIsTree(r.change) ? zecrHoldsAll(r.destination, r.source, look.watch)
@@ -343,6 +396,8 @@ bool zecrDo(ZecrDoes does, ZecrLook& look)
                   ZecrSteps::nameOf(r.source).constData(), ZecrSteps::nameOf(r.destination).constData());
         }
         return true;
+    case ZecrDoes::LeaveAlone:
+        return false;
     }
     return false;
 }
@@ -454,7 +509,7 @@ ZecrTaken zecrSettleRecord(const std::string& folder, const std::string& path, c
         return out;
     }
     ZecrRecord record;
-    ZecrLook look{record, watch, false};
+    ZecrLook look{record, watch, false, QByteArray()};
     FILECACHE::RunTakeUpSteps steps;
     steps.read = [&] { return zecrReadRecord(path, &record); };
     steps.folderIsThere = [&] { return zecrFoldersThere(record); };
@@ -491,9 +546,15 @@ ZecrTaken zecrSettleRecord(const std::string& folder, const std::string& path, c
                   "off: it is settled before the manager's next change or at the next start\n",
                   out.what.constData());
         } else if (zecrTellOnce(path)) {
-            H_LOG("[E] ZorvanEditorFileUtility::settleCutShortChanges - the %s cut short cannot be settled; "
-                  "it stays\n",
-                  out.what.constData());
+            if (!look.leftAlone.isEmpty()) {
+                H_LOG("[E] ZorvanEditorFileUtility::settleCutShortChanges - the %s cut short is left alone: %s; "
+                      "it stays\n",
+                      out.what.constData(), look.leftAlone.constData());
+            } else {
+                H_LOG("[E] ZorvanEditorFileUtility::settleCutShortChanges - the %s cut short cannot be settled; "
+                      "it stays\n",
+                      out.what.constData());
+            }
         }
         break;
     }

@@ -37,6 +37,9 @@ namespace ZORVAN {
 // names a change made itself, or on a source whose every entry its whole
 // copy holds; its rules, one row for each kind of change and what the settle
 // finds, are the table kZecrSettleRules (ZorvanEditorChangeRecords.cpp).
+// It acts only on real folders: a move's destination that is a link, or is
+// the source itself (the same device and inode, or one inside the other),
+// is left alone with its record, and told.
 //
 // The manager's records stay a kind of their own beside the file layer's
 // (the journal of put-aside files, mmsf_FileSwap): a move across drives or
@@ -148,8 +151,8 @@ public:
         // No record stays.
         bool whole = true;
         // The changes that stay (as describe() gives them): cut short and
-        // neither finished nor taken back (a step failed, or the record cannot
-        // be read).
+        // neither finished nor taken back (a step failed, the record cannot be
+        // read, or it was left alone).
         QStringList stays;
         // The changes whose folders are away: they wait.
         QStringList waiting;

@@ -1174,6 +1174,81 @@ TEST_F(FileUtilityRecords, AMoveThatBecameACopyEndsItsRecordOnTheDisk)
     }
 }
 
+// The settle acts only on real folders and on two entries: a move's
+// destination that has become a link to its source, or that leads through a
+// linked folder to the source itself, and a staging name that is a link,
+// are left alone with their record, and told; the source (the only copy)
+// and what a link leads to keep every byte.
+TEST_F(FileUtilityRecords, ASettleNeverTakesALinkOrTheSourceItselfForTheCopy)
+{
+    const auto link = [this](const char* target, const char* name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(work(QString::fromUtf8(target))).constData(),
+                            QFile::encodeName(work(QString::fromUtf8(name))).constData()),
+                  0);
+    };
+    struct Case {
+        const char* name;
+        const char* change;
+        std::function<void()> plant;
+        const char* source;
+        const char* destination;
+        const char* staging;
+    };
+    const std::vector<Case> cases = {
+        {"a tree's destination a link to its source", "move-tree",
+         [&] {
+             file(QStringLiteral("work/Set/a.qzs"), "a");
+             file(QStringLiteral("work/Set/sub/b.qzs"), "b");
+             folder(QStringLiteral("work/Stick"));
+             link("Set", "Stick/Set");
+         },
+         "Set", "Stick/Set", "Stick/.Set.copy-0000abcd"},
+        {"a tree's destination reached through a linked folder", "move-tree",
+         [&] {
+             file(QStringLiteral("work/Set/a.qzs"), "a");
+             link(".", "Stick");
+         },
+         "Set", "Stick/Set", "Stick/.Set.copy-0000abcd"},
+        {"a file's destination reached through a linked folder", "move-file",
+         [&] {
+             file(QStringLiteral("work/a.qzs"), "a");
+             link(".", "Stick");
+         },
+         "a.qzs", "Stick/a.qzs", ""},
+        {"a removal's aside name a link", "remove-tree",
+         [&] {
+             file(QStringLiteral("work/Keep/k.qzs"), "k");
+             link("Keep", ".Set.remove-0000abcd");
+         },
+         "Set", "", ".Set.remove-0000abcd"},
+        {"a tree copy's staging name a link", "copy-tree",
+         [&] {
+             file(QStringLiteral("work/Set/a.qzs"), "a");
+             file(QStringLiteral("work/Keep/k.qzs"), "k");
+             folder(QStringLiteral("work/Takes"));
+             link("Keep", "Takes/.Set.copy-0000abcd");
+         },
+         "Set", "Takes/Set", "Takes/.Set.copy-0000abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(work(QString())));
+        c.plant();
+        const auto at = [this](const char* name) { return *name != 0 ? work(QString::fromUtf8(name)) : QString(); };
+        plant("LinkLinkLink", c.change, at(c.source), at(c.destination), at(c.staging));
+        const QMap<QString, QByteArray> before = fuTree(work(QString()));
+        const ZorvanEditorChangeRecords::Outcome out =
+            ZorvanEditorChangeRecords::settleAll(ZorvanEditorChangeRecords::Wait::Here);
+        EXPECT_FALSE(out.whole);
+        EXPECT_EQ(out.stays.size(), 1) << out.stays.join(' ').toStdString();
+        EXPECT_EQ(fuTree(work(QString())), before) << fuText(fuTree(work(QString())));
+        EXPECT_EQ(recordsLeft(), QStringList{QStringLiteral("LinkLinkLink.manager")});
+        // (the next case begins anew)
+        ASSERT_TRUE(QFile::remove(QDir(records()).filePath(QStringLiteral("LinkLinkLink.manager"))));
+        ASSERT_TRUE(QDir(work(QString())).removeRecursively());
+    }
+}
+
 // A settle that takes long (a large tree compared with its copy) runs on a
 // thread of its own: the window goes on repainting, and a dialog says what
 // the settle waits for. Here the settle's first removal of the source waits
