@@ -43,8 +43,8 @@ constexpr char kZecrRecordSuffix[] = ".manager";
 constexpr char kZecrRecordHeading[] = "zorvan-manager-change 1";
 constexpr qint64 kZecrRecordMaxSize = 64 * 1024;
 
-constexpr ZecrChange kZecrChanges[] = {ZecrChange::CopyFile, ZecrChange::CopyTree, ZecrChange::MoveFile,
-                                       ZecrChange::MoveTree, ZecrChange::RemoveTree};
+constexpr ZecrChange kZecrChanges[] = {ZecrChange::CopyFile, ZecrChange::CopyTree,   ZecrChange::MoveFile,
+                                   ZecrChange::MoveTree, ZecrChange::RemoveTree, ZecrChange::MoveConsoleItem};
 
 const char* zecrChangeName(ZecrChange change)
 {
@@ -57,6 +57,8 @@ const char* zecrChangeName(ZecrChange change)
         return "move-file";
     case ZecrChange::MoveTree:
         return "move-tree";
+    case ZecrChange::MoveConsoleItem:
+        return "move-console-item";
     case ZecrChange::RemoveTree:
         break;
     }
@@ -70,7 +72,7 @@ bool zecrIsTree(ZecrChange change)
 
 bool zecrIsMove(ZecrChange change)
 {
-    return change == ZecrChange::MoveFile || change == ZecrChange::MoveTree;
+    return change == ZecrChange::MoveFile || change == ZecrChange::MoveTree || change == ZecrChange::MoveConsoleItem;
 }
 
 // ---------------------------------------------------------------------------
@@ -185,6 +187,8 @@ ZecrSame zecrHoldsAll(const QString& whole, const QString& part, const ZecrWatch
 //   name only ever leads to a whole copy;
 // - a move across file systems is such a copy, then the removal of the
 //   source, then the flush of the source's folder;
+// - a console item's move to the PC is a file's copy, then the item's
+//   removal through its list, then the flush of the bank folder;
 // - the removal of a tree renames it to ".<name>.remove-<hex>" beside it
 //   first (its folder flushed), then removes that.
 //
@@ -212,6 +216,7 @@ enum class ZecrDoes {
     DropCopy,             // the copy goes, the source stays (all old)
     DropSource,           // the source file goes (all new)
     DropSourceTree,       // the rest of the source tree goes (all new)
+    DropSourceFromList,   // the console item leaves its bank (through its list while the manager runs; all new)
     FinishRemoval,        // the tree renamed aside goes; what cannot go takes its name back (all new or all old)
     BothStay,             // nothing is touched and the record goes: both stay, told
     LeaveAlone,           // nothing is touched and the record stays, told (and shown at the start)
@@ -238,6 +243,12 @@ constexpr ZecrRule kZecrSettleRules[] = {
     {ZecrChange::MoveFile,         ZecrFound::SourceDiffers,     ZecrDoes::BothStay},
     {ZecrChange::MoveFile,         ZecrFound::CopyInConsoleBank, ZecrDoes::DropCopy},
     {ZecrChange::MoveFile,         ZecrFound::Anything,          ZecrDoes::DropSource},
+
+    {ZecrChange::MoveConsoleItem,  ZecrFound::NoCopy,            ZecrDoes::DropCopyTemporaries},
+    {ZecrChange::MoveConsoleItem,  ZecrFound::NoSource,          ZecrDoes::FlushFolders},
+    {ZecrChange::MoveConsoleItem,  ZecrFound::NotTwo,            ZecrDoes::LeaveAlone},
+    {ZecrChange::MoveConsoleItem,  ZecrFound::SourceDiffers,     ZecrDoes::BothStay},
+    {ZecrChange::MoveConsoleItem,  ZecrFound::Anything,          ZecrDoes::DropSourceFromList},
 
     {ZecrChange::MoveTree,         ZecrFound::StagingNoFolder,   ZecrDoes::LeaveAlone},
     {ZecrChange::MoveTree,         ZecrFound::Staging,           ZecrDoes::DropStaging},
@@ -330,6 +341,34 @@ bool zecrFinds(ZecrFound found, ZecrLook& look)
     return false;
 }
 
+// How a console item leaves its bank in a settle (setConsoleItemRemover).
+std::mutex g_zecrRemoverLock;
+std::function<bool(const QString&)> g_zecrRemover;
+
+bool zecrRemoveConsoleItem(const QString& path)
+{
+    std::function<bool(const QString&)> remover;
+    {
+        const std::lock_guard<std::mutex> guard(g_zecrRemoverLock);
+        remover = g_zecrRemover;
+    }
+    bool removed = false;
+    if (!remover) {
+        removed = ZecrSteps::removeFile(path);
+    } else if (QCoreApplication::instance() != nullptr &&
+               QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        // (the lists belong to the main thread, which waits in its event
+        // loop for this settle)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { removed = remover(path); }, Qt::BlockingQueuedConnection);
+    } else {
+        removed = remover(path);
+    }
+    // (a list's removal is not flushed: the bank folder is, before the
+    // record goes)
+    return removed && !ZecrSteps::exists(path) && ZecrSteps::flushFolderOf(path);
+}
+
 // The folders a change's names lie in, flushed: what it left there is on
 // the disk.
 bool zecrFlushFolders(const ZecrRecord& r)
@@ -339,6 +378,7 @@ bool zecrFlushFolders(const ZecrRecord& r)
     case ZecrChange::CopyTree:
         return ZecrSteps::flushFolderOf(r.destination);
     case ZecrChange::MoveFile:
+    case ZecrChange::MoveConsoleItem:
         return ZecrSteps::flushFolderOf(r.destination) && ZecrSteps::flushFolderOf(r.source);
     case ZecrChange::MoveTree:
     case ZecrChange::RemoveTree:
@@ -377,6 +417,8 @@ bool zecrDo(ZecrDoes does, ZecrLook& look)
             return false;
         }
         return ZecrSteps::flushFolderOf(r.source);
+    case ZecrDoes::DropSourceFromList:
+        return zecrRemoveConsoleItem(r.source) && ZecrSteps::flushFolderOf(r.destination);
     case ZecrDoes::FinishRemoval:
         if (!ZecrSteps::removeTree(r.staging)) {
             // What cannot go takes its name back, as after a removal that
@@ -1034,6 +1076,12 @@ bool ZorvanEditorChangeRecords::settleBeforeChange(Wait wait)
         zecrSettlePaths(folder, due, wait, &out);
     }
     return out.whole;
+}
+
+void ZorvanEditorChangeRecords::setConsoleItemRemover(std::function<bool(const QString&)> remover)
+{
+    const std::lock_guard<std::mutex> guard(g_zecrRemoverLock);
+    g_zecrRemover = std::move(remover);
 }
 
 FILECACHE::RecordKind& ZorvanEditorChangeRecords::recordKind() { return g_zecrRecordKind; }

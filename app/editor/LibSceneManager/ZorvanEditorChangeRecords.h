@@ -17,8 +17,9 @@ namespace ZORVAN {
 // and their settle after a crash or a power cut.
 //
 // A copy of a file or a folder tree, a move of one to another file system,
-// the removal of a folder tree and a PC file's move onto a console bank
-// take several steps; a crash or a power cut between them must leave the user's files all as before or all as after.
+// the removal of a folder tree, a PC file's move onto a console bank and a
+// console item's move to the PC take several steps; a crash or a power cut
+// between them must leave the user's files all as before or all as after.
 // Each such change keeps a record while it runs, in the record folder of
 // runs into a user's folders (FILECACHE::runRecordFolder: the data root's
 // ".extractions"; without one a change keeps no record), written whole (a
@@ -27,7 +28,7 @@ namespace ZORVAN {
 // "<id>.manager", whose text is
 //
 //   zorvan-manager-change 1
-//   change copy-file|copy-tree|move-file|move-tree|remove-tree
+//   change copy-file|copy-tree|move-file|move-tree|remove-tree|move-console-item
 //   source <path>
 //   destination <path, or - for a removal>
 //   staging <path, or - for a file>
@@ -58,7 +59,7 @@ namespace ZORVAN {
 // thread.
 class ZorvanEditorChangeRecords {
 public:
-    enum class Change { CopyFile, CopyTree, MoveFile, MoveTree, RemoveTree };
+    enum class Change { CopyFile, CopyTree, MoveFile, MoveTree, RemoveTree, MoveConsoleItem };
 
     // One record's content.
     struct Record {
@@ -181,6 +182,13 @@ public:
     // settled) waits for the next start. Answers nothing more (true) while a
     // settle runs. True when no record stays.
     static bool settleBeforeChange(Wait wait = Wait::InWindow);
+
+    // How a console item whose move to the PC was cut short leaves its bank
+    // once its copy stands whole: through its list (which removes its entry
+    // with it) while the manager runs; unset (at the start, before the lists
+    // open) its file is removed and its list finds the place empty when it
+    // opens. The remover runs on the Qt main thread. Qt main thread.
+    static void setConsoleItemRemover(std::function<bool(const QString&)> remover);
 
     // The kind of the manager's records, registered with FILECACHE while the
     // program runs.

@@ -622,6 +622,41 @@ bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& des
                                  : zefuMoveEntryAcross(absoluteSource, absoluteDestination, from);
 }
 
+bool ZorvanEditorFileUtility::moveOutOfConsoleBank(const QString& source, const QString& destination,
+                                                   const std::function<bool(const QString&)>& removeThroughList)
+{
+    struct stat from {};
+    if (source.isEmpty() || destination.isEmpty() || !zefuStat(source, &from) || !S_ISREG(from.st_mode) ||
+        zefuExists(destination)) {
+        return false;
+    }
+    (void)ZorvanEditorChangeRecords::settleBeforeChange();
+    ZefuRun run;
+    if (!run.begin({ZefuChange::MoveConsoleItem, QDir::cleanPath(QFileInfo(source).absoluteFilePath()),
+                    QDir::cleanPath(QFileInfo(destination).absoluteFilePath()), QString()})) {
+        return false;
+    }
+    if (!zefuCopyFile(source, destination)) {
+        run.end();
+        return false;
+    }
+    if (!removeThroughList(source)) {
+        // The item stays: its copy goes again.
+        if (!zefuRemoveFile(destination) || !zefuFlushFolderOf(destination)) {
+            H_LOG("[W] ZorvanEditorFileUtility::moveOutOfConsoleBank - the copy of [%s] stays as [%s]\n",
+                  zefuName(source).constData(), zefuName(destination).constData());
+        }
+        run.end();
+        return false;
+    }
+    // The item's going reaches the disk before its record goes (should the
+    // flush fail, the record stays for the next start).
+    if (zefuFlushFolderOf(source)) {
+        run.end();
+    }
+    return true;
+}
+
 bool ZorvanEditorFileUtility::makeFolder(const QString& path)
 {
     if (path.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 
 namespace ZORVAN {
 
@@ -130,6 +131,19 @@ public:
     // into it later survive a power cut. False when it cannot be made (or
     // its parent cannot be flushed: then it goes again).
     [[nodiscard]] static bool makeFolder(const QString& path);
+
+    // Moves the console item (a library item's or a scene's file in a bank
+    // folder of the data root) at source to destination, a free name in a
+    // PC folder, as one change kept in a record ("move-console-item",
+    // ZorvanEditorChangeRecords): the copy put in place on the disk, then the
+    // item's removal through its list (removeThroughList: its entry goes with
+    // it; the list refuses while the folders are being synchronised) and the
+    // flush of the bank folder, then the record goes. When the item stays,
+    // its copy goes again (false). A crash between the steps is settled at
+    // the next start: a copy that stands whole removes the item, one that
+    // does not goes.
+    [[nodiscard]] static bool moveOutOfConsoleBank(const QString& source, const QString& destination,
+                                                   const std::function<bool(const QString&)>& removeThroughList);
 
     // The settle of the records of the changes above before a change begins
     // (ZorvanEditorChangeRecords::settleBeforeChange: the records new since

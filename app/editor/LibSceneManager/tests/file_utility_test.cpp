@@ -397,6 +397,17 @@ TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
              return ZorvanEditorFileUtility::movePath(at(root, "target/src"), at(root, "target/mnt/src"));
          },
          "target/mnt"},
+        {"move a console item to the PC",
+         [](const QString& root) {
+             fuFile(root, QStringLiteral("bank/Lead.qzp"), "lead");
+             ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("pc")));
+         },
+         [&](const QString& root) {
+             // (its list's removal: the deletion of its file)
+             return ZorvanEditorFileUtility::moveOutOfConsoleBank(
+                 at(root, "bank/Lead.qzp"), at(root, "pc/Lead.qzp"),
+                 [](const QString& item) { return hlib_succeeded(fsw_deleteFile(QFile::encodeName(item).constData())); });
+         }},
         {"move a read-only file to another file system",
          [](const QString& root) {
              fuFile(root, QStringLiteral("target/a.qzp"), "a", 0444);
@@ -1361,6 +1372,56 @@ TEST_F(FileUtilityRecords, AChangeSettlesOnlyRecordsNewSinceTheLastLook)
     EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("a.qzs"))));
     EXPECT_EQ(fuRead(work(QStringLiteral("Stick/a.qzs"))), QByteArray("a"));
     EXPECT_TRUE(recordsLeft().isEmpty());
+}
+
+// A console item's move to the PC that a crash cut short once its copy
+// stood whole leaves its bank when it settles: through the remover the
+// manager sets while it runs (on the Qt main thread, also when the settle
+// runs on a thread of its own), else (at the start, before the lists open)
+// by its file's removal. A copy that is not whole goes, and the item stays.
+TEST_F(FileUtilityRecords, AConsoleItemsMoveCutShortLeavesItsBankOnceItsCopyStandsWhole)
+{
+    struct Case {
+        const char* name;
+        bool copyWhole;
+        bool remover;
+    };
+    const Case cases[] = {
+        {"copy whole, the manager runs", true, true},
+        {"copy whole, at the start", true, false},
+        {"copy not whole", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file(QStringLiteral("work/Bank/Lead.qzp"), "lead");
+        if (c.copyWhole) {
+            file(QStringLiteral("work/Takes/Lead.qzp"), "lead");
+        } else {
+            file(QStringLiteral("work/Takes/.fsw-copy-AbCdEfGhIjKl"), "le");
+        }
+        plant("ConsoleItem0", "move-console-item", work(QStringLiteral("Bank/Lead.qzp")),
+              work(QStringLiteral("Takes/Lead.qzp")), QString());
+        QStringList removed;
+        Qt::HANDLE removedOn = nullptr;
+        if (c.remover) {
+            ZorvanEditorChangeRecords::setConsoleItemRemover([&](const QString& item) {
+                removed << item;
+                removedOn = QThread::currentThreadId();
+                return QFile::remove(item);
+            });
+        }
+        EXPECT_TRUE(ZorvanEditorFileUtility::settleCutShortChanges());
+        ZorvanEditorChangeRecords::setConsoleItemRemover(nullptr);
+        EXPECT_EQ(QFileInfo::exists(work(QStringLiteral("Bank/Lead.qzp"))), !c.copyWhole);
+        EXPECT_EQ(QFileInfo::exists(work(QStringLiteral("Takes/Lead.qzp"))), c.copyWhole);
+        EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("Takes/.fsw-copy-AbCdEfGhIjKl"))));
+        EXPECT_EQ(removed, c.copyWhole && c.remover ? QStringList{work(QStringLiteral("Bank/Lead.qzp"))} : QStringList());
+        if (!removed.isEmpty()) {
+            EXPECT_EQ(removedOn, QThread::currentThreadId());
+        }
+        EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
+        ASSERT_TRUE(QDir(work(QString())).removeRecursively());
+    }
 }
 
 // The manager's records answer what they keep through their kind
