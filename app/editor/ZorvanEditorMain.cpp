@@ -6,7 +6,7 @@
 #include "InputList/PeelParameterFacade.h"
 #include "InputList/ZorvanEditorInputListWnd.h"
 #include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
-#include "LibSceneManager/ZorvanEditorFileUtility.h"
+#include "LibSceneManager/ZorvanEditorChangeRecords.h"
 #include "ZorvanClientSystemThread.h"
 #include "ZorvanClientWindow.h"
 #include "ZorvanEditorSeams.h"
@@ -234,16 +234,19 @@ int runEditor(int argc, char** argv, const EditorRunOptions& options)
         // stays may hold it.
         const MMSFUNC::StartRecovery recovery = MMSFUNC::recoverAtStartForQZ();
         // Then the library and scene manager's changes of the user's files
-        // (a copy, a move to another drive, a folder's removal) that a crash
-        // cut short, from their records in the record folder the recovery
-        // named: all as before or all as after, nothing of them left.
-        (void)ZorvanEditorFileUtility::settleCutShortChanges();
+        // (a copy, a move to another drive, a folder's removal, a move onto
+        // or off a console bank) that a crash cut short, from their records
+        // in the record folder the recovery named: all as before or all as
+        // after, nothing of them left. A long one (a large folder compared
+        // with its copy) runs while a dialog says what it waits for; one it
+        // cannot settle is told below as the recovery's are.
+        const ZorvanEditorChangeRecords::Outcome managed = ZorvanEditorChangeRecords::settleAll();
         if (!recovery.setAside.isEmpty()) {
             ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
                                                   zemSetAsideMessage(recovery.setAside, recovery.keptInPlace,
                                                                      recovery.notesUnwritten));
         }
-        if (!recovery.failed.isEmpty()) {
+        if (!recovery.failed.isEmpty() || !managed.stays.isEmpty()) {
             ZorvanEditorSeams::instance().message(
                 nullptr, QCoreApplication::applicationName(),
                 QStringLiteral("A change of your files that a crash cut short could not be finished or taken back "

@@ -677,13 +677,10 @@ bool ZorvanEditorAbstractFileModel::dropMimeData(const QMimeData* data, Qt::Drop
         if (move && !fromPC) {
             // A console item leaves its bank through its list, so that its
             // entry goes with it (the list refuses while the folders are
-            // being synchronised): copied first, the copy taken back when the
-            // item stays.
-            done = ZorvanEditorFileUtility::copyPathRecursively(item.path, destination);
-            if (done && !ZorvanEditorSortFilterModel::removeMovedSource(item.path)) {
-                (void)ZorvanEditorFileUtility::removePath(destination);
-                done = false;
-            }
+            // being synchronised), as one change kept in a record: copied
+            // first, the copy taken back when the item stays.
+            done = ZorvanEditorFileUtility::moveOutOfConsoleBank(item.path, destination,
+                                                                &ZorvanEditorSortFilterModel::removeMovedSource);
         } else {
             done = move ? ZorvanEditorFileUtility::movePath(item.path, destination)
                         : ZorvanEditorFileUtility::copyPathRecursively(item.path, destination);

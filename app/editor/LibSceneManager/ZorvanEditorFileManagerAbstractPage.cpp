@@ -1,6 +1,7 @@
 #include "ZorvanEditorFileManagerAbstractPage.h"
 
 #include "ZorvanEditorAbstractFileModel.h"
+#include "ZorvanEditorChangeRecords.h"
 #include "DragDrop/ZorvanEditorDragDrop.h"
 #include "ZorvanEditorExtractProjectFile.h"
 #include "ZorvanEditorFileUtility.h"
@@ -124,10 +125,14 @@ void ZorvanEditorPathHistory::setIndex(int index)
 ZorvanEditorFileManagerAbstractPage::ZorvanEditorFileManagerAbstractPage(QObject* parent) : QObject(parent)
 {
     qApp->installEventFilter(this);
+    // While the manager runs, a console item whose move to the PC a crash
+    // cut short leaves its bank through its list when its record settles.
+    ZorvanEditorChangeRecords::setConsoleItemRemover(&ZorvanEditorSortFilterModel::removeMovedSource);
 }
 
 ZorvanEditorFileManagerAbstractPage::~ZorvanEditorFileManagerAbstractPage()
 {
+    ZorvanEditorChangeRecords::setConsoleItemRemover(nullptr);
     qApp->removeEventFilter(this);
 }
 
@@ -1009,23 +1014,21 @@ HResult ZorvanEditorFileManagerAbstractPage::pastePCFiles()
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             continue;
         }
-        const bool copied = ZorvanEditorFileUtility::copyPathRecursively(sourcePath, destination);
-        if (copied) {
-            if (cut) {
-                // A console item leaves through its list (which refuses while
-                // the folders are being synchronised): then it stays, and so
-                // does the clipboard; its copy goes again.
-                const bool removed = fromConsole ? ZorvanEditorSortFilterModel::removeMovedSource(sourcePath)
-                                                 : ZorvanEditorFileUtility::removePath(sourcePath);
-                if (!removed) {
-                    result = kZfmpFail;
-                    if (fromConsole) {
-                        (void)ZorvanEditorFileUtility::removePath(destination);
-                        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                        continue;
-                    }
-                }
+        if (cut) {
+            // A console item cut here moves as one change kept in a record:
+            // it leaves through its list (which refuses while the folders
+            // are being synchronised: then it stays, and so does the
+            // clipboard; its copy goes again).
+            if (ZorvanEditorFileUtility::moveOutOfConsoleBank(sourcePath, destination,
+                                                              &ZorvanEditorSortFilterModel::removeMovedSource)) {
+                created << destination;
+            } else {
+                result = kZfmpFail;
             }
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            continue;
+        }
+        if (ZorvanEditorFileUtility::copyPathRecursively(sourcePath, destination)) {
             created << destination;
         }
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,5 +1,8 @@
 #include "ZorvanEditorFileUtility.h"
 
+#include "ZorvanEditorChangeRecords.h"
+#include "ZorvanEditorFileSteps.h"
+
 #include "fcache_AsideJournal.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_RunRecord.h"
@@ -30,72 +33,22 @@ namespace ZORVAN {
 
 namespace {
 
-QByteArray zefuName(const QString& path) { return QFile::encodeName(path); }
+using ZefuRun = ZorvanEditorChangeRecords::Run;
+using ZefuChange = ZorvanEditorChangeRecords::Change;
 
-// The entry at path itself (a link is not followed); false when none.
-bool zefuStat(const QString& path, struct stat* st)
-{
-    const QByteArray name = zefuName(path);
-    return !name.isEmpty() && ::lstat(name.constData(), st) == 0;
-}
-
-bool zefuExists(const QString& path)
-{
-    struct stat st {};
-    return zefuStat(path, &st);
-}
-
-QString zefuJoin(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
-
-// Runs step on a regular file without its owner's write permission (which
-// fsw refuses to delete or replace) after giving it that permission alone;
-// when the step fails the file gets its exact mode back. Other entries run
-// the step as they are.
+QByteArray zefuName(const QString& path) { return EditorFileSteps::nameOf(path); }
+bool zefuStat(const QString& path, struct stat* st) { return EditorFileSteps::statOf(path, st); }
+bool zefuExists(const QString& path) { return EditorFileSteps::exists(path); }
+QString zefuJoin(const QString& folder, const QString& name) { return EditorFileSteps::join(folder, name); }
 template <class Step>
 HResult zefuWithOwnerWrite(const QString& path, Step step)
 {
-    struct stat st {};
-    if (!zefuStat(path, &st) || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) != 0) {
-        return step();
-    }
-    const QByteArray name = zefuName(path);
-    if (hlib_failed(fsw_setAttributes(FSW_ATTR_NORMAL, name.constData()))) {
-        return 0x80000000u;
-    }
-    const HResult r = step();
-    if (hlib_failed(r)) {
-        (void)fsw_giveMode(name.constData(), st.st_mode & 07777);
-    }
-    return r;
+    return EditorFileSteps::withOwnerWrite(path, step);
 }
-
-// The flush of the folder that holds path (its entries on the disk); a
-// failure is logged.
-bool zefuFlushFolderOf(const QString& path)
-{
-    const QByteArray name = zefuName(path);
-    if (hlib_succeeded(fsw_flushDirOf(name.constData()))) {
-        return true;
-    }
-    H_LOG("[W] ZorvanEditorFileUtility - the folder of [%s] cannot be flushed to the disk\n", name.constData());
-    return false;
-}
-
-bool zefuFlushFolder(const QString& folder)
-{
-    const QByteArray name = zefuName(folder);
-    if (hlib_succeeded(fsw_flushDir(name.constData()))) {
-        return true;
-    }
-    H_LOG("[W] ZorvanEditorFileUtility - the folder [%s] cannot be flushed to the disk\n", name.constData());
-    return false;
-}
-
-bool zefuRemoveFile(const QString& path)
-{
-    const QByteArray name = zefuName(path);
-    return hlib_succeeded(zefuWithOwnerWrite(path, [&] { return fsw_deleteFile(name.constData()); }));
-}
+bool zefuFlushFolderOf(const QString& path) { return EditorFileSteps::flushFolderOf(path); }
+bool zefuFlushFolder(const QString& folder) { return EditorFileSteps::flushFolder(folder); }
+bool zefuRemoveFile(const QString& path) { return EditorFileSteps::removeFile(path); }
+bool zefuRemoveTree(const QString& folder) { return EditorFileSteps::removeTree(folder); }
 
 // Whether the entry at path is another one than before (a new name, or a
 // new entry under it): the identity of the entry that stood there, if any.
@@ -177,30 +130,6 @@ bool zefuCopyLink(const QString& source, const QString& destination)
     }
     target.truncate(static_cast<int>(n));
     return ::symlink(target.constData(), zefuName(destination).constData()) == 0;
-}
-
-// Removes the folder tree at folder, the deepest entries first (the
-// folders' removals reach the disk with the flush of the tree's parent,
-// which the callers make).
-bool zefuRemoveTree(const QString& folder)
-{
-    const QFileInfoList list =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : list) {
-        const QString path = entry.absoluteFilePath();
-        bool ok = false;
-        if (entry.isSymLink()) {
-            ok = hlib_succeeded(fsw_deleteFile(zefuName(path).constData()));  // the link, never its target
-        } else if (entry.isDir()) {
-            ok = zefuRemoveTree(path);
-        } else {
-            ok = zefuRemoveFile(path);
-        }
-        if (!ok) {
-            return false;
-        }
-    }
-    return hlib_succeeded(fsw_removeEmptyDir(zefuName(folder).constData()));
 }
 
 // Whether the tree at folder can be removed whole by this user: every
@@ -324,246 +253,10 @@ bool zefuCopyTree(const QString& source, const QString& destination, const ZefuC
 }
 
 // ---------------------------------------------------------------------------
-// The record of a change of several steps
-//
-// A copy, a move across file systems and the removal of a folder tree take
-// many steps; a crash or a power cut between them must leave the user's
-// files all as before or all as after. Each such change keeps a record in
-// the record folder of runs into a user's folders
-// (FILECACHE::runRecordFolder: the data root's ".extractions"), written
-// whole (a temporary, flushed, renamed, its folder flushed) before its
-// first step and removed after its last, under the run's lock
-// (FILECACHE::RunLock): "<id>.manager", whose text is
-//
-//   zorvan-manager-change 1
-//   change copy-file|copy-tree|move-file|move-tree|remove-tree
-//   source <path>
-//   destination <path, or - for a removal>
-//   staging <path, or - for a file>
-//   end
-//
-// (absolute paths, by FILECACHE::encodeRecordPath). The order of a change's
-// steps tells what a record that a crash left means, and the one rule for
-// each kind (settleCutShortChanges) acts only on names the change made
-// itself, or on a source whose every entry its whole copy holds:
-// - a copy (file or tree) makes its new entry under a name of its own (a
-//   file: fsw_copyFile's temporary beside the destination; a tree: the
-//   staging tree ".<name>.copy-<hex>" beside the destination), every file
-//   flushed and every folder flushed after its entries, then renames it
-//   into place and flushes the destination's folder: the destination's
-//   name only ever leads to a whole copy. What stands there stays (all
-//   new); what stands under the copy's own names goes (all old, where the
-//   destination does not stand);
-// - a move across file systems is such a copy, then the removal of the
-//   source, then the flush of the source's folder. A staging tree that
-//   stands never took its place, so the source was never touched: the
-//   staging tree goes (all old). A destination that stands is the whole
-//   copy: the source goes, when every entry left of it is one the copy
-//   holds with the same bytes (all new; a source that differs stays, told);
-// - the removal of a tree renames it to ".<name>.remove-<hex>" beside it
-//   first (its folder flushed), then removes that: what stands under that
-//   name goes (all new), and the source's own name is never touched;
-// - a file's move across file systems: a destination that stands is a
-//   whole copy, so the source goes when it holds the same bytes; else the
-//   source stays and the copy's temporary goes. A file moved into a
-//   console bank folder is the exception: its source stays and the copy
-//   goes (MoveRecord).
-// A record whose folders are not there (a drive away) waits for them.
-
-constexpr char kZefuRecordSuffix[] = ".manager";
-constexpr char kZefuRecordHeading[] = "zorvan-manager-change 1";
-constexpr qint64 kZefuRecordMaxSize = 64 * 1024;
-
-enum class ZefuChange { CopyFile, CopyTree, MoveFile, MoveTree, RemoveTree };
-
-constexpr ZefuChange kZefuChanges[] = {ZefuChange::CopyFile, ZefuChange::CopyTree, ZefuChange::MoveFile,
-                                       ZefuChange::MoveTree, ZefuChange::RemoveTree};
-
-const char* zefuChangeName(ZefuChange change)
-{
-    switch (change) {
-    case ZefuChange::CopyFile:
-        return "copy-file";
-    case ZefuChange::CopyTree:
-        return "copy-tree";
-    case ZefuChange::MoveFile:
-        return "move-file";
-    case ZefuChange::MoveTree:
-        return "move-tree";
-    case ZefuChange::RemoveTree:
-        break;
-    }
-    return "remove-tree";
-}
-
-struct ZefuRecord {
-    ZefuChange change = ZefuChange::CopyFile;
-    QString source;
-    QString destination;
-    QString staging;
-
-    QByteArray toText() const
-    {
-        const auto field = [](const QString& path) {
-            return QByteArray::fromStdString(FILECACHE::encodeRecordPath(zefuName(path).toStdString()));
-        };
-        return QByteArray(kZefuRecordHeading) + "\nchange " + zefuChangeName(change) + "\nsource " + field(source) +
-               "\ndestination " + field(destination) + "\nstaging " + field(staging) + "\nend\n";
-    }
-    // A whole record of this form, every path a clean absolute one where
-    // its change puts it; false for anything else.
-    bool fromText(const QByteArray& text)
-    {
-        const QList<QByteArray> lines = text.split('\n');
-        if (lines.size() != 7 || lines.at(0) != kZefuRecordHeading || lines.at(5) != "end" || !lines.at(6).isEmpty()) {
-            return false;
-        }
-        QByteArray fields[4];
-        const char* const keys[4] = {"change ", "source ", "destination ", "staging "};
-        for (int i = 0; i < 4; ++i) {
-            if (!lines.at(i + 1).startsWith(keys[i])) {
-                return false;
-            }
-            fields[i] = lines.at(i + 1).mid(static_cast<int>(std::strlen(keys[i])));
-        }
-        bool known = false;
-        for (const ZefuChange c : kZefuChanges) {
-            if (fields[0] == zefuChangeName(c)) {
-                change = c;
-                known = true;
-            }
-        }
-        QString* const into[3] = {&source, &destination, &staging};
-        for (int i = 0; i < 3; ++i) {
-            std::string path;
-            if (!FILECACHE::decodeRecordPath(fields[i + 1].toStdString(), &path)) {
-                return false;
-            }
-            *into[i] = QFile::decodeName(QByteArray::fromStdString(path));
-            if (!into[i]->isEmpty() && (!into[i]->startsWith(QLatin1Char('/')) ||
-                                        QDir::cleanPath(*into[i]) != *into[i] || *into[i] == QLatin1String("/"))) {
-                return false;
-            }
-        }
-        const bool removal = change == ZefuChange::RemoveTree;
-        const bool tree = change != ZefuChange::CopyFile && change != ZefuChange::MoveFile;
-        // A staging tree lies beside what it stands for (the destination;
-        // the source for a removal), under a hidden name.
-        const QString& beside = removal ? source : destination;
-        return known && !source.isEmpty() && removal == destination.isEmpty() && tree == !staging.isEmpty() &&
-               (!tree || (QFileInfo(staging).path() == QFileInfo(beside).path() &&
-                          QFileInfo(staging).fileName().startsWith(QLatin1Char('.'))));
-    }
-};
-
-// The record of one change while it runs (see above). Without a record
-// folder nothing is written, and the change runs without a record.
-class ZefuRecordRun {
-public:
-    ZefuRecordRun() = default;
-    // A record still there (its change did not settle) stays for the next
-    // start or change; its lock goes.
-    ~ZefuRecordRun() { m_lock.release(false); }
-    ZefuRecordRun(const ZefuRecordRun&) = delete;
-    ZefuRecordRun& operator=(const ZefuRecordRun&) = delete;
-
-    // The record folder (made when missing), the run's id and lock, and the
-    // record on the disk. false (nothing of it left) when a record folder is
-    // set and the record cannot be written; a record folder that cannot be
-    // made, or is no private folder of this user's, is told, and the change
-    // runs without a record.
-    bool begin(const ZefuRecord& record)
-    {
-        m_record = record;
-        m_folder = FILECACHE::runRecordFolder();
-        if (m_folder.empty()) {
-            return true;
-        }
-        struct stat st {};
-        if ((::lstat(m_folder.c_str(), &st) != 0 &&
-             hlib_failed(fsw_makeDir(m_folder.c_str(), FSW_TEMPORARY_DIR_MODE))) ||
-            !FILECACHE::isPrivateFolder(m_folder)) {
-            H_LOG("[E] ZorvanEditorFileUtility - [%s] is no private folder of this user's: the %s of [%s] keeps no "
-                  "record\n",
-                  m_folder.c_str(), zefuChangeName(record.change), zefuName(record.source).constData());
-            m_folder.clear();
-            return true;
-        }
-        for (int attempt = 0; attempt < 4 && m_id.empty(); ++attempt) {
-            const std::string id = FILECACHE::makeRunId();
-            if (id.empty()) {
-                return false;
-            }
-            if (::lstat((m_folder + "/" + id + kZefuRecordSuffix).c_str(), &st) == 0) {
-                continue;
-            }
-            if (m_lock.take(FILECACHE::runLockPath(m_folder, id)) == FILECACHE::RunLock::Outcome::Taken) {
-                m_id = id;
-            }
-        }
-        if (m_id.empty()) {
-            return false;
-        }
-        if (!write()) {
-            m_lock.release(true);
-            m_id.clear();
-            return false;
-        }
-        return true;
-    }
-    const ZefuRecord& record() const { return m_record; }
-    // The record again with another staging name (the one chosen first
-    // was taken meanwhile).
-    bool setStaging(const QString& staging)
-    {
-        m_record.staging = staging;
-        return m_path.empty() || write();
-    }
-    // The change is settled: its record goes, then its lock. (The record's
-    // removal needs no flush: one that comes back settles to what stands.)
-    void end()
-    {
-        if (!m_path.empty() && hlib_failed(fsw_deleteFile(m_path.c_str()))) {
-            H_LOG("[W] ZorvanEditorFileUtility - the record [%s] stays\n", m_path.c_str());
-            m_lock.release(false);
-            return;
-        }
-        m_path.clear();
-        m_lock.release(true);
-    }
-
-private:
-    bool write()
-    {
-        fsw_handle handle = FSW_NO_FILE;
-        std::string made;
-        const std::string stem = FILECACHE::runWritingStem(m_folder, m_id);
-        if (hlib_failed(fsw_createTemporary(&handle, &made, stem.c_str(), FILECACHE::kRunWritingSuffix))) {
-            return false;
-        }
-        const QByteArray text = m_record.toText();
-        std::uint32_t written = 0;
-        bool ok = hlib_succeeded(fsw_write(text.constData(), &written, static_cast<std::uint32_t>(text.size()),
-                                           &handle)) &&
-                  written == static_cast<std::uint32_t>(text.size()) && hlib_succeeded(fsw_flush(&handle));
-        ok = hlib_succeeded(fsw_close(&handle)) && ok;
-        const std::string path = m_folder + "/" + m_id + kZefuRecordSuffix;
-        ok = ok && hlib_succeeded(m_path.empty() ? fsw_moveNoReplace(made.c_str(), path.c_str())
-                                                 : fsw_move(made.c_str(), path.c_str()));
-        if (!ok) {
-            (void)fsw_deleteFile(made.c_str());
-            return false;
-        }
-        m_path = path;
-        return hlib_succeeded(fsw_flushDir(m_folder.c_str()));
-    }
-
-    ZefuRecord m_record;
-    std::string m_folder;
-    std::string m_id;
-    std::string m_path;
-    FILECACHE::RunLock m_lock;
-};
+// The changes of several steps (a copy, a move across file systems, the
+// removal of a folder tree) keep a record while they run
+// (ZorvanEditorChangeRecords, which also settles what a crash left of
+// one); the order of their steps here is what its rules rely on.
 
 // A free hidden name beside path: ".<its name>.<what>-<8 hex digits>";
 // empty when none was found.
@@ -602,7 +295,7 @@ bool zefuTakeBackNewTree(const QString& destination, const QString& staging)
 // folder of it flushed, renamed into place, and destination's folder
 // flushed. false: nothing of it is left.
 bool zefuCopyNewTree(const QString& source, const QString& destination, const ZefuCopyRules& rules,
-                     ZefuRecordRun* run)
+                     ZefuRun* run)
 {
     QString staging = run->record().staging;
     for (int attempt = 0;; ++attempt) {
@@ -641,69 +334,7 @@ bool zefuCopiesIntoItself(const QString& source, const QString& destination)
            ZorvanEditorFileUtility::isSameOrInside(QDir(canonicalParent).filePath(to.fileName()), canonicalSource);
 }
 
-// Whether the files at a and b hold the same bytes (links: the same text).
-bool zefuSameContent(const QString& a, const QString& b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    if (!zefuStat(a, &sa) || !zefuStat(b, &sb) || (sa.st_mode & S_IFMT) != (sb.st_mode & S_IFMT)) {
-        return false;
-    }
-    if (S_ISLNK(sa.st_mode)) {
-        const auto text = [](const QString& link) {
-            QByteArray target(4096, '\0');
-            const ssize_t n = ::readlink(zefuName(link).constData(), target.data(), static_cast<size_t>(target.size()));
-            target.truncate(n > 0 && n < target.size() ? static_cast<int>(n) : 0);
-            return target;
-        };
-        const QByteArray target = text(a);
-        return !target.isEmpty() && target == text(b);
-    }
-    if (!S_ISREG(sa.st_mode) || sa.st_size != sb.st_size) {
-        return false;
-    }
-    QFile fa(a);
-    QFile fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    for (;;) {
-        const QByteArray chunk = fa.read(1 << 16);
-        if (chunk.isEmpty()) {
-            return fa.atEnd() && fb.read(1).isEmpty();
-        }
-        if (fb.read(chunk.size()) != chunk) {
-            return false;
-        }
-    }
-}
-
-// Whether every entry below the folder part is one that the folder whole
-// holds as well, of the same kind and with the same bytes.
-bool zefuHoldsAll(const QString& whole, const QString& part, int depth = 0)
-{
-    if (depth > 256) {
-        return false;
-    }
-    const QFileInfoList list =
-        QDir(part).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : list) {
-        const QString there = zefuJoin(whole, entry.fileName());
-        const QFileInfo other(there);
-        bool same = false;
-        if (entry.isDir() && !entry.isSymLink()) {
-            same = other.isDir() && !other.isSymLink() && zefuHoldsAll(there, entry.absoluteFilePath(), depth + 1);
-        } else {
-            same = zefuSameContent(entry.absoluteFilePath(), there);
-        }
-        if (!same) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The move of a folder to another file system (see the record above): a
+// The move of a folder to another file system (its record: see above): a
 // copy of the whole tree put in place, then the removal of the source and
 // the flush of its folder. A source that cannot be removed whole is not
 // moved. When the removal fails part-way all the same, what it took is
@@ -715,7 +346,7 @@ bool zefuMoveTreeAcross(const QString& source, const QString& destination)
     if (zefuCopiesIntoItself(source, destination) || !zefuCanRemoveTree(source)) {
         return false;
     }
-    ZefuRecordRun run;
+    ZefuRun run;
     const QString staging = zefuHiddenNameBeside(destination, "copy");
     if (staging.isEmpty() || !run.begin({ZefuChange::MoveTree, source, destination, staging})) {
         return false;
@@ -751,7 +382,7 @@ bool zefuMoveEntryAcross(const QString& source, const QString& destination, cons
     if (!S_ISLNK(from.st_mode) && !S_ISREG(from.st_mode)) {
         return false;
     }
-    ZefuRecordRun run;
+    ZefuRun run;
     if (!run.begin({ZefuChange::MoveFile, source, destination, QString()})) {
         return false;
     }
@@ -792,7 +423,7 @@ bool zefuRemoveTreeWhole(const QString& folder)
     if (!zefuCanRemoveTree(folder)) {
         return false;
     }
-    ZefuRecordRun run;
+    ZefuRun run;
     const QString aside = zefuHiddenNameBeside(folder, "remove");
     if (aside.isEmpty() || !run.begin({ZefuChange::RemoveTree, folder, QString(), aside})) {
         return false;
@@ -814,121 +445,6 @@ bool zefuRemoveTreeWhole(const QString& folder)
         run.end();
     }
     return true;
-}
-
-// What stands of fsw_copyFile's temporaries beside destination (whose
-// writer is gone) goes.
-bool zefuRemoveCopyTemporaries(const QString& destination)
-{
-    const QByteArray stem = zefuName(zefuJoin(QFileInfo(destination).path(), QLatin1String(FSW_COPY_TEMPORARY_STEM)));
-    return hlib_succeeded(fsw_removeTemporaries(stem.constData(), ""));
-}
-
-// Whether path lies in a folder of the console's scene or library banks
-// (below the data root's scene list or library folder), whose files the
-// lists' slots name.
-bool zefuIsInConsoleBank(const QString& path)
-{
-    const ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
-    for (const std::uint32_t kind : {ZORVAN::ZorvanProductInfo::kDirSceneList, ZORVAN::ZorvanProductInfo::kDirLibrary}) {
-        const std::string folder = product.getDataDirectory(kind, false);
-        if (!folder.empty() &&
-            MMSFUNC::Extraction::isSameOrInside(QFileInfo(path).path(), QFile::decodeName(QByteArray::fromStdString(folder)),
-                                                Qt::CaseSensitive)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Settles the record of a change that stopped (see above); true when
-// nothing of it stays.
-bool zefuSettle(const ZefuRecord& r)
-{
-    switch (r.change) {
-    case ZefuChange::CopyFile:
-        return zefuRemoveCopyTemporaries(r.destination) && zefuFlushFolderOf(r.destination);
-    case ZefuChange::CopyTree:
-        if (zefuExists(r.staging) && hlib_failed(fsw_removeOwnTree(zefuName(r.staging).constData()))) {
-            return false;
-        }
-        return zefuFlushFolderOf(r.destination);
-    case ZefuChange::MoveFile:
-        if (!zefuExists(r.destination)) {
-            return zefuRemoveCopyTemporaries(r.destination) && zefuFlushFolderOf(r.destination);
-        }
-        if (zefuExists(r.source)) {
-            if (!zefuSameContent(r.source, r.destination)) {
-                H_LOG("[E] ZorvanEditorFileUtility - [%s] differs from its copy [%s]: both stay\n",
-                      zefuName(r.source).constData(), zefuName(r.destination).constData());
-                return true;
-            }
-            if (zefuIsInConsoleBank(r.destination)) {
-                // A scene moved onto a console bank: its source goes only
-                // once a backup of the lists' slots written after the store
-                // names the copy; a record that stands with its source
-                // there may have no such backup, and a start that restores
-                // an older one sweeps the copy as a file no slot names. So
-                // the source stays and the copy goes (all old); a slot that
-                // names it shows an empty place.
-                return zefuRemoveFile(r.destination) && zefuFlushFolderOf(r.destination);
-            }
-            if (!zefuRemoveFile(r.source)) {
-                return false;
-            }
-        }
-        return zefuFlushFolderOf(r.destination) && zefuFlushFolderOf(r.source);
-    case ZefuChange::MoveTree:
-        if (zefuExists(r.staging)) {
-            // The copy never took its place: the source was never touched.
-            return hlib_succeeded(fsw_removeOwnTree(zefuName(r.staging).constData())) &&
-                   zefuFlushFolderOf(r.staging);
-        }
-        if (!zefuExists(r.destination) || !zefuExists(r.source)) {
-            return zefuFlushFolderOf(r.source);
-        }
-        if (!zefuHoldsAll(r.destination, r.source)) {
-            H_LOG("[E] ZorvanEditorFileUtility - [%s] holds what its copy [%s] does not: both stay\n",
-                  zefuName(r.source).constData(), zefuName(r.destination).constData());
-            return true;
-        }
-        return zefuRemoveTree(r.source) && zefuFlushFolderOf(r.source);
-    case ZefuChange::RemoveTree:
-        if (zefuExists(r.staging) && !zefuRemoveTree(r.staging)) {
-            // What cannot go takes its name back, as after a removal that
-            // failed part-way.
-            return !zefuExists(r.source) &&
-                   hlib_succeeded(fsw_moveNoReplace(zefuName(r.staging).constData(), zefuName(r.source).constData())) &&
-                   zefuFlushFolderOf(r.source);
-        }
-        return zefuFlushFolderOf(r.source);
-    }
-    return false;
-}
-
-// Whether the folders a record acts in are there (a drive away: it waits).
-bool zefuRecordFoldersThere(const ZefuRecord& r)
-{
-    const auto folderOf = [](const QString& path) { return QFileInfo(QFileInfo(path).path()).isDir(); };
-    return folderOf(r.source) && (r.destination.isEmpty() || folderOf(r.destination));
-}
-
-bool zefuReadRecord(const std::string& path, ZefuRecord* record)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        st.st_size > kZefuRecordMaxSize) {
-        return false;
-    }
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    return file.open(QIODevice::ReadOnly) && record->fromText(file.read(kZefuRecordMaxSize + 1));
-}
-
-// The records this process told of as waiting or staying (each told once).
-QSet<QString>& zefuToldRecords()
-{
-    static QSet<QString> told;
-    return told;
 }
 
 // One name filter of a listing. The usual "*.ext" (a "*" and a plain ASCII
@@ -1034,7 +550,7 @@ bool ZorvanEditorFileUtility::copyPathRecursively(const QString& source, const Q
     if (source.isEmpty() || destination.isEmpty() || !from.exists()) {
         return false;
     }
-    (void)settleCutShortChanges();
+    (void)ZorvanEditorChangeRecords::settleBeforeChange();
     if (from.isDir() && zefuCopiesIntoItself(source, destination)) {
         return false;
     }
@@ -1043,7 +559,7 @@ bool ZorvanEditorFileUtility::copyPathRecursively(const QString& source, const Q
     if (from.isDir() && present) {
         return S_ISDIR(st.st_mode) && zefuCopyTree(source, destination, kZefuPlainCopy);
     }
-    ZefuRecordRun run;
+    ZefuRun run;
     const QString to = QFileInfo(destination).absoluteFilePath();
     const QString staging = from.isDir() ? zefuHiddenNameBeside(to, "copy") : QString();
     if ((from.isDir() && staging.isEmpty()) ||
@@ -1062,7 +578,7 @@ bool ZorvanEditorFileUtility::removePath(const QString& path)
     if (path.isEmpty() || !zefuStat(path, &st)) {
         return false;
     }
-    (void)settleCutShortChanges();
+    (void)ZorvanEditorChangeRecords::settleBeforeChange();
     if (S_ISDIR(st.st_mode)) {
         return zefuRemoveTreeWhole(QFileInfo(path).absoluteFilePath());
     }
@@ -1081,7 +597,7 @@ bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& des
     if (source.isEmpty() || destination.isEmpty() || !zefuStat(source, &from) || zefuExists(destination)) {
         return false;
     }
-    (void)settleCutShortChanges();
+    (void)ZorvanEditorChangeRecords::settleBeforeChange();
     const QByteArray to = zefuName(destination);
     const QByteArray at = zefuName(source);
     const HResult moved = fsw_moveNoReplace(at.constData(), to.constData());
@@ -1106,12 +622,47 @@ bool ZorvanEditorFileUtility::movePath(const QString& source, const QString& des
                                  : zefuMoveEntryAcross(absoluteSource, absoluteDestination, from);
 }
 
+bool ZorvanEditorFileUtility::moveOutOfConsoleBank(const QString& source, const QString& destination,
+                                                   const std::function<bool(const QString&)>& removeThroughList)
+{
+    struct stat from {};
+    if (source.isEmpty() || destination.isEmpty() || !zefuStat(source, &from) || !S_ISREG(from.st_mode) ||
+        zefuExists(destination)) {
+        return false;
+    }
+    (void)ZorvanEditorChangeRecords::settleBeforeChange();
+    ZefuRun run;
+    if (!run.begin({ZefuChange::MoveConsoleItem, QDir::cleanPath(QFileInfo(source).absoluteFilePath()),
+                    QDir::cleanPath(QFileInfo(destination).absoluteFilePath()), QString()})) {
+        return false;
+    }
+    if (!zefuCopyFile(source, destination)) {
+        run.end();
+        return false;
+    }
+    if (!removeThroughList(source)) {
+        // The item stays: its copy goes again.
+        if (!zefuRemoveFile(destination) || !zefuFlushFolderOf(destination)) {
+            H_LOG("[W] ZorvanEditorFileUtility::moveOutOfConsoleBank - the copy of [%s] stays as [%s]\n",
+                  zefuName(source).constData(), zefuName(destination).constData());
+        }
+        run.end();
+        return false;
+    }
+    // The item's going reaches the disk before its record goes (should the
+    // flush fail, the record stays for the next start).
+    if (zefuFlushFolderOf(source)) {
+        run.end();
+    }
+    return true;
+}
+
 bool ZorvanEditorFileUtility::makeFolder(const QString& path)
 {
     if (path.isEmpty()) {
         return false;
     }
-    (void)settleCutShortChanges();
+    (void)ZorvanEditorChangeRecords::settleBeforeChange();
     const QByteArray name = zefuName(path);
     if (hlib_failed(fsw_makeDir(name.constData()))) {
         return false;
@@ -1123,96 +674,7 @@ bool ZorvanEditorFileUtility::makeFolder(const QString& path)
     return false;
 }
 
-bool ZorvanEditorFileUtility::settleCutShortChanges()
-{
-    const std::string folder = FILECACHE::runRecordFolder();
-    struct stat st {};
-    if (folder.empty() || ::lstat(folder.c_str(), &st) != 0) {
-        return true;
-    }
-    // (record versions half written were never acted on)
-    FILECACHE::removeStaleRunWritings(folder);
-    const QString recordFolder = QFile::decodeName(QByteArray::fromStdString(folder));
-    const QStringList names = QDir(recordFolder).entryList({QLatin1String("*") + QLatin1String(kZefuRecordSuffix)},
-                                                           QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    bool whole = true;
-    for (const QString& name : names) {
-        std::string id;
-        if (!FILECACHE::isRunRecordName(zefuName(name).toStdString(), kZefuRecordSuffix, &id)) {
-            continue;
-        }
-        const std::string path = folder + "/" + name.toStdString();
-        ZefuRecord record;
-        FILECACHE::RunTakeUpSteps steps;
-        steps.read = [&] { return zefuReadRecord(path, &record); };
-        steps.folderIsThere = [&] { return zefuRecordFoldersThere(record); };
-        steps.settle = [&] { return zefuSettle(record) && hlib_succeeded(fsw_deleteFile(path.c_str())); };
-        const FILECACHE::RunTaken taken = FILECACHE::takeUpRun(folder, id, path, steps, false);
-        const QByteArray what = QByteArray(zefuChangeName(record.change)) + " of [" + zefuName(record.source) + "]" +
-                                (record.destination.isEmpty() ? QByteArray() : " to [" + zefuName(record.destination) + "]");
-        switch (taken) {
-        case FILECACHE::RunTaken::Settled:
-            H_LOG("[W] ZorvanEditorFileUtility::settleCutShortChanges - the %s cut short is settled\n",
-                  what.constData());
-            break;
-        case FILECACHE::RunTaken::Gone:
-        case FILECACHE::RunTaken::NotThisLook:
-        case FILECACHE::RunTaken::Live:
-        case FILECACHE::RunTaken::LiveUnread:
-            break;
-        default:
-            whole = false;
-            // (told once in a session: a record that waits is looked at
-            // again at every change)
-            if (!zefuToldRecords().contains(name)) {
-                zefuToldRecords().insert(name);
-                if (taken == FILECACHE::RunTaken::Unreadable) {
-                    H_LOG("[E] ZorvanEditorFileUtility::settleCutShortChanges - the record [%s] cannot be read; "
-                          "it stays\n",
-                          path.c_str());
-                } else if (taken == FILECACHE::RunTaken::Away || taken == FILECACHE::RunTaken::NewlyAway) {
-                    H_LOG("[W] ZorvanEditorFileUtility::settleCutShortChanges - the %s cut short waits for its "
-                          "folder\n",
-                          what.constData());
-                } else {
-                    H_LOG("[E] ZorvanEditorFileUtility::settleCutShortChanges - the %s cut short cannot be "
-                          "settled; it stays\n",
-                          what.constData());
-                }
-            }
-            break;
-        }
-    }
-    return whole;
-}
-
-struct ZorvanEditorFileUtility::MoveRecord::Run {
-    ZefuRecordRun record;
-    bool begun = false;
-};
-
-ZorvanEditorFileUtility::MoveRecord::MoveRecord() : m_run(std::make_unique<Run>()) {}
-
-ZorvanEditorFileUtility::MoveRecord::~MoveRecord() = default;
-
-bool ZorvanEditorFileUtility::MoveRecord::begin(const QString& source, const QString& destination)
-{
-    if (m_run->begun || source.isEmpty() || destination.isEmpty()) {
-        return false;
-    }
-    const QString from = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
-    const QString to = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
-    m_run->begun = m_run->record.begin({ZefuChange::MoveFile, from, to, QString()});
-    return m_run->begun;
-}
-
-void ZorvanEditorFileUtility::MoveRecord::end()
-{
-    if (m_run->begun) {
-        m_run->record.end();
-        m_run->begun = false;
-    }
-}
+bool ZorvanEditorFileUtility::settleCutShortChanges() { return ZorvanEditorChangeRecords::settleBeforeChange(); }
 
 bool ZorvanEditorFileUtility::isSameOrInside(const QString& path, const QString& folder, Qt::CaseSensitivity cs)
 {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ZorvanEditorChangeRecords.h"
 #include "hlib_result.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-#include <memory>
+#include <functional>
 
 namespace ZORVAN {
 
@@ -30,9 +31,9 @@ namespace ZORVAN {
 //   system and the removal of a folder tree keep a record while they run,
 //   in the record folder of runs into a user's folders
 //   (FILECACHE::runRecordFolder; none where it is not set), which
-//   settleCutShortChanges settles after a crash: what the change made under
-//   names of its own goes, or the source of a move whose whole copy stands
-//   goes (see ZorvanEditorFileUtility.cpp).
+//   ZorvanEditorChangeRecords settles after a crash: what the change made
+//   under names of its own goes, or the source of a move whose whole copy
+//   stands goes (its rules: ZorvanEditorChangeRecords.cpp).
 //
 // What a failure leaves:
 // - a copy never removes or truncates its destination first: a file is
@@ -49,7 +50,8 @@ namespace ZORVAN {
 //   mode back when that fails.
 //
 // Paths are absolute or relative to the working folder, with "/". Qt main
-// thread (no state of its own but the session's notes of records told;
+// thread (no state of its own: the records' settle keeps the session's
+// notes of records looked at, ZorvanEditorChangeRecords;
 // any one thread at a time would do).
 class ZorvanEditorFileUtility {
 public:
@@ -130,55 +132,29 @@ public:
     // its parent cannot be flushed: then it goes again).
     [[nodiscard]] static bool makeFolder(const QString& path);
 
-    // Settles every record of a change above that a crash or a power cut
-    // stopped (see the class comment), unless its run still goes (its lock
-    // is held, by this process or another): all old or all new, nothing of
-    // it left. A record whose folders are not there (a drive away) waits;
-    // one that cannot be read or settled stays. Each is told once in a
-    // session on the log. True when no record stays. Run by the editor's
-    // start after its one recovery (MMSFUNC::recoverAtStartForQZ, which sets
-    // the record folder), and by every change above before it begins.
+    // Moves the console item (a library item's or a scene's file in a bank
+    // folder of the data root) at source to destination, a free name in a
+    // PC folder, as one change kept in a record ("move-console-item",
+    // ZorvanEditorChangeRecords): the copy put in place on the disk, then the
+    // item's removal through its list (removeThroughList: its entry goes with
+    // it; the list refuses while the folders are being synchronised) and the
+    // flush of the bank folder, then the record goes. When the item stays,
+    // its copy goes again (false). A crash between the steps is settled at
+    // the next start: a copy that stands whole removes the item, one that
+    // does not goes.
+    [[nodiscard]] static bool moveOutOfConsoleBank(const QString& source, const QString& destination,
+                                                   const std::function<bool(const QString&)>& removeThroughList);
+
+    // The settle of the records of the changes above before a change begins
+    // (ZorvanEditorChangeRecords::settleBeforeChange: the records new since
+    // the last look and those whose folder came back, with the window
+    // repainting); true when no record stays. Every change above asks for
+    // it itself.
     static bool settleCutShortChanges();
 
-    // The record of a file's move into a folder where the program itself
-    // puts it in place (a PC scene moved onto a console bank: stored there,
-    // then its source removed), so that the two steps are one change: kept
-    // while the move runs, as the moves above keep theirs, and settled by
-    // settleCutShortChanges like a file's move across file systems - a
-    // destination that stands is a whole copy (it takes its name only once
-    // its data is on the disk), so the source goes when it holds the same
-    // bytes; else fsw's copy temporaries beside the destination go and the
-    // source stays. Except a destination in a console bank folder (below
-    // the data root's scene list or library folder): the lists' slots that
-    // name it reach the disk only with their backup, which a start restores
-    // before it sweeps the files no slot names, so a record that stands
-    // with its source there keeps the source and removes the copy (all
-    // old; a slot that names it shows an empty place); a copy whose source
-    // is gone stays. The mover writes the record before the copy takes the
-    // destination's name and ends it once the source is gone (or, when the
-    // move stops, once what it made is gone again); one that is not ended
-    // stays for the next start. The mover settles what earlier runs left
-    // (settleCutShortChanges) before it begins. Qt main thread.
-    class MoveRecord {
-    public:
-        MoveRecord();
-        // (a record not ended stays, its lock released)
-        ~MoveRecord();
-        MoveRecord(const MoveRecord&) = delete;
-        MoveRecord& operator=(const MoveRecord&) = delete;
-        // Writes the record of the move of the file source to destination
-        // (absolute paths; destination's name chosen, nothing there yet):
-        // on the disk when this answers true. False when it cannot be
-        // written (nothing of it left): the move must not begin. Without a
-        // record folder the move runs without a record (true).
-        [[nodiscard]] bool begin(const QString& source, const QString& destination);
-        // The move is settled: the record goes.
-        void end();
-
-    private:
-        struct Run;
-        std::unique_ptr<Run> m_run;
-    };
+    // The record of a PC file's move onto a console bank
+    // (ZorvanEditorChangeRecords::FileMove).
+    using MoveRecord = ZorvanEditorChangeRecords::FileMove;
 
     // Whether path is folder or lies inside it, compared by whole path
     // components of the cleaned absolute paths ("/a/b2" is not inside

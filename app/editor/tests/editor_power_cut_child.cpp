@@ -19,7 +19,10 @@
 // below): copy and paste of a file and of a folder tree (the Scene page's
 // paste of a copy), their move (a drop with the move action onto a folder
 // row of the PC pane), the paste of a cut, the drop of a PC scene onto the
-// console's scene bank, delete and new folder, into a folder of the same
+// console's scene bank (with the move action also one whose lists' backup
+// cannot be written, so that the move becomes a copy), a console library
+// item's move to a PC folder (the paste of its cut, its drag with the move
+// action onto a folder row), delete and new folder, into a folder of the same
 // drive ("home/Takes") and into one that stands for a second file system
 // ("home/Stick", the fault plan's stand-in for a mount point, so that a
 // rename across it answers as across two file systems).
@@ -36,6 +39,7 @@
 #include "ZorvanEditorSelectMixerTypeDlg.h"
 #include "ZorvanEditorSetting.h"
 
+#include "LibSceneManager/ZorvanEditorChangeRecords.h"
 #include "LibSceneManager/ZorvanEditorExtractProjectFile.h"
 #include "LibSceneManager/ZorvanEditorFileClipboard.h"
 #include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
@@ -109,14 +113,28 @@ void epcSetValues(ZORVAN::ZorvanEditorSetting& settings, const EpcFolder& folder
 // How an operation of the manager runs: the Scene page's paste of the
 // clipboard (a copy, or a cut), a drop with the move action onto a folder
 // row of a PC pane, a drop of a PC scene onto the scene bank (with the copy
-// or the move action), the page's delete of a selected row, its new
-// folder.
-enum class EpcManagerKind { Paste, PasteCut, DropMove, BankDrop, BankDropMove, Delete, NewFolder };
+// or the move action; a move whose lists' backup fails is a copy), the paste
+// of a cut console library item into a PC folder and its drag with the move
+// action onto a folder row of a PC pane, the page's delete of a selected
+// row, its new folder.
+enum class EpcManagerKind {
+    Paste,
+    PasteCut,
+    DropMove,
+    BankDrop,
+    BankDropMove,
+    BankDropMoveCopied,
+    ConsolePasteCut,
+    ConsoleDropMove,
+    Delete,
+    NewFolder
+};
 
 struct EpcManagerOperation {
     const char* name;
     EpcManagerKind kind;
-    const char* item;    // below home: what the operation takes ("" for a new folder)
+    const char* item;    // below home (a console item: below the library's bank A): what the operation takes
+                         // ("" for a new folder)
     const char* folder;  // below home: the PC folder it works in, or the folder row a move drops onto
 };
 
@@ -137,6 +155,10 @@ const EpcManagerOperation kEpcManagerOperations[] = {
     {"paste-cut-tree-across", EpcManagerKind::PasteCut, "Shows/Set", "Stick"},
     {"bank-drop", EpcManagerKind::BankDrop, "Shows/Band.qzs", "Shows"},
     {"bank-drop-move", EpcManagerKind::BankDropMove, "Shows/Band.qzs", "Shows"},
+    {"bank-drop-move-copied", EpcManagerKind::BankDropMoveCopied, "Shows/Band.qzs", "Shows"},
+    {"paste-cut-console-item", EpcManagerKind::ConsolePasteCut, "Lead.qzp", "Takes"},
+    {"paste-cut-console-item-across", EpcManagerKind::ConsolePasteCut, "Lead.qzp", "Stick"},
+    {"drop-move-console-item", EpcManagerKind::ConsoleDropMove, "Lead.qzp", "Takes"},
     {"delete-file", EpcManagerKind::Delete, "Shows/Band.qzs", "Shows"},
     {"delete-tree", EpcManagerKind::Delete, "Shows/Set", "Shows"},
     {"new-folder", EpcManagerKind::NewFolder, "", "Shows"},
@@ -172,14 +194,28 @@ QString epcSceneBank()
     return QDir(QFile::decodeName(QByteArray::fromStdString(lists))).filePath(QStringLiteral("BankA"));
 }
 
-// The payload of a drag of the file or folder at path from a PC pane.
-std::unique_ptr<QMimeData> epcPayload(const QString& path)
+// The library's bank A of the data root.
+QString epcLibraryBank()
+{
+    const std::string libraries = ZORVAN::ZorvanProductInfo::getInstance().getDataDirectory(
+        ZORVAN::ZorvanProductInfo::kDirLibrary, false);
+    return QDir(QFile::decodeName(QByteArray::fromStdString(libraries))).filePath(QStringLiteral("BankA"));
+}
+
+bool epcConsoleItem(EpcManagerKind kind)
+{
+    return kind == EpcManagerKind::ConsolePasteCut || kind == EpcManagerKind::ConsoleDropMove;
+}
+
+// The payload of a drag of the file or folder at path from a PC pane (or a
+// console library item's from the console pane).
+std::unique_ptr<QMimeData> epcPayload(const QString& path, int kind = ZORVAN::ZorvanEditorFileManagerMimeData::kKindPC)
 {
     auto payload = std::make_unique<ZORVAN::ZorvanEditorFileManagerMimeData>();
     ZORVAN::FileManagerDragItem dragged;
     dragged.path = path;
     dragged.name = QFileInfo(path).fileName();
-    (void)payload->setItems(ZORVAN::ZorvanEditorFileManagerMimeData::kKindPC, {dragged});
+    (void)payload->setItems(kind, {dragged});
     return payload;
 }
 
@@ -209,12 +245,17 @@ public:
         // Every question (a delete's) answered yes.
         ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&,
                                                              const QStringList&, int) { return 0; };
+        // (what the manager tells after a drop is not shown here)
+        ZORVAN::ZorvanEditorSeams::instance().message = [](QWidget*, const QString&, const QString&) {};
         // No device control runs here: the lists' backup that a move onto
         // the bank waits for before its source goes answers written (the
         // state judged holds no backup of the lists; the move's record
         // stands until the source is gone).
-        ZORVAN::SceneItemCacheListForManager::setListBackupWriter([](std::chrono::milliseconds) { return HResult{0}; });
-        if (operation.kind == EpcManagerKind::DropMove) {
+        const bool backupFails = operation.kind == EpcManagerKind::BankDropMoveCopied;
+        ZORVAN::SceneItemCacheListForManager::setListBackupWriter([backupFails](std::chrono::milliseconds) {
+            return backupFails ? HResult{0x80000000u} : HResult{0};
+        });
+        if (operation.kind == EpcManagerKind::DropMove || operation.kind == EpcManagerKind::ConsoleDropMove) {
             // The PC pane's model by itself, in home: its rows are the
             // folders the drop goes onto.
             m_pc = std::make_unique<ZORVAN::ZorvanEditorSceneFileModel>();
@@ -250,7 +291,9 @@ public:
     // The operation, as the manager runs it.
     bool run(const EpcManagerOperation& operation, const EpcFolder& folder)
     {
-        const QString item = epcHomePath(folder, operation.item);
+        const QString item = epcConsoleItem(operation.kind)
+                                 ? QDir(epcLibraryBank()).filePath(QString::fromUtf8(operation.item))
+                                 : epcHomePath(folder, operation.item);
         const QString target = epcHomePath(folder, operation.folder);
         const QString name = QFileInfo(item).fileName();
         switch (operation.kind) {
@@ -267,6 +310,26 @@ public:
             const int row = LibSceneTest::rowOf(*m_pc, QString::fromUtf8(operation.folder));
             return row >= 0 && m_pc->dropMimeData(payload.get(), Qt::MoveAction, row, 0, QModelIndex()) &&
                    QFileInfo::exists(QDir(target).filePath(name)) && !QFileInfo::exists(item);
+        }
+        case EpcManagerKind::ConsolePasteCut:
+            ZORVAN::ZorvanEditorFileClipboard::instance().set(
+                {{item, name}}, true, ZORVAN::ZorvanEditorFileClipboard::kSourceConsoleLibrary, 0);
+            return scenePage()->pastePCFiles() == 0 && QFileInfo::exists(QDir(target).filePath(name)) &&
+                   !QFileInfo::exists(item);
+        case EpcManagerKind::ConsoleDropMove: {
+            const std::unique_ptr<QMimeData> payload =
+                epcPayload(item, ZORVAN::ZorvanEditorFileManagerMimeData::kKindConsoleLibrary);
+            const int row = LibSceneTest::rowOf(*m_pc, QString::fromUtf8(operation.folder));
+            return row >= 0 && m_pc->dropMimeData(payload.get(), Qt::MoveAction, row, 0, QModelIndex()) &&
+                   QFileInfo::exists(QDir(target).filePath(name)) && !QFileInfo::exists(item);
+        }
+        case EpcManagerKind::BankDropMoveCopied: {
+            // The lists' backup fails: the manager says the scene was copied,
+            // and both stay.
+            const std::unique_ptr<QMimeData> payload = epcPayload(item);
+            const int before = epcScenesInBank();
+            (void)scenePage()->qzModel()->dropMimeData(payload.get(), Qt::MoveAction, kEpcBankRow, 0, QModelIndex());
+            return epcScenesInBank() == before + 1 && QFileInfo::exists(item);
         }
         case EpcManagerKind::BankDrop:
         case EpcManagerKind::BankDropMove: {
@@ -342,7 +405,7 @@ void epcRecover(const EpcFolder& folder)
     product.setUserDataRoot(QFile::encodeName(folder.data()).toStdString());
     product.setStoragePath(QFile::encodeName(folder.home()).toStdString());
     (void)MMSFUNC::recoverAtStartForQZ();
-    (void)ZORVAN::ZorvanEditorFileUtility::settleCutShortChanges();
+    (void)ZORVAN::ZorvanEditorChangeRecords::settleAll();
 }
 
 bool epcPrepare(const std::string& operation, const EpcFolder& folder)
@@ -364,6 +427,14 @@ bool epcPrepare(const std::string& operation, const EpcFolder& folder)
             return false;
         }
         epcRecover(folder);
+        // A console item moved to the PC: a library item in the library's
+        // bank A.
+        if (epcConsoleItem(managed->kind) &&
+            (!QDir().mkpath(epcLibraryBank()) ||
+             !LibSceneTest::ItemFolders::writeLibraryFile(QDir(epcLibraryBank()).filePath(QStringLiteral("Lead.qzp")),
+                                                          "CH", QStringLiteral("Lead")))) {
+            return false;
+        }
         (void)ZORVAN::ZorvanEditorSetting::open(folder.settings(), folder.home());
         EpcManager manager;
         const bool opened = manager.open(*managed, folder);

@@ -3,7 +3,9 @@
 // scene manager's project extraction and its operations on the user's
 // files (copy, move and the paste of a cut of a file and of a folder tree,
 // on one drive and onto a second file system; a PC scene dropped onto the
-// scene bank, copied or moved; delete; new folder) run once in
+// scene bank, copied or moved, and moved when the lists' backup cannot be
+// written, which makes it a copy; a console library item moved to a PC
+// folder, by the paste of its cut and by a drag; delete; new folder) run once in
 // editor_power_cut_child with their steps recorded; the folder that each
 // power-cut model leaves at each cut point (fsw_power_cut.h) is started
 // again through the editor's start (runEditor: its one recovery and the
@@ -56,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Operations, EditorManagerPowerCut,
                          ::testing::Values("copy-file", "copy-file-across", "copy-tree", "copy-tree-across",
                                            "move-file", "move-file-across", "move-tree", "move-tree-across",
                                            "paste-cut-file", "paste-cut-file-across", "paste-cut-tree",
-                                           "paste-cut-tree-across", "bank-drop", "bank-drop-move", "delete-file",
+                                           "paste-cut-tree-across", "bank-drop", "bank-drop-move",
+                                           "bank-drop-move-copied", "paste-cut-console-item",
+                                           "paste-cut-console-item-across", "drop-move-console-item", "delete-file",
                                            "delete-tree", "new-folder"),
                          ecpTestName);
 

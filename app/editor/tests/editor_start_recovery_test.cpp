@@ -6,7 +6,9 @@
 // cannot settle is set aside with every file it kept, told in a message,
 // in one line on the terminal and on the Log screen, and the operation
 // works again; an unpack record whose end a power loss zeroed is read; a
-// project load of another editor that still runs is left to it.
+// project load of another editor that still runs is left to it. A change
+// of the manager's whose copy has become a link to its source is left
+// alone, and told.
 
 #include "ZorvanEditorMain.h"
 #include "ZorvanEditorSeams.h"
@@ -152,6 +154,45 @@ TEST(EditorStartRecovery, RunEditorTakesUpWhatACrashCutBeforeTheStartDialog)
             EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(stick))) << messages.first().toStdString();
         }
     }
+}
+
+// A move of the library and scene manager's to another drive that a crash
+// cut short, whose destination has since become a link to its source: the
+// start never takes the source (the only copy) for its copy's twin. It
+// leaves both alone with the record, and says in a message that a change
+// could not be finished or taken back, as it says of the recovery's.
+TEST(EditorStartRecovery, AManagersMoveWhoseCopyIsALinkToItsSourceIsLeftAloneAndTold)
+{
+    EditorScene::SceneHome home;
+    ZORVAN::EditorRunOptions options = home.qz6Options();
+    const QString data = options.dataRoot;
+    const QString records = QDir(data).filePath(QStringLiteral(".extractions"));
+    ASSERT_TRUE(QDir().mkpath(records));
+    ASSERT_EQ(::chmod(QFile::encodeName(records).constData(), 0700), 0);
+    const QString shows = QDir(QFileInfo(data).absolutePath()).filePath(QStringLiteral("shows"));
+    const QString source = QDir(shows).filePath(QStringLiteral("Set"));
+    const QString stick = QDir(shows).filePath(QStringLiteral("Stick"));
+    const QString destination = QDir(stick).filePath(QStringLiteral("Set"));
+    ASSERT_TRUE(esrWrite(QDir(source).filePath(QStringLiteral("Opener.qzs")), "the only Opener"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    ASSERT_EQ(::symlink(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()), 0);
+    const QString record = QDir(records).filePath(QStringLiteral("LinkLinkLink.manager"));
+    ASSERT_TRUE(esrWrite(record, QByteArray::fromStdString(
+                                     "zorvan-manager-change 1\nchange move-tree\nsource " + esrField(source) +
+                                     "\ndestination " + esrField(destination) + "\nstaging " +
+                                     esrField(QDir(stick).filePath(QStringLiteral(".Set.copy-0000abcd"))) + "\nend\n")));
+    QStringList messages;
+    ZORVAN::ZorvanEditorSeams::instance().message = [&messages](QWidget*, const QString&, const QString& text) {
+        messages << text;
+    };
+    options.runStartDialog = [](ZORVAN::ZorvanEditorSelectMixerTypeDlg&) { return false; };
+    (void)EditorScene::runAs("editor_start_recovery", options);
+    EXPECT_EQ(esrRead(QDir(source).filePath(QStringLiteral("Opener.qzs"))), QByteArray("the only Opener"));
+    EXPECT_TRUE(QFileInfo(destination).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(record));
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("could not be finished or taken back")))
+        << messages.first().toStdString();
 }
 
 // The terminal's lines (standard output and standard error) that hold needle.

@@ -4,14 +4,17 @@
 // step settles to the state before or after" with the file API's fault
 // hook, the records of their changes, and its clipboard and drag payload.
 
+#include "LibSceneManager/ZorvanEditorChangeRecords.h"
 #include "LibSceneManager/ZorvanEditorFileClipboard.h"
 #include "LibSceneManager/ZorvanEditorFileManagerMimeData.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
 
 #include "fcache_AsideJournal.h"
+#include "fcache_RecordKind.h"
 #include "fcache_RunRecord.h"
 #include "fsw.h"
 #include "fsw_faultinject.h"
+#include "editor_test_support.h"
 #include "project_file_support.h"
 
 #include <QDir>
@@ -19,7 +22,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QApplication>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -28,12 +34,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <regex>
 #include <vector>
 
 namespace {
 
+using ZORVAN::ZorvanEditorChangeRecords;
 using ZORVAN::ZorvanEditorFileUtility;
 
 QByteArray fuRead(const QString& path)
@@ -386,6 +397,17 @@ TEST(FileUtilityFaults, EveryFailedStepLeavesTheStateBeforeOrAfter)
              return ZorvanEditorFileUtility::movePath(at(root, "target/src"), at(root, "target/mnt/src"));
          },
          "target/mnt"},
+        {"move a console item to the PC",
+         [](const QString& root) {
+             fuFile(root, QStringLiteral("bank/Lead.qzp"), "lead");
+             ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("pc")));
+         },
+         [&](const QString& root) {
+             // (its list's removal: the deletion of its file)
+             return ZorvanEditorFileUtility::moveOutOfConsoleBank(
+                 at(root, "bank/Lead.qzp"), at(root, "pc/Lead.qzp"),
+                 [](const QString& item) { return hlib_succeeded(fsw_deleteFile(QFile::encodeName(item).constData())); });
+         }},
         {"move a read-only file to another file system",
          [](const QString& root) {
              fuFile(root, QStringLiteral("target/a.qzp"), "a", 0444);
@@ -1115,6 +1137,321 @@ TEST_F(FileUtilityRecords, ChangesLeaveNoRecordAndANewFolderIsFlushedInItsParent
                            QStringLiteral("Takes/Set/a.qzs"), QStringLiteral("Takes/a.qzs")}));
     EXPECT_EQ(fuRead(work(QStringLiteral("Takes/Set/a.qzs"))), QByteArray("a"));
     EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
+}
+
+// A move that became a copy (its source and its copy both stand when its
+// record ends: a move onto a bank whose lists' backup could not be written,
+// a move whose source could not be removed) puts its record's going on the
+// disk before it answers, so that no power cut brings the record back to
+// take the copy the user was told of; a move whose source went needs no
+// such flush (its record, come back, settles to what stands).
+TEST_F(FileUtilityRecords, AMoveThatBecameACopyEndsItsRecordOnTheDisk)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    file(QStringLiteral("work/copied.qzs"), "copied");
+    file(QStringLiteral("work/moved.qzs"), "moved");
+    folder(QStringLiteral("work/Bank"));
+    const std::string recordFolder = QFile::encodeName(records()).toStdString();
+    for (const bool becameCopy : {true, false}) {
+        SCOPED_TRACE(becameCopy ? "the move became a copy" : "the source went");
+        const QString name = becameCopy ? QStringLiteral("copied.qzs") : QStringLiteral("moved.qzs");
+        const QString source = work(name);
+        const QString copy = work(QStringLiteral("Bank/") + name);
+        fsw_faultPlan plan;
+        plan.record = true;
+        plan.pathPrefix = recordFolder;
+        {
+            ZorvanEditorFileUtility::MoveRecord move;
+            ASSERT_TRUE(move.begin(source, copy));
+            ASSERT_TRUE(QFile::copy(source, copy));
+            if (!becameCopy) {
+                ASSERT_TRUE(QFile::remove(source));
+            }
+            FswFaultScope scope(&plan);
+            ASSERT_TRUE(scope.installed());
+            (void)move.end();
+        }
+        const std::string log = plan.logText();
+        std::smatch removal;
+        ASSERT_TRUE(std::regex_search(log, removal, std::regex("[0-9]+ delete [^\n]*\\.manager\n"))) << log;
+        const std::string flush = " flush " + recordFolder + "\n";
+        EXPECT_EQ(log.find(flush, static_cast<std::size_t>(removal.position(0))) != std::string::npos, becameCopy)
+            << log;
+        EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(copy));
+        EXPECT_EQ(QFileInfo::exists(source), becameCopy);
+    }
+}
+
+// The settle acts only on real folders and on two entries: a move's
+// destination that has become a link to its source, or that leads through a
+// linked folder to the source itself, and a staging name that is a link,
+// are left alone with their record, and told; the source (the only copy)
+// and what a link leads to keep every byte.
+TEST_F(FileUtilityRecords, ASettleNeverTakesALinkOrTheSourceItselfForTheCopy)
+{
+    const auto link = [this](const char* target, const char* name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(work(QString::fromUtf8(target))).constData(),
+                            QFile::encodeName(work(QString::fromUtf8(name))).constData()),
+                  0);
+    };
+    struct Case {
+        const char* name;
+        const char* change;
+        std::function<void()> plant;
+        const char* source;
+        const char* destination;
+        const char* staging;
+    };
+    const std::vector<Case> cases = {
+        {"a tree's destination a link to its source", "move-tree",
+         [&] {
+             file(QStringLiteral("work/Set/a.qzs"), "a");
+             file(QStringLiteral("work/Set/sub/b.qzs"), "b");
+             folder(QStringLiteral("work/Stick"));
+             link("Set", "Stick/Set");
+         },
+         "Set", "Stick/Set", "Stick/.Set.copy-0000abcd"},
+        {"a tree's destination reached through a linked folder", "move-tree",
+         [&] {
+             file(QStringLiteral("work/Set/a.qzs"), "a");
+             link(".", "Stick");
+         },
+         "Set", "Stick/Set", "Stick/.Set.copy-0000abcd"},
+        {"a file's destination reached through a linked folder", "move-file",
+         [&] {
+             file(QStringLiteral("work/a.qzs"), "a");
+             link(".", "Stick");
+         },
+         "a.qzs", "Stick/a.qzs", ""},
+        {"a removal's aside name a link", "remove-tree",
+         [&] {
+             file(QStringLiteral("work/Keep/k.qzs"), "k");
+             link("Keep", ".Set.remove-0000abcd");
+         },
+         "Set", "", ".Set.remove-0000abcd"},
+        {"a tree copy's staging name a link", "copy-tree",
+         [&] {
+             file(QStringLiteral("work/Set/a.qzs"), "a");
+             file(QStringLiteral("work/Keep/k.qzs"), "k");
+             folder(QStringLiteral("work/Takes"));
+             link("Keep", "Takes/.Set.copy-0000abcd");
+         },
+         "Set", "Takes/Set", "Takes/.Set.copy-0000abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(work(QString())));
+        c.plant();
+        const auto at = [this](const char* name) { return *name != 0 ? work(QString::fromUtf8(name)) : QString(); };
+        plant("LinkLinkLink", c.change, at(c.source), at(c.destination), at(c.staging));
+        const QMap<QString, QByteArray> before = fuTree(work(QString()));
+        const ZorvanEditorChangeRecords::Outcome out =
+            ZorvanEditorChangeRecords::settleAll(ZorvanEditorChangeRecords::Wait::Here);
+        EXPECT_FALSE(out.whole);
+        EXPECT_EQ(out.stays.size(), 1) << out.stays.join(' ').toStdString();
+        EXPECT_EQ(fuTree(work(QString())), before) << fuText(fuTree(work(QString())));
+        EXPECT_EQ(recordsLeft(), QStringList{QStringLiteral("LinkLinkLink.manager")});
+        // (the next case begins anew)
+        ASSERT_TRUE(QFile::remove(QDir(records()).filePath(QStringLiteral("LinkLinkLink.manager"))));
+        ASSERT_TRUE(QDir(work(QString())).removeRecursively());
+    }
+}
+
+// A settle that takes long (a large tree compared with its copy) runs on a
+// thread of its own: the window goes on repainting, and a dialog says what
+// the settle waits for. Here the settle's first removal of the source waits
+// until the dialog shows.
+TEST_F(FileUtilityRecords, ALongSettleLetsTheWindowRepaintAndSaysWhatItWaitsFor)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    (void)EdTest::app();
+    file(QStringLiteral("work/Set/a.qzs"), "a");
+    file(QStringLiteral("work/Set/sub/b.qzs"), "b");
+    file(QStringLiteral("work/Stick/Set/a.qzs"), "a");
+    file(QStringLiteral("work/Stick/Set/sub/b.qzs"), "b");
+    plant("LongLongLong", "move-tree", work(QStringLiteral("Set")), work(QStringLiteral("Stick/Set")),
+          work(QStringLiteral("Stick/.Set.copy-0000abcd")));
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable opened;
+        bool open = false;
+        bool held = false;
+        Qt::HANDLE thread = nullptr;
+    } gate;
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_DELETE;
+    plan.pathPrefix = QFile::encodeName(work(QStringLiteral("Set/"))).toStdString();
+    plan.context = &gate;
+    plan.onStep = [](void* context, std::uint32_t, unsigned, const char*) {
+        auto* g = static_cast<Gate*>(context);
+        std::unique_lock<std::mutex> guard(g->lock);
+        if (g->held) {
+            return;
+        }
+        g->held = true;
+        g->thread = QThread::currentThreadId();
+        (void)g->opened.wait_for(guard, std::chrono::seconds(20), [g] { return g->open; });
+    };
+    // The dialog's showing opens the gate.
+    QString shown;
+    struct ShowFilter : QObject {
+        std::function<void(QObject*)> onShow;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) {
+                onShow(object);
+            }
+            return false;
+        }
+    } filter;
+    filter.onShow = [&](QObject* object) {
+        auto* dialog = qobject_cast<QProgressDialog*>(object);
+        if (dialog == nullptr) {
+            return;
+        }
+        shown = dialog->labelText();
+        const std::lock_guard<std::mutex> guard(gate.lock);
+        gate.open = true;
+        gate.opened.notify_all();
+    };
+    qApp->installEventFilter(&filter);
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        // (a change settles before it begins)
+        EXPECT_TRUE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("Takes"))));
+    }
+    qApp->removeEventFilter(&filter);
+    EXPECT_TRUE(gate.held);
+    EXPECT_NE(gate.thread, QThread::currentThreadId());
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(work(QStringLiteral("Set"))))) << shown.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("Set"))));
+    EXPECT_EQ(fuRead(work(QStringLiteral("Stick/Set/sub/b.qzs"))), QByteArray("b"));
+    EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
+}
+
+// A change settles before it begins only what needs it: a record that a
+// look of this session could not settle waits for the next start (it is not
+// tried again before every change), while a record new since the last look
+// is settled by the next change.
+TEST_F(FileUtilityRecords, AChangeSettlesOnlyRecordsNewSinceTheLastLook)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "the build carries no file fault injection";
+    }
+    // A file's move whose copy stands whole: its source's removal fails.
+    file(QStringLiteral("work/a.qzs"), "a");
+    file(QStringLiteral("work/Stick/a.qzs"), "a");
+    plant("StaysStaysSt", "move-file", work(QStringLiteral("a.qzs")), work(QStringLiteral("Stick/a.qzs")), QString());
+    fsw_faultPlan plan;
+    fsw_failEveryStepUnder(&plan, QFile::encodeName(work(QStringLiteral("a.qzs"))).toStdString(), FSW_STEP_DELETE,
+                           0x80000014u);
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        ASSERT_TRUE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("One"))));
+        EXPECT_EQ(plan.failures.load(), 1u);
+        ASSERT_TRUE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("Two"))));
+        ASSERT_TRUE(ZorvanEditorFileUtility::removePath(work(QStringLiteral("Two"))));
+        EXPECT_EQ(plan.failures.load(), 1u) << "tried again before a later change";
+        // A copy's record new since: the next change settles it.
+        file(QStringLiteral("work/Takes/.fsw-copy-AbCdEfGhIjKl"), "half a copy");
+        plant("NewNewNewNew", "copy-file", work(QStringLiteral("x.qzs")), work(QStringLiteral("Takes/x.qzs")),
+              QString());
+        ASSERT_TRUE(ZorvanEditorFileUtility::makeFolder(work(QStringLiteral("Three"))));
+        EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("Takes/.fsw-copy-AbCdEfGhIjKl"))));
+        EXPECT_EQ(recordsLeft(), QStringList{QStringLiteral("StaysStaysSt.manager")});
+    }
+    // The next start settles it.
+    EXPECT_TRUE(ZorvanEditorChangeRecords::settleAll(ZorvanEditorChangeRecords::Wait::Here).whole);
+    EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("a.qzs"))));
+    EXPECT_EQ(fuRead(work(QStringLiteral("Stick/a.qzs"))), QByteArray("a"));
+    EXPECT_TRUE(recordsLeft().isEmpty());
+}
+
+// A console item's move to the PC that a crash cut short once its copy
+// stood whole leaves its bank when it settles: through the remover the
+// manager sets while it runs (on the Qt main thread, also when the settle
+// runs on a thread of its own), else (at the start, before the lists open)
+// by its file's removal. A copy that is not whole goes, and the item stays.
+TEST_F(FileUtilityRecords, AConsoleItemsMoveCutShortLeavesItsBankOnceItsCopyStandsWhole)
+{
+    struct Case {
+        const char* name;
+        bool copyWhole;
+        bool remover;
+    };
+    const Case cases[] = {
+        {"copy whole, the manager runs", true, true},
+        {"copy whole, at the start", true, false},
+        {"copy not whole", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file(QStringLiteral("work/Bank/Lead.qzp"), "lead");
+        if (c.copyWhole) {
+            file(QStringLiteral("work/Takes/Lead.qzp"), "lead");
+        } else {
+            file(QStringLiteral("work/Takes/.fsw-copy-AbCdEfGhIjKl"), "le");
+        }
+        plant("ConsoleItem0", "move-console-item", work(QStringLiteral("Bank/Lead.qzp")),
+              work(QStringLiteral("Takes/Lead.qzp")), QString());
+        QStringList removed;
+        Qt::HANDLE removedOn = nullptr;
+        if (c.remover) {
+            ZorvanEditorChangeRecords::setConsoleItemRemover([&](const QString& item) {
+                removed << item;
+                removedOn = QThread::currentThreadId();
+                return QFile::remove(item);
+            });
+        }
+        EXPECT_TRUE(ZorvanEditorFileUtility::settleCutShortChanges());
+        ZorvanEditorChangeRecords::setConsoleItemRemover(nullptr);
+        EXPECT_EQ(QFileInfo::exists(work(QStringLiteral("Bank/Lead.qzp"))), !c.copyWhole);
+        EXPECT_EQ(QFileInfo::exists(work(QStringLiteral("Takes/Lead.qzp"))), c.copyWhole);
+        EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("Takes/.fsw-copy-AbCdEfGhIjKl"))));
+        EXPECT_EQ(removed, c.copyWhole && c.remover ? QStringList{work(QStringLiteral("Bank/Lead.qzp"))} : QStringList());
+        if (!removed.isEmpty()) {
+            EXPECT_EQ(removedOn, QThread::currentThreadId());
+        }
+        EXPECT_TRUE(recordsLeft().isEmpty()) << recordsLeft().join(' ').toStdString();
+        ASSERT_TRUE(QDir(work(QString())).removeRecursively());
+    }
+}
+
+// The manager's records answer what they keep through their kind
+// (FILECACHE::RecordKind), as every kind of record does for the start and
+// the sweeps: the paths a record names, or that it cannot be read; the kind
+// settles one record as the start does.
+TEST_F(FileUtilityRecords, TheRecordsTellWhatTheyKeepThroughTheirKind)
+{
+    file(QStringLiteral("work/Set/a.qzs"), "a");
+    file(QStringLiteral("work/Takes/.Set.copy-0000abcd/a.qzs"), "a");
+    plant("KeptKeptKept", "copy-tree", work(QStringLiteral("Set")), work(QStringLiteral("Takes/Set")),
+          work(QStringLiteral("Takes/.Set.copy-0000abcd")));
+    plant("Garbage00000", "", QString(), QString(), QString(), "zorvan-manager-change 1\nchange copy-tree\n");
+    const auto recordPath = [this](const char* id) {
+        return QFile::encodeName(QDir(records()).filePath(QLatin1String(id) + QStringLiteral(".manager"))).toStdString();
+    };
+    FILECACHE::RecordKind* kind = FILECACHE::recordKindOf(recordPath("KeptKeptKept"));
+    ASSERT_EQ(kind, &ZorvanEditorChangeRecords::recordKind());
+    const FILECACHE::RecordPaths kept = FILECACHE::keptPathsOf(recordPath("KeptKeptKept"));
+    EXPECT_TRUE(kept.readable);
+    const auto encoded = [this](const char* name) {
+        return QFile::encodeName(work(QString::fromUtf8(name))).toStdString();
+    };
+    EXPECT_EQ(kept.paths,
+              (std::vector<std::string>{encoded("Set"), encoded("Takes/Set"), encoded("Takes/.Set.copy-0000abcd")}));
+    EXPECT_FALSE(FILECACHE::keptPathsOf(recordPath("Garbage00000")).readable);
+    EXPECT_EQ(FILECACHE::recordKindOf(encoded("Set/a.qzs")), nullptr);
+    EXPECT_EQ(kind->settle(recordPath("KeptKeptKept")), FILECACHE::RunTaken::Settled);
+    EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("Takes/.Set.copy-0000abcd"))));
+    EXPECT_EQ(recordsLeft(), QStringList{QStringLiteral("Garbage00000.manager")});
 }
 
 TEST(FileManagerClipboard, ItemsAreReplacedAndClearedAlone)
