@@ -1,8 +1,9 @@
 // Benchmarks of the editor's connection pop-up, library drop and Legal
 // dialog: rebuilding the console list (done every 500 ms on the GUI thread
 // while the pop-up is open) for 8 and 64 consoles found; storing 100
-// dropped library files into a bank against copying the same files with
-// QFile::copy; and building the Legal dialog with all its licence text.
+// dropped library items into a bank against their plain durable copy, and
+// copying 100 files with QFile::copy; and building the Legal dialog with
+// all its licence text.
 // Each first checks that the timed call works.
 
 #include "Connect/View_EditorPopupConnect.h"
@@ -19,7 +20,11 @@
 #include "gui_PATable.h"
 #include "vsock.h"
 
+#include "bench_floor.h"
+#include "bench_qz_memory.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -30,7 +35,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Fontconfig keeps a cache for the life of the process.
@@ -119,41 +127,156 @@ public:
     bool ok = true;
 };
 
+// The QZ6 memory published with the console's library rules, and a
+// temporary root; null when any of it failed. The memory is unpublished
+// and the root removed at exit.
+struct BecWorld {
+    std::string root;
+    std::unique_ptr<QZBenchMemory> memory;
+    bool ok = false;
+
+    BecWorld()
+    {
+        std::string descriptors;
+        root = qz6ProjectBenchRoot("bench-editor-drop-", &descriptors);
+        if (root.empty()) {
+            return;
+        }
+        memory = std::make_unique<QZBenchMemory>(descriptors);
+        if (!memory->ok) {
+            return;
+        }
+        publishWithLibraryRules(*memory);
+        ok = true;
+    }
+    ~BecWorld()
+    {
+        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
+        memory.reset();
+        if (!root.empty()) {
+            (void)fsw_removeDir(root.c_str(), true);
+        }
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+    }
+    BecWorld(const BecWorld&) = delete;
+    BecWorld& operator=(const BecWorld&) = delete;
+
+    static BecWorld* get()
+    {
+        static BecWorld world;
+        return world.ok ? &world : nullptr;
+    }
+};
+
+// 100 channel library items as the console stores them (each a user's
+// whole channel, some tens of KiB) in a folder of the root; their URLs,
+// none when one was not stored.
+QList<QUrl> becLibraryItems(const std::string& folder)
+{
+    BecWorld* world = BecWorld::get();
+    if (world == nullptr || hlib_failed(fsw_makeDirTree(folder.c_str()))) {
+        return {};
+    }
+    QList<QUrl> urls;
+    for (int i = 0; i < 100; ++i) {
+        MMSFUNC::LibraryItemImplForQZ item;
+        const std::string file = "Channel" + std::to_string(i) + ".qzp";
+        const std::string title = "Channel " + std::to_string(i);
+        if (hlib_failed(item.init(world->memory.get(), folder.c_str())) ||
+            hlib_failed(item.store("CH", static_cast<std::uint32_t>(i % 32), file.c_str(), title.c_str(), nullptr,
+                                   nullptr, nullptr, 0))) {
+            std::fprintf(stderr, "library %s not stored\n", file.c_str());
+            return {};
+        }
+        urls << QUrl::fromLocalFile(QFile::decodeName((folder + "/" + file).c_str()));
+    }
+    return urls;
+}
+
+// 100 library items dropped from the desktop onto the main window (one
+// batch into bank A: each checked and staged, copied beside its place,
+// their data flushed together, named, the folder flushed once), against
+// the plain durable copy of the same files into a folder (copied, one flush
+// of their file system, one of the folder). The message seam answers at
+// once: a refused file could not leave a dialog waiting; the drop must
+// store every file and tell nothing.
 void BM_LibraryDrop100(benchmark::State& state)
 {
     (void)becApp();
     ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
         return QVector<ZORVAN::EditorNetworkInterface>();
     };
-    BecFiles files;
+    QStringList told;
+    ZORVAN::ZorvanEditorSeams::instance().message = [&told](QWidget*, const QString&, const QString& text) {
+        told << text;
+    };
+    struct SeamsReset {
+        ~SeamsReset() { ZORVAN::ZorvanEditorSeams::reset(); }
+    } seamsReset;
+    BecWorld* world = BecWorld::get();
+    const QList<QUrl> urls = world != nullptr ? becLibraryItems(world->root + "/desk") : QList<QUrl>();
+    const std::string library = world != nullptr ? world->root + "/library" : std::string();
     auto gui = std::make_unique<ZORVAN::ZorvanClientGUI>();
-    if (!files.ok || ZORVAN::openLibraryLists(QFile::encodeName(files.library.path()).constData(), nullptr) != 0) {
-        state.SkipWithError("no files or no library banks");
+    if (urls.size() != 100 || hlib_failed(fsw_makeDirTree((library + "/BankA").c_str())) ||
+        hlib_failed(fsw_makeDirTree((library + "/BankB").c_str())) ||
+        ZORVAN::openLibraryLists(library.c_str(), nullptr) != 0) {
+        state.SkipWithError("no library items or no library banks");
         return;
     }
-    const QString bank = QDir(files.library.path()).filePath(QStringLiteral("BankA"));
+    struct Closer {
+        ~Closer() { (void)ZORVAN::closeLibraryLists(); }
+    } closer;
+    const QString bank = QFile::decodeName((library + "/BankA").c_str());
+    const auto emptyBank = [&bank] {
+        for (const QString& n : QDir(bank).entryList(QDir::Files | QDir::Hidden)) {
+            (void)QFile::remove(QDir(bank).filePath(n));
+        }
+    };
     QMimeData data;
-    data.setUrls(files.urls);
+    data.setUrls(urls);
     auto dropOnce = [&] {
         QDropEvent event(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         return ZORVAN::ZorvanEditorDragDrop::instance().drop(&event);
     };
-    if (dropOnce() != 0 || QDir(bank).entryList({QStringLiteral("*.qzp")}, QDir::Files).size() != 100) {
-        state.SkipWithError("the drop stored nothing");
-        (void)ZORVAN::closeLibraryLists();
+    // The call works: every item stored, nothing told.
+    if (dropOnce() != 0 || QDir(bank).entryList({QStringLiteral("*.qzp")}, QDir::Files).size() != 100 ||
+        !told.isEmpty()) {
+        state.SkipWithError(told.isEmpty() ? "the drop did not store the 100 items"
+                                           : qPrintable(QStringLiteral("the drop refused: ") + told.first()));
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        files.emptyFolder(bank);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(dropOnce());
+    const std::string plain = world->root + "/plain";
+    (void)fsw_makeDirTree(plain.c_str());
+    qint64 bytes = 0;
+    for (const QUrl& u : urls) {
+        bytes += QFileInfo(u.toLocalFile()).size();
     }
+    std::vector<double> product;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        emptyBank();
+        auto t0 = BenchClock::now();
+        benchmark::DoNotOptimize(dropOnce());
+        product.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+        t0 = BenchClock::now();
+        int i = 0;
+        for (const QUrl& u : urls) {
+            const std::string to = plain + "/" + std::to_string(i++) + ".qzp";
+            (void)fsw_copyFileUnflushed(QFile::encodeName(u.toLocalFile()).constData(), to.c_str());
+        }
+        (void)fsw_flushFileSystem(plain.c_str());
+        (void)fsw_flushDir(plain.c_str());
+        floor.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count());
+    }
+    if (QDir(bank).entryList({QStringLiteral("*.qzp")}, QDir::Files).size() != 100 || !told.isEmpty()) {
+        state.SkipWithError("a timed drop did not store the 100 items");
+        return;
+    }
+    benchReportMs(state, benchMedian(product), benchMedian(floor));
     state.SetItemsProcessed(state.iterations() * 100);
-    state.SetBytesProcessed(state.iterations() * 100 * 32 * 1024);
-    (void)ZORVAN::closeLibraryLists();
+    state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_LibraryDrop100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryDrop100)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_PlainCopy100(benchmark::State& state)
 {

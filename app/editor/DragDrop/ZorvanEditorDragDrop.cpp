@@ -20,11 +20,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +71,19 @@ std::uint32_t zddBankOfLibraryScreen(UIWidgets::IGUISystem* gui)
 
 QByteArray zddName(const QString& path) { return QFile::encodeName(path); }
 
+// A batch holds each copy open until it is placed: the soft limit of open
+// files is raised (up to the hard one) where count more would come near it.
+void zddRoomForHandles(std::size_t count)
+{
+    struct rlimit limit {};
+    const rlim_t wanted = static_cast<rlim_t>(count) + 256;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(limit.rlim_max, wanted * 2);
+    (void)::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -83,72 +98,105 @@ HResult ZorvanEditorBankCopyBatch::add(const QString& source, const QString& nam
         name.contains(QLatin1Char('/'))) {
         return 0x80000000u;
     }
-    // A name the start's sweep knows, taken exclusively, then replaced by
-    // the copy (never written through).
-    fsw_handle handle = FSW_NO_FILE;
+    m_reason.clear();
+    // A name the start's sweep knows, taken exclusively and held by this
+    // writer until commit places it (or the batch removes it): no sweep of
+    // any editor's start takes it for a leftover meanwhile. Unflushed:
+    // commit flushes the batch's copies together.
+    zddRoomForHandles(m_copies.size() + 1);
+    Copy copy;
     std::string temporary;
     const QByteArray stem = zddName(QDir(m_folder).filePath(QString::fromLatin1(FSW_COPY_TEMPORARY_STEM)));
-    if (hlib_failed(fsw_createTemporary(&handle, &temporary, stem.constData(), ""))) {
-        return 0x80000000u;
-    }
-    (void)fsw_close(&handle);
     const QByteArray from = zddName(source);
     const QFileInfo original(source);
-    // (unflushed: commit flushes the batch's copies together)
-    const bool copied = hlib_succeeded(fsw_copyFileUnflushed(from.constData(), temporary.c_str()));
-    const QFileInfo made(QFile::decodeName(temporary.c_str()));
-    if (!copied || !made.isFile() || made.isSymLink() || made.size() != original.size()) {
-        (void)fsw_deleteFile(temporary.c_str());
+    fsw_clearLastFailure();
+    const HResult copied = fsw_copyToTemporary(from.constData(), stem.constData(), "", &copy.held, &temporary);
+    if (hlib_failed(copied)) {
+        m_reason = QString::fromStdString(fsw_failureReason(zddName(m_folder).constData(), copied));
+        return 0x80000000u;
+    }
+    copy.temporary = QFile::decodeName(temporary.c_str());
+    const QFileInfo made(copy.temporary);
+    if (!made.isFile() || made.isSymLink() || made.size() != original.size()) {
+        m_reason = QStringLiteral("the copy is not whole");
+        (void)fsw_deleteName(temporary.c_str());
+        (void)fsw_close(&copy.held);
         return 0x80000000u;
     }
     // The disk writes it while the batch goes on; commit waits for the rest.
     (void)fsw_startFlushFile(temporary.c_str());
-    m_copies.push_back({QFile::decodeName(temporary.c_str()), name, std::move(placed)});
+    copy.name = name;
+    copy.placed = std::move(placed);
+    m_copies.push_back(std::move(copy));
     return 0;
 }
 
 HResult ZorvanEditorBankCopyBatch::commit(QStringList* placedPaths)
 {
+    m_notPlaced.clear();
+    m_reason.clear();
     if (m_copies.empty()) {
         return 0;
     }
+    const QByteArray folder = zddName(m_folder);
     // The data of every copy, before any takes its name.
     fsw_clearLastFailure();
-    bool flushed = true;
+    HResult flushed = 0;
     if (m_copies.size() > static_cast<std::size_t>(kFlushOneByOne)) {
-        flushed = hlib_succeeded(fsw_flushFileSystem(zddName(m_folder).constData()));
+        flushed = fsw_flushFileSystem(folder.constData());
     } else {
         for (const Copy& c : m_copies) {
-            flushed = flushed && hlib_succeeded(fsw_flushFile(zddName(c.temporary).constData()));
+            flushed = hlib_failed(flushed) ? flushed : fsw_flushFile(zddName(c.temporary).constData());
         }
     }
-    if (!flushed) {
-        FSW_LOG_FAILURE("ZorvanEditorBankCopyBatch::commit", "cannot store the copies into",
-                        zddName(m_folder).constData(), 0x80000000u);
-        removeUnplaced();
+    if (hlib_failed(flushed)) {
+        FSW_LOG_FAILURE("ZorvanEditorBankCopyBatch::commit", "cannot store the copies into", folder.constData(),
+                        0x80000000u);
+        failAll(QString::fromStdString(fsw_failureReason(folder.constData(), flushed)));
         return 0x80000000u;
     }
     HResult result = 0;
-    std::vector<const Copy*> placed;
+    std::vector<Copy*> placed;
     for (Copy& c : m_copies) {
         const QString target = QDir(m_folder).filePath(c.name);
         fsw_clearLastFailure();
-        if (hlib_failed(fsw_moveNoReplace(zddName(c.temporary).constData(), zddName(target).constData()))) {
+        const HResult moved = fsw_moveNoReplace(zddName(c.temporary).constData(), zddName(target).constData());
+        if (hlib_failed(moved)) {
             FSW_LOG_FAILURE("ZorvanEditorBankCopyBatch::commit", "cannot store", zddName(target).constData(),
                             0x80000000u);
+            m_notPlaced << c.name;
+            m_reason = QString::fromStdString(fsw_failureReason(zddName(target).constData(), moved));
             result = 0x80000000u;
             continue;
         }
+        // (placed while still held: no sweep took it on the way)
         c.temporary.clear();
+        (void)fsw_close(&c.held);
+        c.target = target;
         placed.push_back(&c);
-        if (placedPaths != nullptr) {
-            *placedPaths << target;
-        }
     }
-    // The names, once for the batch (its failure changes nothing of what
-    // stands there).
-    if (!placed.empty()) {
-        (void)fsw_flushDir(zddName(m_folder).constData());
+    // The names, once for the batch. Until this flush answers, a power cut
+    // may take any of them back: a failed flush is the failure of every
+    // copy, whose names go again (their sources stay, nothing is told
+    // placed).
+    fsw_clearLastFailure();
+    const HResult namesFlushed = placed.empty() ? 0 : fsw_flushDir(folder.constData());
+    if (hlib_failed(namesFlushed)) {
+        FSW_LOG_FAILURE("ZorvanEditorBankCopyBatch::commit", "cannot store the copies into", folder.constData(),
+                        0x80000000u);
+        const QString reason = QString::fromStdString(fsw_failureReason(folder.constData(), namesFlushed));
+        for (Copy* c : placed) {
+            // (a copy of a read-only file is read-only: its name goes)
+            (void)fsw_deleteName(zddName(c->target).constData());
+            c->target.clear();
+        }
+        failAll(reason);
+        return 0x80000000u;
+    }
+    for (const Copy* c : placed) {
+        if (placedPaths != nullptr) {
+            *placedPaths << c->target;
+        }
     }
     for (const Copy* c : placed) {
         if (c->placed) {
@@ -159,11 +207,25 @@ HResult ZorvanEditorBankCopyBatch::commit(QStringList* placedPaths)
     return result;
 }
 
+void ZorvanEditorBankCopyBatch::failAll(const QString& reason)
+{
+    m_reason = reason;
+    m_notPlaced.clear();
+    for (const Copy& c : m_copies) {
+        m_notPlaced << c.name;
+    }
+    removeUnplaced();
+}
+
 void ZorvanEditorBankCopyBatch::removeUnplaced()
 {
-    for (const Copy& c : m_copies) {
+    for (Copy& c : m_copies) {
+        // Removed while still held, then let go.
         if (!c.temporary.isEmpty()) {
-            (void)fsw_deleteFile(zddName(c.temporary).constData());
+            (void)fsw_deleteName(zddName(c.temporary).constData());
+        }
+        if (c.held != FSW_NO_FILE) {
+            (void)fsw_close(&c.held);
         }
     }
     m_copies.clear();
@@ -309,13 +371,25 @@ HResult ZorvanEditorDragDrop::drop(QDropEvent* event)
         ZorvanEditorBankCopyBatch batch(list != nullptr ? QString::fromStdString(list->getFolder()) : QString());
         BankStoreCount count;
         count.batch = &batch;
+        // Each dropped file's name by the name of its copy in the bank.
+        QHash<QString, QString> dropped;
         for (const QUrl& url : data->urls()) {
             if (zddIsLibraryFile(url)) {
                 QString target;
                 result |= storeLibraryFileInBank(bank, url.toLocalFile(), move ? 2 : 1, target, &count, &m_refused);
+                if (!target.isEmpty()) {
+                    dropped.insert(QFileInfo(target).fileName(), QFileInfo(url.toLocalFile()).fileName());
+                }
             }
         }
-        result |= batch.commit();
+        if (hlib_failed(batch.commit())) {
+            // What the batch could not place is not in the bank: a move
+            // keeps its file, and the user learns which and why.
+            result |= 0x80000000u;
+            for (const QString& name : batch.notPlaced()) {
+                m_refused << QStringLiteral("%1 %2").arg(dropped.value(name, name), batch.reason());
+            }
+        }
     }
     if (!m_refused.isEmpty()) {
         const QString letter = bank == 0 ? QStringLiteral("A") : QStringLiteral("B");
@@ -411,9 +485,16 @@ HResult ZorvanEditorDragDrop::storeLibraryFileInBank(std::uint32_t bank, const Q
     // A store on its own is a batch of one.
     ZorvanEditorBankCopyBatch own(folder.path());
     ZorvanEditorBankCopyBatch* batch = counted.batch != nullptr ? counted.batch : &own;
-    if (batch->folder() != QDir::cleanPath(folder.path()) ||
-        hlib_failed(batch->add(staged, name, std::move(removeSource))) ||
+    if (batch->folder() != QDir::cleanPath(folder.path())) {
+        return 0x80000000u;
+    }
+    if (hlib_failed(batch->add(staged, name, std::move(removeSource))) ||
         (batch == &own && hlib_failed(own.commit()))) {
+        // (the copy into the bank failed: a full disk, a folder that
+        // refuses; the reason is the system's)
+        if (refused != nullptr) {
+            *refused << QStringLiteral("%1 %2").arg(QFileInfo(source).fileName(), batch->reason());
+        }
         return 0x80000000u;
     }
     ++counted.stored;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fsw.h"
 #include "hlib_result.h"
 
 #include <QMimeData>
@@ -47,16 +48,24 @@ private:
 // Files copied into one folder (a console bank) as one batch, on the disk
 // together before the batch is told done: what the user repeats in bulk
 // waits for the disk once, not twice a file. add() copies a file beside its
-// place under a hidden temporary name (one that fsw_createTemporary makes
+// place under a hidden temporary name (one that fsw_copyToTemporary makes
 // from FSW_COPY_TEMPORARY_STEM, which the start's sweep of the bank folders
-// removes after a crash), unflushed; commit() flushes the data of every
+// removes after a crash), unflushed, and holds it open: while the batch
+// holds a copy its writer's lock stands, so no sweep (another editor's
+// start on the same data folder among them) takes it for a leftover, until
+// commit has placed it or the batch removed it; a copy that goes all the
+// same (another program) is not placed, and notPlaced() names it.
+// commit() flushes the data of every
 // copy added (each file, or, for more than kFlushOneByOne files, their file
 // system's one flush), then gives each its name (a rename that never
 // replaces an entry standing there) and flushes the folder once. So no name
 // ever holds a copy whose data is not on the disk, and once commit has
-// answered, a power cut finds every name it placed with its whole copy.
-// What is not placed (no commit, a failed flush or rename) is removed when
-// the batch goes. One thread.
+// answered 0, a power cut finds every name it placed with its whole copy.
+// A flush that fails (of the data or of the folder) is the failure of the
+// whole batch: no copy keeps its name, no "placed" callback runs (so no
+// move removes its source) and notPlaced() names every copy. What is not
+// placed (no commit, a failed flush or rename) is removed when the batch
+// goes. One thread.
 class ZorvanEditorBankCopyBatch {
 public:
     // Beyond this many copies one flush of their file system waits for the
@@ -70,26 +79,42 @@ public:
 
     // Copies the regular file source beside the folder's name (a plain
     // name) and checks the copy's size; placed, when given, runs once the
-    // copy stands at its name (commit). 0; 0x80000000 when name is no plain
-    // name, or the copy or its check failed (nothing of it stays).
+    // copy stands at its name and the folder's flush has answered
+    // (commit). 0; 0x80000000 when name is no plain name, or the copy or
+    // its check failed (nothing of it stays; reason() says why in the
+    // system's words where the system refused).
     [[nodiscard]] HResult add(const QString& source, const QString& name, std::function<void()> placed = {});
     // Places every copy added since the last commit as described above: 0
-    // when each stands at its name; else 0x80000000 and the copies not
-    // placed are removed (those placed stand, flushed). placedPaths (when
-    // given) receives the paths placed, in the order added.
+    // when each stands at its name, its name flushed; else 0x80000000: the
+    // copies not placed are removed (after a failed rename, those placed
+    // stand, flushed, and their callbacks ran; after a failed flush none
+    // stands and none ran), notPlaced() names them and reason() says why.
+    // placedPaths (when given) receives the paths placed, in the order
+    // added.
     [[nodiscard]] HResult commit(QStringList* placedPaths = nullptr);
     QString folder() const { return m_folder; }
+    // The names (as given to add) the last commit did not place.
+    QStringList notPlaced() const { return m_notPlaced; }
+    // The system's reason of the last failure of add or commit ("No space
+    // left on device", "Input/output error"); empty without one.
+    QString reason() const { return m_reason; }
 
 private:
     struct Copy {
         QString temporary;
+        fsw_handle held = FSW_NO_FILE;  // open until the copy is placed or removed
         QString name;
         std::function<void()> placed;
+        QString target;  // once renamed into place
     };
     void removeUnplaced();
+    // Every copy of the batch fails for reason: none keeps a name.
+    void failAll(const QString& reason);
 
     QString m_folder;
     std::vector<Copy> m_copies;
+    QStringList m_notPlaced;
+    QString m_reason;
 };
 
 // Library files in and out of the editor by drag and drop. Dragging an item

@@ -10,15 +10,20 @@
 #include "ZorvanEditorSortFilterModel.h"
 #include "ZorvanEditorTableView.h"
 
+#include "ZorvanSceneListFacade.h"
+#include "mmsf_SceneList.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
+#include <memory>
 
 namespace ZORVAN {
 
@@ -154,6 +159,22 @@ ZorvanEditorFileManagerScenePage::ZorvanEditorFileManagerScenePage(QObject* pare
             &ZorvanEditorFileManagerScenePage::onDataChangedQZModel);
     connect(m_qzModel, &ZorvanEditorSortFilterModelQZScene::droppedScene, this,
             &ZorvanEditorFileManagerScenePage::onDropQZSceneFile);
+    // While moved scenes wait for the console memory's backup the window
+    // goes on; the console pane says what it waits for, and no other drop
+    // or paste onto the banks is taken meanwhile.
+    auto* waiting = new QLabel(
+        tr("Waiting for the console memory's backup: the moved scenes leave their places once it is written."),
+        console);
+    waiting->setObjectName(QStringLiteral("ListBackupWaiting"));
+    waiting->setWordWrap(true);
+    waiting->hide();
+    tab.consoleGrid->addWidget(waiting, 2, 0, 1, 4);
+    connect(m_qzModel, &ZorvanEditorSortFilterModelQZScene::importWaiting, this, [this, waiting](bool on) {
+        waiting->setVisible(on);
+        (void)updateMenus();
+    });
+    connect(m_qzModel, &ZorvanEditorSortFilterModelQZScene::importFinished, this,
+            [this](int, const QList<std::uint32_t>& rows) { onDropQZSceneFile(rows); });
     connect(qzTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ZorvanEditorFileManagerScenePage::onSelectionChangedQZ);
 
@@ -311,7 +332,7 @@ bool ZorvanEditorFileManagerScenePage::canPaste(bool toQZ)
 
 bool ZorvanEditorFileManagerScenePage::canPasteQZ(const QModelIndexList& selectedRows)
 {
-    if (m_qzModel == nullptr || !canPaste(true) || selectedRows.isEmpty()) {
+    if (m_qzModel == nullptr || m_qzModel->isImportWaiting() || !canPaste(true) || selectedRows.isEmpty()) {
         return false;
     }
     const int start = zfspSorted(selectedRows).first().row();
@@ -366,13 +387,42 @@ HResult ZorvanEditorFileManagerScenePage::pasteQZItems()
     }
     const ZorvanEditorFileClipboard& clipboard = ZorvanEditorFileClipboard::instance();
     QList<std::uint32_t> stored;
-    const HResult result =
-        static_cast<HResult>(m_qzModel->importScenes(start, clipboard.items(), clipboard.isCut(), stored));
+    const int imported = m_qzModel->importScenes(start, clipboard.items(), clipboard.isCut(), stored);
     m_menuUpdatesEnabled = false;
     (void)refreshQZList();
     (void)markQZScenes(stored);
     m_menuUpdatesEnabled = true;
     (void)updateMenus();
+    if (imported == ZorvanEditorSortFilterModelQZScene::kImportWaits && clipboard.isCut()) {
+        // The cut's sources go once the backup answers: the clipboard goes
+        // with them then, as paste() lets it go after a paste that ended;
+        // a move that became a copy keeps it. (Until then paste() keeps
+        // it.)
+        const int kind = clipboard.sourceKind();
+        const int bank = clipboard.bank();
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(m_qzModel, &ZorvanEditorSortFilterModelQZScene::importFinished, this,
+                        [this, once, kind, bank](int result, const QList<std::uint32_t>&) {
+                            disconnect(*once);
+                            if (hlib_failed(static_cast<HResult>(result))) {
+                                return;
+                            }
+                            if (kind == ZorvanEditorFileClipboard::kSourceConsoleScene) {
+                                ZorvanSceneListFacade facade;
+                                if (MMSFUNC::ISceneList* list = facade.getSceneList(bank == 1 ? 1 : 0)) {
+                                    (void)list->rescan();
+                                }
+                                (void)refreshQZList();
+                            } else {
+                                (void)refreshPCFolder();
+                            }
+                            ZorvanEditorFileClipboard::instance().clear();
+                        });
+        return kZfspFail;
+    }
+    const HResult result = imported == ZorvanEditorSortFilterModelQZScene::kImportWaits
+                               ? 0
+                               : static_cast<HResult>(imported);
     // A moved scene whose list refused its removal keeps the clipboard.
     return clipboard.isCut() ? result : 0;
 }

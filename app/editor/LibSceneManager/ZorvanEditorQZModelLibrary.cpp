@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cstring>
 
@@ -396,6 +397,8 @@ HResult ZorvanEditorQZModelLibrary::importFiles(const QList<FileManagerDragItem>
     ZorvanEditorDragDrop::BankStoreCount count;
     count.batch = &batch;
     const int first = importedPaths.size();
+    // The item's file name by the name of its copy in the bank.
+    QHash<QString, QString> dropped;
     for (const FileManagerDragItem& item : items) {
         const QFileInfo info(item.path);
         if (item.path.isEmpty() || info.suffix().toLower() != QLatin1String("qzp")) {
@@ -406,13 +409,29 @@ HResult ZorvanEditorQZModelLibrary::importFiles(const QList<FileManagerDragItem>
         if (!refusal.isEmpty()) {
             tellAfterDrop(QStringLiteral("The library item \"%1\" was not stored: %2.").arg(info.fileName(), refusal));
         } else {
+            QStringList refused;
             (void)ZorvanEditorDragDrop::storeLibraryFileInBank(static_cast<std::uint32_t>(m_bank),
-                                                               info.absoluteFilePath(), move ? 2 : 1, target, &count);
+                                                               info.absoluteFilePath(), move ? 2 : 1, target, &count,
+                                                               &refused);
+            // ("<file> <reason>" each)
+            for (const QString& line : refused) {
+                tellAfterDrop(QStringLiteral("The library item \"%1\" was not stored: %2.")
+                                  .arg(info.fileName(), line.mid(info.fileName().size() + 1)));
+            }
+            if (!target.isEmpty()) {
+                dropped.insert(QFileInfo(target).fileName(), info.fileName());
+            }
         }
         importedPaths.append(target);
     }
     QStringList placed;
-    (void)batch.commit(&placed);
+    if (hlib_failed(batch.commit(&placed))) {
+        // Not in the bank: a move keeps its file.
+        for (const QString& name : batch.notPlaced()) {
+            tellAfterDrop(QStringLiteral("The library item \"%1\" was not stored: %2.")
+                              .arg(dropped.value(name, name), batch.reason()));
+        }
+    }
     // A copy the batch could not place was not stored.
     for (int i = first; i < importedPaths.size(); ++i) {
         if (!importedPaths.at(i).isEmpty() && !placed.contains(importedPaths.at(i))) {

@@ -5,6 +5,8 @@
 #include "ZorvanEditorFileUtility.h"
 #include "ZorvanEditorQZModelLibrary.h"
 #include "ZorvanEditorQZModelScene.h"
+#include "ZorvanEditorSceneImport.h"
+#include "ZorvanEditorSeams.h"
 
 #include "DragDrop/ZorvanEditorDragDrop.h"
 
@@ -15,22 +17,19 @@
 #include "fsw.h"
 #include "hlib_debug.h"
 #include "mmsf_LibraryList.h"
-#include "mmsf_MemoryLayout.h"
-#include "mmsf_SceneList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QSet>
-#include <QTemporaryDir>
+#include <QHash>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -95,48 +94,6 @@ int zsfmLibraryItemOf(const QString& path, MMSFUNC::ListItemHandle* handle)
     return -1;
 }
 
-// A console scene: its bank and number, and the list's handle.
-struct ZsfmScene {
-    int bank = -1;  // -1: no scene of a console bank
-    int number = -1;
-    MMSFUNC::ListItemHandle handle;
-};
-
-ZsfmScene zsfmSceneOf(const QString& path)
-{
-    ZsfmScene scene;
-    const QString file = zsfmCleanAbsolute(path);
-    for (int bank = 0; bank < 2; ++bank) {
-        MMSFUNC::ISceneList* list = SceneItemCacheList::listOfBank(bank);
-        if (list == nullptr) {
-            continue;
-        }
-        std::string folder;
-        list->getPath(folder);
-        if (QFileInfo(file).absolutePath() != QDir::cleanPath(QString::fromStdString(folder))) {
-            continue;
-        }
-        scene.bank = bank;
-        for (std::uint32_t i = 0; i < list->getSlotCount(); ++i) {
-            MMSFUNC::ListItemHandle h;
-            if (hlib_failed(list->getHandleByIndex(&h, static_cast<std::int32_t>(i))) || !h.isValid()) {
-                continue;
-            }
-            std::string name;
-            list->getFileName(name, h);
-            if (QString::fromStdString(name) == QFileInfo(file).fileName()) {
-                std::string label;
-                list->getItemName(label, h);
-                scene.handle = h;
-                scene.number = label.size() == 3 ? std::atoi(label.c_str() + 1) : -1;
-                break;
-            }
-        }
-        return scene;
-    }
-    return scene;
-}
-
 // The lowered keys of texts (see m_sortKeys): an ASCII text's characters
 // lowered into chars, its offset and length in keys; -1 as the length of
 // any other text.
@@ -180,6 +137,25 @@ int zsfmCompareKeys(const std::string& chars, const std::pair<int, int>& a, cons
                                                static_cast<std::size_t>(common))
                                  : 0;
     return order != 0 ? order : a.second - b.second;
+}
+
+// A library item the paste could not store, as the manager tells it.
+QString zsfmNotStoredLine(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The library item \"%1\" was not stored: %2.").arg(QFileInfo(path).fileName(), reason);
+}
+
+// Lines for the user, in one message once the event that made them is over
+// (never a dialog inside a drag or a paste's call).
+void zsfmTellLater(QObject* context, const QStringList& lines)
+{
+    if (lines.isEmpty()) {
+        return;
+    }
+    QTimer::singleShot(0, context, [lines] {
+        ZorvanEditorSeams::instance().message(nullptr, QCoreApplication::applicationName(),
+                                              lines.join(QLatin1Char('\n')));
+    });
 }
 
 }  // namespace
@@ -688,6 +664,10 @@ int ZorvanEditorSortFilterModelQZLib::pasteFiles(const QList<ZorvanEditorFileCli
     // each cut source removed only once its copy stands in the bank.
     ZorvanEditorBankCopyBatch batch(folder);
     int added = 0;
+    // Each pasted file by the name of its copy in the bank, and the lines
+    // that tell the user what the paste could not store.
+    QHash<QString, QString> pasted;
+    QStringList notStored;
     for (const ZorvanEditorFileClipboard::Item& pair : pairs) {
         if (!zsfmIsFileWithSuffix(pair.first, "qzp")) {
             result = kZsfmFail;
@@ -725,14 +705,21 @@ int ZorvanEditorSortFilterModelQZLib::pasteFiles(const QList<ZorvanEditorFileCli
             };
         }
         if (hlib_failed(batch.add(pair.first, name, std::move(removeSource)))) {
+            notStored << zsfmNotStoredLine(pair.first, batch.reason());
             result = kZsfmFail;
             continue;
         }
+        pasted.insert(name, pair.first);
         ++added;
     }
     if (hlib_failed(batch.commit(&created))) {
+        // Not in the bank: a cut item stays where it was.
+        for (const QString& name : batch.notPlaced()) {
+            notStored << zsfmNotStoredLine(pasted.value(name, name), batch.reason());
+        }
         result = kZsfmFail;
     }
+    zsfmTellLater(this, notStored);
     (void)model->rescan();
     return static_cast<int>(result);
 }
@@ -768,7 +755,7 @@ ZorvanEditorQZModelScene* ZorvanEditorSortFilterModelQZScene::source() const
 bool ZorvanEditorSortFilterModelQZScene::canPlaceScenes(int row, int count) const
 {
     const ZorvanEditorQZModelScene* model = source();
-    if (model == nullptr || count <= 0 || row < 0) {
+    if (model == nullptr || count <= 0 || row < 0 || m_import != nullptr) {
         return false;
     }
     const int end = std::min(row + count, rowCount());
@@ -836,213 +823,37 @@ int ZorvanEditorSortFilterModelQZScene::importScenes(int start, const QList<Zorv
                                                      bool deleteSources, QList<std::uint32_t>& storedRows)
 {
     ZorvanEditorQZModelScene* model = source();
-    if (model == nullptr || start < 0) {
+    if (model == nullptr || start < 0 || m_import != nullptr) {
         return static_cast<int>(kZsfmFail);
     }
     const int end = std::min(start + pairs.size(), rowCount());
-    // A fresh folder of this run, made owner-only by QTemporaryDir; removed
-    // below in every case.
-    QTemporaryDir staging(QDir(QDir::tempPath()).filePath(QStringLiteral("qz-editor-scenes-XXXXXX")));
-    if (!staging.isValid()) {
-        return static_cast<int>(kZsfmFail);
-    }
-    staging.setAutoRemove(false);
-    // Every scene is checked against the same live layouts: each is
-    // described once for the whole store.
-    const MMSFUNC::LiveLayoutBatch layouts;
-    struct Staged {
-        bool empty = true;
-        bool ready = false;
-        bool placed = false;  // its copy stands in the bank folder
-        bool stored = false;
-        QString staged;
-        QString source;
-        QString target;  // where its copy goes in the bank folder
-        int number = -1;  // the bank's number it was stored at
-        ZsfmScene scene;  // the console scene it is, if any
-        // A PC file's move onto the bank: one recorded change.
-        std::unique_ptr<ZorvanEditorFileUtility::MoveRecord> move;
-    };
-    std::vector<Staged> rows(static_cast<std::size_t>(std::max(0, end - start)));
+    QVector<int> proxyRows;
+    QVector<int> modelRows;
     for (int r = start; r < end; ++r) {
-        const ZorvanEditorFileClipboard::Item& pair = pairs.at(r - start);
-        Staged& s = rows[static_cast<std::size_t>(r - start)];
-        if (pair.first.isEmpty()) {
-            continue;
-        }
-        s.empty = false;
-        s.source = pair.first;
-        s.scene = zsfmSceneOf(pair.first);
-        s.staged = QDir(staging.path()).filePath(QStringLiteral("%1.qzs").arg(r - start));
-        const QByteArray from = QFile::encodeName(pair.first);
-        const QByteArray to = QFile::encodeName(s.staged);
-        // The folder goes below: the copy need not reach the disk.
-        s.ready = !hlib_failed(fsw_copyFileUnflushed(from.constData(), to.constData()));
-    }
-    // The copies into the bank are one batch (ZorvanEditorBankCopyBatch):
-    // each copy's data, then their names and one flush of the bank folder,
-    // all on the disk before any number's entry names its file. The staged
-    // copies stand for the sources meanwhile, so a scene moved inside the
-    // bank is copied before any entry or file of the bank changes.
-    const QString bankFolder = QDir::cleanPath(model->folderPath());
-    ZorvanEditorBankCopyBatch batch(bankFolder);
-    const bool movesFiles =
-        deleteSources && std::any_of(rows.cbegin(), rows.cend(), [](const Staged& s) { return s.ready && s.scene.bank < 0; });
-    if (movesFiles) {
-        (void)ZorvanEditorFileUtility::settleCutShortChanges();
-    }
-    HResult result = 0;
-    for (int r = start; r < end; ++r) {
-        Staged& s = rows[static_cast<std::size_t>(r - start)];
         const QModelIndex sourceIndex = mapToSource(index(r, ZorvanEditorQZModelScene::kColumnState));
-        if (s.empty || !s.ready || bankFolder.isEmpty() || !sourceIndex.isValid() ||
-            model->isProtected(sourceIndex) || !model->acceptsSceneFile(sourceIndex.row(), s.staged, s.source)) {
-            continue;
-        }
-        const QString name = model->newSceneFileName();
-        if (name.isEmpty()) {
-            continue;
-        }
-        s.target = QDir(bankFolder).filePath(name);
-        if (deleteSources && s.scene.bank < 0) {
-            s.move = std::make_unique<ZorvanEditorFileUtility::MoveRecord>();
-            if (!s.move->begin(QFileInfo(s.source).absoluteFilePath(), s.target)) {
-                H_LOG("[W] ZorvanEditorSortFilterModelQZScene::importScenes - a move cannot keep its record: "
-                      "not moved\n");
-                s.move.reset();
-                result = kZsfmFail;
-                continue;
-            }
-        }
-        if (hlib_failed(batch.add(s.staged, name, [&s] { s.placed = true; }))) {
-            if (s.move) {
-                s.move->end();
-                s.move.reset();
-            }
-            continue;
-        }
+        proxyRows << r;
+        modelRows << (sourceIndex.isValid() ? sourceIndex.row() : -1);
     }
-    // Every staged copy has served (each one added stands beside its place
-    // now): they go before the batch's flush, which then never writes their
-    // data out only to have it removed.
-    for (const Staged& s : rows) {
-        if (s.ready) {
-            (void)QFile::remove(s.staged);
-        }
+    auto* import = new ZorvanEditorSceneImport(model, pairs.mid(0, proxyRows.size()), proxyRows, modelRows,
+                                               deleteSources, this);
+    const bool waits = import->run();
+    storedRows << import->storedRows();
+    if (!waits) {
+        const int result = static_cast<int>(import->result());
+        delete import;
+        return result;
     }
-    (void)batch.commit();
-    const int targetBank = model->bank();
-    QSet<int> received;
-    std::vector<Staged*> toRemove;
-    // Deletions of placed copies whose entry failed reach the disk with one
-    // more flush of the folder.
-    bool deletedPlaced = false;
-    for (int r = start; r < end; ++r) {
-        Staged& s = rows[static_cast<std::size_t>(r - start)];
-        const QModelIndex sourceIndex = mapToSource(index(r, ZorvanEditorQZModelScene::kColumnState));
-        if (!sourceIndex.isValid() || model->isProtected(sourceIndex)) {
-            continue;
-        }
-        if (s.empty) {
-            if (model->removeItem(sourceIndex.row()) == 0) {
-                storedRows << static_cast<std::uint32_t>(r);
-            }
-            continue;
-        }
-        if (s.placed) {
-            s.stored = !hlib_failed(model->importSceneFile(sourceIndex.row(), s.target, s.source,
-                                                           SceneItemCacheListForManager::ImportPlacement::Placed));
-            if (!s.stored) {
-                deletedPlaced = true;
-                if (QFileInfo::exists(s.target)) {
-                    (void)fsw_deleteFile(QFile::encodeName(s.target).constData());
-                }
-            }
-        }
-        if (!s.stored) {
-            // (a move not stored ends below, once that deletion is flushed)
-            continue;
-        }
-        storedRows << static_cast<std::uint32_t>(r);
-        received.insert(sourceIndex.row());
-        s.number = sourceIndex.row();
-        if (deleteSources) {
-            toRemove.push_back(&s);
-        }
-    }
-    if (deletedPlaced) {
-        (void)fsw_flushDir(QFile::encodeName(bankFolder).constData());
-    }
-    // A moved scene's source goes only once the lists' backup written now
-    // names its copy: a start restores the slots from that backup and
-    // sweeps the bank files no slot names, so until then the source is the
-    // copy that outlasts a power cut (and a move's record that a cut leaves
-    // keeps the source). Without that backup every move became a copy.
-    if (!toRemove.empty()) {
-        const QPointer<ZorvanEditorSortFilterModelQZScene> self(this);
-        const QPointer<ZorvanEditorQZModelScene> receiver(model);
-        const bool backedUp = !hlib_failed(SceneItemCacheListForManager::writeListBackup());
-        if (!backedUp || self.isNull() || receiver.isNull()) {
-            H_LOG("[W] ZorvanEditorSortFilterModelQZScene::importScenes - the lists' backup was not written: "
-                  "the moved scenes were copied\n");
-            for (const Staged* s : toRemove) {
-                if (receiver.isNull()) {
-                    continue;
-                }
-                const QString name =
-                    s->scene.bank >= 0
-                        ? QString::fromLatin1(SceneItemCacheList::sceneLabel(s->scene.bank, s->scene.number).toString())
-                        : QFileInfo(s->source).fileName();
-                receiver->tellCopiedNotMoved(s->number, name);
-            }
-            toRemove.clear();
-            result = kZsfmFail;
-        }
-        if (self.isNull() || receiver.isNull()) {
-            // (the manager closed meanwhile: its models are gone)
-            for (Staged& s : rows) {
-                if (s.move) {
-                    s.move->end();
-                }
-            }
-            (void)staging.remove();
-            return static_cast<int>(result);
-        }
-    }
-    // The moved sources go: a console scene through its list (its entry
-    // goes with it), unless its number has just received a moved scene; a
-    // PC file, then its move's record.
-    for (Staged* s : toRemove) {
-        if (s->scene.bank >= 0) {
-            if (s->scene.bank == targetBank && received.contains(s->scene.number)) {
-                continue;
-            }
-            if (!s->scene.handle.isValid() ||
-                hlib_failed(SceneItemCacheList::clear(s->scene.bank, s->scene.handle))) {
-                H_LOG("[W] ZorvanEditorSortFilterModelQZScene::importScenes - a moved scene stays at its number\n");
-                result = kZsfmFail;
-            }
-        } else if (!ZorvanEditorFileUtility::removePath(s->source)) {
-            // (the move became a copy: both stay)
-            result = kZsfmFail;
-        }
-    }
-    for (Staged& s : rows) {
-        if (s.move) {
-            s.move->end();
-        }
-    }
-    // A folder of this run that nobody else knows: it goes plainly, without
-    // the record and flushes a user's folder is removed with.
-    if (!staging.remove()) {
-        H_LOG("[W] ZorvanEditorSortFilterModelQZScene::importScenes - the staging folder stays\n");
-    }
-    for (int bank = 0; bank < 2; ++bank) {
-        if (bankModel(bank) != nullptr) {
-            (void)bankModel(bank)->rescan();
-        }
-    }
-    return static_cast<int>(result);
+    m_import = import;
+    connect(import, &ZorvanEditorSceneImport::finished, this, [this, import] {
+        const int result = static_cast<int>(import->result());
+        const QList<std::uint32_t> rows = import->storedRows();
+        m_import = nullptr;
+        import->deleteLater();
+        Q_EMIT importWaiting(false);
+        Q_EMIT importFinished(result, rows);
+    });
+    Q_EMIT importWaiting(true);
+    return kImportWaits;
 }
 
 int ZorvanEditorSortFilterModelQZScene::refresh()
@@ -1100,7 +911,7 @@ bool ZorvanEditorSortFilterModel::removeMovedSource(const QString& path)
     if (libraryBank >= 0) {
         return handle.isValid() && !hlib_failed(LibraryItemCacheList::remove(libraryBank, handle));
     }
-    const ZsfmScene scene = zsfmSceneOf(path);
+    const ZorvanEditorConsoleScene scene = ZorvanEditorConsoleScene::of(path);
     if (scene.bank >= 0) {
         return scene.handle.isValid() && !hlib_failed(SceneItemCacheList::clear(scene.bank, scene.handle));
     }

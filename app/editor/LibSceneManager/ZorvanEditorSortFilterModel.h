@@ -20,6 +20,7 @@ namespace ZORVAN {
 class ZorvanEditorAbstractFileModel;
 class ZorvanEditorQZModelLibrary;
 class ZorvanEditorQZModelScene;
+class ZorvanEditorSceneImport;
 
 // The sort and filter model between each table of the library and scene
 // manager and its data: sorting on the sort role (260) without regard to
@@ -252,44 +253,62 @@ public:
     bool canPlaceScenes(int row, int count) const;
     // Stores pair i as the scene of proxy row start + i (pairs past the
     // last row are ignored): a protected row is skipped, an empty pair
-    // clears the row's scene, a pair with a path stores that file. Every
-    // file is first staged in a fresh owner-only folder of this run (under
-    // the system temporary folder), so scenes moved inside one bank cannot
-    // overwrite each other; a pair whose staging failed is skipped; the
-    // folder goes in every case (its copies are not flushed: only the
-    // copies into the bank are to outlast a power cut). The copies into the
-    // bank are one batch (ZorvanEditorBankCopyBatch): every copy's data on
-    // the disk, then their names and one flush of the bank folder, before
-    // any number's "Bank/Info/FileName" entry names its file
+    // clears the row's scene, a pair with a path stores that file, in the
+    // steps of ZorvanEditorSceneImport (check, stage, place, wait for the
+    // lists' backup, remove the sources). Every file is first staged in a
+    // fresh owner-only folder of this run, so scenes moved inside one bank
+    // cannot overwrite each other; a pair whose staging failed is not
+    // stored and the user is told why (the scene, its number and the
+    // system's reason, as for every copy the batch could not place). The
+    // copies into the bank are one batch (ZorvanEditorBankCopyBatch): every
+    // copy's data on the disk, then their names and one flush of the bank
+    // folder, before any number's "Bank/Info/FileName" entry names its file
     // (SceneItemCacheListForManager::importScene, ImportPlacement::Placed);
     // so nothing is told stored before it is on the disk, and a power cut
-    // leaves each number with its old scene or its whole new one. With
+    // leaves each number with its old scene or its whole new one. A batch
+    // that fails stores nothing of it and removes no source. With
     // deleteSources each source stored is removed afterwards: a scene of a
     // console bank through its list (except a row that has just received
     // one of these scenes), so its entry goes with it; any other file with
     // removePath, its move kept in a record from before its copy takes its
-    // name until the source is gone
-    // (ZorvanEditorFileUtility::MoveRecord), so that a crash or a power cut
-    // leaves the scene in one place. A move whose record cannot be written
-    // is not made. The sources go only once the lists' backup written after
-    // the stores (SceneItemCacheListForManager::writeListBackup, waited for
-    // within its bound) names the new files: without it (no device control,
-    // a failed backup, no answer in time) every source stays, the moves
-    // became copies, the result is 0x80000000 and the user is told, once
-    // the drop or paste is over, which scenes were copied, not moved. A
-    // removal the list refuses keeps the source (the move became a copy
-    // for it) and makes the result 0x80000000. The list
-    // rescans at the end. 0x80000000 without a source or staging folder.
+    // name until the source is gone (ZorvanEditorFileUtility::MoveRecord),
+    // so that a crash or a power cut leaves the scene in one place. A move
+    // whose record cannot be written is not made. The sources go only once
+    // the lists' backup written after the stores (SceneListBackupRequest,
+    // within its 10 s) names the new files, and only while each new file
+    // still stands at its number: without it (no device control, a failed
+    // backup, no answer in time) every source stays, the moves became
+    // copies and the user is told which scenes were copied, not moved. That
+    // wait blocks nothing: importScenes returns kImportWaits with storedRows
+    // filled, importWaiting(true) comes, the window goes on, and once the
+    // backup answered and the sources went importWaiting(false) and
+    // importFinished come. While an import waits, every other drop or paste
+    // onto either bank is refused (canDropMimeData and canPlaceScenes
+    // answer false, importScenes 0x80000000, nothing changed). A removal
+    // the list refuses keeps the source (the move became a copy for it)
+    // and makes the result 0x80000000. The lists rescan at the end. Else 0,
+    // or 0x80000000 when anything was not stored or a source stays, or
+    // without a source or staging folder.
+    static constexpr int kImportWaits = 1;
     int importScenes(int start, const QList<ZorvanEditorFileClipboard::Item>& pairs, bool deleteSources,
                      QList<std::uint32_t>& storedRows);
 
     ZorvanEditorQZModelScene* bankModel(int bank) const { return bank == 0 ? m_bankA : m_bankB; }
+    // An import waits for the lists' backup.
+    bool isImportWaiting() const { return m_import != nullptr; }
 
 Q_SIGNALS:
     void droppedScene(const QList<std::uint32_t>& rows);
+    // An import began or ended its wait for the lists' backup.
+    void importWaiting(bool waiting);
+    // An import that waited has ended: its result (as importScenes
+    // answers it) and the rows it stored.
+    void importFinished(int result, const QList<std::uint32_t>& rows);
 
 private:
     ZorvanEditorQZModelScene* source() const;
+
+    ZorvanEditorSceneImport* m_import = nullptr;  // child, while it waits
 
     ZorvanEditorQZModelScene* m_bankA = nullptr;
     ZorvanEditorQZModelScene* m_bankB = nullptr;

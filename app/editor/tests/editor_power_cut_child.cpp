@@ -27,18 +27,30 @@
 // ("home/Stick", the fault plan's stand-in for a mount point, so that a
 // rename across it answers as across two file systems).
 //
+// The drops onto the scene bank run in the whole editor, started with the
+// QZ6 as a user starts it: its core's device control writes the lists'
+// backup that a move waits for (the device control's "Backup" with
+// "Target" "List").
+//
 // The folder holds the user's documents and projects ("home"), the data
 // root ("data"), the settings file and the temporary folder ("tmp"). The
 // state is the settings the editor's start reads (runEditor up to its start
 // dialog, closed there) and every file of the home, the data root and the
-// settings file. Exit status 0 on success, 1 when the operation failed, 2 on
+// settings file; for the drops onto the scene bank the editor's whole start
+// (its core restores the lists' slots from their backup and sweeps the
+// banks), the scenes the slots then name (by number and bytes), and every
+// file but the core's backups. Exit status 0 on success, 1 when the operation failed, 2 on
 // bad use.
 
+#include "ZorvanApplication.h"
+#include "ZorvanClientGUI.h"
+#include "ZorvanClientSystemThread.h"
 #include "ZorvanEditorMain.h"
 #include "ZorvanEditorSeams.h"
 #include "ZorvanEditorSelectMixerTypeDlg.h"
 #include "ZorvanEditorSetting.h"
 
+#include "LibSceneManager/SceneListBackupRequest.h"
 #include "LibSceneManager/ZorvanEditorChangeRecords.h"
 #include "LibSceneManager/ZorvanEditorExtractProjectFile.h"
 #include "LibSceneManager/ZorvanEditorFileClipboard.h"
@@ -50,6 +62,7 @@
 #include "LibSceneManager/ZorvanEditorSceneFileModel.h"
 #include "LibSceneManager/ZorvanEditorSortFilterModel.h"
 #include "LibSceneManager/ZorvanEditorTableView.h"
+#include "editor_scene_support.h"
 #include "libscene_test_support.h"
 #include "project_file_support.h"
 
@@ -64,10 +77,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QAbstractButton>
 #include <QDirIterator>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -167,6 +183,17 @@ const EpcManagerOperation kEpcManagerOperations[] = {
 // The scene bank's row a PC scene is dropped onto (A03).
 constexpr int kEpcBankRow = 3;
 
+// The operations that run in the whole editor, and whose states are judged
+// after its whole start: a PC scene dropped onto the scene bank, whose move
+// waits for the lists' backup that the core's device control writes, and
+// whose start restores the lists' slots from that backup and sweeps the
+// bank files no slot names.
+bool epcWholeEditor(const EpcManagerOperation* operation)
+{
+    return operation != nullptr &&
+           (operation->kind == EpcManagerKind::BankDrop || operation->kind == EpcManagerKind::BankDropMove);
+}
+
 const EpcManagerOperation* epcManagerOperation(const std::string& name)
 {
     for (const EpcManagerOperation& operation : kEpcManagerOperations) {
@@ -228,16 +255,19 @@ class EpcManager {
 public:
     ~EpcManager() { close(); }
 
-    bool open(const EpcManagerOperation& operation, const EpcFolder& folder)
+    // With core set the editor's core runs and holds the lists, and its
+    // device control writes the lists' backup a move onto a bank waits
+    // for; else the lists are opened here and a stand-in answers for it.
+    bool open(const EpcManagerOperation& operation, const EpcFolder& folder, bool core = false)
     {
         ZORVAN::ZorvanProductInfo& product = ZORVAN::ZorvanProductInfo::getInstance();
         const std::string libraries = product.getDataDirectory(ZORVAN::ZorvanProductInfo::kDirLibrary, false);
         const std::string scenes = product.getDataDirectory(ZORVAN::ZorvanProductInfo::kDirSceneList, false);
-        if (ZORVAN::openLibraryLists(libraries.c_str(), nullptr) != 0 ||
-            ZORVAN::openSceneLists(scenes.c_str(), nullptr) != 0) {
+        if (!core && (ZORVAN::openLibraryLists(libraries.c_str(), nullptr) != 0 ||
+                      ZORVAN::openSceneLists(scenes.c_str(), nullptr) != 0)) {
             return false;
         }
-        m_lists = true;
+        m_lists = !core;
         ZORVAN::registerSceneMetaTypes();
         if (!QFile::exists(QStringLiteral(":/Service/Scene/scn_title_lock"))) {
             m_resources = ZORVAN::registerResources() == 0;
@@ -247,14 +277,16 @@ public:
                                                              const QStringList&, int) { return 0; };
         // (what the manager tells after a drop is not shown here)
         ZORVAN::ZorvanEditorSeams::instance().message = [](QWidget*, const QString&, const QString&) {};
-        // No device control runs here: the lists' backup that a move onto
-        // the bank waits for before its source goes answers written (the
-        // state judged holds no backup of the lists; the move's record
-        // stands until the source is gone).
-        const bool backupFails = operation.kind == EpcManagerKind::BankDropMoveCopied;
-        ZORVAN::SceneItemCacheListForManager::setListBackupWriter([backupFails](std::chrono::milliseconds) {
-            return backupFails ? HResult{0x80000000u} : HResult{0};
-        });
+        if (!core) {
+            // No device control runs here: the lists' backup that a move
+            // onto the bank waits for before its source goes answers
+            // written (the state judged holds no backup of the lists; the
+            // move's record stands until the source is gone), or, for the
+            // move that becomes a copy, fails.
+            const bool backupFails = operation.kind == EpcManagerKind::BankDropMoveCopied;
+            ZORVAN::SceneListBackupRequest::setStandIn(
+                [backupFails](ZORVAN::SceneListBackupRequest& request) { request.answer(!backupFails); });
+        }
         if (operation.kind == EpcManagerKind::DropMove || operation.kind == EpcManagerKind::ConsoleDropMove) {
             // The PC pane's model by itself, in home: its rows are the
             // folders the drop goes onto.
@@ -276,7 +308,7 @@ public:
         m_window.reset();
         m_pc.reset();
         ZORVAN::ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
-        ZORVAN::SceneItemCacheListForManager::setListBackupWriter(nullptr);
+        ZORVAN::SceneListBackupRequest::setStandIn(nullptr);
         if (m_lists) {
             (void)ZORVAN::closeSceneLists();
             (void)ZORVAN::closeLibraryLists();
@@ -328,7 +360,12 @@ public:
             // and both stay.
             const std::unique_ptr<QMimeData> payload = epcPayload(item);
             const int before = epcScenesInBank();
-            (void)scenePage()->qzModel()->dropMimeData(payload.get(), Qt::MoveAction, kEpcBankRow, 0, QModelIndex());
+            ZORVAN::ZorvanEditorSortFilterModelQZScene* bank = scenePage()->qzModel();
+            QSignalSpy finished(bank, &ZORVAN::ZorvanEditorSortFilterModelQZScene::importFinished);
+            (void)bank->dropMimeData(payload.get(), Qt::MoveAction, kEpcBankRow, 0, QModelIndex());
+            if (bank->isImportWaiting() && !finished.wait(60000)) {
+                return false;
+            }
             return epcScenesInBank() == before + 1 && QFileInfo::exists(item);
         }
         case EpcManagerKind::BankDrop:
@@ -336,9 +373,15 @@ public:
             const bool move = operation.kind == EpcManagerKind::BankDropMove;
             const std::unique_ptr<QMimeData> payload = epcPayload(item);
             const int before = epcScenesInBank();
-            return scenePage()->qzModel()->dropMimeData(payload.get(), move ? Qt::MoveAction : Qt::CopyAction,
-                                                        kEpcBankRow, 0, QModelIndex()) &&
-                   epcScenesInBank() == before + 1 && QFileInfo::exists(item) != move;
+            ZORVAN::ZorvanEditorSortFilterModelQZScene* bank = scenePage()->qzModel();
+            QSignalSpy finished(bank, &ZORVAN::ZorvanEditorSortFilterModelQZScene::importFinished);
+            const bool dropped = bank->dropMimeData(payload.get(), move ? Qt::MoveAction : Qt::CopyAction,
+                                                    kEpcBankRow, 0, QModelIndex());
+            // (a move's source goes once the lists' backup answered)
+            if (dropped && bank->isImportWaiting() && !finished.wait(60000)) {
+                return false;
+            }
+            return dropped && epcScenesInBank() == before + 1 && QFileInfo::exists(item) != move;
         }
         case EpcManagerKind::Delete: {
             ZORVAN::ZorvanEditorTableView* table = scenePage()->fileTable();
@@ -481,6 +524,148 @@ bool epcOperation(const std::string& operation, const EpcFolder& folder, EpcMana
                0;
 }
 
+std::string epcHash(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+std::string epcValue(const QString& text) { return QUrl::toPercentEncoding(text).toStdString(); }
+
+// The editor's run options in the folder.
+ZORVAN::EditorRunOptions epcRunOptions(const EpcFolder& folder)
+{
+    ZORVAN::EditorRunOptions options;
+    options.debugConsolePort = 0;
+    static QByteArray instance;
+    instance = QFile::encodeName(folder.root + QStringLiteral(".instance"));
+    options.instanceName = instance.constData();
+    options.homeFolder = folder.home();
+    options.dataRoot = folder.data();
+    options.settingsPath = folder.settings();
+    return options;
+}
+
+// The settings the editor's start read, one line each.
+void epcSettingLines(std::vector<std::string>& lines)
+{
+    const ZORVAN::ZorvanEditorSetting& s = ZORVAN::ZorvanEditorSetting::instance();
+    lines.push_back("setting scaleIndex " + std::to_string(s.scaleIndex));
+    lines.push_back("setting windowSize " + std::to_string(s.windowSize.width()) + "x" +
+                    std::to_string(s.windowSize.height()));
+    lines.push_back("setting modelCode " + std::to_string(s.modelCode));
+    lines.push_back("setting projectFolder " + epcValue(s.projectFolder));
+    lines.push_back("setting lastDirectIPAddress " + epcValue(s.lastDirectIPAddress));
+}
+
+// The editor started whole as a user starts it, the QZ6 chosen in its
+// start dialog (its one recovery and the settling of the manager's
+// changes, the settings, then the core: the device control restores the
+// lists' slots from their backup and sweeps the banks), offline; work runs
+// once its working screens are up, then the editor closes. settingLines
+// (when given) receives what the start read. True when the screens came
+// up and work answered true.
+bool epcRunWholeEditor(const EpcFolder& folder, std::vector<std::string>* settingLines,
+                       const std::function<bool()>& work)
+{
+    ZORVAN::EditorRunOptions options = epcRunOptions(folder);
+    options.runStartDialog = [settingLines](ZORVAN::ZorvanEditorSelectMixerTypeDlg& dialog) {
+        if (settingLines != nullptr) {
+            epcSettingLines(*settingLines);
+        }
+        QAbstractButton* qz6 = dialog.modelButton(1);
+        if (qz6 == nullptr) {
+            return false;
+        }
+        qz6->click();
+        dialog.startButtonClicked();
+        return true;
+    };
+    bool ran = false;
+    bool ok = false;
+    options.started = [&](ZORVAN::ZorvanApplication&, ZORVAN::ZorvanClientGUI& gui,
+                          ZORVAN::ZorvanClientSystemThread& system) {
+        ZORVAN::ZorvanEditorSeams::instance().networkInterfaces = [] {
+            return QVector<ZORVAN::EditorNetworkInterface>();
+        };
+        ZORVAN::ZorvanEditorSeams::instance().message = [](QWidget*, const QString&, const QString& text) {
+            std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+        };
+        EditorScene::whenStarted(gui, system, [&](bool ready) {
+            ran = true;
+            ok = ready && work();
+            // Closed without saving the memory as a project.
+            ZORVAN::ZorvanEditorSeams::instance().question = [](QWidget*, const QString&, const QString&,
+                                                                const QStringList&, int) { return 1; };
+            if (gui.mainWindow() != nullptr) {
+                (void)gui.mainWindow()->close();
+            }
+            QTimer::singleShot(0, [] { QApplication::quit(); });
+        });
+    };
+    (void)EditorScene::runAs("editor_power_cut_child", options);
+    return ran && ok;
+}
+
+// The scenes of both banks as the lists' slots name them after the start:
+// each slot whose file stands, by its number and its file's bytes (its
+// name is the store's own); a slot whose file is gone shows an empty
+// place.
+void epcSceneSlotLines(std::vector<std::string>& lines)
+{
+    for (int bank = 0; bank < 2; ++bank) {
+        MMSFUNC::ISceneList* list = ZORVAN::SceneItemCacheList::listOfBank(bank);
+        if (list == nullptr) {
+            lines.push_back("memory scene-bank-" + std::to_string(bank) + " <no list>");
+            continue;
+        }
+        std::string folder;
+        list->getPath(folder);
+        for (std::uint32_t i = 0; i < list->getSlotCount(); ++i) {
+            MMSFUNC::ListItemHandle h;
+            if (hlib_failed(list->getHandleByIndex(&h, static_cast<std::int32_t>(i))) || !h.isValid()) {
+                continue;
+            }
+            std::string name;
+            std::string label;
+            list->getFileName(name, h);
+            list->getItemName(label, h);
+            QFile file(QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name)));
+            if (!name.empty() && file.open(QIODevice::ReadOnly)) {
+                lines.push_back("memory scene-" + label + " " + epcHash(file.readAll()));
+            }
+        }
+    }
+}
+
+// A scene dropped onto the bank in the whole editor, its steps recorded
+// into store (when given) from the drop on through the editor's end (its
+// last backup of the lists among them): a power cut may come at any step
+// after the drop began.
+bool epcRunInWholeEditor(const EpcManagerOperation& operation, const EpcFolder& folder, const char* store)
+{
+    fsw_faultPlan plan;
+    plan.pathPrefix = QFile::encodeName(folder.root).toStdString();
+    PowerCutRecorder recorder(QFile::encodeName(folder.root).toStdString());
+    bool recording = store == nullptr;
+    const bool ran = epcRunWholeEditor(folder, nullptr, [&] {
+        EpcManager manager;
+        bool ok = manager.open(operation, folder, true);
+        if (store != nullptr) {
+            recorder.attach(&plan);
+            recording = ok && recorder.begin();
+        }
+        (void)fsw_installFaultPlan(&plan);
+        ok = ok && recording && manager.run(operation, folder);
+        manager.close();
+        return ok;
+    });
+    (void)fsw_installFaultPlan(nullptr);
+    if (store == nullptr) {
+        return ran;
+    }
+    return recording && recorder.end() && savePowerCutRecording(recorder, store) && ran;
+}
+
 bool epcRun(const std::string& operation, const EpcFolder& folder, const char* store)
 {
     // The memory the extraction's and the manager's item files are read
@@ -488,6 +673,9 @@ bool epcRun(const std::string& operation, const EpcFolder& folder, const char* s
     // of the state).
     std::unique_ptr<LibSceneTest::ItemFolders> items;
     const EpcManagerOperation* managed = epcManagerOperation(operation);
+    if (epcWholeEditor(managed)) {
+        return epcRunInWholeEditor(*managed, folder, store);
+    }
     if (operation == "project-extraction" || managed != nullptr) {
         items = std::make_unique<LibSceneTest::ItemFolders>();
     }
@@ -519,45 +707,40 @@ bool epcRun(const std::string& operation, const EpcFolder& folder, const char* s
     return ok;
 }
 
-std::string epcHash(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
-}
-
-std::string epcValue(const QString& text) { return QUrl::toPercentEncoding(text).toStdString(); }
-
 // The editor's start (runEditor, closed at its start dialog), then what it
 // read and what the user's folders hold, one line each.
-std::vector<std::string> epcState(const EpcFolder& folder)
+// With whole set, the editor's whole start (epcRunWholeEditor) and the
+// lists' slots after it, and the files without the core's backups (each
+// start writes them again; the slots are what they hold).
+std::vector<std::string> epcState(const EpcFolder& folder, bool whole)
 {
     std::vector<std::string> lines;
-    ZORVAN::EditorRunOptions options;
-    options.debugConsolePort = 0;
-    const QByteArray instance = QFile::encodeName(folder.root + QStringLiteral(".instance"));
-    options.instanceName = instance.constData();
-    options.homeFolder = folder.home();
-    options.dataRoot = folder.data();
-    options.settingsPath = folder.settings();
-    bool started = false;
-    options.runStartDialog = [&](ZORVAN::ZorvanEditorSelectMixerTypeDlg&) {
-        started = true;
-        const ZORVAN::ZorvanEditorSetting& s = ZORVAN::ZorvanEditorSetting::instance();
-        lines.push_back("setting scaleIndex " + std::to_string(s.scaleIndex));
-        lines.push_back("setting windowSize " + std::to_string(s.windowSize.width()) + "x" +
-                        std::to_string(s.windowSize.height()));
-        lines.push_back("setting modelCode " + std::to_string(s.modelCode));
-        lines.push_back("setting projectFolder " + epcValue(s.projectFolder));
-        lines.push_back("setting lastDirectIPAddress " + epcValue(s.lastDirectIPAddress));
-        return false;
-    };
-    ZORVAN::ZorvanEditorSeams::instance().message = [&lines](QWidget*, const QString&, const QString& text) {
-        lines.push_back("setting message " + epcValue(text));
-    };
-    static char name[] = "editor_power_cut_child";
-    char* argv[] = {name, nullptr};
-    (void)ZORVAN::runEditor(1, argv, options);
-    if (!started) {
-        lines.push_back("setting start-dialog never-shown");
+    if (whole) {
+        // (the settings are no part of these operations: the settings save
+        // has its own row)
+        if (!epcRunWholeEditor(folder, nullptr, [&lines] {
+                epcSceneSlotLines(lines);
+                return true;
+            })) {
+            lines.push_back("setting start never-ended");
+        }
+    } else {
+        ZORVAN::EditorRunOptions options = epcRunOptions(folder);
+        bool started = false;
+        options.runStartDialog = [&](ZORVAN::ZorvanEditorSelectMixerTypeDlg&) {
+            started = true;
+            epcSettingLines(lines);
+            return false;
+        };
+        ZORVAN::ZorvanEditorSeams::instance().message = [&lines](QWidget*, const QString&, const QString& text) {
+            lines.push_back("setting message " + epcValue(text));
+        };
+        static char name[] = "editor_power_cut_child";
+        char* argv[] = {name, nullptr};
+        (void)ZORVAN::runEditor(1, argv, options);
+        if (!started) {
+            lines.push_back("setting start-dialog never-shown");
+        }
     }
     std::vector<std::string> files;
     const QDir root(folder.root);
@@ -567,6 +750,12 @@ std::vector<std::string> epcState(const EpcFolder& folder)
         while (it.hasNext()) {
             const QString path = it.next();
             const std::string relative = root.relativeFilePath(path).toStdString();
+            // (the core's own: its backups, and the marks of the factory
+            // presets it copied)
+            if (whole && (path.contains(QLatin1String(".bup")) || it.fileName() == QLatin1String(".keep") ||
+                          it.fileName() == QLatin1String("preset_copied"))) {
+                continue;
+            }
             if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
                 files.push_back("folder " + relative);
                 continue;
@@ -577,8 +766,10 @@ std::vector<std::string> epcState(const EpcFolder& folder)
         }
     }
     QFile settings(folder.settings());
-    files.push_back("file " + std::string(ZORVAN::ZorvanEditorSetting::kFileName) + " " +
-                    (settings.open(QIODevice::ReadOnly) ? epcHash(settings.readAll()) : std::string("<none>")));
+    if (!whole) {
+        files.push_back("file " + std::string(ZORVAN::ZorvanEditorSetting::kFileName) + " " +
+                        (settings.open(QIODevice::ReadOnly) ? epcHash(settings.readAll()) : std::string("<none>")));
+    }
     std::sort(files.begin(), files.end());
     lines.insert(lines.end(), files.begin(), files.end());
     return lines;
@@ -597,12 +788,14 @@ int epcMain(int argc, char** argv)
         return 2;
     }
     EpcFolder folder{QDir(QString::fromLocal8Bit(argv[2])).absolutePath()};
+    // (the whole editor makes its own application object)
+    const bool whole = epcWholeEditor(epcManagerOperation(operation));
     // The extraction's private folder lies beside its destination; what
     // else wants a temporary folder gets the one inside.
     (void)setenv("TMPDIR", QFile::encodeName(QDir(folder.root).filePath(QStringLiteral("tmp"))).constData(), 1);
     if (mode == "state") {
         std::string all;
-        for (const std::string& line : epcState(folder)) {
+        for (const std::string& line : epcState(folder, whole)) {
             all += line + "\n";
             std::printf("%s\n", line.c_str());
         }
@@ -610,12 +803,16 @@ int epcMain(int argc, char** argv)
         if (argc > 5 && std::string(argv[5]) == "run") {
             // (the power-cut driver's later run, after the start it judged)
             std::fflush(stdout);
-            (void)EdTest::app();
+            if (!whole) {
+                (void)EdTest::app();
+            }
             return epcRun(operation, folder, nullptr) ? 0 : 1;
         }
         return 0;
     }
-    (void)EdTest::app();
+    if (!whole || mode != "run") {
+        (void)EdTest::app();
+    }
     if (mode == "prepare") {
         QDir(folder.root).removeRecursively();
         return epcPrepare(operation, folder) ? 0 : 1;

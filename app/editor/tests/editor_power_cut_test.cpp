@@ -10,7 +10,11 @@
 // power-cut model leaves at each cut point (fsw_power_cut.h) is started
 // again through the editor's start (runEditor: its one recovery and the
 // settling of the manager's changes, then the settings, up to the start
-// dialog). The settings it reads and the user's files must then be all as
+// dialog; for the drops onto the scene bank, which run in the whole editor
+// and whose move waits for the lists' backup its device control writes,
+// the whole start, whose core restores the lists' slots from that backup
+// and sweeps the banks, and the scenes the slots then name). The settings
+// it reads and the user's files must then be all as
 // before the operation or all as a whole run leaves them (all as a whole
 // run leaves them after the last step: the operation had answered), no
 // file empty or torn, nothing left over, and a later run of the operation

@@ -21,6 +21,7 @@
 #include "mmsf_FieldFactory.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryItemImplForQZ.h"
+#include "mmsf_StartRecovery.h"
 
 #include "gui_View.h"
 #include "wmsg_WarningManager.h"
@@ -400,8 +401,9 @@ TEST_F(LibraryDragDrop, StoredFilesAreStoredBesideRefusedOnesAndOnlyTheStoredAre
 // The files of a drop go into the bank as one batch: each copy's data
 // flushed before any copy takes its name, the names taken, the bank folder
 // flushed once, and only then the user told and a moved file removed; what
-// fails on the way leaves no copy behind (a whole failure none at all) and
-// keeps the moved files whose copies did not arrive.
+// fails on the way leaves no copy behind (a whole failure, a failed flush
+// of the folder among them, none at all) and keeps the moved files whose
+// copies did not arrive, each named to the user with the system's reason.
 TEST_F(LibraryDragDrop, ADropIsOneBatchOnTheDiskBeforeTheUserIsTold)
 {
     struct Row {
@@ -415,6 +417,7 @@ TEST_F(LibraryDragDrop, ADropIsOneBatchOnTheDiskBeforeTheUserIsTold)
         {"every step works", 0, 0, 3, 0},
         {"a copy's flush fails", FSW_STEP_FLUSH, 2, 0, 3},
         {"the second name fails", FSW_STEP_RENAME, 2, 2, 1},
+        {"the folder's flush fails", FSW_STEP_FLUSH, 4, 0, 3},
     };
     showLibraryBank(QVariant::fromValue(ZORVAN::LibraryItemCacheList::BankB));
     int before = 0;
@@ -449,6 +452,16 @@ TEST_F(LibraryDragDrop, ADropIsOneBatchOnTheDiskBeforeTheUserIsTold)
         EXPECT_EQ(left, r.sourcesLeft);
         EXPECT_EQ(warnings.all().size(), 1u);
         if (r.failAt != 0) {
+            // Each file left behind, named with the reason.
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Not stored to Library B:\n")));
+            EXPECT_EQ(messages.first().count(QStringLiteral("No space left on device")), r.sourcesLeft);
+            for (const QUrl& u : urls) {
+                EXPECT_EQ(messages.first().contains(QFileInfo(u.toLocalFile()).fileName()),
+                          QFileInfo::exists(u.toLocalFile()))
+                    << u.toLocalFile().toStdString();
+            }
+            messages.clear();
             continue;
         }
         // The order of the batch's steps in the bank.
@@ -480,6 +493,47 @@ TEST_F(LibraryDragDrop, ADropIsOneBatchOnTheDiskBeforeTheUserIsTold)
         EXPECT_EQ(renames, 3);
         EXPECT_EQ(folderFlushes, 1);
     }
+}
+
+// A batch holds each copy beside its place until it is placed: another
+// editor's start, sweeping the bank folder for copies a crash left
+// (MMSFUNC::clearCrashLeftovers, every ".fsw-copy-" temporary whose writer
+// is gone), leaves them, and the batch then places every one. A batch that
+// goes unplaced removes its copies, and a sweep after it finds nothing.
+TEST_F(LibraryDragDrop, ABatchsCopiesStayThroughAnotherEditorsStartUntilPlaced)
+{
+    const QList<QUrl> urls = deskFiles({"held1.qzp", "held2.qzp", "held3.qzp"});
+    const QString bank = bankFolder(0);
+    const auto temporaries = [&bank] {
+        return QDir(bank).entryList({QLatin1String(FSW_COPY_TEMPORARY_STEM) + QLatin1Char('*')},
+                                    QDir::Files | QDir::Hidden);
+    };
+    {
+        ZORVAN::ZorvanEditorBankCopyBatch batch(bank);
+        int placed = 0;
+        for (int i = 0; i < urls.size(); ++i) {
+            ASSERT_EQ(batch.add(urls[i].toLocalFile(), QStringLiteral("held%1.qzp").arg(i), [&placed] { ++placed; }),
+                      0u);
+        }
+        ASSERT_EQ(temporaries().size(), 3);
+        EXPECT_TRUE(MMSFUNC::clearCrashLeftovers(QFile::encodeName(bank).toStdString()));
+        EXPECT_EQ(temporaries().size(), 3) << "a start swept a live batch's copies";
+        QStringList stored;
+        EXPECT_EQ(batch.commit(&stored), 0u);
+        EXPECT_TRUE(batch.notPlaced().isEmpty());
+        EXPECT_EQ(placed, 3);
+        EXPECT_EQ(stored.size(), 3);
+        EXPECT_EQ(bankFiles(0), (QStringList{"held0.qzp", "held1.qzp", "held2.qzp"}));
+        EXPECT_TRUE(temporaries().isEmpty());
+    }
+    {
+        ZORVAN::ZorvanEditorBankCopyBatch unplaced(bank);
+        ASSERT_EQ(unplaced.add(urls[0].toLocalFile(), QStringLiteral("never.qzp")), 0u);
+        EXPECT_EQ(temporaries().size(), 1);
+    }
+    EXPECT_TRUE(temporaries().isEmpty());
+    EXPECT_TRUE(MMSFUNC::clearCrashLeftovers(QFile::encodeName(bank).toStdString()));
+    EXPECT_EQ(bankFiles(0).size(), 3);
 }
 
 // The check itself on the largest accepted size: a library file padded to

@@ -7,6 +7,7 @@
 #include "LibSceneManager/ZorvanEditorFileClipboard.h"
 #include "LibSceneManager/ZorvanEditorFileManagerLibraryPage.h"
 #include "LibSceneManager/ZorvanEditorFileManagerScenePage.h"
+#include "LibSceneManager/SceneListBackupRequest.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
 #include "LibSceneManager/ZorvanEditorLibrarySceneManagerWnd.h"
 #include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
@@ -33,6 +34,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -149,8 +151,8 @@ protected:
             messages << text;
         };
         // No device control runs here: the lists' backup that a scene moved
-        // onto a bank waits for is written at once.
-        ZORVAN::SceneItemCacheListForManager::setListBackupWriter([](std::chrono::milliseconds) { return HResult{0}; });
+        // onto a bank waits for answers written (from the event loop).
+        SceneListBackupRequest::setStandIn([](SceneListBackupRequest& request) { request.answer(true); });
         // Folders of thousands of files are read here while other tests
         // take every processor: the reading keeps the test's own priority.
         ZorvanEditorAbstractFileModel::setReadingPriorityDrop(0);
@@ -158,7 +160,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        ZORVAN::SceneItemCacheListForManager::setListBackupWriter(nullptr);
+        SceneListBackupRequest::setStandIn(nullptr);
         ZorvanEditorAbstractFileModel::setReadingPriorityDrop(10);
         ZorvanEditorWindowPlacement::setAreasOverride({});
         ZorvanEditorTableView::setDragRunner(nullptr);
@@ -1385,6 +1387,59 @@ TEST_F(ManagerWindow, ScenesPasteAtTheSelectedNumberKeepingGaps)
     EXPECT_TRUE(table->selectionModel()->isRowSelected(42, QModelIndex()));
 }
 
+// A cut PC scene pasted onto a number waits for the console memory's
+// backup without stopping the window: the paste answers at once, the scene
+// stands at its number, the scene tab says what it waits for, the window
+// takes input, and no other paste onto the banks is offered meanwhile. The
+// backup's answer removes the original, ends the wait and lets the
+// clipboard go.
+TEST_F(ManagerWindow, AScenePastedFromACutWaitsForTheBackupWhileTheWindowGoesOn)
+{
+    const QString source = folders.pcPath(QStringLiteral("Moving.qzs"));
+    ASSERT_TRUE(ItemFolders::writeSceneFile(source, QStringLiteral("Moving")));
+    QPointer<SceneListBackupRequest> held;
+    SceneListBackupRequest::setStandIn([&held](SceneListBackupRequest& request) { held = &request; });
+    open();
+    form().tabLibraryScene->setCurrentIndex(1);
+    ZorvanEditorFileManagerScenePage* page = scenePage();
+    ZorvanEditorTableViewQZ* bank = page->qzTable();
+    auto* waiting = window->findChild<QWidget*>(QStringLiteral("ListBackupWaiting"));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_FALSE(waiting->isVisible());
+    focus(page->fileTable());
+    selectNamed(page->fileTable(), {QStringLiteral("Moving.qzs")}, 1);
+    QTest::keyClick(page->fileTable(), Qt::Key_X, Qt::ControlModifier);
+    ASSERT_TRUE(ZorvanEditorFileClipboard::instance().isCut());
+    focus(bank);
+    selectRows(bank, {12});
+    ASSERT_TRUE(form().actionPaste->isEnabled());
+    QTest::keyClick(bank, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_FALSE(held.isNull()) << "the backup was not asked for";
+    EXPECT_TRUE(held->isWaiting());
+    EXPECT_FALSE(sceneEntry(0, 12).empty());
+    EXPECT_TRUE(QFileInfo::exists(source));
+    EXPECT_TRUE(waiting->isVisible());
+    selectRows(bank, {13});
+    EXPECT_FALSE(form().actionPaste->isEnabled()) << "a second paste is offered while the first waits";
+    // The window takes input meanwhile.
+    auto* searchField = window->findChildren<ZorvanEditorSearchLineEdit*>().value(0);
+    ASSERT_NE(searchField, nullptr);
+    searchField->clear();
+    QTest::keyClicks(searchField, QStringLiteral("abc"));
+    EXPECT_EQ(searchField->text(), QStringLiteral("abc"));
+    searchField->clear();
+    EXPECT_TRUE(ZorvanEditorFileClipboard::instance().hasItems());
+    // The answer.
+    QSignalSpy finished(page->qzModel(), &ZorvanEditorSortFilterModelQZScene::importFinished);
+    held->answer(true);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_FALSE(sceneEntry(0, 12).empty());
+    EXPECT_FALSE(waiting->isVisible());
+    EXPECT_FALSE(ZorvanEditorFileClipboard::instance().hasItems());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ManagerWindow, PasteIsOffOverARangeOfProtectedScenes)
 {
     addScene(0, 10, QStringLiteral("One"));
@@ -1579,6 +1634,13 @@ TEST_F(ManagerWindow, DragsBetweenThePcFolderAndTheBank)
         };
         setSyncPending(library ? "LibraryList" : "SceneList", c.synchronising);
         dragRows(source, sourceRow, column, target, QPoint(), c.modifiers);
+        // (a scene moved onto the bank leaves its place once the lists'
+        // backup answered)
+        ZorvanEditorSortFilterModelQZScene* scenes = scenePage()->qzModel();
+        if (scenes->isImportWaiting()) {
+            QSignalSpy finished(scenes, &ZorvanEditorSortFilterModelQZScene::importFinished);
+            ASSERT_TRUE(finished.wait(60000));
+        }
         setSyncPending(library ? "LibraryList" : "SceneList", false);
         ASSERT_EQ(g_mwDrop.drags, 1);
         EXPECT_EQ(g_mwDrop.moveAccepted, c.accepted);

@@ -5,6 +5,7 @@
 // models' own drag payloads, asserted on the files, the lists and SceneList
 // "Bank/Info/FileName" in memory.
 
+#include "LibSceneManager/SceneListBackupRequest.h"
 #include "LibSceneManager/ZorvanEditorFileUtility.h"
 #include "LibSceneManager/ZorvanEditorLibraryFileModel.h"
 #include "LibSceneManager/ZorvanEditorQZModelLibrary.h"
@@ -19,6 +20,7 @@
 #include "fsw_faultinject.h"
 
 #include <QDirIterator>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -26,6 +28,8 @@
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -72,30 +76,57 @@ bool sfAtOrBelow(const QString& path, const QString& folder)
 }
 
 // The lists' backup a move onto a bank waits for, played by the test for
-// as long as it lives: it answers answer and counts its calls, running
-// check (when set) at each call.
+// as long as it lives: it answers written (or, with hold, keeps the
+// request for answerHeld) and counts its calls, running check (when set)
+// at each call.
 class SfListBackup {
 public:
-    explicit SfListBackup(HResult answer = 0) : m_answer(answer)
+    explicit SfListBackup(bool written = true, bool hold = false) : m_written(written), m_hold(hold)
     {
-        ZORVAN::SceneItemCacheListForManager::setListBackupWriter([this](std::chrono::milliseconds) {
+        ZORVAN::SceneListBackupRequest::setStandIn([this](ZORVAN::SceneListBackupRequest& request) {
             ++calls;
             if (check) {
                 check();
             }
-            return m_answer;
+            if (m_hold) {
+                held = &request;
+            } else {
+                request.answer(m_written);
+            }
         });
     }
-    ~SfListBackup() { ZORVAN::SceneItemCacheListForManager::setListBackupWriter(nullptr); }
+    ~SfListBackup() { ZORVAN::SceneListBackupRequest::setStandIn(nullptr); }
     SfListBackup(const SfListBackup&) = delete;
     SfListBackup& operator=(const SfListBackup&) = delete;
 
+    void answerHeld(bool written)
+    {
+        ASSERT_FALSE(held.isNull());
+        held->answer(written);
+    }
+
     int calls = 0;
     std::function<void()> check;
+    QPointer<ZORVAN::SceneListBackupRequest> held;
 
 private:
-    HResult m_answer;
+    bool m_written;
+    bool m_hold;
 };
+
+// The result of a store of scenes: importScenes' own, or, when it waits
+// for the lists' backup, importFinished's once it came.
+int sfImported(ZORVAN::ZorvanEditorSortFilterModelQZScene& sort, int imported)
+{
+    if (imported != ZORVAN::ZorvanEditorSortFilterModelQZScene::kImportWaits) {
+        return imported;
+    }
+    QSignalSpy finished(&sort, &ZORVAN::ZorvanEditorSortFilterModelQZScene::importFinished);
+    if (!finished.wait(60000) || finished.isEmpty()) {
+        return -1;
+    }
+    return finished.first().at(0).toInt();
+}
 
 // The manager's record folder of its own for as long as it lives, and the
 // messages the manager shows meanwhile.
@@ -517,7 +548,9 @@ TEST_F(SortFilterModels, ShiftMovingScenesOntoTheirNeighboursKeepsTheirOrderAndE
     const auto drag = sfDrag(sort, {5, 6});
     ASSERT_NE(drag, nullptr);
     ASSERT_TRUE(sort.canDropMimeData(drag.get(), Qt::MoveAction, 6, 0, QModelIndex()));
+    QSignalSpy finished(&sort, &SfScnSort::importFinished);
     ASSERT_TRUE(sort.dropMimeData(drag.get(), Qt::MoveAction, 6, 0, QModelIndex()));
+    ASSERT_TRUE(finished.wait(60000));
     ASSERT_EQ(sort.refresh(), 0);
     EXPECT_EQ(sceneTitle(5), QString());
     EXPECT_EQ(sceneTitle(6), QStringLiteral("Five"));
@@ -551,19 +584,19 @@ TEST_F(SortFilterModels, APcSceneMovedOntoABankLeavesOnlyOnceTheListsBackupAnswe
 {
     struct Case {
         const char* name;
-        bool standIn;    // the test answers for the device control
-        HResult answer;  // its answer
+        bool standIn;  // the test answers for the device control
+        bool written;  // its answer
     };
     const Case cases[] = {
-        {"written", true, 0},
-        {"failed", true, 0x80000000u},
-        {"no device control", false, 0},
+        {"written", true, true},
+        {"failed", true, false},
+        {"no device control", false, false},
     };
     int number = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SfRecordsAndMessages records;
-        std::unique_ptr<SfListBackup> backup = c.standIn ? std::make_unique<SfListBackup>(c.answer) : nullptr;
+        std::unique_ptr<SfListBackup> backup = c.standIn ? std::make_unique<SfListBackup>(c.written) : nullptr;
         SfScnSort sort(&page);
         const QString source = pcScene(QStringLiteral("moved%1.qzs").arg(number), QStringLiteral("Moved"));
         const QByteArray bytes = readBytes(source);
@@ -579,8 +612,8 @@ TEST_F(SortFilterModels, APcSceneMovedOntoABankLeavesOnlyOnceTheListsBackupAnswe
             };
         }
         QList<std::uint32_t> stored;
-        const int r = sort.importScenes(number, {{source, QString()}}, true, stored);
-        const bool moved = c.standIn && c.answer == 0;
+        const int r = sfImported(sort, sort.importScenes(number, {{source, QString()}}, true, stored));
+        const bool moved = c.standIn && c.written;
         EXPECT_EQ(r, moved ? 0 : int(0x80000000u));
         EXPECT_EQ(stored, (QList<std::uint32_t>{static_cast<std::uint32_t>(number)}));
         EXPECT_EQ(checked, c.standIn);
@@ -675,9 +708,11 @@ TEST_F(SortFilterModels, AMoveOntoABankLeftStandingSettlesToTheSourceAndNoCopyIn
 
 // Staging runs in a fresh folder of its own: a file planted where a shared
 // staging folder would be never stands in for a copy that failed, and a
-// pair whose staging failed is skipped.
-TEST_F(SortFilterModels, AFailedStagingCopySkipsItsPairAndNothingPlantedIsStored)
+// pair whose staging failed is skipped, and the user is told which scene,
+// which number and the system's reason (a full disk).
+TEST_F(SortFilterModels, AFailedStagingCopySkipsItsPairSaysWhyAndNothingPlantedIsStored)
 {
+    SfRecordsAndMessages messages;
     SfScnSort sort(&page);
     const QString verse = pcScene(QStringLiteral("Verse.qzs"), QStringLiteral("Verse"));
     const QString chorus = pcScene(QStringLiteral("Chorus.qzs"), QStringLiteral("Chorus"));
@@ -699,6 +734,240 @@ TEST_F(SortFilterModels, AFailedStagingCopySkipsItsPairAndNothingPlantedIsStored
     EXPECT_EQ(sceneTitle(3), QString());
     EXPECT_EQ(sceneTitle(4), QStringLiteral("Chorus"));
     EXPECT_EQ(tempEntries(), before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.shown,
+              QStringList{"The scene \"Verse.qzs\" dropped on A03 was not stored: No space left on device."});
+}
+
+// A full disk under a damaged place: the staging copy of the scene dropped
+// there fails, the damaged file stays where it was, nothing is stored, and
+// the user is told which scene, which number and why.
+TEST_F(SortFilterModels, ADropOntoADamagedPlaceThatCannotBeMadeSaysWhy)
+{
+    SfRecordsAndMessages messages;
+    SfScnSort sort(&page);
+    storeScenes(sort, {{7, QStringLiteral("Seven")}});
+    const QString damaged = QDir(sceneBank(0)).filePath(QString::fromStdString(sceneEntry(0, 7)));
+    ASSERT_TRUE(LibSceneTest::writeBytes(damaged, "cut short"));
+    ASSERT_EQ(sort.bankModel(0)->rescan(), 0u);
+    ASSERT_EQ(sort.refresh(), 0);
+    const QString dropped = pcScene(QStringLiteral("Full.qzs"), QStringLiteral("Full"));
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_COPY | FSW_STEP_CREATE | FSW_STEP_WRITE;
+    plan.failAt = 1;
+    plan.failAfter = true;
+    QList<std::uint32_t> stored;
+    int r = 0;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        r = sort.importScenes(7, {{dropped, QString()}}, false, stored);
+    }
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_EQ(readBytes(damaged), QByteArray("cut short"));
+    EXPECT_TRUE(QFileInfo::exists(dropped));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.shown,
+              QStringList{"The scene \"Full.qzs\" dropped on A07 was not stored: No space left on device."});
+}
+
+// A batch into a bank whose flush of the folder fails stores nothing of it:
+// no new file keeps its name in the bank, no number names one, no source is
+// removed (a library item cut and pasted, a library file moved by a drop, a
+// PC scene moved onto the scene bank), and the user is told each item that
+// did not reach the bank with the system's reason.
+TEST_F(SortFilterModels, ABatchWhoseFolderFlushFailsStoresNothingRemovesNoSourceAndSaysWhat)
+{
+    enum class Kind { LibraryPasteCut, LibraryDropMove, SceneMove };
+    struct Case {
+        const char* name;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"library paste of a cut", Kind::LibraryPasteCut},
+        {"library drop with the move action", Kind::LibraryDropMove},
+        {"scene move onto the bank", Kind::SceneMove},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SfRecordsAndMessages messages;
+        SfListBackup backup;
+        const bool scenes = c.kind == Kind::SceneMove;
+        const QString bank = QDir::cleanPath(scenes ? sceneBank(0) : libraryBank(0));
+        ASSERT_TRUE(QDir().mkpath(bank));
+        QStringList sources;
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QStringLiteral("f%1-%2").arg(serial).arg(i);
+            sources << (scenes ? pcScene(name + QStringLiteral(".qzs"), name)
+                               : pcLibrary(name + QStringLiteral(".qzp"), name));
+        }
+        ++serial;
+        QList<QByteArray> bytes;
+        for (const QString& source : sources) {
+            bytes << readBytes(source);
+        }
+        const QStringList bankBefore = QDir(bank).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const std::vector<std::string> entriesBefore = sceneEntries(0);
+        // The flushes under the bank: each copy's data, then the folder.
+        fsw_faultPlan plan;
+        plan.kinds = FSW_STEP_FLUSH;
+        plan.pathPrefix = QFile::encodeName(bank).toStdString();
+        plan.failAt = 3;
+        plan.record = true;
+        bool failed = false;
+        SfLibSort libraries(&page);
+        SfScnSort sceneSort(&page);
+        ASSERT_EQ(libraries.selectBank(0), 0);
+        {
+            FswFaultScope scope(&plan);
+            ASSERT_TRUE(scope.installed());
+            if (c.kind == Kind::LibraryPasteCut) {
+                QStringList created;
+                failed = libraries.pasteFiles({{sources[0], QString()}, {sources[1], QString()}}, true, created) != 0;
+            } else if (c.kind == Kind::LibraryDropMove) {
+                const auto payload = LibSceneTest::pcPayload(sources);
+                ASSERT_TRUE(libraries.dropMimeData(payload.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+                failed = true;  // (a drop answers whether it was taken)
+            } else {
+                QList<std::uint32_t> stored;
+                failed = sceneSort.importScenes(40, {{sources[0], QString()}, {sources[1], QString()}}, true,
+                                                stored) == int(0x80000000u);
+                EXPECT_TRUE(stored.isEmpty());
+            }
+        }
+        EXPECT_TRUE(failed);
+        const std::vector<EdTest::PlanStep> steps = EdTest::planSteps(plan);
+        ASSERT_GE(steps.size(), 3u);
+        EXPECT_EQ(steps[2].kind, QStringLiteral("flush"));
+        EXPECT_EQ(steps[2].path, bank) << "the third flush under the bank is not the folder's";
+        EXPECT_EQ(QDir(bank).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), bankBefore);
+        EXPECT_EQ(sceneEntries(0), entriesBefore);
+        for (int i = 0; i < sources.size(); ++i) {
+            EXPECT_EQ(readBytes(sources[i]), bytes[i]) << sources[i].toStdString();
+        }
+        EXPECT_EQ(backup.calls, 0);
+        EXPECT_TRUE(messages.records().isEmpty());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.shown.size(), 1);
+        for (const QString& source : sources) {
+            EXPECT_TRUE(messages.shown.first().contains(QStringLiteral("\"%1\"").arg(QFileInfo(source).fileName())))
+                << messages.shown.first().toStdString();
+        }
+        EXPECT_TRUE(messages.shown.first().contains(QStringLiteral("was not stored: No space left on device")))
+            << messages.shown.first().toStdString();
+    }
+}
+
+// A batch that another process cut short (a second editor's start swept
+// a copy beside its place before it took its name): the scenes whose
+// copies stand are stored and moved; the one whose copy went is not, its
+// source stays, and the user is told which scene, which number and why.
+TEST_F(SortFilterModels, AMoveCutShortByAnotherProcessTellsWhatWasLeftBehind)
+{
+    SfRecordsAndMessages messages;
+    SfListBackup backup;
+    SfScnSort sort(&page);
+    const QString first = pcScene(QStringLiteral("Gone.qzs"), QStringLiteral("Gone"));
+    const QString second = pcScene(QStringLiteral("Kept.qzs"), QStringLiteral("Kept"));
+    const QByteArray bytes = readBytes(first);
+    // At the first rename into the bank, its copy goes (as another
+    // process's sweep would take it) before the rename runs.
+    fsw_faultPlan plan;
+    plan.kinds = FSW_STEP_RENAME;
+    plan.pathPrefix = QFile::encodeName(QDir::cleanPath(sceneBank(0))).toStdString();
+    plan.onStep = [](void*, std::uint32_t step, unsigned, const char* path) {
+        if (step == 1) {
+            (void)::unlink(path);
+        }
+    };
+    QList<std::uint32_t> stored;
+    int r = 0;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        r = sort.importScenes(44, {{first, QString()}, {second, QString()}}, true, stored);
+    }
+    EXPECT_EQ(sfImported(sort, r), int(0x80000000u));
+    EXPECT_EQ(stored, (QList<std::uint32_t>{45}));
+    EXPECT_EQ(sceneTitle(44), QString());
+    EXPECT_EQ(sceneTitle(45), QStringLiteral("Kept"));
+    EXPECT_EQ(readBytes(first), bytes);
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(messages.records().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.shown,
+              QStringList{"The scene \"Gone.qzs\" dropped on A44 was not stored: No such file or directory."});
+}
+
+// A move onto a bank waits for the lists' backup without a loop of its own:
+// importScenes answers at once, the rows stored, the source still there
+// and its record standing, the manager told it waits; meanwhile a second
+// drop or paste onto either bank is refused and changes nothing. The
+// backup's answer then removes the source and ends the wait; a manager
+// closed before the answer leaves the move a copy, with no record left.
+TEST_F(SortFilterModels, AMoveWaitsForTheListsBackupWithoutStoppingAndRefusesASecondStoreMeanwhile)
+{
+    SfRecordsAndMessages records;
+    SfListBackup backup(true, true);
+    const QString source = pcScene(QStringLiteral("waits.qzs"), QStringLiteral("Waits"));
+    const QString other = pcScene(QStringLiteral("other.qzs"), QStringLiteral("Other"));
+    {
+        SfScnSort sort(&page);
+        QSignalSpy waiting(&sort, &SfScnSort::importWaiting);
+        QSignalSpy finished(&sort, &SfScnSort::importFinished);
+        QList<std::uint32_t> stored;
+        ASSERT_EQ(sort.importScenes(30, {{source, QString()}}, true, stored), SfScnSort::kImportWaits);
+        EXPECT_EQ(stored, (QList<std::uint32_t>{30}));
+        EXPECT_EQ(backup.calls, 1);
+        EXPECT_TRUE(sort.isImportWaiting());
+        ASSERT_EQ(waiting.size(), 1);
+        EXPECT_TRUE(waiting.first().at(0).toBool());
+        EXPECT_EQ(sceneTitle(30), QStringLiteral("Waits"));
+        EXPECT_TRUE(QFileInfo::exists(source));
+        EXPECT_EQ(records.records().size(), 1);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(finished.isEmpty());
+        // Refused meanwhile, onto either bank.
+        QList<std::uint32_t> second;
+        EXPECT_EQ(sort.importScenes(31, {{other, QString()}}, false, second), int(0x80000000u));
+        EXPECT_TRUE(second.isEmpty());
+        const auto payload = LibSceneTest::pcPayload({other});
+        for (int bank : {0, 1}) {
+            ASSERT_EQ(sort.selectBank(bank), 0);
+            EXPECT_FALSE(sort.canDropMimeData(payload.get(), Qt::CopyAction, 31, 0, QModelIndex())) << bank;
+            EXPECT_FALSE(sort.dropMimeData(payload.get(), Qt::CopyAction, 31, 0, QModelIndex())) << bank;
+        }
+        ASSERT_EQ(sort.selectBank(0), 0);
+        EXPECT_EQ(sceneTitle(31), QString());
+        EXPECT_EQ(backup.calls, 1);
+        // The answer.
+        backup.answerHeld(true);
+        ASSERT_TRUE(finished.wait(60000));
+        EXPECT_EQ(finished.first().at(0).toInt(), 0);
+        EXPECT_EQ(finished.first().at(1).value<QList<std::uint32_t>>(), (QList<std::uint32_t>{30}));
+        EXPECT_FALSE(QFileInfo::exists(source));
+        EXPECT_TRUE(records.records().isEmpty());
+        EXPECT_FALSE(sort.isImportWaiting());
+        EXPECT_FALSE(waiting.last().at(0).toBool());
+        EXPECT_TRUE(sort.canDropMimeData(payload.get(), Qt::CopyAction, 31, 0, QModelIndex()));
+    }
+    {
+        SCOPED_TRACE("the manager closes while it waits");
+        auto sort = std::make_unique<SfScnSort>(&page);
+        QList<std::uint32_t> stored;
+        ASSERT_EQ(sort->importScenes(32, {{other, QString()}}, true, stored), SfScnSort::kImportWaits);
+        EXPECT_EQ(records.records().size(), 1);
+        sort.reset();
+        EXPECT_TRUE(records.records().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(other));
+        EXPECT_EQ(sceneTitle(32), QStringLiteral("Other"));
+        // (no staging folder stays)
+        for (const QString& entry : tempEntries()) {
+            EXPECT_FALSE(entry.contains(QLatin1String("qz-editor-scenes"))) << entry.toStdString();
+        }
+    }
 }
 
 // Scenes stored into a bank: the staging copies (in a folder removed right
