@@ -68,8 +68,11 @@ public:
     std::int32_t channel = 0;           // "Info/Ch"
     MMSFUNC::ListItemHandle handle;
     // The item's file cannot be read (MMSFUNC::DamagedLibraryItem): the row
-    // shows kDamagedTitle and the reason as its comment; it is kept, and a
-    // store over it sets it aside first.
+    // (its display value the file's name, as any row's) shows kDamagedTitle
+    // and the reason as its comment, and nothing of the item (no type,
+    // category, date, rating or lock); it is kept, and a store over it sets
+    // it aside first. Nothing that needs the item's contents (recall, edit,
+    // copy, cut, delete, lock, rating, drag) works on it.
     bool damaged = false;
     static constexpr const char* kDamagedTitle = "DAMAGED FILE";
 };
@@ -85,7 +88,11 @@ public:
 // Results: 0, 0x80000001 a missing or unusable argument (null text, text
 // that is not UTF-8, an invalid handle where one is needed), 0x80000002 a
 // text the item refused (read-only library), 0x80000003 the bank's list
-// missing or the operation failed. Qt main thread (each list runs its
+// missing or the operation failed; a store also MMSF_E_SWAP_BUSY
+// (0x80000020) when another editor's start holds the library's store
+// record. A store, delete or new text that succeeded is told to the screens
+// showing the bank before it answers (tellServiceBankChanged of
+// Service/ServiceBankChanges.h). Qt main thread (each list runs its
 // operations under its own lock).
 //
 // As a list model it holds the rows of one bank that pass a channel-type
@@ -117,7 +124,8 @@ public:
     // passes the filters (invalid when none). The headers come from the
     // header store (readStoredItemHeader). Each item whose file cannot be
     // read (ILibraryList::getDamagedItems) follows as a damaged row, under
-    // every filter, counted in itemCount. 0x80000001 without a filter,
+    // every filter, counted in itemCount and typeMatchCount (the screen's
+    // counter shows it among the items that fit). 0x80000001 without a filter,
     // 0x80000003 without the bank's list (rows and counts stay).
     HResult update(MMSFUNC::ListItemHandle& newItem, const TypeFilter* typeFilter, bool secondInputBlock);
     // The same over a given list instead of the bank's (a stand-in list).
@@ -227,12 +235,20 @@ public:
     [[nodiscard]] static std::uint64_t headerReadsFromLists();
 
     // Stores the channel as a new item (replacing `replace` when that is
-    // valid) with title, comment and category compact text, then rates it.
+    // valid; a damaged item's file is set aside into Recovery by the list
+    // first) with title, comment and category compact text, then rates it.
     [[nodiscard]] static HResult storeItem(std::int32_t bank, const MMSFUNC::ListItemHandle& replace,
                                            std::int32_t typeKey, std::uint32_t channel, const char* title,
                                            const char* comment, const char* category, std::int32_t rating);
     [[nodiscard]] static HResult storeNewItem(std::int32_t bank, std::int32_t typeKey, std::uint32_t channel,
                                               const char* title, const char* comment, const char* category);
+    // Tells the user how a store of storeItem or storeNewItem went, in the
+    // console's message box: "LIBRARY Stored" ("WMID_STORED_LIBRARY"),
+    // kStoreBusyText for MMSF_E_SWAP_BUSY, else "Cannot Store!" (both
+    // "WMID_CANNOT_STORE"). For the library screen, keyboard and
+    // confirmation alike.
+    static void tellStoreResult(HResult result);
+    static constexpr const char* kStoreBusyText = "Cannot Store! Library Busy (Another Editor)";
     // Recalls the item (or the part dataTypeKey names) into the channel.
     [[nodiscard]] static HResult recall(std::int32_t bank, const MMSFUNC::ListItemHandle& handle,
                                         std::int32_t typeKey, std::uint32_t channel, std::int32_t dataTypeKey);

@@ -336,8 +336,15 @@ bool ZorvanEditorFileManagerLibraryPage::canCopyQZ(const QModelIndexList& select
     if (m_qzModel == nullptr) {
         return false;
     }
+    const auto* bank = qobject_cast<const QzLib*>(m_qzModel->sourceModel());
     for (const QModelIndex& row : selectedRows) {
         if (!zflpIsFileWithSuffix(zflpRowPath(row), "qzp")) {
+            return false;
+        }
+        // (a damaged item's file holds nothing to copy: it stays where it
+        // is until a store over it sets it aside)
+        const LibraryItemCache* item = bank != nullptr ? bank->rowAt(m_qzModel->mapToSource(row).row()) : nullptr;
+        if (item != nullptr && item->damaged) {
             return false;
         }
     }

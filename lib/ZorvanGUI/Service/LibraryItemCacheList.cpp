@@ -3,6 +3,7 @@
 #include "LibraryItemCacheList.h"
 
 #include "SceneItemCacheList.h"
+#include "ServiceBankChanges.h"
 
 #include "ZorvanChInfo.h"
 #include "ZorvanIcons.h"
@@ -14,6 +15,8 @@
 #include "fw_FileWatcher.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
+#include "mmsf_result.h"
+#include "wmsg_WarningManager.h"
 
 #include <QString>
 
@@ -544,6 +547,14 @@ HResult licStoreChannelItem(MMSFUNC::ILibraryList* list, MMSFUNC::ListItemHandle
     return r;
 }
 
+// What storeItem and storeNewItem answer for a store the list refused: the
+// busy library as the list told it (the user is told why), any other
+// failure as one.
+HResult licStoreFailure(HResult listResult)
+{
+    return listResult == MMSFUNC::MMSF_E_SWAP_BUSY ? MMSFUNC::MMSF_E_SWAP_BUSY : kLicFailed;
+}
+
 }  // namespace
 
 void registerLibraryMetaTypes()
@@ -596,12 +607,14 @@ HResult LibraryItemCacheList::storeItem(std::int32_t bank, const MMSFUNC::ListIt
     MMSFUNC::ListItemHandle stored;
     const HResult r = licStoreChannelItem(list, &stored, replace.isValid() ? &replace : nullptr,
                                           channelTypeName(typeKey), channel, title, comment, category, kLicSource);
-    const HResult rated = hlib_failed(r) ? r : setRating(bank, stored, rating);
-    if (hlib_succeeded(r)) {
-        licForgetHeader(list, replace);
-        licStoreWritten(list, stored);
+    if (hlib_failed(r)) {
+        return licStoreFailure(r);
     }
-    return hlib_failed(r) || hlib_failed(rated) ? kLicFailed : 0;
+    const HResult rated = setRating(bank, stored, rating);
+    licForgetHeader(list, replace);
+    licStoreWritten(list, stored);
+    tellServiceBankChanged(ServiceBankKind::Library, bank);
+    return hlib_failed(rated) ? kLicFailed : 0;
 }
 
 HResult LibraryItemCacheList::storeNewItem(std::int32_t bank, std::int32_t typeKey, std::uint32_t channel,
@@ -619,10 +632,23 @@ HResult LibraryItemCacheList::storeNewItem(std::int32_t bank, std::int32_t typeK
     const HResult r = licStoreChannelItem(list, &stored, nullptr, channelTypeName(typeKey), channel, title, comment,
                                           category, kLicSource);
     if (hlib_failed(r)) {
-        return kLicFailed;
+        return licStoreFailure(r);
     }
     licStoreWritten(list, stored);
+    tellServiceBankChanged(ServiceBankKind::Library, bank);
     return 0;
+}
+
+void LibraryItemCacheList::tellStoreResult(HResult result)
+{
+    if (!hlib_failed(result)) {
+        (void)WMSG::showWarning("WMID_STORED_LIBRARY");
+    } else if (result == MMSFUNC::MMSF_E_SWAP_BUSY) {
+        // (the console's own words of a refused store, and why)
+        (void)WMSG::showWarningWithText("WMID_CANNOT_STORE", kStoreBusyText);
+    } else {
+        (void)WMSG::showWarning("WMID_CANNOT_STORE");
+    }
 }
 
 HResult LibraryItemCacheList::recall(std::int32_t bank, const MMSFUNC::ListItemHandle& handle, std::int32_t typeKey,
@@ -647,7 +673,11 @@ HResult LibraryItemCacheList::remove(std::int32_t bank, const MMSFUNC::ListItemH
         return kLicFailed;
     }
     licForgetHeader(list, handle);
-    return list->removeItem(handle);
+    const HResult r = list->removeItem(handle);
+    if (!hlib_failed(r)) {
+        tellServiceBankChanged(ServiceBankKind::Library, bank);
+    }
+    return r;
 }
 
 HResult LibraryItemCacheList::setRating(std::int32_t bank, const MMSFUNC::ListItemHandle& handle, std::int32_t rating)
@@ -697,6 +727,7 @@ HResult LibraryItemCacheList::setLibraryItemInfo(std::int32_t bank, const MMSFUN
         return kLicFailed;
     }
     licStoreWritten(list, handle);
+    tellServiceBankChanged(ServiceBankKind::Library, bank);
     return 0;
 }
 
@@ -864,6 +895,10 @@ void licAppendDamaged(MMSFUNC::ILibraryList& list, ItemCacheListBase* owner, std
         LibraryItemCache row;
         row.handle = h;
         row.damaged = true;
+        // Known by its file's name, as every row: its selection is kept
+        // across updates, and a store over it keeps the name.
+        const std::string& name = h.getName();
+        row.setDisplayValue(HVariant(name.c_str(), static_cast<int>(name.size()) + 1));
         row.title = HVariant(LibraryItemCache::kDamagedTitle, 64);
         const std::string why = SceneItemCache::damagedComment(found->reason);
         row.comment = HVariant(why.c_str(), static_cast<int>(why.size()) + 1);
@@ -979,9 +1014,13 @@ HResult LibraryItemCacheList::update(MMSFUNC::ListItemHandle& newItem, const Typ
         row.isSelected = false;
         row.owner = this;
     }
+    // A damaged row shows under every filter: it counts among the items
+    // that fit (a store over it is how the place is taken back).
     const std::size_t before = rows.size();
     licAppendDamaged(list, this, &rows);
-    itemCount += static_cast<std::int32_t>(rows.size() - before);
+    const auto damagedRows = static_cast<std::int32_t>(rows.size() - before);
+    itemCount += damagedRows;
+    typeMatchCount += damagedRows;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "SceneItemCacheList.h"
 
 #include "Main/ZorvanShortNameTables.h"
+#include "ServiceBankChanges.h"
 
 #include "ZorvanSceneListFacade.h"
 #include "mmsf_FieldCollection.h"
@@ -595,6 +596,9 @@ HResult SceneItemCacheList::store(std::int32_t bank, const char* number, const c
     }
     const HResult saved = saveFadeSettings();
     const HResult stored = list->store(number, title, comment != nullptr ? comment : "", "", 0, 0, 0, 0);
+    if (!hlib_failed(stored)) {
+        tellServiceBankChanged(ServiceBankKind::Scene, bank);
+    }
     return (saved | stored) & kSiclFail;
 }
 
@@ -604,7 +608,11 @@ HResult SceneItemCacheList::clear(std::int32_t bank, const MMSFUNC::ListItemHand
     if (list == nullptr || !handle.isValid()) {
         return kSiclFail;
     }
-    return list->remove(handle) & kSiclFail;
+    const HResult removed = list->remove(handle) & kSiclFail;
+    if (removed == 0) {
+        tellServiceBankChanged(ServiceBankKind::Scene, bank);
+    }
+    return removed;
 }
 
 namespace {
@@ -627,7 +635,11 @@ HResult siclSetTexts(std::int32_t bank, const MMSFUNC::ListItemHandle& handle, c
         siclWriteFadeIntoItem(*list, handle);
     }
     const HResult ended = list->endEdit(handle);
-    return hlib_failed(failed) ? failed : ended;
+    const HResult result = hlib_failed(failed) ? failed : ended;
+    if (!hlib_failed(result)) {
+        tellServiceBankChanged(ServiceBankKind::Scene, bank);
+    }
+    return result;
 }
 
 }  // namespace

@@ -78,7 +78,9 @@ public:
 // the fade time in milliseconds there, in tenths of a second in a scene)
 // row by row through the fade table (sceneFadeTable). Each operation reaches
 // its bank's list through ZorvanSceneListFacade and answers 0 or 0x80000000
-// unless said otherwise. Qt main thread (the lists run each operation under
+// unless said otherwise; a store, clear or new title that succeeded is told
+// to the screens showing the bank before it answers
+// (tellServiceBankChanged of ServiceBankChanges.h). Qt main thread (the lists run each operation under
 // their own lock; a recall or, outside the editor, a store is passed to the
 // device-control thread).
 class SceneItemCacheList : public ItemCacheListT<SceneItemCache> {

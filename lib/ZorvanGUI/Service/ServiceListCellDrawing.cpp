@@ -12,15 +12,17 @@ namespace ZORVAN {
 
 namespace {
 
-void slcdApplyLook(Widget_Label& label, bool selected)
+void slcdApplyLook(Widget_Label& label, bool selected, ListCellTitleKind kind)
 {
     (void)label.setFontId(selected ? 13 : 12);
-    (void)label.setTextColor(QColor(selected ? QStringLiteral("#FFFFFF") : QStringLiteral("#808080")));
+    const char* colour = selected ? "#FFFFFF" : (kind == ListCellTitleKind::Damaged ? kDamagedTitleColour : "#808080");
+    (void)label.setTextColor(QColor(QLatin1String(colour)));
 }
 
 }  // namespace
 
-HResult setListCellTitle(const UIWidgets::PATableCell* cell, Widget_Label* label, const char* utf8Text)
+HResult setListCellTitle(const UIWidgets::PATableCell* cell, Widget_Label* label, const char* utf8Text,
+                         ListCellTitleKind kind)
 {
     if (label == nullptr) {
         return 0x80000000u;
@@ -28,16 +30,16 @@ HResult setListCellTitle(const UIWidgets::PATableCell* cell, Widget_Label* label
     (void)label->stopScroll();
     (void)label->resetScroll();
     (void)label->setText(utf8Text != nullptr ? QString::fromUtf8(utf8Text) : QString());
-    slcdApplyLook(*label, cell != nullptr && cell->isSelected());
+    slcdApplyLook(*label, cell != nullptr && cell->isSelected(), kind);
     return 0;
 }
 
-HResult setListCellTitleSelected(Widget_Label* label, bool selected)
+HResult setListCellTitleSelected(Widget_Label* label, bool selected, ListCellTitleKind kind)
 {
     if (label == nullptr) {
         return 0x80000000u;
     }
-    slcdApplyLook(*label, selected);
+    slcdApplyLook(*label, selected, kind);
     if (selected) {
         (void)label->startScroll(1);
     } else {

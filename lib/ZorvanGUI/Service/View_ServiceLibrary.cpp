@@ -370,10 +370,12 @@ View_ServiceLibrary::View_ServiceLibrary(UIWidgets::ViewInfo* info, QWidget* par
     if (UIWidgets::PAButton* close = rightButton()) {
         close->raise();
     }
+    addServiceBankListener(this);
 }
 
 View_ServiceLibrary::~View_ServiceLibrary()
 {
+    removeServiceBankListener(this);
     for (UIWidgets::PAButton* b : m_headerButtons) {
         b->removeEventFilter(this);
     }
@@ -739,6 +741,27 @@ HResult View_ServiceLibrary::onRefresh()
     }
     refreshCompanions();
     return a | b;
+}
+
+void View_ServiceLibrary::onServiceBankChanged(ServiceBankKind kind, std::int32_t bank)
+{
+    if (kind != ServiceBankKind::Library || bank != m_bank || m_bankReadPosted) {
+        return;
+    }
+    // Read once the operation (and any others of the same turn: a paste's,
+    // a drop's) has answered: before anything is painted, never in the
+    // middle of the operation that changed the bank.
+    m_bankReadPosted = true;
+    (void)QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bankReadPosted = false;
+            // A hidden screen reads its bank when it opens again.
+            if (m_table != nullptr && isVisible()) {
+                (void)reloadList();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 HResult View_ServiceLibrary::modelValueChangedEvent(std::uint32_t modelNo, ModelFramework::IModelData& data)

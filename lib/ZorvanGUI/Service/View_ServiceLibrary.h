@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibraryItemCacheList.h"
+#include "ServiceBankChanges.h"
 #include "View_AbstractService.h"
 #include "Widget_PopupMenu.h"
 
@@ -42,8 +43,17 @@ class ZorvanTable;
 // it came from, which chooses the module a module recall replaces. Service
 // number 0: no nozzle, no tool-bar tab. The screen lives as long as its
 // persistent holder, so the bank, the bank memory, the sort keys and the
-// remembered categories survive closing. Qt main thread only.
-class View_ServiceLibrary : public View_AbstractService, public UIWidgets::PATable::ICallBack {
+// remembered categories survive closing. The shown bank is read again at
+// every refresh (the device-control thread's report of a change of the
+// lists) and at once after an item operation of the list model changed it.
+// A damaged item's row (LibraryItemCache::damaged) shows why in the
+// Information pane; Store on it stores a new item in its place through the
+// keyboard (titled as the user types, as Store As), and what needs the
+// item's contents (recall, edit, copy, cut, delete, lock, rating, the drag)
+// is greyed or refused. Qt main thread only.
+class View_ServiceLibrary : public View_AbstractService,
+                            public UIWidgets::PATable::ICallBack,
+                            public IServiceBankListener {
     Q_OBJECT
 public:
     // Refuses every channel the screen cannot work on (library group 4:
@@ -120,6 +130,10 @@ public:
     HResult onNotify(QVariantMap& args) override;
     HResult focusFirstWidget() override;
     bool hasContextMenu() const { return true; }
+    // A library bank changed by the model's operations: the shown bank,
+    // while the screen shows, is read again (reloadList) once the events in
+    // hand have run (once for all the changes of one turn).
+    void onServiceBankChanged(ServiceBankKind kind, std::int32_t bank) override;
 
     // PATable::ICallBack
     bool isListTable() override { return true; }
@@ -247,6 +261,8 @@ private:
     QList<UIWidgets::PAButton*> m_headerButtons;
     MMSFUNC::FieldCollectionForQZ m_fields;
     ZorvanMMSLinkControl m_linkControl;
+    // A read of the bank after onServiceBankChanged is posted and not run.
+    bool m_bankReadPosted = false;
 };
 
 }  // namespace ZORVAN

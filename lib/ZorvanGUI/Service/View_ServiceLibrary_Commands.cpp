@@ -61,7 +61,7 @@ bool View_ServiceLibrary::canEditSelected()
         return false;
     }
     LibraryItemCache& row = m_list.selected(nullptr);
-    return row.handle.isValid() && !row.locked;
+    return row.handle.isValid() && !row.locked && !row.damaged;
 }
 
 // ---------------------------------------------------------------------------
@@ -148,7 +148,7 @@ HResult View_ServiceLibrary::recall(bool moduleRecall)
     }
     std::int32_t position = -1;
     LibraryItemCache& row = m_list.selected(&position);
-    if (!row.handle.isValid()) {
+    if (!row.handle.isValid() || row.damaged) {
         slcWarn("WMID_CANNOT_RECALL");
         return 0x80000000u;
     }
@@ -203,6 +203,27 @@ HResult View_ServiceLibrary::store()
     std::uint32_t number = 0;
     const std::int32_t type = libraryChannel(&number);
     const std::int32_t category = channelCategory();
+    if (row.damaged) {
+        // The place of an item that cannot be read is taken back as a new
+        // item is stored: the keyboard asks for its title and comment, from
+        // nothing as for Store As, and its OK replaces the damaged item
+        // (whose file the list sets aside, never deletes). What the row
+        // shows instead of a title is no title of the user's.
+        const QVariantMap args{
+            {QStringLiteral("_Mode"), QStringLiteral("store")},
+            {QStringLiteral("_Bank"), QVariant::fromValue(static_cast<LibraryItemCacheList::Bank>(m_bank))},
+            {QStringLiteral("_ChType"), QVariant::fromValue(static_cast<LibraryItemCache::ChTypeEnum>(type))},
+            {QStringLiteral("_Channel"), number},
+            {QStringLiteral("_Category"),
+             QVariant::fromValue(static_cast<LibraryItemCache::CategoryEnum>(category))},
+            {QStringLiteral("_Rating"), QVariant::fromValue(LibraryItemCache::kRating0)},
+            {QStringLiteral("_Handle"), QVariant::fromValue(row.handle)},
+            {QStringLiteral("_Title"), QString()},
+            {QStringLiteral("_Comment"), QString()},
+        };
+        (void)guiSystem()->openView(QStringLiteral("View_KeyboardLibrary"), args, true);
+        return 0;
+    }
     ModelFramework::TempModelData confirmation;
     const bool confirm = !hlib_failed(resolveParameter(confirmation, QLatin1String(kStoreConfirmationAddress))) &&
                          confirmation.isValid() && confirmation.getValue().toInt() != 0;
@@ -213,7 +234,7 @@ HResult View_ServiceLibrary::store()
                                                           comment.constData(),
                                                           LibraryItemCacheList::libraryCategoryCompactName(category),
                                                           row.rating);
-        slcWarn(hlib_failed(r) ? "WMID_CANNOT_STORE" : "WMID_STORED_LIBRARY");
+        LibraryItemCacheList::tellStoreResult(r);
         return 0;
     }
     const QVariantMap args{
@@ -262,7 +283,8 @@ HResult View_ServiceLibrary::edit()
     }
     std::int32_t position = -1;
     LibraryItemCache& row = m_list.selected(&position);
-    if (position < 0 || row.locked) {
+    // (a damaged item has no words to edit: its button is greyed)
+    if (position < 0 || row.locked || row.damaged) {
         return 0x80000000u;
     }
     const QVariantMap args{
@@ -310,7 +332,9 @@ void View_ServiceLibrary::menuDelete()
 {
     std::int32_t position = -1;
     LibraryItemCache& row = m_list.selected(&position);
-    if (position < 0 || row.locked) {
+    // (a damaged item's file is never deleted: a store over it sets it
+    // aside)
+    if (position < 0 || row.locked || row.damaged) {
         return;
     }
     // The menu entry is disabled without the right, but the command is
@@ -330,7 +354,7 @@ void View_ServiceLibrary::menuDelete()
 void View_ServiceLibrary::menuCopy()
 {
     LibraryItemCache& row = m_list.selected(nullptr);
-    if (!row.handle.isValid()) {
+    if (!row.handle.isValid() || row.damaged) {
         return;
     }
     const HResult r = ZorvanCopyBuffer::copyItemFromLibrary(m_bank, row.handle, false);
@@ -372,7 +396,9 @@ void View_ServiceLibrary::toggledLock(UIWidgets::PAButton&, UIWidgets::hsize32_t
     if (!permitted(kSlcEditItem)) {
         return;
     }
-    if (static_cast<std::size_t>(index) >= m_list.rows.size()) {
+    // (a damaged item cannot be written: its lock stays off)
+    if (static_cast<std::size_t>(index) >= m_list.rows.size() ||
+        m_list.rows[static_cast<std::size_t>(index)].damaged) {
         return;
     }
     const bool locked = m_list.rows[static_cast<std::size_t>(index)].locked;
@@ -395,7 +421,7 @@ void View_ServiceLibrary::toggledRating(UIWidgets::PAButton&, UIWidgets::hsize32
         return;
     }
     const LibraryItemCache& row = m_list.rows[static_cast<std::size_t>(index)];
-    if (row.locked) {
+    if (row.locked || row.damaged) {
         return;
     }
     const std::int32_t next = row.rating >= 0 && row.rating < 3 ? row.rating + 1 : 0;
@@ -427,7 +453,7 @@ void View_ServiceLibrary::startDragEvent(UIWidgets::PAWidget*, UIWidgets::hsize3
     const LibraryItemCache& row = m_list.rows[static_cast<std::size_t>(index)];
     ZorvanLibraryListFacade facade;
     MMSFUNC::ILibraryList* list = facade.getLibraryList(m_bank == LibraryItemCacheList::BankA ? 0u : 1u);
-    if (list == nullptr || !row.handle.isValid()) {
+    if (list == nullptr || !row.handle.isValid() || row.damaged) {
         return;
     }
     // The name comes from the bank folder's mirror, which holds plain names
@@ -466,10 +492,13 @@ HResult View_ServiceLibrary::updateButtons()
 {
     std::int32_t position = -1;
     LibraryItemCache& row = m_list.selected(&position);
+    // What needs the item's contents (recall, edit) waits for an item that
+    // reads; Store takes a damaged item's place back.
     const bool valid = row.handle.isValid();
+    const bool readable = valid && !row.damaged;
     if (m_module != 0) {
         if (UIWidgets::PAButton* b = buttonByTag(kTagRecallModule)) {
-            b->setEnabled(valid);
+            b->setEnabled(readable);
         }
     }
     const bool matches = position >= 0 && rowMatchesChannel(row);
@@ -480,12 +509,13 @@ HResult View_ServiceLibrary::updateButtons()
         }
     }
     if (UIWidgets::PAButton* b = buttonByTag(kTagRecallCH)) {
-        b->setEnabled(matches && valid);
+        b->setEnabled(matches && readable);
     }
-    for (std::uint32_t tag : {kTagEdit, kTagStore}) {
-        if (UIWidgets::PAButton* b = buttonByTag(tag)) {
-            b->setEnabled(valid && !row.locked);
-        }
+    if (UIWidgets::PAButton* b = buttonByTag(kTagEdit)) {
+        b->setEnabled(readable && !row.locked);
+    }
+    if (UIWidgets::PAButton* b = buttonByTag(kTagStore)) {
+        b->setEnabled(valid && !row.locked);
     }
     if (UIWidgets::PAButton* b = buttonByTag(kTagStoreAs)) {
         b->setEnabled(true);
@@ -507,7 +537,8 @@ HResult View_ServiceLibrary::updateMenu()
         paste->enabled = ZorvanCopyBuffer::canPasteLibraryItems(m_bank, nullptr);
     }
     if (ZorvanContextMenuItem* copy = menu->item(0)) {
-        copy->enabled = m_list.selected(nullptr).handle.isValid();
+        const LibraryItemCache& row = m_list.selected(nullptr);
+        copy->enabled = row.handle.isValid() && !row.damaged;
     }
     (void)refreshMenu();
     return 0;

@@ -265,10 +265,12 @@ View_ServiceScene::View_ServiceScene(UIWidgets::ViewInfo* info, QWidget* parent)
     (void)contextMenu()->setItems(this, kMenu);
 
     setServiceNumber(kServiceScene);
+    addServiceBankListener(this);
 }
 
 View_ServiceScene::~View_ServiceScene()
 {
+    removeServiceBankListener(this);
     for (UIWidgets::PAButton* b : m_headerButtons) {
         b->removeEventFilter(this);
     }
@@ -726,6 +728,32 @@ HResult View_ServiceScene::onNotify(QVariantMap& args)
         updateVisibleCells();
     }
     return result;
+}
+
+void View_ServiceScene::onServiceBankChanged(ServiceBankKind kind, std::int32_t bank)
+{
+    if (kind != ServiceBankKind::Scene || bank != m_bank || m_bankReadPosted) {
+        return;
+    }
+    // Read once the operation (and any others of the same turn: a paste's,
+    // a drop's) has answered: before anything is painted, never in the
+    // middle of the operation that changed the bank.
+    m_bankReadPosted = true;
+    (void)QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bankReadPosted = false;
+            // A hidden screen reads its bank when it opens again.
+            if (m_table == nullptr || !isVisible()) {
+                return;
+            }
+            (void)reloadList();
+            (void)updateButtons();
+            (void)updateMenu();
+            update();
+            updateVisibleCells();
+        },
+        Qt::QueuedConnection);
 }
 
 HResult View_ServiceScene::modelValueChangedEvent(std::uint32_t modelNo, ModelFramework::IModelData& data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Service/SceneItemCacheList.h"
+#include "Service/ServiceBankChanges.h"
 #include "Service/View_AbstractService.h"
 
 #include "gui_PATable.h"
@@ -40,7 +41,9 @@ class ZorvanTable;
 // scene; the date format and time format parameters format the date
 // column; a change of the current user re-evaluates the menu. Each bank keeps its own selected label and where
 // that row stood in the viewport while the other bank is shown. A refresh
-// (after any change of the scene lists) rebuilds the rows without moving
+// (after any change of the scene lists; at once after a store, delete or
+// new title the model's operations made in the shown bank, before the
+// device-control thread reports it) rebuilds the rows without moving
 // the selected row in the viewport; "_Recalled" selects the recalled scene,
 // across banks. "_Bank" (0 or 1) opens a bank and is what saveState keeps.
 //
@@ -49,7 +52,9 @@ class ZorvanTable;
 // delete on confirmation. Permissions: scene-list edit (item 0) for Store,
 // Edit, Cut, Paste, Delete and the lock column, scene-list recall (item 1)
 // for Recall, each for the shown bank; Copy needs none. Qt main thread.
-class View_ServiceScene : public View_AbstractService, public UIWidgets::PATable::ICallBack {
+class View_ServiceScene : public View_AbstractService,
+                          public UIWidgets::PATable::ICallBack,
+                          public IServiceBankListener {
     Q_OBJECT
 public:
     static constexpr int kRowPitch = 46;
@@ -124,6 +129,10 @@ public:
     HResult saveState(QVariantMap& args) const override;
     HResult focusFirstWidget() override;
     HResult setFocusTo(QWidget* widget) override;
+    // A scene bank changed by the model's operations: the shown bank, while
+    // the screen shows, is read again (reloadList) once the events in hand
+    // have run (once for all the changes of one turn).
+    void onServiceBankChanged(ServiceBankKind kind, std::int32_t bank) override;
 
     // The list table's questions.
     bool isListTable() override { return true; }
@@ -237,6 +246,8 @@ private:
     MMSFUNC::FieldCollectionForQZ m_fields;
     MMSFUNC::MMSAddress m_recallConfirmation;
     QList<UIWidgets::PAButton*> m_headerButtons;
+    // A read of the bank after onServiceBankChanged is posted and not run.
+    bool m_bankReadPosted = false;
 };
 
 }  // namespace ZORVAN

@@ -173,8 +173,12 @@ HResult Widget_LibraryListCell::setRowItem(std::int32_t row, LibraryItemCache* r
     (void)setRow(row);
     const HResult r = setItem(row_item);
     if (m_chId != nullptr) {
-        m_chId->categoryText = QString::fromLatin1(LibraryItemCacheList::libraryCategoryCompactName(
-            row_item != nullptr ? row_item->category : LibraryItemCache::kCategoryNone));
+        // (a damaged item has no category to show)
+        m_chId->categoryText =
+            row_item != nullptr && row_item->damaged
+                ? QString()
+                : QString::fromLatin1(LibraryItemCacheList::libraryCategoryCompactName(
+                      row_item != nullptr ? row_item->category : LibraryItemCache::kCategoryNone));
         m_chId->iconName = row_item != nullptr ? llcText(row_item->icon) : QString();
         m_chId->colorName = row_item != nullptr ? llcText(row_item->color) : QString();
         m_chId->dirty = true;
@@ -184,7 +188,9 @@ HResult Widget_LibraryListCell::setRowItem(std::int32_t row, LibraryItemCache* r
     const LibraryItemCache* shown = libraryItem();
     m_lookSelected = shown != nullptr && shown->isSelected;
     if (m_title != nullptr) {
-        (void)setListCellTitle(this, m_title, shown != nullptr ? shown->title.toString() : nullptr);
+        (void)setListCellTitle(this, m_title, shown != nullptr ? shown->title.toString() : nullptr,
+                               shown != nullptr && shown->damaged ? ListCellTitleKind::Damaged
+                                                                  : ListCellTitleKind::Item);
         if (m_lookSelected) {
             (void)m_title->startScroll(1);
         }
@@ -195,17 +201,10 @@ HResult Widget_LibraryListCell::setRowItem(std::int32_t row, LibraryItemCache* r
 
 void Widget_LibraryListCell::applyTitleLook(bool selected)
 {
-    if (m_title == nullptr) {
-        return;
-    }
-    (void)m_title->setFontId(selected ? 13 : 12);
-    (void)m_title->setTextColor(QColor(selected ? QStringLiteral("#FFFFFF") : QStringLiteral("#808080")));
-    if (selected) {
-        (void)m_title->startScroll(1);
-    } else {
-        (void)m_title->stopScroll();
-        (void)m_title->resetScroll();
-    }
+    const LibraryItemCache* shown = libraryItem();
+    (void)setListCellTitleSelected(m_title, selected,
+                                   shown != nullptr && shown->damaged ? ListCellTitleKind::Damaged
+                                                                      : ListCellTitleKind::Item);
 }
 
 HResult Widget_LibraryListCell::setSelected(bool selected)
@@ -413,7 +412,8 @@ void Widget_LibraryListCell::paintRating(UIWidgets::PAWidget& widget, QPaintEven
 {
     auto* button = qobject_cast<UIWidgets::PAButton*>(&widget);
     const LibraryItemCache* row = libraryItem();
-    if (button == nullptr || row == nullptr) {
+    // (a damaged item has no rating to show)
+    if (button == nullptr || row == nullptr || row->damaged) {
         return;
     }
     const QString path = ratingPicture(row->rating);

@@ -22,7 +22,9 @@ class LibraryItemCache;
 class Widget_Label;
 
 // One row of the library screen's list: the item's category with its
-// channel icon and colour, its title (a marquee while the row is selected),
+// channel icon and colour, its title (a marquee while the row is selected;
+// a damaged item's "DAMAGED FILE" red while unselected, with no category
+// or rating beside it),
 // a lock mark, its date and time and its rating, 770 x 46 pixels. A touch
 // becomes a press of the row after holdTime ms (300) without moving 11
 // pixels (Manhattan) away, or at once when it is released earlier (press

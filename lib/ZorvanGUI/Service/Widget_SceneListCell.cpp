@@ -123,12 +123,12 @@ HResult Widget_SceneListCell::setRowItem(UIWidgets::hsize32_t row, SceneItemCach
     (void)setItem(rowItem);
     if (m_titleLabel != nullptr) {
         SceneItemCache* r = sceneRow();
-        (void)setListCellTitle(this, m_titleLabel, r != nullptr ? r->title.toString() : nullptr);
+        (void)setListCellTitle(this, m_titleLabel, r != nullptr ? r->title.toString() : nullptr, titleKind());
         if (r != nullptr) {
             // A recycled cell takes its new row's selection, title scroll
             // included.
             (void)UIWidgets::PATableCell::setSelected(r->isSelected);
-            (void)setListCellTitleSelected(m_titleLabel, r->isSelected);
+            (void)setListCellTitleSelected(m_titleLabel, r->isSelected, titleKind());
         }
     }
     update();
@@ -151,9 +151,16 @@ HResult Widget_SceneListCell::setSelected(bool on)
     // The list marks its row before its live cell, so the title follows the
     // new selection whether or not the row had it already.
     r->isSelected = on;
-    (void)setListCellTitleSelected(m_titleLabel, on);
+    (void)setListCellTitleSelected(m_titleLabel, on, titleKind());
     update();
     return result;
+}
+
+ListCellTitleKind Widget_SceneListCell::titleKind() const
+{
+    const SceneItemCache* r = sceneRow();
+    return r != nullptr && r->state == SceneItemCache::kDamaged ? ListCellTitleKind::Damaged
+                                                                 : ListCellTitleKind::Item;
 }
 
 double Widget_SceneListCell::scrollProgress() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ServiceListCellDrawing.h"
 #include "ZorvanTable.h"
 
 #include "gui_PAWidget.h"
@@ -24,7 +25,8 @@ class Widget_Label;
 
 // One row of the scene screen's list (770 x 46, of which the list shows the
 // first 576 pixels): the current-scene pointer, the number, the title
-// (scrolling while the row is selected and wider than its 260 pixels), the
+// (scrolling while the row is selected and wider than its 260 pixels; a
+// damaged number's "DAMAGED FILE" red while unselected), the
 // fade time and fade mark, the lock of a protected scene and the date. It
 // reads its row (a SceneItemCache of the screen's model, not owned) at
 // paint time and writes only the row's selection flag.
@@ -101,6 +103,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Damaged for a number whose file cannot be read.
+    ListCellTitleKind titleKind() const;
     void reportPress();
     void finishRelease(const QPoint& at);
     void stopHoldTimer();

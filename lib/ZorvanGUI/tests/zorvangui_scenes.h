@@ -83,10 +83,13 @@ int drawServiceAutoMixer(int argc, char** argv);
 int drawServiceFadeTime(int argc, char** argv);
 int drawSceneBankA(int argc, char** argv);
 int drawSceneSortedFade(int argc, char** argv);
+int drawSceneDamaged(int argc, char** argv);
 int drawLibraryInput(int argc, char** argv);
 int drawLibraryCategory(int argc, char** argv);
 int drawLibraryEQ(int argc, char** argv);
 int drawLibraryComment(int argc, char** argv);
+int drawLibraryDamagedSelected(int argc, char** argv);
+int drawLibraryStoredOverDamaged(int argc, char** argv);
 
 int drawDebugConsole(int argc, char** argv);
 
@@ -106,6 +109,7 @@ int drawMeterX9(int argc, char** argv);
 int drawSettingLog(int argc, char** argv);
 int drawSettingLogFailures(int argc, char** argv);
 int drawSettingLogSceneFailures(int argc, char** argv);
+int drawSettingLogSceneStoredOverDamaged(int argc, char** argv);
 // The time screen's clock and the slot set-up screen's rack pane and loudspeaker rows.
 int drawSettingTimeClock(int argc, char** argv);
 int drawSettingSlotRackAlert(int argc, char** argv);

@@ -1304,6 +1304,16 @@ TEST_F(ManagerWindow, LibraryCopyNamesFilesAfterTitlesAndProtectionBlocksCut)
 {
     addLibraryItem(0, QStringLiteral("k.qzp"), "CH", QStringLiteral("Kick|Snare?"));
     addLibraryItem(0, QStringLiteral("p.qzp"), "CH", QStringLiteral("Locked"), QString(), QString(), true);
+    // An item whose file is cut short shows as "DAMAGED FILE".
+    addLibraryItem(0, QStringLiteral("d.qzp"), "CH", QStringLiteral("Cut Short"));
+    const QString cutFile = QDir(libraryBank(0)).filePath(QStringLiteral("d.qzp"));
+    const QByteArray whole = LibSceneTest::readBytes(cutFile);
+    {
+        QFile cut(cutFile);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(cut.write(whole.left(whole.size() / 2)), whole.size() / 2);
+    }
+    ASSERT_EQ(libraryList(0)->rescan(), 0u);
     open();
     ZorvanEditorFileManagerLibraryPage* page = libraryPage();
     ZorvanEditorTableViewQZ* table = page->qzTable();
@@ -1319,6 +1329,18 @@ TEST_F(ManagerWindow, LibraryCopyNamesFilesAfterTitlesAndProtectionBlocksCut)
     EXPECT_TRUE(form().actionCopy->isEnabled());
     EXPECT_FALSE(form().actionCut->isEnabled());
     EXPECT_FALSE(form().actionDelete->isEnabled());
+    // A damaged item holds nothing to copy: Copy is off while it is
+    // selected, alone or with a readable item, and the clipboard keeps what
+    // it held.
+    for (const QStringList& names : {QStringList{QStringLiteral("DAMAGED FILE")},
+                                     QStringList{QStringLiteral("DAMAGED FILE"), QStringLiteral("Kick|Snare?")}}) {
+        SCOPED_TRACE(names.join(QStringLiteral(", ")).toStdString());
+        selectNamed(table, names, 1);
+        EXPECT_FALSE(form().actionCopy->isEnabled());
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        ASSERT_EQ(ZorvanEditorFileClipboard::instance().items().size(), 1);
+        EXPECT_EQ(ZorvanEditorFileClipboard::instance().items().first().second, QStringLiteral("Kick_Snare_.qzp"));
+    }
     // Pasted into the PC folder under its title's name.
     focus(page->fileTable());
     QTest::keyClick(page->fileTable(), Qt::Key_V, Qt::ControlModifier);

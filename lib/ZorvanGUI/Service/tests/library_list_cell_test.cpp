@@ -14,6 +14,7 @@
 #include "gui_PAButton.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -329,6 +330,30 @@ TEST_F(LibraryListCell, SelectionMarksTheRowAndScrollsALongTitle)
     ASSERT_EQ(cell->setRowItem(4, &row), 0u);
     ASSERT_EQ(cell->setSelected(true), 0u);
     EXPECT_FALSE(title->isScrolling());
+}
+
+// A damaged item's row says so in the manager's red, selected or not as
+// the manager's rows do (white on the selection), with no category beside
+// it, and a recycled cell takes the look of its new row.
+TEST_F(LibraryListCell, ADamagedItemsTitleIsRedAsInTheManager)
+{
+    LibraryItemCache damaged;
+    damaged.title = llcText(LibraryItemCache::kDamagedTitle);
+    damaged.damaged = true;
+    damaged.category = LibraryItemCache::kCategoryNone;
+    damaged.handle = MMSFUNC::ListItemHandle(1, "B.qzp");
+    ZORVAN::Widget_Label* title = cell->titleLabel();
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(cell->setRowItem(5, &damaged), 0u);
+    EXPECT_EQ(title->textColor(), QColor(QStringLiteral("#C00000")));
+    EXPECT_TRUE(cell->chId()->categoryText.isEmpty());
+    ASSERT_EQ(cell->setSelected(true), 0u);
+    EXPECT_EQ(title->textColor(), QColor(QStringLiteral("#FFFFFF")));
+    ASSERT_EQ(cell->setSelected(false), 0u);
+    EXPECT_EQ(title->textColor(), QColor(QStringLiteral("#C00000")));
+    ASSERT_EQ(cell->setRowItem(4, &row), 0u);
+    EXPECT_EQ(title->textColor(), QColor(QStringLiteral("#808080")));
+    EXPECT_EQ(cell->chId()->categoryText, QStringLiteral("Vocal"));
 }
 
 TEST_F(LibraryListCell, UnknownIconsColoursAndRatingsPaintWithoutThem)

@@ -662,8 +662,10 @@ TEST_F(LibraryScreen, FailedRatingWriteKeepsTheRowAndSaysSo)
     View_ServiceLibrary* lib = openLibrary(ZorvanChInfo(ZorvanChInfo::kInput, 1));
     ASSERT_NE(lib, nullptr);
     ASSERT_EQ(titles().size(), 1u);
-    // The item goes behind the screen's back: the next write fails.
-    ASSERT_EQ(LibraryItemCacheList::remove(0, itemTitled(0, QStringLiteral("Snare"))), 0u);
+    // The item goes behind the screen's back (through the bank's list, not
+    // the model's operation, which the screen follows): the next write
+    // fails.
+    ASSERT_EQ(lists->list(0)->removeItem(itemTitled(0, QStringLiteral("Snare"))), 0u);
     tapRow(0, 430);
     EXPECT_EQ(lib->model().rows[0].rating, 2);
     EXPECT_EQ(warnings->texts["WMID_OPERATION_FAILED"], "Operation Failed!");

@@ -303,4 +303,25 @@ TEST_F(SceneListCell, TheTitleScrollsWhileItsRowIsSelected)
     EXPECT_FALSE(cell.grab().isNull());
 }
 
+// A number whose file cannot be read says so in the manager's red, selected
+// or not as the manager's rows do (white on the selection), and a recycled
+// cell takes the look of its new row.
+TEST_F(SceneListCell, ADamagedNumbersTitleIsRedAsInTheManager)
+{
+    SceneItemCache damaged = slcRow("A05", "DAMAGED FILE", SceneItemCache::kDamaged, false, false);
+    SceneItemCache stored = slcRow("A06", "Encore", SceneItemCache::kStored, false, false);
+    Widget_SceneListCell cell(nullptr, 5, &damaged);
+    ZORVAN::Widget_Label* title = cell.titleLabel();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textColor(), QColor(QStringLiteral("#C00000")));
+    ASSERT_EQ(cell.setSelected(true), 0u);
+    EXPECT_EQ(title->textColor(), QColor(QStringLiteral("#FFFFFF")));
+    ASSERT_EQ(cell.setSelected(false), 0u);
+    EXPECT_EQ(title->textColor(), QColor(QStringLiteral("#C00000")));
+    ASSERT_EQ(cell.setRowItem(6, &stored), 0u);
+    EXPECT_EQ(title->textColor(), QColor(QStringLiteral("#808080")));
+    ASSERT_EQ(cell.setRowItem(5, &damaged), 0u);
+    EXPECT_EQ(title->textColor(), QColor(QStringLiteral("#C00000")));
+}
+
 }  // namespace

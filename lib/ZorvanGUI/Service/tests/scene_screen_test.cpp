@@ -29,6 +29,8 @@
 #include "zorvangui_scenes_overlaps.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTest>
@@ -596,6 +598,93 @@ TEST_F(SceneScreen, StoreAndEditOpenTheSceneKeyboard)
     EXPECT_EQ(keyboard->titleEdit()->text(), QLatin1String(kSssLongTitle));
     EXPECT_EQ(keyboard->handle(), v->selectedRow().handle);
     ASSERT_EQ(close("LayerIncoming"), 0u);
+}
+
+// What the keyboard and the confirmation change in the shown bank shows at
+// once, before the device-control thread's report of the change (which this
+// test never sends): a store over a number whose file is cut short (the
+// damaged file goes to Recovery, never deleted), a new title, a delete.
+TEST_F(SceneScreen, WhatTheKeyboardAndTheConfirmationChangeShowsAtOnce)
+{
+    store("A05", "Old", "", 0, 0);
+    MMSFUNC::ISceneList* bank = lists->list(0);
+    const MMSFUNC::ListItemHandle old = SceneItemCacheList::findHandleByLabel(sssText("A05"));
+    ASSERT_TRUE(old.isValid());
+    std::string fileName;
+    std::string folder;
+    bank->getFileName(fileName, old);
+    bank->getPath(folder);
+    QFile file(QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(fileName)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll().left(static_cast<int>(file.size() / 2));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(damaged), damaged.size());
+    file.close();
+    ASSERT_EQ(bank->rescan(), 0u);
+    ASSERT_EQ(bank->getDamagedScenes().size(), 1u);
+
+    writeText(kSssSelected, "A05");
+    View_ServiceScene* v = openScreen();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->listModel().rowByLabel(sssText("A05")).state, SceneItemCache::kDamaged);
+    EXPECT_TRUE(v->storeButton()->isEnabled());
+    EXPECT_FALSE(v->editButton()->isEnabled());
+    EXPECT_FALSE(v->recallButton()->isEnabled());
+    tap(v->storeButton(), QPoint(20, 20));
+    ASSERT_EQ(layerView("LayerIncoming"), QStringLiteral("View_KeyboardScene"));
+    auto* keyboard = screen->view<ZORVAN::View_KeyboardScene>("View_KeyboardScene");
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_EQ(keyboard->titleEdit()->setText(QStringLiteral("Encore")), 0u);
+    ASSERT_EQ(keyboard->onDone(), 0u);
+    settle();
+    EXPECT_EQ(warnings->texts["WMID_STORED_SCENE"], "SCENE Stored");
+    const SceneItemCache& stored = v->listModel().rowByLabel(sssText("A05"));
+    EXPECT_EQ(stored.state, SceneItemCache::kStored) << "the list still shows the damaged file";
+    EXPECT_EQ(sssStr(stored.title), "Encore");
+    EXPECT_EQ(selectedLabel(v), "A05");
+    EXPECT_TRUE(v->editButton()->isEnabled());
+    EXPECT_TRUE(v->recallButton()->isEnabled());
+    EXPECT_TRUE(bank->getDamagedScenes().empty());
+    EXPECT_FALSE(QFile::exists(file.fileName()));
+    QStringList kept;
+    QDirIterator it(QDir(lists->folder()).absoluteFilePath(QStringLiteral("..")), QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/Recovery/")) && path.endsWith(QLatin1Char('/') + QString::fromStdString(fileName))) {
+            kept << path;
+        }
+    }
+    ASSERT_EQ(kept.size(), 1) << "the damaged scene file is nowhere";
+    QFile keptFile(kept.first());
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(keptFile.readAll() == damaged) << "the set-aside file is not the damaged one";
+    if (!layerView("LayerIncoming").isEmpty()) {
+        ASSERT_EQ(close("LayerIncoming"), 0u);
+    }
+
+    // A new title through the keyboard's edit.
+    tap(v->editButton(), QPoint(20, 20));
+    ASSERT_EQ(layerView("LayerIncoming"), QStringLiteral("View_KeyboardScene"));
+    ASSERT_EQ(keyboard->titleEdit()->setText(QStringLiteral("Encore 2")), 0u);
+    ASSERT_EQ(keyboard->onDone(), 0u);
+    settle();
+    EXPECT_EQ(sssStr(v->listModel().rowByLabel(sssText("A05")).title), "Encore 2");
+    if (!layerView("LayerIncoming").isEmpty()) {
+        ASSERT_EQ(close("LayerIncoming"), 0u);
+    }
+
+    // A delete through the confirmation.
+    v->menuClear();
+    settle();
+    ASSERT_EQ(layerView("LayerConfirmation"), QStringLiteral("View_ConfirmScene"));
+    auto* confirm = screen->view<ZORVAN::View_ConfirmScene>("View_ConfirmScene");
+    ASSERT_NE(confirm, nullptr);
+    (void)confirm->onDone();
+    settle();
+    EXPECT_EQ(v->listModel().rowByLabel(sssText("A05")).state, SceneItemCache::kEmpty);
+    EXPECT_FALSE(v->editButton()->isEnabled());
 }
 
 TEST_F(SceneScreen, AProtectedSceneRefusesStoreEditAndDelete)

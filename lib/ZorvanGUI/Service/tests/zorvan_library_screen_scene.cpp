@@ -9,20 +9,36 @@
 //                              "Recall EQ" button;
 //   "zorvan-library-comment"   Lead Vocal selected: its comment in the
 //                              information label, on lines broken between
-//                              words.
+//                              words;
+//   "zorvan-library-damaged-selected"
+//                              the files of Snare Top and Trumpet cut
+//                              short: two rows "DAMAGED FILE", the first
+//                              selected, why in the information label,
+//                              Edit and the recalls greyed, Store on;
+//   "zorvan-library-stored-over-damaged"
+//                              the same after Store on that row, the
+//                              keyboard's OK with the title and comment
+//                              the user typed: the new item in its place,
+//                              selected, and "LIBRARY Stored".
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
 #include "Main/tests/main_screen_scene.h"
 #include "Service/tests/library_lists_test_support.h"
 
+#include "Keyboard/View_KeyboardLibrary.h"
+#include "Keyboard/Widget_LineEdit.h"
 #include "LibraryItemCacheList.h"
 #include "Main/View_ToolBar.h"
+#include "View_AbstractIncoming.h"
+#include "View_SystemMessage.h"
 #include "Service/View_ServiceLibrary.h"
 #include "Service/Widget_LibraryListCell.h"
 #include "ZorvanTable.h"
 
+#include <QFile>
 #include <QMouseEvent>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <cstdio>
@@ -125,6 +141,42 @@ struct LssScreen : MainTest::SceneScreen {
         ZgScene::settle();
     }
 
+    // Cuts the file of the item titled title to half its bytes (a power
+    // cut, a full disk) and lets the bank read its folder again.
+    bool damage(const char* title)
+    {
+        MMSFUNC::ILibraryList* list = lists->list(0);
+        for (const MMSFUNC::ListItemHandle& h : lists->items(0)) {
+            if (list == nullptr || lists->text(0, h, "Info/Title") != QLatin1String(title)) {
+                continue;
+            }
+            QFile file(QString::fromStdString(list->getFolder() + "/" + h.getName()));
+            if (!file.open(QIODevice::ReadOnly)) {
+                break;
+            }
+            const QByteArray whole = file.readAll();
+            file.close();
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(whole.left(whole.size() / 2)) < 0) {
+                break;
+            }
+            file.close();
+            return !hlib_failed(list->rescan()) && !list->getDamagedItems().empty();
+        }
+        std::fprintf(stderr, "cannot damage %s\n", title);
+        return false;
+    }
+    // The row showing title; -1 when none.
+    static int rowOf(View_ServiceLibrary& lib, const char* title)
+    {
+        for (std::size_t r = 0; r < lib.model().rows.size(); ++r) {
+            const char* text = lib.model().rows[r].title.toString();
+            if (text != nullptr && std::strcmp(text, title) == 0) {
+                return static_cast<int>(r);
+            }
+        }
+        return -1;
+    }
+
     std::unique_ptr<LibraryTest::LibraryLists> lists;
     bool ready = false;
 };
@@ -171,6 +223,70 @@ int lssDraw(const char* scene, int argc, char** argv, const char* page, bool pul
     return ZgScene::saveCaptioned(shot, caption, argv[argc - 1]);
 }
 
+// The library of CH5 with the files of Snare Top and Trumpet cut short and
+// the first of their rows selected; with store, Store on it and the
+// keyboard's OK with the user's words, the message strip's "LIBRARY Stored"
+// shown.
+int lssDrawDamaged(const char* scene, int argc, char** argv, bool store, const QString& caption)
+{
+    if (const int failed = ZgScene::start(argc, scene)) {
+        return failed;
+    }
+    View_AbstractIncoming::setTimesForTests(10, 10);
+    LssScreen s;
+    if (!s.ready || !s.storeItems() || !s.damage("Snare Top") || !s.damage("Trumpet")) {
+        return 1;
+    }
+    s.screen->add<View_KeyboardLibrary>("LayerLibrarySub", "View_KeyboardLibrary");
+    s.screen->add<View_SystemMessage>("LayerSysMessage", "View_SystemMessage");
+    s.open("View_SystemMessage");
+    View_ServiceLibrary* lib = s.openLibrary("View_Overview");
+    const int row = lib != nullptr && lib->table() != nullptr ? LssScreen::rowOf(*lib, LibraryItemCache::kDamagedTitle) : -1;
+    if (row < 0) {
+        std::fprintf(stderr, "no damaged row\n");
+        return 1;
+    }
+    // Both damaged rows in view, the first second from the top.
+    lib->table()->setOffsetValue(std::max(0, row - 1) * View_ServiceLibrary::kRowPitch);
+    ZgScene::settle();
+    LssScreen::tap(*lib, row);
+    if (store) {
+        if (auto* b = qobject_cast<UIWidgets::PAButton*>(lib->widgetByTag(View_ServiceLibrary::kTagStore))) {
+            (void)b->pressExternal();
+            (void)b->releaseExternal();
+        }
+        ZgScene::settle(8);
+        UIWidgets::ViewHolder* h = s.gui.viewHolder(QStringLiteral("View_KeyboardLibrary"));
+        auto* kb = h != nullptr ? dynamic_cast<View_KeyboardLibrary*>(h->view()) : nullptr;
+        if (kb == nullptr || !kb->isVisible()) {
+            std::fprintf(stderr, "Store opened no keyboard\n");
+            return 1;
+        }
+        (void)kb->titleEdit()->setText(QStringLiteral("Snare Top Mk2"));
+        (void)kb->commentEdit()->setText(QStringLiteral("SM57 again, stored anew"));
+        if (hlib_failed(kb->onDone())) {
+            std::fprintf(stderr, "the store failed\n");
+            return 1;
+        }
+        ZgScene::settle(8);
+        if (LssScreen::rowOf(*lib, "Snare Top Mk2") < 0) {
+            std::fprintf(stderr, "the list does not show the new item\n");
+            return 1;
+        }
+        UIWidgets::ViewHolder* m = s.gui.viewHolder(QStringLiteral("View_SystemMessage"));
+        if (auto* strip = m != nullptr ? dynamic_cast<View_SystemMessage*>(m->view()) : nullptr) {
+            QSignalSpy finished(&strip->animation(), &QAbstractAnimation::finished);
+            (void)s.gui.pollWarnings();
+            (void)finished.wait(2000);
+        }
+        ZgScene::settle();
+    }
+    const QPixmap shot = s.shot(300);
+    s.lists.reset();
+    View_AbstractIncoming::setTimesForTests(0, 0);
+    return ZgScene::saveCaptioned(shot, caption, argv[argc - 1]);
+}
+
 }  // namespace
 
 int ZgScenes::drawLibraryInput(int argc, char** argv)
@@ -195,4 +311,18 @@ int ZgScenes::drawLibraryComment(int argc, char** argv)
 {
     return lssDraw("zorvan-library-comment", argc, argv, "View_Overview", false,
                    QStringLiteral("Library of CH5: Lead Vocal selected, its comment in whole words"), "Lead Vocal");
+}
+
+int ZgScenes::drawLibraryDamagedSelected(int argc, char** argv)
+{
+    return lssDrawDamaged("zorvan-library-damaged-selected", argc, argv, false,
+                          QStringLiteral("Library of CH5: a damaged item selected, why in Information, Edit "
+                                         "greyed"));
+}
+
+int ZgScenes::drawLibraryStoredOverDamaged(int argc, char** argv)
+{
+    return lssDrawDamaged("zorvan-library-stored-over-damaged", argc, argv, true,
+                          QStringLiteral("Library of CH5 after Store over the damaged item: the user's title in "
+                                         "its place, LIBRARY Stored"));
 }

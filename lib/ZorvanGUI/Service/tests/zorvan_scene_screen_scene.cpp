@@ -5,20 +5,33 @@
 //                               A03 protected, A04 with fade on, and A06
 //                               selected with its long title scrolling;
 //   "zorvan-scene-sorted-fade"  the same list sorted by fade, descending,
-//                               with the header's arrow, at its end.
+//                               with the header's arrow, at its end;
+//   "zorvan-scene-damaged"      bank A with the file of A04 cut short: its
+//                               number "DAMAGED FILE" in red, A06 still
+//                               selected;
+// and "zorvan-setting-log-scene-stored-over-damaged": the log screen from
+// the setup menu after Store on that number and OK on the scene keyboard
+// with a new title: the row that says the damaged file could not be read,
+// the one naming the Recovery folder it was set aside into, among others.
 #include "zorvangui_scene_support.h"
 #include "zorvangui_scenes.h"
 
 #include "Main/tests/main_screen_scene.h"
 #include "Service/tests/scene_lists_test_support.h"
 
+#include "Keyboard/View_KeyboardScene.h"
+#include "Keyboard/Widget_LineEdit.h"
 #include "Main/View_ToolBar.h"
 #include "Service/SceneItemCacheList.h"
 #include "Service/View_ServiceScene.h"
+#include "Setting/View_SettingLog.h"
+#include "View_AbstractIncoming.h"
 #include "ZorvanTable.h"
 
+#include "dbgc_DataLogger.h"
 #include "gui_PAButton.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <cstdio>
@@ -72,6 +85,31 @@ struct ZssScreen : MainTest::SceneScreen {
         QTest::qWait(200);
         return screen->view<View_ServiceScene>("View_ServiceScene");
     }
+    // Cuts the file of the scene of number to half its bytes (a power cut,
+    // a full disk) and lets bank A read its folder again.
+    bool damage(const char* number)
+    {
+        MMSFUNC::ISceneList* list = lists->list(0);
+        const MMSFUNC::ListItemHandle h = SceneItemCacheList::findHandleByLabel(HVariant(number, 4));
+        if (list == nullptr || !h.isValid()) {
+            return false;
+        }
+        std::string folder;
+        std::string name;
+        list->getPath(folder);
+        list->getFileName(name, h);
+        QFile file(QString::fromStdString(folder + "/" + name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const QByteArray whole = file.readAll();
+        file.close();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(whole.left(whole.size() / 2)) < 0) {
+            return false;
+        }
+        file.close();
+        return !hlib_failed(list->rescan()) && !list->getDamagedScenes().empty();
+    }
 
     std::unique_ptr<SceneTest::SceneLists> lists;
     bool ready = false;
@@ -116,4 +154,80 @@ int ZgScenes::drawSceneSortedFade(int argc, char** argv)
         s.shot(300),
         QStringLiteral("Bank A sorted by fade, descending: empty numbers first, fading off before on, A04 last"),
         argv[argc - 1]);
+}
+
+int ZgScenes::drawSceneDamaged(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-scene-damaged")) {
+        return failed;
+    }
+    ZssScreen s;
+    View_ServiceScene* v = s.ready ? s.openBankA() : nullptr;
+    if (v == nullptr || !s.damage("A04")) {
+        std::fprintf(stderr, "cannot damage A04\n");
+        return 1;
+    }
+    // The screen reads its bank again (as at the device-control thread's
+    // report of the rescan).
+    (void)s.gui.refreshView(QStringLiteral("View_ServiceScene"), false);
+    ZgScene::settle();
+    return ZgScene::saveCaptioned(
+        s.shot(1500), QStringLiteral("Scene bank A: the file of A04 cut short, its number DAMAGED FILE in red"),
+        argv[argc - 1]);
+}
+
+int ZgScenes::drawSettingLogSceneStoredOverDamaged(int argc, char** argv)
+{
+    if (const int failed = ZgScene::start(argc, "zorvan-setting-log-scene-stored-over-damaged")) {
+        return failed;
+    }
+    View_AbstractIncoming::setTimesForTests(10, 10);
+    ZssScreen s;
+    if (!s.ready) {
+        return 1;
+    }
+    s.screen->add<View_KeyboardScene>("LayerIncoming", "View_KeyboardScene");
+    s.screen->add<View_SettingLog>("LayerService", "View_SettingLog");
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    if (hlib_failed(logger.initialize(0, 300, 1000))) {
+        std::fprintf(stderr, "no data logger\n");
+        return 1;
+    }
+    for (const char* text : {"Loading Finished", "Scene A01 recalled"}) {
+        (void)logger.log(0, 1, nullptr, 0, "%s", text);
+    }
+    int result = 1;
+    View_ServiceScene* v = s.openBankA();
+    if (v != nullptr && s.damage("A04")) {
+        s.writeText("/ConsoleSetup/Scene:0/SelectedScene:0", "A04");
+        s.write("/ConsoleSetup/Preference:0/Confirmation:0/Store:0", 0);
+        (void)v->storeButton()->pressExternal();
+        (void)v->storeButton()->releaseExternal();
+        ZgScene::settle(8);
+        auto* kb = s.screen->view<View_KeyboardScene>("View_KeyboardScene");
+        if (kb != nullptr && kb->isVisible()) {
+            (void)kb->titleEdit()->setText(QStringLiteral("Verse, stored anew"));
+            result = hlib_failed(kb->onDone()) ? 1 : 0;
+        }
+        ZgScene::settle(8);
+        if (result != 0 || v->listModel().rowByLabel(HVariant("A04", 4)).state != SceneItemCache::kStored) {
+            std::fprintf(stderr, "the store over A04 failed\n");
+            result = 1;
+        }
+    }
+    if (result == 0) {
+        s.write("/StaticSetup/DateTime:0/DateFormat:0", 2);
+        (void)s.gui.openView(QStringLiteral("View_SettingLog"),
+                             QVariantMap{{QStringLiteral("_LeftButton"), QStringLiteral("View_SettingMenu")}}, false);
+        ZgScene::settle(8);
+        result = s.screen->view<View_SettingLog>("View_SettingLog") != nullptr
+                     ? ZgScene::saveCaptioned(s.shot(300),
+                                              QStringLiteral("Log screen after a store over the damaged scene A04: "
+                                                             "where its file was set aside"),
+                                              argv[argc - 1])
+                     : 1;
+    }
+    (void)logger.finalize();
+    View_AbstractIncoming::setTimesForTests(0, 0);
+    return result;
 }
