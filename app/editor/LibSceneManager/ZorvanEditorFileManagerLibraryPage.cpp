@@ -356,8 +356,15 @@ bool ZorvanEditorFileManagerLibraryPage::canCutQZ(const QModelIndexList& selecte
     if (m_qzModel == nullptr || selectedRows.isEmpty()) {
         return false;
     }
+    const auto* bank = qobject_cast<const QzLib*>(m_qzModel->sourceModel());
     bool some = false;
     for (const QModelIndex& row : selectedRows) {
+        // (as for Copy: a damaged item stays in its place until a store over
+        // it sets it aside)
+        const LibraryItemCache* item = bank != nullptr ? bank->rowAt(m_qzModel->mapToSource(row).row()) : nullptr;
+        if (item != nullptr && item->damaged) {
+            return false;
+        }
         if (!zflpIsFileWithSuffix(zflpRowPath(row), "qzp")) {
             continue;
         }

@@ -348,9 +348,20 @@ bool ZorvanEditorFileManagerScenePage::canPasteQZ(const QModelIndexList& selecte
     return false;
 }
 
+bool ZorvanEditorFileManagerScenePage::isDamagedQZRow(const QModelIndex& row) const
+{
+    const auto* bank = m_qzModel != nullptr ? qobject_cast<const QzScene*>(m_qzModel->sourceModel()) : nullptr;
+    const SceneItemCache* scene = bank != nullptr ? bank->rowAt(m_qzModel->mapToSource(row).row()) : nullptr;
+    return scene != nullptr && scene->state == SceneItemCache::kDamaged;
+}
+
 bool ZorvanEditorFileManagerScenePage::canCopyQZ(const QModelIndexList& selectedRows)
 {
-    return !selectedRows.isEmpty();
+    // (a damaged scene's file holds nothing to copy: it stays where it is
+    // until a store over it sets it aside)
+    return !selectedRows.isEmpty() &&
+           std::none_of(selectedRows.begin(), selectedRows.end(),
+                        [this](const QModelIndex& row) { return isDamagedQZRow(row); });
 }
 
 bool ZorvanEditorFileManagerScenePage::canCutQZ(const QModelIndexList& selectedRows)
@@ -360,6 +371,9 @@ bool ZorvanEditorFileManagerScenePage::canCutQZ(const QModelIndexList& selectedR
     }
     bool some = false;
     for (const QModelIndex& row : selectedRows) {
+        if (isDamagedQZRow(row)) {
+            return false;
+        }
         if (!zfspIsFileWithSuffix(zfspRowPath(row), "qzs")) {
             continue;
         }

@@ -45,6 +45,10 @@ protected:
     bool canPaste(bool toQZ) override;
 
 private:
+    // Whether the bank table's row (of the sort model) holds a file that
+    // cannot be read.
+    bool isDamagedQZRow(const QModelIndex& row) const;
+
     ZorvanEditorSortFilterModelQZScene* m_qzModel = nullptr;
 };
 

@@ -102,7 +102,7 @@ HResult View_ConfirmLibrary::onDone()
         r = LibraryItemCacheList::storeItem(m_bank, m_handle, m_chType, m_channel, m_title.toUtf8().constData(),
                                             m_comment.toUtf8().constData(),
                                             LibraryItemCacheList::libraryCategoryCompactName(m_category), m_rating);
-        (void)WMSG::showWarning(hlib_failed(r) ? "WMID_CANNOT_STORE" : "WMID_STORED_LIBRARY");
+        LibraryItemCacheList::tellStoreResult(r);
         break;
     }
     case kRecall: {

@@ -234,7 +234,7 @@ HResult View_KeyboardLibrary::runOperation()
             ? LibraryItemCacheList::storeItem(m_bank, m_handle, m_chType, m_channel, t.constData(), c.constData(),
                                               category, m_rating)
             : LibraryItemCacheList::storeNewItem(m_bank, m_chType, m_channel, t.constData(), c.constData(), category);
-    (void)WMSG::showWarning(hlib_failed(r) ? "WMID_CANNOT_STORE" : "WMID_STORED_LIBRARY");
+    LibraryItemCacheList::tellStoreResult(r);
     return r;
 }
 

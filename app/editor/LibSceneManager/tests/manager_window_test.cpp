@@ -1329,14 +1329,16 @@ TEST_F(ManagerWindow, LibraryCopyNamesFilesAfterTitlesAndProtectionBlocksCut)
     EXPECT_TRUE(form().actionCopy->isEnabled());
     EXPECT_FALSE(form().actionCut->isEnabled());
     EXPECT_FALSE(form().actionDelete->isEnabled());
-    // A damaged item holds nothing to copy: Copy is off while it is
-    // selected, alone or with a readable item, and the clipboard keeps what
-    // it held.
+    // A damaged item holds nothing to copy: Copy, Cut and Delete are off
+    // while it is selected, alone or with a readable item, and the clipboard keeps
+    // what it held.
     for (const QStringList& names : {QStringList{QStringLiteral("DAMAGED FILE")},
                                      QStringList{QStringLiteral("DAMAGED FILE"), QStringLiteral("Kick|Snare?")}}) {
         SCOPED_TRACE(names.join(QStringLiteral(", ")).toStdString());
         selectNamed(table, names, 1);
         EXPECT_FALSE(form().actionCopy->isEnabled());
+        EXPECT_FALSE(form().actionCut->isEnabled());
+        EXPECT_FALSE(form().actionDelete->isEnabled());
         QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
         ASSERT_EQ(ZorvanEditorFileClipboard::instance().items().size(), 1);
         EXPECT_EQ(ZorvanEditorFileClipboard::instance().items().first().second, QStringLiteral("Kick_Snare_.qzp"));
@@ -1488,6 +1490,41 @@ TEST_F(ManagerWindow, PasteIsOffOverARangeOfProtectedScenes)
     EXPECT_TRUE(form().actionCopy->isEnabled());
     selectRows(table, {51});
     EXPECT_TRUE(form().actionPaste->isEnabled());
+}
+
+// A damaged scene holds nothing to copy or move: Copy, Cut and Delete are
+// off while it is selected, alone or with a readable scene.
+TEST_F(ManagerWindow, ADamagedSceneIsNeitherCopiedCutNorDeleted)
+{
+    addScene(0, 10, QStringLiteral("One"));
+    addScene(0, 12, QStringLiteral("Cut Short"));
+    const QString cutFile = QDir(sceneBank(0)).filePath(QString::fromStdString(sceneEntry(0, 12)));
+    const QByteArray whole = LibSceneTest::readBytes(cutFile);
+    {
+        QFile cut(cutFile);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(cut.write(whole.left(whole.size() / 2)), whole.size() / 2);
+    }
+    {
+        ZorvanEditorQZModelScene model(0);
+        ASSERT_EQ(model.rescan(), 0u);
+    }
+    open();
+    form().tabLibraryScene->setCurrentIndex(1);
+    ZorvanEditorFileManagerScenePage* page = scenePage();
+    ZorvanEditorTableViewQZ* table = page->qzTable();
+    (void)page->refreshQZList();
+    focus(table);
+    selectRows(table, {10});
+    EXPECT_TRUE(form().actionCopy->isEnabled());
+    EXPECT_TRUE(form().actionCut->isEnabled());
+    for (const QList<int>& rows : {QList<int>{12}, QList<int>{10, 12}}) {
+        SCOPED_TRACE(rows.size() == 1 ? "the damaged scene" : "with a readable one");
+        selectRows(table, rows);
+        EXPECT_FALSE(form().actionCopy->isEnabled());
+        EXPECT_FALSE(form().actionCut->isEnabled());
+        EXPECT_FALSE(form().actionDelete->isEnabled());
+    }
 }
 
 TEST_F(ManagerWindow, ShortcutsFollowTheFocus)
