@@ -13,9 +13,7 @@
 #include <QMetaType>
 #include <QVariant>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace MMSFUNC {
@@ -267,30 +265,6 @@ public:
     bool isFileNameUsed(const std::string& name);
     // "A" for 0, "B" for 1, "" for any other bank.
     static QString bankLetter(std::int32_t bank);
-
-    // The backup of the lists' memory, their "Bank/Info/FileName" slots
-    // among it, written now by the device control ("Backup" with "Target"
-    // "List", sendBackupList) and waited for. A start restores the slots
-    // from that backup, and a file no slot names is then swept: a file a
-    // slot has just come to name outlasts a power cut only once such a
-    // backup written after the slot changed has answered 0, so whatever
-    // else holds the same scene (a moved scene's source) may go only then.
-    // The wait runs a local event loop that takes posted events but no
-    // user input, until the device control's "Re:Backup" for this request
-    // reaches the Qt thread through "GUIBridge" or bound has passed (the
-    // device control never waits on the Qt thread while it writes or
-    // answers). 0 once written; 0x80000000 when no device control or
-    // bridge runs, the request cannot be posted, the backup failed or its
-    // answer did not come in time (a later answer is ignored). When a
-    // stand-in is set (setListBackupWriter), it answers instead. Qt main
-    // thread.
-    static constexpr std::chrono::milliseconds kListBackupWait{10000};
-    [[nodiscard]] static HResult writeListBackup(std::chrono::milliseconds bound = kListBackupWait);
-    // Puts a stand-in in the place of the device control's list backup for
-    // writeListBackup (a test's); an empty one puts the device control's
-    // back. Qt main thread.
-    using ListBackupWriter = std::function<HResult(std::chrono::milliseconds bound)>;
-    static void setListBackupWriter(ListBackupWriter writer);
 
 private:
     MMSFUNC::FieldCollectionForQZ m_fields;
