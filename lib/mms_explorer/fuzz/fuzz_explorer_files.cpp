@@ -148,12 +148,6 @@ bool refusedWhole(const std::vector<QString>& shown)
 
 }  // namespace
 
-// Fontconfig keeps a cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const QByteArray seeds = qgetenv("ZV_EXPLORER_FILES_MAKE_SEEDS");
