@@ -4,6 +4,8 @@
 #include "hlib_debug.h"
 #include "os_support.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -16,7 +18,6 @@ const char* const kTmsStatusNames[] = {"UNINITIALIZED", "OPENING", "STOP",    "R
 
 constexpr int kTmsSendAttempts = 100;
 constexpr std::uint32_t kTmsSendRetryMs = 100;
-constexpr std::uint32_t kTmsStatusPollMs = 10;
 constexpr std::uint32_t kTmsStatusReportMs = 2000;
 
 // A thread whose loop is over (or ending) never serves its queue again.
@@ -258,6 +259,20 @@ void AbstractThread::serveTimerBit() {
   }
 }
 
+void AbstractThread::setStatusDirect(std::int32_t status) {
+  // Notified under the lock: a waiter that sees the new status may go on to
+  // free this object (a release waiting for DESTROY), and it cannot get past
+  // its wait before this thread has let go of the lock.
+  std::lock_guard<std::mutex> guard(m_StatusLock);
+  m_Status.store(status);
+  m_StatusChanged.notify_all();
+}
+
+void AbstractThread::wakeStatusWaiters() {
+  std::lock_guard<std::mutex> guard(m_StatusLock);
+  m_StatusChanged.notify_all();
+}
+
 HResult AbstractThread::changeStatus(std::int32_t status, const MessageParameterMap& parameters) {
   if (status < 0 || status > STATUS_DESTROY) return TMS_E_ARGUMENT;
   if (status == getStatus()) return TMS_OK;
@@ -276,38 +291,44 @@ HResult AbstractThread::changeStatus(std::int32_t status, const MessageParameter
 }
 
 HResult AbstractThread::waitStatus(std::int32_t status) {
-  std::uint32_t start = 0;
-  (void)os_getTickCount(&start);
-  std::uint32_t lastReport = start;
-  const std::uint32_t limit = m_StatusWaitLimitMs.load();
-  while (getStatus() != status) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point lastReport = start;
+  const std::chrono::milliseconds limit(m_StatusWaitLimitMs.load());
+  const std::chrono::milliseconds report(kTmsStatusReportMs);
+  for (;;) {
     const std::int32_t current = getStatus();
+    if (current == status) return TMS_OK;
+    const std::int16_t task = m_TaskId.load();
     // Released meanwhile (by another thread, past its end and back to the
     // start, its task gone): the wanted status can never come either. A
     // parent starting a child that is being released waited here for its
     // whole limit, and its own release with it.
-    const bool released = current == STATUS_UNINITIALIZED && m_TaskId.load() == -1;
+    const bool released = current == STATUS_UNINITIALIZED && task == -1;
     if ((tmsLoopIsOver(current) || released) && status < STATUS_CLOSING) {
       // The thread is ending: the wanted status can never come.
       (void)log("[E] AbstractThread[%s]::waitStatus(%s->%s) - thread is ending!\n", tmsNameOf(this),
                 getStatusName(current), getStatusName(status));
       return TMS_E_TIMEOUT;
     }
-    (void)os_sleep(kTmsStatusPollMs);
-    std::uint32_t now = 0;
-    (void)os_getTickCount(&now);
-    if (now - lastReport >= kTmsStatusReportMs) {
+    const Clock::time_point now = Clock::now();
+    if (now - lastReport >= report) {
       (void)log("[E] AbstractThread[%s]::waitStatus(%s->%s) - no response for status change!\n",
-                tmsNameOf(this), getStatusName(getStatus()), getStatusName(status));
+                tmsNameOf(this), getStatusName(current), getStatusName(status));
       lastReport = now;
     }
-    if (now - start >= limit && getStatus() != status) {
+    if (now - start >= limit) {
       (void)log("[E] AbstractThread[%s]::waitStatus(%s->%s) - gave up after %u ms!\n", tmsNameOf(this),
-                getStatusName(getStatus()), getStatusName(status), now - start);
+                getStatusName(current), getStatusName(status),
+                static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count()));
       return TMS_E_TIMEOUT;
     }
+    // Sleeps until the status or the task changes, or until the next report
+    // or the limit is due; the thread's own loop (and a release) wakes it.
+    std::unique_lock<std::mutex> lock(m_StatusLock);
+    (void)m_StatusChanged.wait_until(lock, std::min(lastReport + report, start + limit),
+                                     [&] { return getStatus() != current || m_TaskId.load() != task; });
   }
-  return TMS_OK;
 }
 
 HResult AbstractThread::requestStatus(std::int32_t command, std::int32_t status,
@@ -388,6 +409,7 @@ HResult AbstractThread::cleanUpAfterLoop() {
   const std::int16_t flagId = m_UserEventFlagId.exchange(-1);
   if (flagId != -1) (void)os_deleteEventFlag(static_cast<std::uint16_t>(flagId));
   const std::int16_t taskId = m_TaskId.exchange(-1);
+  wakeStatusWaiters();
   if (taskId != -1) (void)os_deleteTask(static_cast<std::uint16_t>(taskId));
   m_TaskStarted.store(false);
   return TMS_OK;

@@ -11,7 +11,9 @@
 #include "hlib_result.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 // The base of every worker thread. A thread is named, runs on one task of the
 // OS layer and sleeps on the task's event bits until something is for it to
@@ -95,7 +97,9 @@ public:
   // 0x80000002 for a status above 7; 0 (nothing) for the current status.
   virtual HResult changeStatus(std::int32_t status, const MessageParameterMap& parameters);
   // 0 once the status is reached; 0x80000003 after the wait limit, or at
-  // once when the thread is ending and the status can no longer come.
+  // once when the thread is ending and the status can no longer come. The
+  // caller sleeps until the status changes (or the thread is released):
+  // it returns as soon as the thread has taken the status.
   virtual HResult waitStatus(std::int32_t status);
   // A line into the thread's log ring (printed as well).
   virtual HResult log(const char* format, ...);
@@ -179,7 +183,10 @@ protected:
 
 private:
   HResult cleanUpAfterLoop();
-  void setStatusDirect(std::int32_t status) { m_Status.store(status); }
+  // Sets the status and wakes the threads in waitStatus.
+  void setStatusDirect(std::int32_t status);
+  // Wakes the threads in waitStatus to look again (the task id is gone).
+  void wakeStatusWaiters();
   // The loop's pass over the object timers for a raised timer bit.
   void serveTimerBit();
 
@@ -192,6 +199,11 @@ private:
   // the bit, so they are not ticked for again meanwhile.
   std::atomic<std::uint64_t> m_LastTimerBit{0};
   std::atomic<std::int32_t> m_Status{STATUS_UNINITIALIZED};
+  // Held while the status or the task id changes and while a waiter checks
+  // them before it sleeps on m_StatusChanged (waitStatus), so that no change
+  // falls between its check and its sleep. Nothing else is done under it.
+  std::mutex m_StatusLock;
+  std::condition_variable m_StatusChanged;
   bool m_Polling = false;
   std::atomic<AbstractThread*> m_Parent{nullptr};
   std::uint32_t m_QueueCapacity;
