@@ -531,13 +531,6 @@ HResult FileSwap::commitLocked()
             return MMSF_E_SWAP_SOURCE;
         }
     }
-    // The caller's own first change, before the record looks at the targets.
-    if (m_beforeChange) {
-        const HResult r = m_beforeChange();
-        if (hlib_failed(r)) {
-            return r;
-        }
-    }
     // Where the damaged targets go: a folder of the recovery folder, named
     // now (the record fixes it), made only once the change is complete.
     std::string asideFolder;

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,13 +158,6 @@ public:
     // MMSF_E_SWAP_LOCK it cannot be taken. Each with its log line. 0 at once
     // without a record.
     [[nodiscard]] HResult reserve();
-    // A change of the caller's own that must come first, and only when the
-    // commit goes (a damaged file set aside from a target's place): commit
-    // runs step once the refusals above that concern the lock, an earlier
-    // record and the sources are through, before its record and its first
-    // change, and the targets are looked at after it. A failure ends the
-    // commit with step's code, nothing of the swap changed (step logs why).
-    void setBeforeChange(std::function<HResult()> step) { m_beforeChange = std::move(step); }
     ~FileSwap();
     FileSwap(const FileSwap&) = delete;
     FileSwap& operator=(const FileSwap&) = delete;
@@ -227,7 +219,6 @@ private:
     std::chrono::milliseconds m_lockWait{5000};
     DamagedSetAside m_aside;
     FILECACHE::SetAsideOutcome m_asideOutcome;
-    std::function<HResult()> m_beforeChange;
 };
 
 }  // namespace MMSFUNC
