@@ -228,6 +228,8 @@ public:
 
     // Stores the channel as a new item (replacing `replace` when that is
     // valid) with title, comment and category compact text, then rates it.
+    // Both stores answer MMSFUNC::MMSF_E_SWAP_BUSY (at once, nothing
+    // changed) while another editor holds the library's store record.
     [[nodiscard]] static HResult storeItem(std::int32_t bank, const MMSFUNC::ListItemHandle& replace,
                                            std::int32_t typeKey, std::uint32_t channel, const char* title,
                                            const char* comment, const char* category, std::int32_t rating);

@@ -14,6 +14,7 @@
 #include "fw_FileWatcher.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
+#include "mmsf_result.h"
 
 #include <QString>
 
@@ -601,6 +602,10 @@ HResult LibraryItemCacheList::storeItem(std::int32_t bank, const MMSFUNC::ListIt
         licForgetHeader(list, replace);
         licStoreWritten(list, stored);
     }
+    // (another editor holds the library: said as such)
+    if (r == MMSFUNC::MMSF_E_SWAP_BUSY) {
+        return r;
+    }
     return hlib_failed(r) || hlib_failed(rated) ? kLicFailed : 0;
 }
 
@@ -619,7 +624,7 @@ HResult LibraryItemCacheList::storeNewItem(std::int32_t bank, std::int32_t typeK
     const HResult r = licStoreChannelItem(list, &stored, nullptr, channelTypeName(typeKey), channel, title, comment,
                                           category, kLicSource);
     if (hlib_failed(r)) {
-        return kLicFailed;
+        return r == MMSFUNC::MMSF_E_SWAP_BUSY ? r : kLicFailed;
     }
     licStoreWritten(list, stored);
     return 0;

@@ -5,6 +5,8 @@
 // with its name in the line - never deletes it. When it cannot be set aside,
 // nothing is stored there and the file stays.
 #include "scenes_test_support.h"
+#include "../../tests/crash_sweep.h"
+#include "../../tests/fault_sweep.h"
 
 #include "mmsf_LibraryItemImplForQZ.h"
 #include "project_config_test_support.h"
@@ -13,8 +15,15 @@
 #include "fsw.h"
 #include "hlib_debug.h"
 #include "mmsf_LibraryItem.h"
+#include "mmsf_BackupFile.h"
+#include "mmsf_FileSwap.h"
 #include "mmsf_LibraryList.h"
+#include "mmsf_ProjectFolders.h"
 #include "mmsf_SceneList.h"
+#include "mmsf_StartRecovery.h"
+#include "mmsf_result.h"
+#include "fsw_faultinject.h"
+#include "fsw_lock.h"
 #include "zv_operation_log.h"
 
 #include <QCryptographicHash>
@@ -25,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -276,6 +286,146 @@ TEST_F(DamagedLibraryTest, ACutItemIsKeptToldOnceAndSetAsideByAStoreOverIt)
     EXPECT_TRUE(dbfRead(data + "/Recovery/" + aside.first().toStdString() + "/kept/Library/BankA/" + name) == cut)
         << "the set-aside file is not the damaged one";
     EXPECT_EQ(log.recordsWith({"set aside the damaged file of LIBRARY BankA", name}).size(), 1u);
+}
+
+// A library store over the damaged item, in a data folder whose memory
+// backup it carries (the user data path set), is one recorded change:
+// failing at any file step it leaves the bank, the backup, Recovery and the
+// memory as before (the damaged item in its place, nothing in Recovery) or
+// as after (the new item there, the damaged one in "Recovery/<time> library
+// store/kept/..." beside its Read me); killed at any file step, the start
+// leaves the same.
+class DamagedLibraryChange : public DamagedLibraryTest {
+protected:
+    void SetUp() override
+    {
+        DamagedLibraryTest::SetUp();
+        MMSFUNC::ProjectFolders::setUserDataPath(data.c_str());
+    }
+    void TearDown() override
+    {
+        list.reset();
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+        DamagedLibraryTest::TearDown();
+    }
+    // An item stored, its file cut to half its bytes, the bank opened again.
+    void prepare()
+    {
+        list.reset();
+        {
+            MMSFUNC::LibraryList first;
+            ASSERT_EQ(0u, first.initialize("BankA", &memory, bankA.c_str(), 1000, nullptr));
+            MMSFUNC::ListItemHandle stored;
+            ASSERT_EQ(0u, first.storeChannelItem(&stored, nullptr, "CH", 1, "Vocal", nullptr, nullptr, nullptr, 0));
+            dbfCut(bankA + "/" + stored.getName(), 0.5);
+        }
+        list.reset(new MMSFUNC::LibraryList());
+        ASSERT_EQ(0u, list->initialize("BankA", &memory, bankA.c_str(), 1000, nullptr));
+        ASSERT_EQ(list->getDamagedItems().size(), 1u);
+    }
+    HResult storeOverTheDamagedItem()
+    {
+        const MMSFUNC::ListItemHandle old = list->getHandleByIndex(0);
+        MMSFUNC::ListItemHandle stored;
+        return list->storeChannelItem(&stored, &old, "CH", 1, "New", nullptr, nullptr, nullptr, 0);
+    }
+    // The start's recovery, then the bank's opening (which sweeps what a
+    // store staged).
+    void restart()
+    {
+        MMSFUNC::StartFolders folders;
+        folders.dataRoot = data;
+        folders.editorFolders = {bankA};
+        (void)MMSFUNC::recoverAtStart(folders);
+        MMSFUNC::LibraryList again;
+        (void)again.initialize("BankA", &memory, bankA.c_str(), 1000, nullptr);
+    }
+
+    std::unique_ptr<MMSFUNC::LibraryList> list;
+};
+
+TEST_F(DamagedLibraryChange, FailingAtAnyStepLeavesTheDamagedItemInItsPlaceOrSetAside)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    faultsweep::Operation op;
+    op.name = "library store over a damaged item";
+    op.root = data;
+    op.prepare = [&] { prepare(); };
+    op.run = [&] { return storeOverTheDamagedItem(); };
+    op.memory = [&] {
+        std::vector<MMS::Field*> fields;
+        for (std::uint32_t i = 0; i < memory.getCount(); ++i) {
+            if (memory.getFieldInfo(i)->backupKind == 1) {
+                fields.push_back(memory.getField(i));
+            }
+        }
+        return faultsweep::fieldImages(fields);
+    };
+    op.isTemporary = [](const std::string& name) {
+        return name.find(".replaced") != std::string::npos || name.find(".part") != std::string::npos ||
+               name.find(".tmp") != std::string::npos || name.find(".journal") != std::string::npos ||
+               name.find(".staged") != std::string::npos;
+    };
+    op.reopen = [&] { restart(); };
+    op.finish = [&] { list.reset(); };
+    const faultsweep::Outcome out = faultsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
+}
+
+TEST_F(DamagedLibraryChange, KilledAtAnyStepTheStartLeavesItAllOldOrAllNew)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    crashsweep::Operation op;
+    op.name = "library store over a damaged item";
+    op.roots = {data};
+    op.prefix = data;
+    op.prepare = [&] {
+        list.reset();
+        QDir(QString::fromStdString(data)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(data)));
+        prepare();
+    };
+    op.run = [&] { return storeOverTheDamagedItem(); };
+    op.restart = [&] { restart(); };
+    const crashsweep::Outcome out = crashsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report();
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
+}
+
+// While another editor's start (or store) holds the library store's record,
+// a store is refused at once as busy (MMSF_E_SWAP_BUSY, so the screen can
+// say another editor holds the library), holding neither the list's nor the
+// backup files' lock through a wait: the damaged item stays, Recovery is not
+// made, the memory's backup is not written. (Once, it waited 5 s under both
+// locks and answered only a failure.)
+TEST_F(DamagedLibraryChange, AStoreWhileAnotherHoldsTheRecordIsRefusedAtOnceAsBusy)
+{
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    const std::map<std::string, std::string> before = dbfFiles(data);
+    fsw_lock* start = nullptr;
+    ASSERT_EQ(FSW_OK, fsw_lockFile(&start, MMSFUNC::FileSwap::lockPathOf(data + "/" +
+                                                                        MMSFUNC::ProjectFolders::kLibraryStoreRecordName)
+                                               .c_str(),
+                                   true));
+    const auto began = std::chrono::steady_clock::now();
+    const HResult r = storeOverTheDamagedItem();
+    const auto waited = std::chrono::steady_clock::now() - began;
+    fsw_unlockFile(start, true);
+    EXPECT_EQ(r, MMSFUNC::MMSF_E_SWAP_BUSY);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(dbfFiles(data), before);
+    EXPECT_EQ(list->getDamagedItems().size(), 1u);
+    EXPECT_TRUE(log.recordsWith({"set aside the damaged file of"}).empty());
+    // (no one else holds it now: the same store goes)
+    EXPECT_EQ(storeOverTheDamagedItem(), 0u);
+    EXPECT_TRUE(list->getDamagedItems().empty());
 }
 
 }  // namespace
