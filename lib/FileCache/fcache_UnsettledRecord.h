@@ -119,25 +119,6 @@ void finishPendingSetAsides(const std::string& recoveryFolder, std::vector<SetAs
 // start tries again).
 void closeSetAside(const SetAsideOutcome& outcome);
 
-// Sets files of the user's that cannot be read aside (a damaged scene or
-// library file of a bank that a store or a drop replaces), never deleting
-// one: each moves into a new folder
-//
-//   <recovery folder>/<YYYY-MM-DD hh.mm.ss> <operation>/
-//       Read me.txt     why (the text why) and where each came from
-//       kept/<path>     each file, under its path below root
-//
-// (the time is when, in local time; a file on another file system is
-// copied, on the disk, before its name goes). The note is written once the
-// moves are done, and says which file could not be moved (it stays where
-// it was). *outcome (may be null) receives what came of it: stays names
-// each file that stays, noteWritten whether the note was written. True
-// when every file left its place; false otherwise (a folder with nothing
-// moved into it is removed again).
-[[nodiscard]] bool setDamagedFilesAside(const std::string& recoveryFolder, const std::string& operation,
-                                        const std::string& root, const std::vector<std::string>& files,
-                                        const std::string& why, std::time_t when, SetAsideOutcome* outcome);
-
 // The set-aside of files of the user's that cannot be read (a damaged scene
 // or library file of a bank) that a change replaces or removes. The change
 // keeps each aside under an aside name beside its place as it keeps any

@@ -197,11 +197,164 @@ INSTANTIATE_TEST_SUITE_P(
         DbfOnto{"Copy", "scene copy", [](MMSFUNC::SceneList& list) { return list.copyFrom(&list, "A01", "A05", false); }},
         DbfOnto{"DropThroughTheList", "scene drop",
                 [](MMSFUNC::SceneList& list) {
-                    // (the manager's drop sets it aside, then names its copy)
+                    // (the manager's drop copies the scene into the bank under
+                    // a fresh name, then the place takes it)
+                    std::string bank;
+                    list.getPath(bank);
+                    MMSFUNC::ListItemHandle a01;
+                    (void)list.findItem(&a01, "A01");
+                    std::string from;
+                    list.getFileName(from, a01);
+                    const std::string name = MMSFUNC::sceneMakeFileName();
+                    if (hlib_failed(fsw_copyFile((bank + "/" + from).c_str(), (bank + "/" + name).c_str()))) {
+                        return HResult(0x80000000u);
+                    }
                     std::string folder;
-                    const HResult r = list.setDamagedSceneAside("A05", "scene drop", &folder);
-                    return hlib_failed(r) ? r : list.store("A05", "Dropped", "", "", 0, 0, 0, 0);
+                    return list.setDamagedSceneAside("A05", "scene drop", name.c_str(), &folder);
                 }}),
+    [](const ::testing::TestParamInfo<DbfOnto>& row) { return std::string(row.param.name); });
+
+// A store, a copy, a move or a drop onto the damaged place, in a data
+// folder whose list backup the change carries (the user data path set), is
+// one recorded change. Failing at any file step (the start's recovery run
+// where a failure leaves its record), it leaves the bank, the list backup,
+// Recovery and the slots as before - the damaged file in its place, its
+// slot naming it, nothing in Recovery - or as after: the new scene named at
+// the place, the damaged file in "Recovery/<time> <operation>/kept/..."
+// beside its Read me. Killed at any file step, the start (its recovery, the
+// slots from the list backup, the bank opened) leaves the same.
+class DamagedPlaceChange : public DamagedSceneTest, public ::testing::WithParamInterface<DbfOnto> {
+protected:
+    void SetUp() override
+    {
+        DamagedSceneTest::SetUp();
+        MMSFUNC::ProjectFolders::setUserDataPath(data.c_str());
+    }
+    void TearDown() override
+    {
+        list.reset();
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+    }
+    // A05 damaged and A01 stored, the list backup of those slots written, the
+    // bank opened as at a start.
+    void prepare()
+    {
+        list.reset();
+        std::string file;
+        std::string cut;
+        damageA05(&list, &file, &cut);
+        MMSFUNC::BackupFile backup;
+        ASSERT_EQ(0u, backup.initialize(2, &mem, (data + "/CurrentList").c_str()));
+        ASSERT_EQ(0u, backup.writeFile(MMSFUNC::ProjectFolders::kListBackupFileName));
+    }
+    // The editor's start: its recovery, the slots from the list backup, the
+    // bank opened (which sweeps what no slot names).
+    void recover()
+    {
+        MMSFUNC::StartFolders folders;
+        folders.dataRoot = data;
+        folders.editorFolders = {bankA};
+        (void)MMSFUNC::recoverAtStart(folders);
+    }
+    void restart()
+    {
+        list.reset();
+        recover();
+        MMSFUNC::BackupFile backup;
+        (void)backup.initialize(2, &mem, (data + "/CurrentList").c_str());
+        (void)backup.readFile(MMSFUNC::ProjectFolders::kListBackupFileName);
+        list.reset(new MMSFUNC::SceneList());
+        (void)list->initialize("BankA", &mem, 0, nullptr, bankA.c_str(), 100, nullptr);
+    }
+
+    std::unique_ptr<MMSFUNC::SceneList> list;
+};
+
+TEST_P(DamagedPlaceChange, FailingAtAnyStepLeavesTheDamagedFileInItsPlaceOrSetAside)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    faultsweep::Operation op;
+    op.name = GetParam().name;
+    op.root = data;
+    op.prepare = [&] { prepare(); };
+    op.run = [&] { return GetParam().run(*list); };
+    op.memory = [&] { return faultsweep::fieldImages({mem.field(10), mem.field(11)}); };
+    op.isTemporary = [](const std::string& name) {
+        return name.find(".replaced") != std::string::npos || name.find(".part") != std::string::npos ||
+               name.find(".tmp") != std::string::npos || name.find(".journal") != std::string::npos ||
+               name.find(".staged") != std::string::npos;
+    };
+    // (the start's recovery of what a failure left, and the bank's sweep
+    // of a file no slot names, as its next opening makes it; the memory is
+    // the list's own)
+    op.reopen = [&] {
+        recover();
+        (void)list->rescan();
+        (void)list->clearGarbageFiles();
+    };
+    op.finish = [&] { list.reset(); };
+    const faultsweep::Outcome out = faultsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
+}
+
+TEST_P(DamagedPlaceChange, KilledAtAnyStepTheStartLeavesItAllOldOrAllNew)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    crashsweep::Operation op;
+    op.name = GetParam().name;
+    op.roots = {data};
+    op.prefix = data;
+    op.prepare = [&] {
+        list.reset();
+        QDir(QString::fromStdString(data)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(data)));
+        prepare();
+    };
+    op.run = [&] { return GetParam().run(*list); };
+    op.restart = [&] { restart(); };
+    const crashsweep::Outcome out = crashsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report();
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
+}
+
+// (the manager's drop copies the scene into the bank under a fresh name,
+// then the place takes it; a copy the place does not take goes again)
+HResult dbfDropA01OntoA05(MMSFUNC::SceneList& list)
+{
+    std::string bank;
+    list.getPath(bank);
+    MMSFUNC::ListItemHandle a01;
+    (void)list.findItem(&a01, "A01");
+    std::string from;
+    list.getFileName(from, a01);
+    const std::string name = MMSFUNC::sceneMakeFileName();
+    const std::string to = bank + "/" + name;
+    if (hlib_failed(fsw_copyFile((bank + "/" + from).c_str(), to.c_str()))) {
+        return 0x80000000u;
+    }
+    std::string folder;
+    const HResult r = list.setDamagedSceneAside("A05", "scene drop", name.c_str(), &folder);
+    if (hlib_failed(r)) {
+        (void)fsw_deleteFile(to.c_str());
+    }
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, DamagedPlaceChange,
+    ::testing::Values(
+        DbfOnto{"Store", "scene store",
+                [](MMSFUNC::SceneList& list) { return list.store("A05", "New", "", "", 0, 0, 0, 0); }},
+        DbfOnto{"Copy", "scene copy", [](MMSFUNC::SceneList& list) { return list.copyFrom(&list, "A01", "A05", false); }},
+        DbfOnto{"Move", "scene move", [](MMSFUNC::SceneList& list) { return list.copyFrom(&list, "A01", "A05", true); }},
+        DbfOnto{"Drop", "scene drop", [](MMSFUNC::SceneList& list) { return dbfDropA01OntoA05(list); }}),
     [](const ::testing::TestParamInfo<DbfOnto>& row) { return std::string(row.param.name); });
 
 // Where the damaged file cannot be set aside (a plain file named Recovery),
