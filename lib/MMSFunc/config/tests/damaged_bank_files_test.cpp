@@ -157,6 +157,8 @@ struct DbfOnto {
     std::function<HResult(MMSFUNC::SceneList&)> run;
 };
 
+void PrintTo(const DbfOnto& row, std::ostream* os) { *os << row.name; }
+
 class DamagedScenePlace : public DamagedSceneTest, public ::testing::WithParamInterface<DbfOnto> {};
 
 // A store or a copy onto the damaged place sets the damaged file aside
@@ -301,7 +303,12 @@ TEST_P(DamagedPlaceChange, FailingAtAnyStepLeavesTheDamagedFileInItsPlaceOrSetAs
     EXPECT_GT(out.after, 0u);
 }
 
-TEST_P(DamagedPlaceChange, KilledAtAnyStepTheStartLeavesItAllOldOrAllNew)
+// (killed: the move, whose change carries its source's going, and the drop,
+// which names a file it did not write; the store is cut at every step by
+// the core's power-cut test)
+class DamagedPlaceCrash : public DamagedPlaceChange {};
+
+TEST_P(DamagedPlaceCrash, KilledAtAnyStepTheStartLeavesItAllOldOrAllNew)
 {
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "built without fault injection";
@@ -347,15 +354,19 @@ HResult dbfDropA01OntoA05(MMSFUNC::SceneList& list)
     return r;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, DamagedPlaceChange,
-    ::testing::Values(
-        DbfOnto{"Store", "scene store",
-                [](MMSFUNC::SceneList& list) { return list.store("A05", "New", "", "", 0, 0, 0, 0); }},
-        DbfOnto{"Copy", "scene copy", [](MMSFUNC::SceneList& list) { return list.copyFrom(&list, "A01", "A05", false); }},
-        DbfOnto{"Move", "scene move", [](MMSFUNC::SceneList& list) { return list.copyFrom(&list, "A01", "A05", true); }},
-        DbfOnto{"Drop", "scene drop", [](MMSFUNC::SceneList& list) { return dbfDropA01OntoA05(list); }}),
-    [](const ::testing::TestParamInfo<DbfOnto>& row) { return std::string(row.param.name); });
+const DbfOnto kDbfStoreOntoA05{"Store", "scene store",
+                                [](MMSFUNC::SceneList& list) { return list.store("A05", "New", "", "", 0, 0, 0, 0); }};
+const DbfOnto kDbfCopyOntoA05{"Copy", "scene copy",
+                              [](MMSFUNC::SceneList& list) { return list.copyFrom(&list, "A01", "A05", false); }};
+const DbfOnto kDbfMoveOntoA05{"Move", "scene move",
+                              [](MMSFUNC::SceneList& list) { return list.copyFrom(&list, "A01", "A05", true); }};
+const DbfOnto kDbfDropOntoA05{"Drop", "scene drop", [](MMSFUNC::SceneList& list) { return dbfDropA01OntoA05(list); }};
+
+INSTANTIATE_TEST_SUITE_P(Operations, DamagedPlaceChange,
+                         ::testing::Values(kDbfStoreOntoA05, kDbfCopyOntoA05, kDbfMoveOntoA05, kDbfDropOntoA05),
+                         [](const ::testing::TestParamInfo<DbfOnto>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, DamagedPlaceCrash, ::testing::Values(kDbfMoveOntoA05, kDbfDropOntoA05),
+                         [](const ::testing::TestParamInfo<DbfOnto>& row) { return std::string(row.param.name); });
 
 // Where the damaged file cannot be set aside (a plain file named Recovery),
 // a store onto its place is refused and changes nothing: the file stays, the
