@@ -570,7 +570,9 @@ bool AsideJournal::finish()
     bool whole = true;
     std::vector<std::string> touched;
     for (File& file : m_files) {
-        if (file.keptDone && mayAct(fsw_folderOf(file.target))) {
+        if (file.keptDone && file.handOver) {
+            // (the caller's now: it stays under its aside name)
+        } else if (file.keptDone && mayAct(fsw_folderOf(file.target))) {
             if (hlib_succeeded(fsw_deleteName(file.kept.c_str()))) {
                 touched.push_back(fsw_folderOf(file.target));
             } else {
@@ -811,6 +813,9 @@ bool AsideJournal::rollForward(const Recovery& how) const
         }
         FileId now;
         bool regular = false;
+        if (file.staged.empty() && file.handOver) {
+            continue;  // (a removal whose kept file is the caller's)
+        }
         if (file.staged.empty()) {
             // A removal: what it kept goes.
             whole = hlib_succeeded(fsw_deleteName(file.kept.c_str())) && whole;
@@ -822,7 +827,11 @@ bool AsideJournal::rollForward(const Recovery& how) const
                                fcajSameFileNow(file.kept, file.target) || fcajSameContent(file.kept, file.target))) {
             // Its successor stands, proven the change's by what it holds (or,
             // never replaced, the file itself under its first name; or bytes
-            // the kept file holds as well): the kept version is replaced.
+            // the kept file holds as well): the kept version is replaced (a
+            // version handed over stays for the caller).
+            if (file.handOver) {
+                continue;
+            }
             whole = hlib_succeeded(fsw_deleteName(file.kept.c_str())) && whole;
         } else {
             // Another file stands under its name (emptied or torn by a power
@@ -835,7 +844,7 @@ bool AsideJournal::rollForward(const Recovery& how) const
     }
     fcajFlushFolders(touched);
     for (const File& file : m_files) {
-        if (file.replaces && !file.kept.empty() && fileIdOf(file.kept, nullptr)) {
+        if (file.replaces && !file.handOver && !file.kept.empty() && fileIdOf(file.kept, nullptr)) {
             whole = false;
         }
     }

@@ -96,6 +96,12 @@ public:
         FileId originalId;
         std::string kept;        // the aside name beside target (replaces only)
         std::string legacyKept;  // where a run of an earlier version kept it (read from records only)
+        // What it keeps is the caller's once the change is complete (a
+        // damaged file the caller sets aside into the recovery folder):
+        // finish and rollForward leave it under its aside name, and neither
+        // counts it as left over. Never in the record's text (the caller's
+        // own lines say so); set it on files() or recordedFiles().
+        bool handOver = false;
         // The run's progress (never in the record).
         bool keptDone = false;
         bool keptBySecondName = false;
@@ -185,8 +191,9 @@ public:
     void undo();
     [[nodiscard]] bool undoWasWhole() const { return m_undoWhole; }
     // After the change is complete (its record marked): the entries kept
-    // aside go. False when any stays (it is then an aside name beside its
-    // successor, which rollForward or resolveAsideLeftover settles).
+    // aside go (but those handed over, which stay for the caller). False
+    // when any stays (it is then an aside name beside its successor, which
+    // rollForward or resolveAsideLeftover settles).
     [[nodiscard]] bool finish();
 
     // --- File by file (an archive extraction, whose record, where it keeps
@@ -231,8 +238,9 @@ public:
     // for records of earlier versions, its id or staged file), or the very
     // file or bytes kept; one whose successor is gone comes back. Anything
     // else at the target (a file a power cut emptied, one edited since)
-    // leaves the kept entry where it is. True when no aside name it
-    // recorded stands.
+    // leaves the kept entry where it is. An entry handed over stays under
+    // its aside name where it would go (for the caller). True when no aside
+    // name it recorded stands but those handed over.
     [[nodiscard]] bool rollForward(const Recovery& how) const;
     // Whether anything the entries name is found in place: a kept entry
     // under its aside name, or a new file of the change's at its target

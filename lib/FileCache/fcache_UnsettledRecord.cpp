@@ -516,6 +516,20 @@ std::vector<std::string> fcusFolders(const std::string& folder)
     return folders;
 }
 
+// Removes folder and the folders below it while they hold nothing else
+// (no link followed); true when folder went.
+bool fcusRemoveEmptyFolders(const std::string& folder)
+{
+    if (!fcusIsFolder(folder)) {
+        return false;
+    }
+    (void)fsw_removeTemporaries((folder + "/" + FSW_COPY_TEMPORARY_STEM).c_str(), "");
+    for (const std::string& inner : fcusFolders(folder)) {
+        (void)fcusRemoveEmptyFolders(inner);
+    }
+    return hlib_succeeded(fsw_removeEmptyDir(folder.c_str()));
+}
+
 }  // namespace
 
 std::string pathNamedInRecord(const std::string& recordPath, const std::string& key)
@@ -675,18 +689,10 @@ void closeSetAside(const SetAsideOutcome& outcome)
     }
 }
 
-bool setDamagedFilesAside(const std::string& recoveryFolder, const std::string& operation, const std::string& root,
-                          const std::vector<std::string>& files, const std::string& why, std::time_t when,
-                          SetAsideOutcome* outcome)
+std::string damagedSetAsideFolder(const std::string& recoveryFolder, const std::string& operation, std::time_t when)
 {
-    SetAsideOutcome none;
-    SetAsideOutcome& out = outcome != nullptr ? *outcome : none;
-    out = SetAsideOutcome();
-    out.operation = operation;
-    if (recoveryFolder.empty() || files.empty() || (!fcusExists(recoveryFolder) && !fcusMakeFolder(recoveryFolder)) ||
-        !fcusIsFolder(recoveryFolder)) {
-        out.stays = files;
-        return false;
+    if (recoveryFolder.empty() || operation.empty()) {
+        return std::string();
     }
     std::tm local {};
     char stamp[32] = "0000-00-00 00.00.00";
@@ -698,45 +704,79 @@ bool setDamagedFilesAside(const std::string& recoveryFolder, const std::string& 
     for (int n = 2; fcusExists(folder); ++n) {
         folder = base + " (" + std::to_string(n) + ")";
     }
-    if (!fcusMakeFolder(folder)) {
-        out.stays = files;
+    return folder;
+}
+
+bool canSetAsideInto(const std::string& recoveryFolder)
+{
+    if (recoveryFolder.empty()) {
         return false;
     }
-    out.folder = folder;
-    const std::string home = fsw_folderOf(recoveryFolder);
+    return fcusExists(recoveryFolder) ? fcusIsFolder(recoveryFolder) : fcusIsFolder(fsw_folderOf(recoveryFolder));
+}
+
+bool finishDamagedSetAside(const std::string& folder, const std::string& operation, const std::string& root,
+                           const std::vector<DamagedFile>& files, const std::string& why, SetAsideOutcome* outcome)
+{
+    SetAsideOutcome none;
+    SetAsideOutcome& out = outcome != nullptr ? *outcome : none;
+    out = SetAsideOutcome();
+    out.operation = operation;
+    out.noteWritten = false;
+    const std::string notePath = folder + "/" + kFcusNoteName;
+    // (a note whose writer a crash stopped)
+    (void)fsw_removeTemporaries((notePath + ".").c_str(), ".tmp");
+    const std::string home = fsw_folderOf(fsw_folderOf(folder));
     const std::string& below = root.empty() ? home : root;
     std::set<std::string> taken;
     std::string list;
-    std::size_t moved = 0;
-    for (const std::string& file : files) {
-        const FcusMove move{file, folder + "/" + fcusFree(&taken, "kept/" + fcusPlaceOf(below, file))};
-        const FcusAt at = fcusIsRegular(file) ? fcusMove(move) : FcusAt::Stays;
+    std::size_t here = 0;
+    std::size_t count = 0;
+    bool whole = true;
+    for (const DamagedFile& file : files) {
+        const FcusMove move{file.kept, folder + "/" + fcusFree(&taken, "kept/" + fcusPlaceOf(below, file.original))};
         const std::string name = move.to.substr(folder.size() + 1);
-        if (at == FcusAt::Moved && fcusExists(move.to)) {
-            ++moved;
-            list += name + "   from " + fcusShown(home, file) + "\n";
+        if (fcusIsRegular(move.from)) {
+            (void)fcusMove(move);  // (it makes the folders it needs)
+        } else if (!fcusExists(move.to)) {
+            continue;  // in neither place: back where it was (or never kept)
+        }
+        ++count;
+        // (moved only once its aside name is gone: whatever else stood at
+        // its place in the folder is never taken for it)
+        if (fcusExists(move.to) && !fcusExists(move.from)) {
+            ++here;
+            list += name + "   from " + fcusShown(home, file.original) + "\n";
         } else {
-            out.stays.push_back(file);
-            list += name + "   is not here: it could not be moved, and stays as " + fcusShown(home, file) + "\n";
+            whole = false;
+            out.stays.push_back(file.original);
+            list += name + "   is not here: it could not be moved, and stays as " + fcusShown(home, file.kept) + "\n";
         }
     }
-    if (moved == 0) {
-        // (nothing of it here: the folders made for it go again)
-        (void)fsw_removeDir(folder.c_str(), true);
-        out.folder.clear();
-        return false;
+    if (here == 0) {
+        // (nothing of it here: whatever was made for it goes again)
+        if (fcusRemoveEmptyFolders(folder)) {
+            (void)fsw_flushDirOf(folder.c_str());
+        }
+        out.noteWritten = count == 0;
+        return whole;
     }
-    const std::string note = "The " + operation + " of " + std::string(stamp) + " replaced " +
-                             (files.size() == 1 ? "a file that" : "files that") + " could not be read: " + why +
-                             "\n" + (files.size() == 1 ? "It is" : "They are") + " set aside here, not deleted.\n\nkept/     the " +
-                             (files.size() == 1 ? "file" : "files") + " under " +
-                             (files.size() == 1 ? "its path" : "their paths") + " below " +
+    out.folder = folder;
+    const std::string stamp = fsw_leafOf(folder).substr(0, kFcusStampLength);
+    const std::string note = "The " + operation + " of " + stamp + " replaced " +
+                             (count == 1 ? "a file that" : "files that") + " could not be read: " + why + "\n" +
+                             (count == 1 ? "It is" : "They are") + " set aside here, not deleted.\n\nkept/     the " +
+                             (count == 1 ? "file" : "files") + " under " + (count == 1 ? "its path" : "their paths") +
+                             " below " +
                              (below == home ? std::string("the folder that holds Recovery") : fcusShown(home, below)) +
                              "\n\nWhere each came from (a path without a leading \"/\" lies below the folder that "
-                             "holds Recovery):\n" + list;
-    out.noteWritten = fcusWriteFile(folder + "/" + kFcusNoteName, note);
-    out.recordMoved = out.stays.empty();
-    return out.stays.empty();
+                             "holds Recovery):\n" +
+                             list;
+    std::string written;
+    out.noteWritten =
+        (readWholeFile(notePath, kFcusPlanMax, &written) && written == note) || fcusWriteFile(notePath, note);
+    out.recordMoved = whole;
+    return whole && out.noteWritten;
 }
 
 }  // namespace FILECACHE

@@ -119,24 +119,52 @@ void finishPendingSetAsides(const std::string& recoveryFolder, std::vector<SetAs
 // start tries again).
 void closeSetAside(const SetAsideOutcome& outcome);
 
-// Sets files of the user's that cannot be read aside (a damaged scene or
-// library file of a bank that a store or a drop replaces), never deleting
-// one: each moves into a new folder
+// The set-aside of files of the user's that cannot be read (a damaged scene
+// or library file of a bank) that a change replaces or removes. The change
+// keeps each aside under an aside name beside its place as it keeps any
+// file it replaces, and its record names the set-aside folder,
 //
 //   <recovery folder>/<YYYY-MM-DD hh.mm.ss> <operation>/
 //       Read me.txt     why (the text why) and where each came from
-//       kept/<path>     each file, under its path below root
+//       kept/<path>     each file, under its original's path below root
 //
-// (the time is when, in local time; a file on another file system is
-// copied, on the disk, before its name goes). The note is written once the
-// moves are done, and says which file could not be moved (it stays where
-// it was). *outcome (may be null) receives what came of it: stays names
-// each file that stays, noteWritten whether the note was written. True
-// when every file left its place; false otherwise (a folder with nothing
-// moved into it is removed again).
-[[nodiscard]] bool setDamagedFilesAside(const std::string& recoveryFolder, const std::string& operation,
-                                        const std::string& root, const std::vector<std::string>& files,
-                                        const std::string& why, std::time_t when, SetAsideOutcome* outcome);
+// (the time is the change's, in local time). Only once its record says the
+// change is complete does finishDamagedSetAside move the kept files there
+// and write the note; the record goes after that, so a start that finds it
+// repeats what is missing. Refused, failed or taken back, the change puts
+// each file back in its place and the recovery folder is not touched.
+
+// The folder a set-aside begun at when would take in recoveryFolder: the
+// first of "<stamp> <operation>", "<stamp> <operation> (2)", ... that
+// nothing stands at. Empty for an empty recovery folder or operation.
+[[nodiscard]] std::string damagedSetAsideFolder(const std::string& recoveryFolder, const std::string& operation,
+                                                std::time_t when);
+
+// Whether recoveryFolder can take a set-aside: a folder (never a link), or
+// missing where its parent is a folder.
+[[nodiscard]] bool canSetAsideInto(const std::string& recoveryFolder);
+
+// One damaged file of a change: where the change keeps it (its aside name)
+// and where it was.
+struct DamagedFile {
+    std::string kept;
+    std::string original;
+};
+
+// Moves each damaged file the change kept (under kept/<its original's path
+// below root>; a file on another file system is copied, on the disk, before
+// its name goes) into folder, made as far as it is missing (each new
+// folder's name flushed), then writes the note. Idempotent: a file moved
+// already is taken as moved, a copy cut short is removed, a note written
+// already is not written again. A file that is in neither place (the
+// change's recovery put it back) is left out. *outcome (may be null):
+// folder (empty when nothing is there: a folder made for it is removed
+// again), stays (the originals of files that could not be moved: they stay
+// under their aside names) and noteWritten. True when every file is there
+// or left out and the note is written.
+[[nodiscard]] bool finishDamagedSetAside(const std::string& folder, const std::string& operation,
+                                         const std::string& root, const std::vector<DamagedFile>& files,
+                                         const std::string& why, SetAsideOutcome* outcome);
 
 // The path the first "<key> <path>" line of a record names whose path
 // reads (percent-encoded, as AsideJournal writes paths), for a record that

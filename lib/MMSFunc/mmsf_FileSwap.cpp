@@ -9,7 +9,15 @@
 #include "fsw_path.h"
 #include "hlib_debug.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -18,15 +26,112 @@ namespace MMSFUNC {
 
 namespace {
 
-// How long a commit waits for a record's lock that another holds, and how
-// often it looks.
-constexpr std::chrono::milliseconds kFileSwapLockWait{5000};
+// How often a wait for a record's lock looks where the system cannot tell
+// it when the lock's holder lets go (no inotify instance to be had).
 constexpr std::chrono::milliseconds kFileSwapLockPoll{20};
 
 bool fileSwapExists(const std::string& path)
 {
     int attributes = 0;
     return hlib_succeeded(fsw_getAttributes(&attributes, path.c_str())) && (attributes & FSW_ATTR_DIRECTORY) == 0;
+}
+
+// Takes the lock at lockPath (fsw_lockFile), waiting until `until` while
+// another holds it. The wait sleeps on the lock file's events (inotify): its
+// holder closes it (a release, or a process that ends) or removes it; the
+// lock is then looked at through a descriptor of the waiter's own, held for
+// the wait, so that the waiter's looks raise no event of their own. FSW_OK,
+// FSW_E_BUSY when it is still held at `until`, or fsw_lockFile's failure.
+HResult fileSwapLockWaiting(fsw_lock** lock, const std::string& lockPath,
+                            std::chrono::steady_clock::time_point until)
+{
+    HResult locked = fsw_lockFile(lock, lockPath.c_str(), true);
+    if (locked != FSW_E_BUSY || std::chrono::steady_clock::now() >= until) {
+        return locked;
+    }
+    const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (events < 0) {
+        // (no instance to be had: looked at within the bound)
+        while (locked == FSW_E_BUSY && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(kFileSwapLockPoll);
+            if (!fsw_isFileLocked(lockPath.c_str())) {
+                locked = fsw_lockFile(lock, lockPath.c_str(), true);
+            }
+        }
+        return locked;
+    }
+    const auto drain = [events] {
+        char buffer[4096];
+        while (::read(events, buffer, sizeof buffer) > 0) {
+        }
+    };
+    while (locked == FSW_E_BUSY) {
+        // The file its holder locked (gone: a release just happened).
+        const int held = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        const int watch = held < 0 ? -1
+                                   : ::inotify_add_watch(events, lockPath.c_str(),
+                                                         IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_ATTRIB |
+                                                             IN_DELETE_SELF | IN_MOVE_SELF);
+        if (held >= 0 && watch < 0) {
+            // (no watch to be had: looked at within the bound)
+            (void)::close(held);
+            std::this_thread::sleep_for(kFileSwapLockPoll);
+            locked = fsw_lockFile(lock, lockPath.c_str(), true);
+            if (std::chrono::steady_clock::now() >= until) {
+                break;
+            }
+            continue;
+        }
+        struct stat opened {};
+        struct stat named {};
+        const bool same = watch >= 0 && ::fstat(held, &opened) == 0 && ::stat(lockPath.c_str(), &named) == 0 &&
+                          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+        bool free = !same;
+        while (!free) {
+            // (the holder's lock excludes this descriptor's as another's)
+            if (::flock(held, LOCK_EX | LOCK_NB) == 0) {
+                (void)::flock(held, LOCK_UN);
+                free = true;
+                break;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                free = true;  // (fsw_lockFile tells what it is)
+                break;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                break;
+            }
+            pollfd one{events, POLLIN, 0};
+            const int woken = ::poll(&one, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+            if (woken < 0 && errno != EINTR) {
+                // (the events cannot be read: the lock is looked at within the bound)
+                std::this_thread::sleep_for(kFileSwapLockPoll);
+            }
+            drain();
+            if (::stat(lockPath.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+                named.st_dev != opened.st_dev) {
+                free = true;  // (removed or made anew: taken at its name)
+            }
+        }
+        if (watch >= 0) {
+            (void)::inotify_rm_watch(events, watch);
+        }
+        if (held >= 0) {
+            (void)::close(held);
+        }
+        drain();
+        if (!free) {
+            break;  // (the bound passed)
+        }
+        locked = fsw_lockFile(lock, lockPath.c_str(), true);
+        if (locked == FSW_E_BUSY && std::chrono::steady_clock::now() >= until) {
+            break;
+        }
+    }
+    (void)::close(events);
+    return locked;
 }
 
 }  // namespace
@@ -147,6 +252,13 @@ void FileSwap::remove(const std::string& target)
     m_entries.push_back(e);
 }
 
+void FileSwap::markDamaged(const std::string& target)
+{
+    if (std::find(m_damaged.begin(), m_damaged.end(), target) == m_damaged.end()) {
+        m_damaged.push_back(target);
+    }
+}
+
 namespace {
 
 // Record text of this version: "SWAP 2" (not done) or "DONE 2", the
@@ -168,6 +280,69 @@ std::vector<std::string> fileSwapLines(const std::string& text)
         start = end + 1;
     }
     return lines;
+}
+
+// The record's own lines of the damaged targets (after the journal's
+// entries): "aside <folder> <operation> <why>", the set-aside folder by its
+// path below the record's folder (whole where it lies elsewhere), then
+// "damaged <target>" for each. Fields as AsideJournal writes paths.
+constexpr const char* kFileSwapAsideKey = "aside";
+constexpr const char* kFileSwapDamagedKey = "damaged";
+
+struct FileSwapAside {
+    std::string folder;  // whole
+    std::string operation;
+    std::string why;
+    std::vector<std::string> damaged;
+};
+
+// Takes one of the record's own lines into *aside; false for a line that
+// is none of them, or does not read.
+bool fileSwapReadAsideLine(const std::string& journalPath, const std::string& line, FileSwapAside* aside)
+{
+    std::vector<std::string> fields;
+    for (std::size_t start = 0; start <= line.size();) {
+        const std::size_t blank = std::min(line.find(' ', start), line.size());
+        fields.push_back(line.substr(start, blank - start));
+        start = blank + 1;
+    }
+    if (fields.size() == 4 && fields[0] == kFileSwapAsideKey && aside->folder.empty()) {
+        std::string folder;
+        if (!FILECACHE::decodeRecordPath(fields[1], &folder) || folder.empty() ||
+            !FILECACHE::decodeRecordPath(fields[2], &aside->operation) || aside->operation.empty() ||
+            !FILECACHE::decodeRecordPath(fields[3], &aside->why)) {
+            return false;
+        }
+        aside->folder = folder[0] == '/' ? folder : fsw_folderOf(journalPath) + "/" + folder;
+        return true;
+    }
+    std::string target;
+    if (fields.size() == 2 && fields[0] == kFileSwapDamagedKey && FILECACHE::decodeRecordPath(fields[1], &target) &&
+        !target.empty()) {
+        aside->damaged.push_back(target);
+        return true;
+    }
+    return false;
+}
+
+// Moves the damaged files the journal kept into their set-aside folder and
+// writes its note (FILECACHE::finishDamagedSetAside): true when everything
+// is there.
+bool fileSwapFinishAside(const std::string& journalPath, const FILECACHE::AsideJournal& journal,
+                         const FileSwapAside& aside, FILECACHE::SetAsideOutcome* outcome)
+{
+    std::vector<FILECACHE::DamagedFile> files;
+    for (const FILECACHE::AsideJournal::File& f : journal.files()) {
+        if (f.handOver && f.replaces && !f.kept.empty()) {
+            files.push_back(FILECACHE::DamagedFile{f.kept, f.target});
+        }
+    }
+    *outcome = FILECACHE::SetAsideOutcome();
+    if (files.empty()) {
+        return true;
+    }
+    return FILECACHE::finishDamagedSetAside(aside.folder, aside.operation, fsw_folderOf(journalPath), files,
+                                            aside.why, outcome);
 }
 
 // An unmarked or marked record of an earlier version: "P"/"R", "1" when
@@ -267,18 +442,12 @@ HResult FileSwap::takeLock()
     if (m_journal.empty() || m_lock != nullptr) {
         return 0;
     }
-    const std::string lockPath = lockPathOf(m_journal);
-    HResult locked = fsw_lockFile(&m_lock, lockPath.c_str(), true);
     // Another process's start holds every record's lock while it runs, a
     // short while: a change that begins meanwhile waits for it, within a
-    // bound, rather than being refused.
-    const auto until = std::chrono::steady_clock::now() + kFileSwapLockWait;
-    while (locked == FSW_E_BUSY && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(kFileSwapLockPoll);
-        if (!fsw_isFileLocked(lockPath.c_str())) {
-            locked = fsw_lockFile(&m_lock, lockPath.c_str(), true);
-        }
-    }
+    // bound, rather than being refused (unless its caller holds locks of its
+    // own, which it would hold through the wait: setLockWait(0)).
+    const HResult locked =
+        fileSwapLockWaiting(&m_lock, lockPathOf(m_journal), std::chrono::steady_clock::now() + m_lockWait);
     if (locked == FSW_E_BUSY) {
         H_LOG("[E] FileSwap::commit - another change of the files of [%s] runs (its lock is held): nothing is "
               "changed\n",
@@ -319,6 +488,7 @@ HResult FileSwap::commit()
 
 HResult FileSwap::commitLocked()
 {
+    m_asideOutcome = FILECACHE::SetAsideOutcome();
     FILECACHE::AsideJournal journal;
     for (Entry& e : m_entries) {
         if (!e.source.empty() && !fileSwapExists(e.source)) {
@@ -361,28 +531,39 @@ HResult FileSwap::commitLocked()
             return MMSF_E_SWAP_SOURCE;
         }
     }
-    // The caller's own first change, before the record looks at the targets.
-    if (m_beforeChange) {
-        const HResult r = m_beforeChange();
-        if (hlib_failed(r)) {
-            return r;
+    // Where the damaged targets go: a folder of the recovery folder, named
+    // now (the record fixes it), made only once the change is complete.
+    std::string asideFolder;
+    if (!m_damaged.empty()) {
+        if (m_journal.empty() || m_aside.operation.empty() || !FILECACHE::canSetAsideInto(m_aside.recoveryFolder)) {
+            H_LOG("[E] FileSwap::commit - the damaged files of [%s] cannot be set aside into [%s]: nothing is "
+                  "changed\n",
+                  m_journal.c_str(), m_aside.recoveryFolder.c_str());
+            return 0x80000000u;
         }
+        asideFolder = FILECACHE::damagedSetAsideFolder(m_aside.recoveryFolder, m_aside.operation, m_aside.when);
     }
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
         const FILECACHE::ContentId& content = contents[i];
+        const bool there = fileSwapExists(e.target);
         const HResult r = !e.source.empty() ? journal.addFileStagedLater(e.target, e.target + kPartSuffix, content)
-                          : fileSwapExists(e.target) ? journal.addRemoval(e.target)
-                                                     : HResult(0);
+                          : there           ? journal.addRemoval(e.target)
+                                            : HResult(0);
         if (hlib_failed(r)) {
             H_LOG("[E] FileSwap::commit - [%s] cannot be replaced (a folder stands there, or no aside name can be "
                   "made): nothing is changed\n",
                   e.target.c_str());
             return MMSF_E_SWAP_TARGET;
         }
+        if (there && std::find(m_damaged.begin(), m_damaged.end(), e.target) != m_damaged.end()) {
+            // (kept aside as any, then set aside rather than deleted)
+            journal.recordedFiles().back().handOver = true;
+        }
     }
     std::string lines;
     journal.appendText(&lines);
+    lines += damagedLines(asideFolder);
     // The intent record comes first: from here on the next start can clean up.
     if (hlib_failed(writeJournal(false, lines))) {
         if (!m_journal.empty()) {
@@ -439,12 +620,42 @@ HResult FileSwap::commitLocked()
         }
         return failed(journal);
     }
-    if (journal.finish() && !m_journal.empty()) {
+    // The old files go, but the damaged ones: those move into their
+    // set-aside folder with its note. The record goes once both are done
+    // (else the next start finishes what is left).
+    const bool finished = journal.finish();
+    FileSwapAside aside;
+    aside.folder = asideFolder;
+    aside.operation = m_aside.operation;
+    aside.why = m_aside.why;
+    const bool asideWhole = fileSwapFinishAside(m_journal, journal, aside, &m_asideOutcome);
+    if (!asideWhole) {
+        H_LOG("[E] FileSwap::commit - the damaged files of [%s] are not all set aside into [%s] yet: the record "
+              "stays for the next start\n",
+              m_journal.c_str(), asideFolder.c_str());
+    }
+    if (finished && asideWhole && !m_journal.empty()) {
         (void)fsw_deleteFile(m_journal.c_str());
     }
     journal.forget();
     m_entries.clear();
     return 0;
+}
+
+std::string FileSwap::damagedLines(const std::string& folder) const
+{
+    if (m_damaged.empty()) {
+        return std::string();
+    }
+    const std::string head = fsw_folderOf(m_journal) + "/";
+    const std::string shown = folder.compare(0, head.size(), head) == 0 ? folder.substr(head.size()) : folder;
+    std::string lines = std::string(kFileSwapAsideKey) + " " + FILECACHE::encodeRecordPath(shown) + " " +
+                        FILECACHE::encodeRecordPath(m_aside.operation) + " " +
+                        FILECACHE::encodeRecordPath(m_aside.why) + "\n";
+    for (const std::string& target : m_damaged) {
+        lines += std::string(kFileSwapDamagedKey) + " " + FILECACHE::encodeRecordPath(target) + "\n";
+    }
+    return lines;
 }
 
 FileSwap::Recovery FileSwap::recoverRecord(const std::string& journalPath)
@@ -486,10 +697,18 @@ FileSwap::Recovery FileSwap::recoverRecord(const std::string& journalPath)
         return out;
     }
     FILECACHE::AsideJournal journal;
+    FileSwapAside aside;
     bool whole = (text.compare(0, 7, kFileSwapDone) == 0 || text.compare(0, 7, kFileSwapNotDone) == 0) &&
                  !lines.empty() && lines.back() == "end";
     for (std::size_t i = 1; whole && i + 1 < lines.size(); ++i) {
-        whole = journal.readLine(lines[i]) == FILECACHE::AsideJournal::Line::Taken;
+        const FILECACHE::AsideJournal::Line read = journal.readLine(lines[i]);
+        whole = read == FILECACHE::AsideJournal::Line::Taken ||
+                (read == FILECACHE::AsideJournal::Line::Foreign && fileSwapReadAsideLine(journalPath, lines[i], &aside));
+    }
+    // Damaged targets are named after an "aside" line, and only then.
+    whole = whole && (aside.damaged.empty() || !aside.folder.empty());
+    for (FILECACHE::AsideJournal::File& f : journal.recordedFiles()) {
+        f.handOver = std::find(aside.damaged.begin(), aside.damaged.end(), f.target) != aside.damaged.end();
     }
     if (!whole) {
         // A record that does not read was never acted on as it stands (each
@@ -502,6 +721,13 @@ FileSwap::Recovery FileSwap::recoverRecord(const std::string& journalPath)
     }
     const FILECACHE::AsideJournal::Recovery how;
     bool clean = done ? journal.rollForward(how) : journal.rollBack(how);
+    if (done) {
+        // The damaged files the change replaced go where its record says,
+        // with their note (what an earlier start or the commit did of it
+        // stands).
+        FILECACHE::SetAsideOutcome outcome;
+        clean = fileSwapFinishAside(journalPath, journal, aside, &outcome) && clean;
+    }
     for (const FILECACHE::AsideJournal::File& f : journal.files()) {
         if (!f.staged.empty() && fileSwapExists(f.staged)) {
             clean = hlib_succeeded(fsw_deleteFile(f.staged.c_str())) && clean;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "fcache_UnsettledRecord.h"
 #include "hlib_result.h"
 
+#include <chrono>
 #include <cstdint>
-#include <functional>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,15 @@ struct fsw_lock;
 // whose lock is held (its commit still runs) is left alone. Records of
 // earlier versions (targets only, the old files waiting as
 // "<target>.swap") are recovered the same way.
+//
+// A damaged file among the targets (one that cannot be read: a scene or
+// library file of a bank, markDamaged) is never deleted: it steps aside as
+// any replaced file does, the record names it and the folder of the
+// recovery folder it goes to (FILECACHE::finishDamagedSetAside), and once
+// the record is marked done it moves there and its "Read me.txt" is
+// written; only then does the record go. Refused, failed or taken back, it
+// is back in its place and the recovery folder is not touched; a start that
+// finds the record marked done repeats what the set-aside still lacks.
 namespace MMSFUNC {
 
 // A record's next version, written to a temporary file beside the record
@@ -73,6 +84,23 @@ void mmsfRemoveStagedRecords(const std::string& path);
 // The whole text of a record file ("" when missing or unreadable).
 [[nodiscard]] std::string mmsfReadRecord(const std::string& path);
 
+// Where a commit sets its damaged targets aside (FileSwap::markDamaged).
+struct DamagedSetAside {
+    // The recovery folder (recoveryFolderFor the data root): it lies in
+    // the folder that holds the record.
+    std::string recoveryFolder;
+    // What the user did ("selective load", "scene store", "library store"):
+    // names the set-aside folder.
+    std::string operation;
+    // (the files go under kept/<their path below the folder that holds the
+    // record>, the data root)
+    // Why, for the note ("the file of SCENE #A05, <file>: it is cut short
+    // or damaged.").
+    std::string why;
+    // When the change began: names the set-aside folder (local time).
+    std::time_t when = 0;
+};
+
 class FileSwap {
 public:
     // journalPath: where the intent record is written (empty: none).
@@ -84,6 +112,22 @@ public:
     void put(const std::string& target, const std::string& source, bool moveSource = false);
     // Removes target.
     void remove(const std::string& target);
+    // The file that stands at target (a target of a put or a remove) cannot
+    // be read: it is set aside as setDamagedSetAside says, never deleted
+    // (see above). Without a record or a set-aside, nothing is changed:
+    // commit answers 0x80000000.
+    void markDamaged(const std::string& target);
+    void setDamagedSetAside(DamagedSetAside aside) { m_aside = std::move(aside); }
+    // What came of the set-aside of the last commit that went (folder, and
+    // the files that could not be moved yet: their record stays, and the
+    // next start moves them).
+    [[nodiscard]] const FILECACHE::SetAsideOutcome& damagedOutcome() const { return m_asideOutcome; }
+    // How long commit and reserve wait for the record's lock while another
+    // holds it (5 s unless set): woken when its holder lets go, never by a
+    // timer. A caller that holds locks of its own (a list's, the backup
+    // files') sets 0: it is refused at once (MMSF_E_SWAP_BUSY) and waits,
+    // if at all, without them.
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
     [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
     [[nodiscard]] std::size_t size() const { return m_entries.size(); }
 
@@ -91,16 +135,20 @@ public:
     // (everything put back as far as the disk allows). Refused before any
     // change, each with its log line (mmsf_result.h): MMSF_E_SWAP_BUSY
     // another holder of this record's lock (a commit, or another process's
-    // start, which holds it a short while) still has it after a wait of 5 s,
-    // looked at every 20 ms, MMSF_E_SWAP_UNSETTLED a record of an earlier
+    // start, which holds it a short while) still has it after the wait
+    // (setLockWait), MMSF_E_SWAP_UNSETTLED a record of an earlier
     // commit stands, MMSF_E_SWAP_SOURCE a source cannot be read whole,
     // MMSF_E_SWAP_LOCK the record's lock cannot be taken, MMSF_E_SWAP_TARGET
     // a folder stands at a target.
     // Each new file's data reaches the disk before it takes its target's
     // name, and every folder whose entries changed before the record is
     // marked done: a power cut at any moment leaves every old file or
-    // every new one. The lock is released when commit ends, unless reserve
-    // took it.
+    // every new one. With damaged targets, also refused (0x80000000,
+    // logged) when their recovery folder cannot be made; once the record
+    // is marked done, 0 even where a damaged file could not be moved into
+    // its set-aside folder yet (damagedOutcome tells; the record stays and
+    // the next start moves it). The lock is released when commit ends,
+    // unless reserve took it.
     [[nodiscard]] HResult commit();
     // Takes the record's lock now, before the caller stages its sources
     // (a staging folder of its own that another editor's start or store
@@ -110,13 +158,6 @@ public:
     // MMSF_E_SWAP_LOCK it cannot be taken. Each with its log line. 0 at once
     // without a record.
     [[nodiscard]] HResult reserve();
-    // A change of the caller's own that must come first, and only when the
-    // commit goes (a damaged file set aside from a target's place): commit
-    // runs step once the refusals above that concern the lock, an earlier
-    // record and the sources are through, before its record and its first
-    // change, and the targets are looked at after it. A failure ends the
-    // commit with step's code, nothing of the swap changed (step logs why).
-    void setBeforeChange(std::function<HResult()> step) { m_beforeChange = std::move(step); }
     ~FileSwap();
     FileSwap(const FileSwap&) = delete;
     FileSwap& operator=(const FileSwap&) = delete;
@@ -168,11 +209,16 @@ private:
     // Takes the record's lock (when not held yet), waiting within a bound
     // while another holds it; logs why it cannot.
     [[nodiscard]] HResult takeLock();
+    // The record's lines of the damaged targets ("" for none).
+    [[nodiscard]] std::string damagedLines(const std::string& folder) const;
     std::vector<Entry> m_entries;
+    std::vector<std::string> m_damaged;
     std::string m_journal;
     fsw_lock* m_lock = nullptr;
     bool m_reserved = false;
-    std::function<HResult()> m_beforeChange;
+    std::chrono::milliseconds m_lockWait{5000};
+    DamagedSetAside m_aside;
+    FILECACHE::SetAsideOutcome m_asideOutcome;
 };
 
 }  // namespace MMSFUNC

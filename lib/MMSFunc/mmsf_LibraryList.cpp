@@ -18,10 +18,12 @@
 #include "mmsf_LibraryItem.h"
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_StartRecovery.h"
+#include "mmsf_result.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <string>
 #include <vector>
@@ -181,31 +183,47 @@ std::vector<DamagedLibraryItem> LibraryList::getDamagedItems() const
     return m_damaged;
 }
 
-HResult LibraryList::setDamagedAside(const std::string& fileName)
+std::string LibraryList::damagedReason(const std::string& fileName) const
 {
-    std::string reason;
-    {
-        const std::lock_guard<std::mutex> guard(m_damagedLock);
-        for (const DamagedLibraryItem& d : m_damaged) {
-            reason = d.fileName == fileName ? d.reason : reason;
+    const std::lock_guard<std::mutex> guard(m_damagedLock);
+    for (const DamagedLibraryItem& d : m_damaged) {
+        if (d.fileName == fileName) {
+            return d.reason;
         }
     }
+    return std::string();
+}
+
+std::string LibraryList::dataRoot() const
+{
+    // (the user data path once set, else the folder that holds the bank's
+    // library folder)
+    return ProjectFolders::isUserDataPathSet() ? ProjectFolders::getDataDirectory(0)
+                                               : fsw_folderOf(fsw_folderOf(m_mirror.getPath()));
+}
+
+void LibraryList::tellDamagedAside(const std::string& fileName, const FileSwap& swap, HResult committed)
+{
+    // (a refusal of the store's own, a lock held or a record standing, is
+    // told as such)
+    if (hlib_failed(committed) && committed != kListFail) {
+        return;
+    }
+    const FILECACHE::SetAsideOutcome& outcome = swap.damagedOutcome();
     const std::string path = m_mirror.getPath() + "/" + fileName;
-    // (the data root: the user data path once set, else the folder that
-    // holds the bank's library folder)
-    const std::string root = ProjectFolders::isUserDataPathSet() ? ProjectFolders::getDataDirectory(0)
-                                                                  : fsw_folderOf(fsw_folderOf(m_mirror.getPath()));
+    const bool stays =
+        hlib_failed(committed) || std::find(outcome.stays.begin(), outcome.stays.end(), path) != outcome.stays.end();
     HlibNamedLine line;
     line.place = "LibraryList::setDamagedAside";
     line.subject = "LIBRARY " + std::string(m_mirror.getName());
     line.name = fileName;
     line.source = path;
-    if (!setDamagedBankFileAside(root, "library store", path, "the library item " + fileName + ": " + reason + ".",
-                                 line, "it stays, and nothing is stored over it", nullptr)) {
-        return kListFail;
+    logDamagedFileAside(std::move(line), !stays, outcome.folder, outcome.noteWritten,
+                        hlib_failed(committed) ? "it stays, and nothing is stored over it"
+                                               : "it is kept beside its place, and the next start sets it aside");
+    if (!hlib_failed(committed)) {
+        noteDamaged(fileName, std::string());
     }
-    noteDamaged(fileName, std::string());
-    return 0;
 }
 
 void LibraryList::clearItems()
@@ -299,21 +317,19 @@ HResult LibraryList::store(ListItemHandle* out, const ListItemHandle* replace, c
         // The new item takes the replaced item's file: the save renames its
         // complete temporary file over it in one step, so the old item is
         // there until the new one is, and no separate delete can fail. A
-        // damaged file there is set aside first (never deleted): when it
-        // cannot be, nothing is stored.
+        // damaged file there is set aside by the store's swap, inside its
+        // record (never deleted): refused or failed, it stays.
         name = replace->getName();
-        if (isDamaged(name) && hlib_failed(setDamagedAside(name))) {
-            return kListFail;
-        }
     } else if (hlib_failed(makeUniqueFileName(name, [this](const std::string& n) { return hasItemNamed(n); }))) {
         return kListFail;
     }
     (void)onLibraryAction(name.c_str(), kActionBeforeStore, flag);
     std::unique_ptr<LibraryItem> item;
-    if (ProjectFolders::isUserDataPathSet()) {
-        item = storeCarryingMemory(name, values);
-        if (item == nullptr) {
-            return kListFail;
+    const bool damaged = replacing && isDamaged(name);
+    if (ProjectFolders::isUserDataPathSet() || damaged) {
+        const HResult r = storeThroughSwap(name, values, damaged, &item);
+        if (hlib_failed(r)) {
+            return r == MMSF_E_SWAP_BUSY ? r : kListFail;
         }
     } else {
         item.reset(new (std::nothrow) LibraryItem());
@@ -337,29 +353,40 @@ HResult LibraryList::store(ListItemHandle* out, const ListItemHandle* replace, c
     return 0;
 }
 
-std::unique_ptr<LibraryItem> LibraryList::storeCarryingMemory(const std::string& name, const StoreValues& values)
+HResult LibraryList::storeThroughSwap(const std::string& name, const StoreValues& values, bool damaged,
+                                      std::unique_ptr<LibraryItem>* out)
 {
-    const std::lock_guard<std::recursive_mutex> guard(ProjectFolders::backupFileLock());
+    // The memory's backup goes with the item once the data folders are known.
+    const bool carry = ProjectFolders::isUserDataPathSet();
+    // The backup files' lock first: this process's own backup writer holds
+    // the record's lock only while it holds that one, so a record's lock
+    // found held now is another's.
+    std::unique_lock<std::recursive_mutex> backups(ProjectFolders::backupFileLock(), std::defer_lock);
+    if (carry) {
+        backups.lock();
+    }
     std::vector<FieldData> kept(m_fields->getCount());
-    for (std::uint32_t i = 0; i < m_fields->getCount(); ++i) {
+    for (std::uint32_t i = 0; carry && i < m_fields->getCount(); ++i) {
         if (m_fields->getFieldInfo(i)->backupKind == 1 && m_fields->getField(i) != nullptr &&
             hlib_failed(kept[i].captureWhole(m_fields->getField(i), nullptr))) {
-            return nullptr;
+            return kListFail;
         }
     }
     // The store's lock is held from here on (until the swap goes): no other
     // editor's store or start clears the staging folder while it is filled.
     // One that holds it now (another editor's store, or its start, which
-    // holds every record while it runs) is waited for by the reservation,
-    // within its bound.
-    FileSwap swap(libraryListStoreRecord());
-    if (hlib_failed(swap.reserve())) {
-        return nullptr;
+    // holds every record while it runs) refuses the store at once, as busy:
+    // it would wait holding the list's and the backup files' locks.
+    FileSwap swap(dataRoot() + "/" + ProjectFolders::kLibraryStoreRecordName);
+    swap.setLockWait(std::chrono::milliseconds(0));
+    HResult r = swap.reserve();
+    if (hlib_failed(r)) {
+        return r;
     }
     // The item and the memory's backup are written below a hidden staging
     // folder of the bank first (removed at the next opening if a crash leaves it).
     const std::string folder = m_mirror.getPath();
-    const std::string staging = folder + "/.memory.staged";
+    const std::string staging = folder + "/" + ProjectFolders::kLibraryStoreStagingName;
     int attributes = 0;
     const auto cleanUp = [&]() {
         if (hlib_succeeded(fsw_getAttributes(&attributes, staging.c_str()))) {
@@ -368,7 +395,7 @@ std::unique_ptr<LibraryItem> LibraryList::storeCarryingMemory(const std::string&
     };
     cleanUp();
     std::unique_ptr<LibraryItem> staged(new (std::nothrow) LibraryItem());
-    HResult r = staged != nullptr ? fsw_makeDirTree(staging.c_str()) : kListFail;
+    r = staged != nullptr ? fsw_makeDirTree(staging.c_str()) : kListFail;
     if (hlib_succeeded(r)) {
         r = staged->create(m_fields, staging.c_str());
     }
@@ -376,21 +403,37 @@ std::unique_ptr<LibraryItem> LibraryList::storeCarryingMemory(const std::string&
         r = staged->store(values.kind, values.index, name.c_str(), values.title, values.comment, values.category,
                           values.ownerName, values.source);
     }
-    if (hlib_succeeded(r)) {
+    if (hlib_succeeded(r) && carry) {
         BackupFile backup;
         r = backup.initialize(1, m_fields, staging.c_str());
         if (hlib_succeeded(r)) {
             r = backup.writeFile(ProjectFolders::kBackupFileName);
         }
-    }
-    if (hlib_succeeded(r)) {
-        r = fsw_makeDirTree(ProjectFolders::getDataDirectory(1).c_str());
+        if (hlib_succeeded(r)) {
+            r = fsw_makeDirTree(ProjectFolders::getDataDirectory(1).c_str());
+        }
     }
     if (hlib_succeeded(r)) {
         swap.put(folder + "/" + name, staging + "/" + name);
-        swap.put(ProjectFolders::getDataDirectory(1) + "/" + ProjectFolders::kBackupFileName,
-                 staging + "/" + ProjectFolders::kBackupFileName);
+        if (carry) {
+            swap.put(ProjectFolders::getDataDirectory(1) + "/" + ProjectFolders::kBackupFileName,
+                     staging + "/" + ProjectFolders::kBackupFileName);
+        }
+        if (damaged) {
+            // The damaged file there steps aside as a replaced one does, and
+            // goes into the recovery folder once the store is whole.
+            swap.markDamaged(folder + "/" + name);
+            DamagedSetAside aside;
+            aside.recoveryFolder = recoveryFolderFor(dataRoot());
+            aside.operation = "library store";
+            aside.why = "the library item " + name + ": " + damagedReason(name) + ".";
+            aside.when = mmsfNow();
+            swap.setDamagedSetAside(aside);
+        }
         r = swap.commit();
+        if (damaged) {
+            tellDamagedAside(name, swap, r);
+        }
     }
     staged.reset();
     cleanUp();
@@ -400,10 +443,11 @@ std::unique_ptr<LibraryItem> LibraryList::storeCarryingMemory(const std::string&
                 (void)kept[i].applyWhole(m_fields->getField(i), nullptr, nullptr, values.source, false, false, true);
             }
         }
-        return nullptr;
+        return r;
     }
     // The list's item is the file now in place.
-    return makeItem(name);
+    *out = makeItem(name);
+    return *out != nullptr ? 0 : kListFail;
 }
 
 HResult LibraryList::recallItem(const ListItemHandle& handle, const char* module, int flag)

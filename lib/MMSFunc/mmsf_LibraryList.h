@@ -28,6 +28,7 @@ class HVariant;
 namespace MMSFUNC {
 
 class FieldCollection;
+class FileSwap;
 class ISceneFilterImpl;
 class LibraryItem;
 class RecallSafe;
@@ -186,12 +187,18 @@ private:
     [[nodiscard]] LibraryItem* findItem(const ListItemHandle& handle) const;
     [[nodiscard]] bool hasItemNamed(const std::string& name) const;
     [[nodiscard]] HResult moveItemFrom(ILibraryList* source, const ListItemHandle& sourceHandle, ListItemHandle* out);
-    // The store when the data folders are known: the item's file and the
-    // memory's backup in "Current" (the store writes the channel's preset
-    // title into the memory) are put in place as one, with an intent record,
-    // so a crash leaves both as before or both as after; a failure puts the
-    // memory back. The new item, or null.
-    [[nodiscard]] std::unique_ptr<LibraryItem> storeCarryingMemory(const std::string& name, const StoreValues& values);
+    // The store through a swap with an intent record ("LibraryStore.journal"
+    // of the data root): when the data folders are known, the item's file
+    // and the memory's backup in "Current" (the store writes the channel's
+    // preset title into the memory) are put in place as one, so a crash
+    // leaves both as before or both as after; a failure puts the memory
+    // back. With damaged, the file the item replaces cannot be read: the
+    // swap sets it aside into the recovery folder inside its record, never
+    // deletes it (told on the operation log). 0 (*out: the new item);
+    // MMSF_E_SWAP_BUSY another holds the record (at once: the caller holds
+    // the list's lock), else a failure (nothing changed).
+    [[nodiscard]] HResult storeThroughSwap(const std::string& name, const StoreValues& values, bool damaged,
+                                           std::unique_ptr<LibraryItem>* out);
     [[nodiscard]] std::int32_t addItem(std::unique_ptr<LibraryItem> item);
     // The item of the bank's file fileName (kept when it does not open: it
     // is then noted damaged, and told once).
@@ -201,9 +208,14 @@ private:
     // Notes fileName damaged (or no more, when reason is empty).
     void noteDamaged(const std::string& fileName, const std::string& reason);
     [[nodiscard]] bool isDamaged(const std::string& fileName) const;
-    // Sets the damaged file of the bank aside before a store replaces it:
-    // 0, or 0x80000000 (logged, nothing moved).
-    [[nodiscard]] HResult setDamagedAside(const std::string& fileName);
+    // Why fileName cannot be read ("" when it is not damaged).
+    [[nodiscard]] std::string damagedReason(const std::string& fileName) const;
+    // The data root: where the store's record stands and its recovery
+    // folder lies.
+    [[nodiscard]] std::string dataRoot() const;
+    // Tells how the damaged fileName went in the store's swap that answered
+    // committed (set aside, or staying), and forgets it once replaced.
+    void tellDamagedAside(const std::string& fileName, const FileSwap& swap, HResult committed);
 
     const FieldCollection* m_fields = nullptr;
     FILECACHE::VDir m_mirror;

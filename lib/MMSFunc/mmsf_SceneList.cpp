@@ -3,13 +3,16 @@
 #include "dbgc_DataLogger.h"
 #include "fcache_UnsettledRecord.h"
 #include "fsw.h"
+#include "fsw_faultinject.h"
 #include "fsw_path.h"
 #include "hlib_debug.h"
 #include "hlib_refusal.h"
 #include "hlib_variant.h"
 #include "mms_Field.h"
+#include "mmsf_BackupFile.h"
 #include "mmsf_Clock.h"
 #include "mmsf_FieldCollection.h"
+#include "mmsf_FileSwap.h"
 #include "mmsf_MemoryLayout.h"
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_StartRecovery.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <tuple>
@@ -563,13 +567,20 @@ HResult SceneList::store(const char* itemName, const char* title, const char* co
     if (item == nullptr || hlib_failed(item->store(fileName.c_str(), itemName, title, comment, owner, source))) {
         return kSceneListFail;
     }
-    // A damaged file at the place is set aside (never deleted) before the
-    // new scene takes it; when it cannot be, nothing is stored.
+    // A damaged file at the place is set aside (never deleted) as the new
+    // scene takes it, in one recorded change; refused or failed, the file
+    // and the place stay as they were, and nothing is stored.
     DamagedScene damaged;
-    if (!existing.isValid() && findDamaged(itemName, &damaged) &&
-        hlib_failed(setDamagedAside(damaged, "scene store", nullptr))) {
-        (void)item->remove();
-        return kSceneListFail;
+    std::int32_t index = -1;
+    if (!existing.isValid() && findDamaged(itemName, &damaged)) {
+        SceneItem* raw = item.get();
+        const HResult r = replaceDamaged(
+            damaged, "scene store", [&] { index = addItem(std::move(item), 0); },
+            [&] { item = std::move(m_items[static_cast<std::size_t>(index)]); }, nullptr);
+        if (hlib_failed(r)) {
+            (void)(item != nullptr ? item.get() : raw)->remove();
+            return r;
+        }
     }
     if (existing.isValid()) {
         ListItemHandle current;
@@ -590,7 +601,9 @@ HResult SceneList::store(const char* itemName, const char* title, const char* co
         discardUndo(kSceneUndoRemove);
         discardUndo(kSceneUndoCopy);
     }
-    const std::int32_t index = addItem(std::move(item), 0);
+    if (index < 0) {
+        index = addItem(std::move(item), 0);
+    }
     m_lastStored = ListItemHandle(index, fileName);
     m_lastRecallOrStore = 2;
     (void)onLibraryAction(fileName.c_str(), kActionAfterStore, source);
@@ -817,13 +830,9 @@ HResult SceneList::copyFrom(ISceneList* sourceList, const char* sourceItemName, 
         return kSceneListFail;
     }
     // The copy exists: only now the scene it replaces is retired (a
-    // damaged file at the place is set aside).
+    // damaged file at the place is set aside as the copy takes it, below).
     DamagedScene damaged;
-    if (!target.isValid() && findDamaged(targetItemName, &damaged) &&
-        hlib_failed(setDamagedAside(damaged, move ? "scene move" : "scene copy", nullptr))) {
-        (void)item->remove();
-        return kSceneListFail;
-    }
+    const bool overDamaged = !target.isValid() && findDamaged(targetItemName, &damaged);
     std::unique_ptr<SceneItem> replaced;
     if (target.isValid()) {
         const HResult r = retire(target, kSceneUndoCopy, &replaced);
@@ -832,7 +841,21 @@ HResult SceneList::copyFrom(ISceneList* sourceList, const char* sourceItemName, 
             return r;
         }
     }
-    if (move) {
+    // A move onto a damaged place takes its source out of a bank list (its
+    // file kept as the bank's removal keeps it) so that a failed change
+    // puts it back under its own name.
+    auto* const fromList = overDamaged && move ? dynamic_cast<SceneList*>(sourceList) : nullptr;
+    std::unique_ptr<SceneItem> movedSource;
+    std::string movedName;
+    if (fromList != nullptr) {
+        SceneItem* sourceItem = fromList->getItem(source);
+        movedName = sourceItem != nullptr ? sourceItem->getName() : std::string();
+        const HResult r = fromList->retire(source, kSceneUndoRemove, &movedSource);
+        if (hlib_failed(r)) {
+            (void)item->remove();
+            return r;
+        }
+    } else if (move) {
         // The source goes before the copy is named; when it cannot go, the
         // copy is dropped and the replaced scene put back.
         const HResult r = sourceList->remove(source);
@@ -844,8 +867,39 @@ HResult SceneList::copyFrom(ISceneList* sourceList, const char* sourceItemName, 
             return r;
         }
     }
+    std::int32_t index = -1;
+    if (overDamaged) {
+        // The damaged file goes as the copy takes its place, in one recorded
+        // change (which carries the source's going, for a move); refused
+        // or failed, both are as they were.
+        SceneItem* raw = item.get();
+        const HResult r = replaceDamaged(
+            damaged, move ? "scene move" : "scene copy", [&] { index = addItem(std::move(item), 0); },
+            [&] { item = std::move(m_items[static_cast<std::size_t>(index)]); }, nullptr);
+        if (hlib_failed(r)) {
+            (void)(item != nullptr ? item.get() : raw)->remove();
+            if (fromList != nullptr) {
+                // (the source's way back keeps no record: no later start
+                // could make it whole)
+                const FswFaultExemptScope wayBack;
+                (void)fromList->unretire(source.getIndex(), std::move(movedSource), kSceneUndoRemove);
+                (void)fromList->onLibraryAction(source.getName().c_str(), kActionEntrySet, 0);
+            } else if (move) {
+                (void)sourceList->undoRemove(false, 0);
+            }
+            return r;
+        }
+        if (fromList != nullptr) {
+            // (as the source list's removal ends)
+            fromList->m_lastEdit = 1;
+            fromList->m_removedName = movedName;
+            fromList->discardUndo(kSceneUndoStore);
+        }
+    }
     discardUndo(kSceneUndoStore);
-    const std::int32_t index = addItem(std::move(item), 0);
+    if (index < 0) {
+        index = addItem(std::move(item), 0);
+    }
     m_lastCopied = ListItemHandle(index, fileName);
     m_lastEdit = 2;
     (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
@@ -1268,32 +1322,116 @@ void SceneList::forgetDamaged(const std::string& fileName)
                     m_damaged.end());
 }
 
-HResult SceneList::setDamagedSceneAside(const char* itemName, const char* operation, std::string* folder)
+HResult SceneList::setDamagedSceneAside(const char* itemName, const char* operation, const char* fileName,
+                                        std::string* folder)
 {
     DamagedScene damaged;
-    if (itemName == nullptr || !findDamaged(itemName, &damaged)) {
+    if (itemName == nullptr || fileName == nullptr || !isPlainSceneFileName(fileName) ||
+        !findDamaged(itemName, &damaged)) {
         return kSceneListFail;
     }
-    return setDamagedAside(damaged, operation != nullptr ? operation : "scene store", folder);
+    // The file the place takes, as the list names it.
+    std::unique_ptr<SceneItem> item = makeItem();
+    if (item == nullptr || hlib_failed(item->open(itemName, fileName, false))) {
+        return kSceneListFail;
+    }
+    std::int32_t index = -1;
+    const HResult r = replaceDamaged(
+        damaged, operation != nullptr ? operation : "scene drop",
+        [&] { index = addItem(std::move(item), 0); }, [&] { m_items[static_cast<std::size_t>(index)].reset(); },
+        folder);
+    if (!hlib_failed(r)) {
+        (void)onLibraryAction(fileName, kActionEntrySet, 0);
+    }
+    return r;
 }
 
-HResult SceneList::setDamagedAside(const DamagedScene& damaged, const char* operation, std::string* folder)
+HResult SceneList::replaceDamaged(const DamagedScene& damaged, const char* operation,
+                                  const std::function<void()>& name, const std::function<void()>& unname,
+                                  std::string* folder)
 {
+    const std::string root = dataRoot();
     const std::string path = sceneJoinPath(m_folder, damaged.fileName);
-    const std::string why = "the file of SCENE #" + damaged.itemName + ", " + damaged.fileName + ": " +
-                            damaged.reason + ".";
     HlibNamedLine line;
     line.place = "SceneList::setDamagedAside";
     line.subject = "SCENE #" + damaged.itemName;
     line.name = damaged.fileName;
     line.source = path;
-    // (never deleted: when it cannot go, the place keeps it, and the
-    // operation is refused)
-    if (!setDamagedBankFileAside(dataRoot(), operation, path, why, line, "it stays, and nothing is stored there",
-                                 folder)) {
-        return kSceneListFail;
+    // The slots go with the change in the list backup once the data folders
+    // are known (the bank one of theirs): a crash leaves the place naming
+    // the damaged file in its place, or the new one with the damaged file
+    // set aside.
+    const std::string listFolder = ProjectFolders::getDataDirectory(2);
+    const bool carry = ProjectFolders::isUserDataPathSet() && !listFolder.empty() &&
+                       m_folder.compare(0, root.size() + 1, root + "/") == 0;
+    // The backup files' lock first (this process's backup writer holds the
+    // record's lock only under it); the record's lock then at once: one
+    // another holds refuses the change as busy, never waited for under the
+    // list's and the backup files' locks.
+    std::unique_lock<std::recursive_mutex> backups(ProjectFolders::backupFileLock(), std::defer_lock);
+    if (carry) {
+        backups.lock();
+    }
+    FileSwap swap(dataRecordPath(root, kRecordSceneStore));
+    swap.setLockWait(std::chrono::milliseconds(0));
+    HResult r = swap.reserve();
+    if (hlib_failed(r)) {
+        return r;
+    }
+    swap.remove(path);
+    swap.markDamaged(path);
+    DamagedSetAside aside;
+    aside.recoveryFolder = recoveryFolderFor(root);
+    aside.operation = operation;
+    aside.why = "the file of SCENE #" + damaged.itemName + ", " + damaged.fileName + ": " + damaged.reason + ".";
+    aside.when = mmsfNow();
+    swap.setDamagedSetAside(aside);
+    // The place names the new file in the memory, and so in the list backup
+    // the change carries.
+    name();
+    publishSlots();
+    const std::string staging = listFolder + "/" + kSceneStoreStagingName;
+    int attributes = 0;
+    const auto cleanUp = [&]() {
+        if (carry && hlib_succeeded(fsw_getAttributes(&attributes, staging.c_str()))) {
+            (void)fsw_removeDir(staging.c_str(), true);
+        }
+    };
+    cleanUp();
+    if (carry) {
+        BackupFile backup;
+        r = backup.initialize(2, m_fields, staging.c_str());
+        if (hlib_succeeded(r)) {
+            r = backup.writeFile(ProjectFolders::kListBackupFileName);
+        }
+        swap.put(listFolder + "/" + ProjectFolders::kListBackupFileName,
+                 staging + "/" + ProjectFolders::kListBackupFileName, true);
+    }
+    if (hlib_succeeded(r)) {
+        r = swap.commit();
+    }
+    cleanUp();
+    // How the damaged file went: set aside, or (refused or failed) in its
+    // place; a refusal of the swap's own (a lock held, a record standing)
+    // is told by the swap.
+    const FILECACHE::SetAsideOutcome& outcome = swap.damagedOutcome();
+    const bool stays =
+        hlib_failed(r) || std::find(outcome.stays.begin(), outcome.stays.end(), path) != outcome.stays.end();
+    if (!hlib_failed(r) || r == kSceneListFail) {
+        logDamagedFileAside(std::move(line), !stays, outcome.folder, outcome.noteWritten,
+                            hlib_failed(r) ? "it stays, and nothing is stored there"
+                                           : "it is kept beside its place, and the next start sets it aside");
+    }
+    if (hlib_failed(r)) {
+        unname();
+        (void)writeFileNameSlot(damaged.itemName, damaged.fileName);
+        publishSlots();
+        return r;
     }
     forgetDamaged(damaged.fileName);
+    if (folder != nullptr) {
+        *folder = outcome.folder;
+    }
     return 0;
 }
 

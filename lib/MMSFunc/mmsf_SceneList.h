@@ -76,8 +76,12 @@ void setSceneListImplMaker(SceneListImplMaker maker);
 // but does not open as a scene (cut short, damaged, of another kind): the
 // file is kept and the place counts as taken. Its reason is told once (an
 // "[E]" line and a Log screen row naming the place and the file); a store,
-// a copy or a drop onto the place first sets the file aside into the
-// recovery folder (recoveryFolderFor), never deletes it.
+// a copy, a move or a drop onto the place sets the file aside into the
+// recovery folder (recoveryFolderFor), never deletes it, as one recorded
+// change with the slot that names the new scene ("SceneStore.journal" of
+// the data root, which carries the list backup once the data folders are
+// known): refused or failed, the file is in its place and the slot names
+// it; cut short, the start takes the change back or finishes it whole.
 struct DamagedScene {
     std::string itemName;  // the place ("A05")
     std::string fileName;  // the file its slot names
@@ -90,16 +94,21 @@ public:
     // The places whose file cannot be read, in number order; none in the
     // base. Any thread.
     [[nodiscard]] virtual std::vector<DamagedScene> getDamagedScenes() const { return {}; }
-    // Sets the file of the damaged place itemName aside (operation names
-    // the set-aside folder: "scene drop"), before whoever takes the place
-    // names a new file in its slot; *folder (may be null) receives the
-    // set-aside folder. 0; 0x80000000 (nothing moved, logged) when the place
-    // is not damaged or its file could not be moved. The base has none.
+    // The damaged place itemName takes fileName (a scene file of the bank
+    // folder already, a drop's copy) in its slot, and its damaged file is
+    // set aside into the recovery folder, as one recorded change (see
+    // DamagedScene; operation names the set-aside folder: "scene drop");
+    // *folder (may be null) receives the set-aside folder. 0;
+    // MMSF_E_SWAP_BUSY another editor holds the change's record (at once);
+    // else a failure (logged): the place is not damaged, fileName does not
+    // open, or the change failed - the damaged file and the slot are as they
+    // were, and fileName stays (the caller's). The base has none.
     [[nodiscard]] virtual HResult setDamagedSceneAside(const char* itemName, const char* operation,
-                                                       std::string* folder)
+                                                       const char* fileName, std::string* folder)
     {
         (void)itemName;
         (void)operation;
+        (void)fileName;
         (void)folder;
         return 0x80000000u;
     }
@@ -241,7 +250,7 @@ public:
     // record names, nor one the start's set-aside holds (RecordHold).
     HResult clearGarbageFiles() override;
     [[nodiscard]] std::vector<DamagedScene> getDamagedScenes() const override;
-    [[nodiscard]] HResult setDamagedSceneAside(const char* itemName, const char* operation,
+    [[nodiscard]] HResult setDamagedSceneAside(const char* itemName, const char* operation, const char* fileName,
                                                std::string* folder) override;
 
     void onTreeChanged(int kind, const char* name) override;
@@ -329,9 +338,17 @@ private:
     // before.
     void takeDamaged(std::vector<DamagedScene> found);
     void forgetDamaged(const std::string& fileName);
-    // Sets the damaged file aside (see DamagedScene); 0 or 0x80000000
-    // (logged, nothing moved). *folder receives the set-aside folder.
-    [[nodiscard]] HResult setDamagedAside(const DamagedScene& damaged, const char* operation, std::string* folder);
+    // The change that puts a new scene at the damaged place (see
+    // DamagedScene): name() names the new scene in the place's slot (in the
+    // memory), before the list backup the change carries is written;
+    // unname() takes it back when the change is refused or fails (the slot
+    // then names the damaged file again). Tells how the damaged file went.
+    // 0 (*folder, may be null: the set-aside folder); MMSF_E_SWAP_BUSY
+    // another holds the record (at once: the list's lock is held); else a
+    // failure, nothing changed.
+    [[nodiscard]] HResult replaceDamaged(const DamagedScene& damaged, const char* operation,
+                                         const std::function<void()>& name, const std::function<void()>& unname,
+                                         std::string* folder);
 
     const FieldCollection* m_fields = nullptr;
     FILECACHE::VDir m_dir;

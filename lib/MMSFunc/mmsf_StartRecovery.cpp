@@ -33,6 +33,9 @@ namespace MMSFUNC {
 
 namespace {
 
+// The record of a scene that takes a damaged place (DataRecord).
+constexpr const char kMsrSceneStoreRecordName[] = "SceneStore.journal";
+
 std::atomic<std::uint32_t> g_msrFindings{0};
 // StartRecovery::keptInPlace of the last start of this process.
 std::mutex g_msrKeptLock;
@@ -262,10 +265,12 @@ void msrAddSwapLeftovers(const std::string& folder, std::set<std::string>* claim
             u->unplaced.push_back(path);
         }
     }
-    const std::string staging = folder + "/" + ProjectFolders::kLibraryStoreStagingName;
-    struct stat st {};
-    if (::lstat(staging.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && claimed->insert(staging).second) {
-        u->folders.push_back(staging);
+    for (const char* name : {ProjectFolders::kLibraryStoreStagingName, kSceneStoreStagingName}) {
+        const std::string staging = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(staging.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && claimed->insert(staging).second) {
+            u->folders.push_back(staging);
+        }
     }
 }
 
@@ -421,6 +426,23 @@ StartRecovery recoverAtStart(const StartFolders& folders)
         msrTakeUpSwap(root + "/" + ProjectFile::kSelectiveRecordName, "selective load",
                       ProjectFile::kSelectiveUndone, ProjectFile::kSelectiveFinished, &out, &unsettled);
         holdRecord(dataRecordPath(root, kRecordSelectiveLoad));
+        const std::string sceneStore = dataRecordPath(root, kRecordSceneStore);
+        const std::size_t stays = unsettled.size();
+        msrTakeUpSwap(sceneStore, "scene store", 0u, 0u, &out, &unsettled);
+        holdRecord(sceneStore);
+        // The list backup a scene onto a damaged place staged, once its
+        // record is settled and held (one that runs or stays keeps it).
+        // (one that stays is set aside with it)
+        const std::string staging = root + "/CurrentList/" + kSceneStoreStagingName;
+        struct stat st {};
+        if (::lstat(staging.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (unsettled.size() != stays) {
+                unsettled.back().folders.push_back(staging);
+            } else if (hold.holds(sceneStore) && ::lstat(sceneStore.c_str(), &st) != 0) {
+                (void)fsw_removeDir(staging.c_str(), true);
+                (void)fsw_flushDirOf(staging.c_str());
+            }
+        }
     }
     // 2. A project load's folder swap.
     if (!root.empty()) {
@@ -555,6 +577,8 @@ std::string dataRecordPath(const std::string& dataRoot, DataRecord record)
         return dataRoot + "/" + ProjectFile::kSelectiveRecordName;
     case kRecordProjectLoad:
         return dataRoot + "/" + ProjectFile::kLoadRecordName;
+    case kRecordSceneStore:
+        return dataRoot + "/" + kMsrSceneStoreRecordName;
     default:
         return std::string();
     }
@@ -567,7 +591,8 @@ struct RecordHold::Held {
 
 RecordHold::RecordHold(const std::string& dataRoot, std::uint32_t kinds)
 {
-    for (const DataRecord kind : {kRecordLibraryStore, kRecordProjectSave, kRecordSelectiveLoad, kRecordProjectLoad}) {
+    for (const DataRecord kind :
+         {kRecordLibraryStore, kRecordProjectSave, kRecordSelectiveLoad, kRecordProjectLoad, kRecordSceneStore}) {
         if ((kinds & kind) != 0 && !dataRoot.empty()) {
             (void)take(dataRecordPath(dataRoot, kind));
         }
@@ -711,20 +736,6 @@ void logDamagedFileAside(HlibNamedLine line, bool aside, const std::string& fold
         line.tail = stays;
     }
     (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
-}
-
-bool setDamagedBankFileAside(const std::string& dataRoot, const std::string& operation, const std::string& path,
-                             const std::string& why, HlibNamedLine line, const std::string& stays,
-                             std::string* folder)
-{
-    FILECACHE::SetAsideOutcome outcome;
-    const bool aside = FILECACHE::setDamagedFilesAside(recoveryFolderFor(dataRoot), operation, dataRoot, {path}, why,
-                                                       mmsfNow(), &outcome);
-    logDamagedFileAside(std::move(line), aside, outcome.folder, outcome.noteWritten, stays);
-    if (aside && folder != nullptr) {
-        *folder = outcome.folder;
-    }
-    return aside;
 }
 
 bool isKeptInPlaceByStart(const std::string& path)

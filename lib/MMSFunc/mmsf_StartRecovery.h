@@ -22,7 +22,11 @@
 // 1. the bank swaps of the data root's records (a library store carrying
 //    the memory, "LibraryStore.journal"; a save that replaces a project of
 //    another name, "ProjectSave.journal"; a selective load,
-//    "SelectiveLoad.journal"), through the journal of put-aside files;
+//    "SelectiveLoad.journal"; a scene stored, copied, moved or dropped onto
+//    a damaged place, "SceneStore.journal"), through the journal of
+//    put-aside files - a record marked done whose damaged files are not
+//    yet in their set-aside folder has them moved there and its note
+//    written first (FileSwap);
 // 2. a project load's folder swap ("ProjectLoad.journal");
 // 3. the runs into a user's folders, from the record folder: project
 //    extractions, then archive unpacks;
@@ -143,18 +147,24 @@ bool isKeptInPlaceByStart(const std::string& path);
 // its data folders: a library store carrying the memory
 // ("LibraryStore.journal"), a project save under another name
 // ("ProjectSave.journal"), a selective load ("SelectiveLoad.journal"), a
-// project load ("ProjectLoad.journal").
+// project load ("ProjectLoad.journal"), a scene that takes a damaged place
+// ("SceneStore.journal").
 enum DataRecord : std::uint32_t {
     kRecordLibraryStore = 0x01,
     kRecordProjectSave = 0x02,
     kRecordSelectiveLoad = 0x04,
     kRecordProjectLoad = 0x08,
-    kRecordsAll = 0x0F,
+    kRecordSceneStore = 0x10,
+    kRecordsAll = 0x1F,
     // The records of the changes that put the memory's backups in place
     // (a library store: "Current"; a selective load: "Current" and
-    // "CurrentList").
-    kRecordsReplacingBackups = kRecordLibraryStore | kRecordSelectiveLoad,
+    // "CurrentList"; a scene onto a damaged place: "CurrentList").
+    kRecordsReplacingBackups = kRecordLibraryStore | kRecordSelectiveLoad | kRecordSceneStore,
 };
+// The folder of "CurrentList" where a scene that takes a damaged place
+// stages the list backup its change carries (under the record's lock; one a
+// crash left goes at the start, once the record is settled).
+constexpr const char kSceneStoreStagingName[] = ".scenes.staged";
 // The record file of one kind in dataRoot ("" for another kind or an empty
 // root).
 [[nodiscard]] std::string dataRecordPath(const std::string& dataRoot, DataRecord record);
@@ -226,15 +236,5 @@ private:
 // file of ...: <stays>").
 void logDamagedFileAside(HlibNamedLine line, bool aside, const std::string& folder, bool noteWritten,
                          const std::string& stays);
-
-// Sets the damaged bank file at path aside into recoveryFolderFor(dataRoot)
-// for operation, with why in its Read me, never deleting it, and tells it
-// on the operation log as line names it (its place, subject, name and
-// source): "[W] ... set aside the damaged file of ...: it is in <folder>",
-// or "[E] ... cannot set aside the damaged file of ...: <stays>". True when
-// it was set aside; *folder (may be null) then names its folder.
-[[nodiscard]] bool setDamagedBankFileAside(const std::string& dataRoot, const std::string& operation,
-                                           const std::string& path, const std::string& why, HlibNamedLine line,
-                                           const std::string& stays, std::string* folder);
 
 }  // namespace MMSFUNC

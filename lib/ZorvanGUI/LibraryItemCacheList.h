@@ -235,8 +235,10 @@ public:
     [[nodiscard]] static std::uint64_t headerReadsFromLists();
 
     // Stores the channel as a new item (replacing `replace` when that is
-    // valid; a damaged item's file is set aside into Recovery by the list
-    // first) with title, comment and category compact text, then rates it.
+    // valid; a damaged item's file is set aside into Recovery by the list's
+    // change) with title, comment and category compact text, then rates it.
+    // Both stores answer MMSFUNC::MMSF_E_SWAP_BUSY (at once, nothing
+    // changed) while another editor holds the library's store record.
     [[nodiscard]] static HResult storeItem(std::int32_t bank, const MMSFUNC::ListItemHandle& replace,
                                            std::int32_t typeKey, std::uint32_t channel, const char* title,
                                            const char* comment, const char* category, std::int32_t rating);

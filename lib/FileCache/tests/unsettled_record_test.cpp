@@ -348,18 +348,22 @@ TEST_F(UnsettledRecordTest, ADriveTakenAwayMidwayIsCompletedOnceItIsBack)
                                         {".out.extract-AbCdEfGhIjKl/files/b.txt", "the new b"}}));
 }
 
-// A damaged file of a bank that a store replaces is set aside, never
-// deleted: into a folder of its own in Recovery, under its path below the
-// data folder, beside a note that says why and where it came from (also
-// from another file system: copied, then its name there goes). When it
-// cannot be moved (the rename refused, Recovery no folder), it stays where
-// it was, and nothing is left in Recovery.
-TEST_F(UnsettledRecordTest, ADamagedFileIsSetAsideWithItsNoteOrStaysWhereItWas)
+// A damaged file of a bank that a change replaced (kept aside under its
+// aside name until the change's record says done) is set aside, never
+// deleted: into the folder the record names in Recovery, under its
+// original's path below the data folder, beside a note that says why and
+// where it came from (also from another file system: copied, then its name
+// there goes). When it cannot be moved (the rename refused, Recovery no
+// folder), it stays under its aside name and nothing is left in Recovery.
+// Run again (a start after a power cut), it repeats what is missing and
+// changes nothing else.
+TEST_F(UnsettledRecordTest, ADamagedFileIsSetAsideWithItsNoteOrStaysUnderItsAsideName)
 {
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "built without file fault injection";
     }
     const std::string scene = data + "/SceneList/BankA/0123456789ABCDEF0123456789ABCDEF.qzs";
+    const std::string kept = scene + ".0123456789abcdef.replaced";
     const std::time_t when = 1767225660;  // (local time names the folder)
     const struct {
         const char* name;
@@ -380,34 +384,33 @@ TEST_F(UnsettledRecordTest, ADamagedFileIsSetAsideWithItsNoteOrStaysWhereItWas)
         SCOPED_TRACE(c.name);
         QDir(QString::fromStdString(recovery)).removeRecursively();
         (void)QFile::remove(QString::fromStdString(recovery));
-        ASSERT_TRUE(fcusTestWrite(scene, std::string(1000, 'x') + " cut"));
+        ASSERT_TRUE(fcusTestWrite(kept, std::string(1000, 'x') + " cut"));
+        const std::string folder = FILECACHE::damagedSetAsideFolder(recovery, "scene store", when);
+        EXPECT_EQ(QFileInfo(QString::fromStdString(folder)).fileName().toStdString().substr(19), " scene store");
         fsw_faultPlan plan;
         c.fault(&plan);
         FILECACHE::SetAsideOutcome outcome;
         bool moved = false;
         {
             FswFaultScope scope(&plan);
-            moved = FILECACHE::setDamagedFilesAside(recovery, "scene store", data, {scene},
-                                                    "the file of SCENE #A05 is cut short or damaged.", when,
-                                                    &outcome);
+            moved = FILECACHE::finishDamagedSetAside(folder, "scene store", data, {{kept, scene}},
+                                                     "the file of SCENE #A05 is cut short or damaged.", &outcome);
         }
         EXPECT_EQ(moved, c.moved);
         if (!c.moved) {
             EXPECT_EQ(fcusTestFiles(data + "/SceneList").size(), 1u);
-            EXPECT_TRUE(QFile::exists(QString::fromStdString(scene)));
+            EXPECT_TRUE(QFile::exists(QString::fromStdString(kept)));
             EXPECT_EQ(outcome.stays, std::vector<std::string>{scene});
             EXPECT_TRUE(outcome.folder.empty());
             const QFileInfo left(QString::fromStdString(recovery));
             EXPECT_TRUE(!left.isDir() || QDir(left.filePath()).isEmpty());
             continue;
         }
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(scene)));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
         EXPECT_TRUE(outcome.stays.empty());
         EXPECT_TRUE(outcome.noteWritten);
-        ASSERT_FALSE(outcome.folder.empty());
-        EXPECT_EQ(QFileInfo(QString::fromStdString(outcome.folder)).fileName().toStdString().substr(19),
-                  " scene store");
-        const std::map<std::string, std::string> files = fcusTestFiles(outcome.folder);
+        EXPECT_EQ(outcome.folder, folder);
+        const std::map<std::string, std::string> files = fcusTestFiles(folder);
         ASSERT_EQ(files.size(), 2u);
         EXPECT_EQ(files.at("kept/SceneList/BankA/0123456789ABCDEF0123456789ABCDEF.qzs"),
                   std::string(1000, 'x') + " cut");
@@ -417,7 +420,29 @@ TEST_F(UnsettledRecordTest, ADamagedFileIsSetAsideWithItsNoteOrStaysWhereItWas)
                             "SceneList/BankA/0123456789ABCDEF0123456789ABCDEF.qzs"),
                   std::string::npos)
             << note;
+        // Cut before its note: the next run writes it, and moves nothing else.
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(folder + "/Read me.txt")));
+        ASSERT_TRUE(fcusTestWrite(folder + "/Read me.txt.AbCdEfGhIjKl.tmp", "half a note"));
+        EXPECT_TRUE(FILECACHE::finishDamagedSetAside(folder, "scene store", data, {{kept, scene}},
+                                                     "the file of SCENE #A05 is cut short or damaged.", &outcome));
+        EXPECT_EQ(fcusTestFiles(folder), files);
+        EXPECT_EQ(outcome.folder, folder);
     }
+}
+
+// A damaged file that is in neither place (the change's recovery put it
+// back) is left out: no folder is made for it, nor left in Recovery.
+TEST_F(UnsettledRecordTest, ADamagedFileBackInItsPlaceLeavesNoFolder)
+{
+    const std::string scene = data + "/SceneList/BankA/0123456789ABCDEF0123456789ABCDEF.qzs";
+    ASSERT_TRUE(fcusTestWrite(scene, "cut"));
+    const std::string folder = FILECACHE::damagedSetAsideFolder(recovery, "selective load", 1767225660);
+    FILECACHE::SetAsideOutcome outcome;
+    EXPECT_TRUE(FILECACHE::finishDamagedSetAside(folder, "selective load", data,
+                                                 {{scene + ".0123456789abcdef.replaced", scene}}, "why.", &outcome));
+    EXPECT_TRUE(outcome.folder.empty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
+    EXPECT_EQ(fcusTestFiles(data + "/SceneList").size(), 1u);
 }
 
 }  // namespace

@@ -489,17 +489,17 @@ void SelectedItemLoaderForQZ::cleanScenes(int bank, FileSwap* swap, std::uint32_
             m_sceneReplaced[bank][number] = true;
             // Scene files are plain names inside the bank folder; anything
             // else is never deleted. One that stands but cannot be read is
-            // set aside instead, as the commit's first change.
+            // set aside instead, by the commit (FileSwap::markDamaged).
             if (!name.empty() && silIsPlainName(name)) {
                 const std::string path = folder->second + "/" + name;
                 std::string reason;
+                swap->remove(path);
                 if (silIsDamagedScene(fields(), folder->second, name, &reason)) {
                     char itemName[8] = {};
                     (void)std::snprintf(itemName, sizeof itemName, "%c%02d", static_cast<char>('A' + bank),
                                         static_cast<int>(number));
                     m_damagedScenes.push_back(DamagedSceneFile{itemName, name, path, reason});
-                } else {
-                    swap->remove(path);
+                    swap->markDamaged(path);
                 }
             }
         }
@@ -827,40 +827,45 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
     return hlib_failed(committed) ? committed : result;
 }
 
-HResult SelectedItemLoaderForQZ::setDamagedScenesAside()
+DamagedSetAside SelectedItemLoaderForQZ::damagedSetAside() const
 {
-    if (m_damagedScenes.empty()) {
-        return 0;
-    }
+    DamagedSetAside aside;
     const auto current = m_folders.find("Current");
-    const std::string root = current != m_folders.end() ? fsw_folderOf(current->second)
-                                                        : fsw_folderOf(fsw_folderOf(fsw_folderOf(m_damagedScenes[0].path)));
-    std::vector<std::string> files;
-    std::string why = m_damagedScenes.size() == 1 ? "the file of " : "the files of ";
+    aside.recoveryFolder = current != m_folders.end() ? recoveryFolderFor(fsw_folderOf(current->second)) : std::string();
+    aside.operation = "selective load";
+    aside.when = mmsfNow();
+    aside.why = m_damagedScenes.size() == 1 ? "the file of " : "the files of ";
     for (std::size_t i = 0; i < m_damagedScenes.size(); ++i) {
         const DamagedSceneFile& d = m_damagedScenes[i];
-        files.push_back(d.path);
-        why += (i == 0 ? "" : "; ") + std::string("SCENE #") + d.itemName + ", " + d.fileName + ": " + d.reason;
+        aside.why += (i == 0 ? "" : "; ") + std::string("SCENE #") + d.itemName + ", " + d.fileName + ": " + d.reason;
     }
-    why += ".";
-    FILECACHE::SetAsideOutcome outcome;
-    const bool whole =
-        FILECACHE::setDamagedFilesAside(recoveryFolderFor(root), "selective load", root, files, why, mmsfNow(), &outcome);
+    aside.why += ".";
+    return aside;
+}
+
+void SelectedItemLoaderForQZ::tellDamagedScenes(const FileSwap& swap, HResult committed)
+{
+    // A refusal of the load's own (a scene the project lacks, a record
+    // held or standing) is told as such; a commit that failed at a file
+    // step (or could not set the files aside) put them back.
+    if (hlib_failed(committed) && committed != 0x80000000u) {
+        m_damagedScenes.clear();
+        return;
+    }
+    const FILECACHE::SetAsideOutcome& outcome = swap.damagedOutcome();
     for (const DamagedSceneFile& d : m_damagedScenes) {
-        const bool stays = std::find(outcome.stays.begin(), outcome.stays.end(), d.path) != outcome.stays.end();
+        const bool stays = hlib_failed(committed) ||
+                           std::find(outcome.stays.begin(), outcome.stays.end(), d.path) != outcome.stays.end();
         HlibNamedLine line;
         line.place = "SelectedItemLoaderForQZ::loadSelected";
         line.subject = "SCENE #" + d.itemName;
         line.name = d.fileName;
         line.source = d.path;
         logDamagedFileAside(std::move(line), !stays, outcome.folder, outcome.noteWritten,
-                            "it stays, and the load changes nothing");
-    }
-    if (!whole) {
-        return 0x80000000u;
+                            hlib_failed(committed) ? "it stays, and the load changes nothing"
+                                                   : "it is kept beside its place, and the next start sets it aside");
     }
     m_damagedScenes.clear();
-    return 0;
 }
 
 HResult SelectedItemLoaderForQZ::stageMemory(const std::string& staging, FileSwap* swap)
@@ -941,9 +946,6 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
     // The cleaning only plans: the files it removes go with the commit, and
     // an abort or a failure before it removes nothing.
     FileSwap swap(journalPath());
-    // A damaged scene file the load replaces goes into the recovery folder
-    // once the commit is sure to go, before its first change.
-    swap.setBeforeChange([this]() { return setDamagedScenesAside(); });
     {
         const HResult r = planCleaning(&swap);
         if (hlib_failed(r)) {
@@ -951,6 +953,9 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
             return 0x80000000u;
         }
     }
+    // A damaged scene file the load replaces is set aside by the commit,
+    // inside its record: into the recovery folder once the load is whole.
+    swap.setDamagedSetAside(damagedSetAside());
     FILECACHE::FileAccessor own;
     FILECACHE::FileAccessor* reader = accessor != nullptr ? accessor : &own;
     const auto total = static_cast<std::uint32_t>(container->getBlockCount());
@@ -1059,6 +1064,7 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
         HResult r = stageMemory(staging, &swap);
         if (hlib_succeeded(r)) {
             r = swap.commit();
+            tellDamagedScenes(swap, r);
         }
         if (hlib_failed(r)) {
             H_LOG("[Load Selector] failed to put the project's files in place\n");

@@ -32,6 +32,7 @@ namespace MMSFUNC {
 class AbstractFilter;
 class FieldCollection;
 class FileSwap;
+struct DamagedSetAside;
 
 class SelectedItemLoaderForQZ : public SelectedItemLoader {
 public:
@@ -90,8 +91,9 @@ private:
     // scenes ..." with the file name after every scene number, "clean
     // libraries ..." with the item's name after every library item. A scene
     // file the load replaces that stands but does not open as a scene (cut
-    // short, damaged, of another kind) is never deleted: it is noted to be
-    // set aside (setDamagedScenesAside) as the commit's first change.
+    // short, damaged, of another kind) is never deleted: it is marked
+    // damaged in the swap, which sets it aside inside its record
+    // (FileSwap::markDamaged).
     [[nodiscard]] HResult planCleaning(FileSwap* swap);
     void cleanScenes(int bank, FileSwap* swap, std::uint32_t* step, std::uint32_t total);
     void cleanLibraries(int bank, const std::vector<std::string>& present, FileSwap* swap, std::uint32_t* step,
@@ -116,12 +118,15 @@ private:
     [[nodiscard]] HResult loadScenes(const std::string& listBackup, const std::string stagedScenes[2],
                                      FileSwap* swap, const std::function<HResult()>& commit);
     [[nodiscard]] const FieldCollection* fields() const;
-    // Sets the damaged scene files the cleaning found aside into the
-    // recovery folder (recoveryFolderFor the data root), "<time> selective
-    // load", each told in a line naming its place, its file and where it
-    // is. 0; 0x80000000 when one could not be moved (logged, naming it): the
-    // commit is refused then, and every file that could not be moved stays.
-    [[nodiscard]] HResult setDamagedScenesAside();
+    // Where the commit sets the damaged scene files the cleaning found
+    // aside: the recovery folder (recoveryFolderFor the data root), "<time>
+    // selective load", with why each cannot be read.
+    [[nodiscard]] DamagedSetAside damagedSetAside() const;
+    // Tells each damaged scene file of the commit that answered committed
+    // in a line naming its place, its file and where it is (set aside, or
+    // staying in its place when the commit failed at a file step);
+    // nothing for a refusal of the load's own.
+    void tellDamagedScenes(const FileSwap& swap, HResult committed);
 
     const LoadItemSelector* m_selector = nullptr;
     FILECACHE::IMBDFObserver* m_observer = nullptr;

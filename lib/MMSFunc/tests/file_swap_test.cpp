@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -340,6 +341,267 @@ TEST_F(FileSwapTest, AFileSystemWithoutLocksCommitsAndLeavesNoLockFile)
         EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(FileSwap::lockPathOf(journal))));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A swap whose targets hold a damaged file: A2 (cut short) is removed and
+// A1 replaced, A2 marked damaged. The state is the bank and the recovery
+// folder beside it.
+class FileSwapDamagedTest : public FileSwapTest {
+protected:
+    void prepareDamaged()
+    {
+        prepare();
+        QDir(QString::fromStdString(recovery())).removeRecursively();
+        ASSERT_TRUE(fsWrite(bank + "/A2.qzp", "A2 cut sh"));
+    }
+    std::string recovery() const { return dir.path().toStdString() + "/Recovery"; }
+    HResult swapDamaged(FILECACHE::SetAsideOutcome* outcome = nullptr)
+    {
+        FileSwap s(journal);
+        s.put(bank + "/A1.qzp", sources + "/A1.copy");
+        s.remove(bank + "/A2.qzp");
+        s.markDamaged(bank + "/A2.qzp");
+        MMSFUNC::DamagedSetAside aside;
+        aside.recoveryFolder = recovery();
+        aside.operation = "library store";
+        aside.why = "the library item A2.qzp: it is cut short or damaged.";
+        aside.when = 1767225660;
+        s.setDamagedSetAside(aside);
+        const HResult r = s.commit();
+        if (outcome != nullptr) {
+            *outcome = s.damagedOutcome();
+        }
+        return r;
+    }
+    std::map<std::string, std::string> state() const
+    {
+        std::map<std::string, std::string> both;
+        for (const auto& file : fsState(bank)) {
+            both["bank/" + file.first] = file.second;
+        }
+        for (const auto& file : fsState(recovery())) {
+            both["Recovery/" + file.first] = file.second;
+        }
+        // (an empty set-aside folder is a state of its own)
+        QDirIterator it(QString::fromStdString(recovery()), QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            both["Recovery/" + QDir(QString::fromStdString(recovery())).relativeFilePath(it.next()).toStdString() +
+                 "/"] = "";
+        }
+        return both;
+    }
+};
+
+// The damaged file goes into "Recovery/<time> <operation>/kept/<path>"
+// beside its Read me only once the record is marked done. A failure at
+// each step in turn, alone or with every later one (the next start then
+// recovers from the record), ends with the damaged file in its place and
+// nothing in Recovery, or with the change whole and the damaged file in its
+// set-aside folder with its note - never a place emptied, a set-aside
+// folder without its note, or an empty one. A failure before the mark
+// answers a failure; after it, the change answered 0.
+TEST_F(FileSwapDamagedTest, EveryFailedStepLeavesTheDamagedFileInItsPlaceOrSetAsideWithItsNote)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    prepareDamaged();
+    const auto before = state();
+    fsw_faultPlan counting;
+    counting.pathPrefix = dir.path().toStdString();
+    FILECACHE::SetAsideOutcome outcome;
+    {
+        FswFaultScope scope(&counting);
+        ASSERT_EQ(swapDamaged(&outcome), 0u);
+    }
+    const auto after = state();
+    EXPECT_TRUE(outcome.stays.empty());
+    EXPECT_TRUE(outcome.noteWritten);
+    const std::string folder = "Recovery/" + QFileInfo(QString::fromStdString(outcome.folder)).fileName().toStdString();
+    EXPECT_EQ(folder.substr(folder.size() - 14), " library store");
+    EXPECT_EQ(after.count("bank/A2.qzp"), 0u);
+    EXPECT_EQ(after.at(folder + "/kept/bank/A2.qzp"), "A2 cut sh " + std::to_string(0644));
+    EXPECT_NE(after.at(folder + "/Read me.txt").find("the library item A2.qzp: it is cut short or damaged."),
+              std::string::npos);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+    const std::uint32_t steps = counting.steps.load();
+    std::uint32_t asBefore = 0;
+    std::uint32_t asAfter = 0;
+    for (const bool failAfter : {false, true}) {
+        for (std::uint32_t n = 1; n <= steps; ++n) {
+            SCOPED_TRACE((failAfter ? "from step " : "step ") + std::to_string(n));
+            prepareDamaged();
+            HResult r = 0;
+            {
+                fsw_faultPlan plan;
+                plan.pathPrefix = counting.pathPrefix;
+                plan.failAt = n;
+                plan.failAfter = failAfter;
+                FswFaultScope scope(&plan);
+                r = swapDamaged();
+            }
+            const std::uint32_t found = FileSwap::recover(journal);
+            EXPECT_EQ(found & FileSwap::kIncomplete, 0u);
+            const auto now = state();
+            EXPECT_TRUE(now == before || now == after) << "result " << std::hex << r;
+            EXPECT_EQ(now == after, r == 0) << "result " << std::hex << r;
+            asBefore += now == before ? 1 : 0;
+            asAfter += now == after ? 1 : 0;
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+        }
+    }
+    EXPECT_GT(asBefore, 0u);
+    EXPECT_GT(asAfter, 0u);
+}
+
+// A record marked done whose set-aside a crash cut at any point (the
+// folder made, the file moved, the note half written) is finished by the
+// start: the file in its set-aside folder, its note written once, the
+// record gone. A record not marked done puts the damaged file back.
+TEST_F(FileSwapDamagedTest, TheStartFinishesACutSetAsideOrPutsTheDamagedFileBack)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without file fault injection";
+    }
+    // The record and the kept file as a run leaves them just after the
+    // mark: failing every step from the first of the set-aside on keeps them.
+    prepareDamaged();
+    const auto before = state();
+    ASSERT_EQ(swapDamaged(), 0u);
+    const auto after = state();
+    fsw_faultPlan counting;
+    counting.pathPrefix = recovery();
+    counting.record = true;
+    prepareDamaged();
+    {
+        FswFaultScope scope(&counting);
+        ASSERT_EQ(swapDamaged(), 0u);
+    }
+    const std::uint32_t asideSteps = counting.steps.load();
+    ASSERT_GT(asideSteps, 2u) << counting.logText();
+    for (std::uint32_t n = 1; n <= asideSteps + 1; ++n) {
+        SCOPED_TRACE("the set-aside stopped before its step " + std::to_string(n));
+        prepareDamaged();
+        {
+            fsw_faultPlan plan;
+            plan.pathPrefix = recovery();
+            plan.failAt = n;
+            plan.failAfter = true;
+            FswFaultScope scope(&plan);
+            EXPECT_EQ(swapDamaged(), 0u);
+        }
+        // (a failing flush of the note's folder is no failure of the note)
+        EXPECT_EQ(FileSwap::recover(journal) & FileSwap::kIncomplete, 0u);
+        EXPECT_EQ(state(), after);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+    }
+    // Not marked done: the record of a run that stopped at its last file
+    // step is taken back whole.
+    prepareDamaged();
+    {
+        fsw_faultPlan plan;
+        plan.pathPrefix = journal;
+        plan.kinds = FSW_STEP_RENAME;
+        plan.failAt = 2;  // (the renaming of the marked record)
+        FswFaultScope scope(&plan);
+        EXPECT_TRUE(hlib_failed(swapDamaged()));
+    }
+    (void)FileSwap::recover(journal);
+    EXPECT_EQ(state(), before);
+}
+
+// The record of a swap of the version before damaged files were set aside
+// through it ("DONE 2", the journal's lines alone) is still finished.
+TEST_F(FileSwapTest, ARecordOfThePreviousVersionIsStillFinished)
+{
+    prepare();
+    const std::string a1 = bank + "/A1.qzp";
+    const std::string kept = a1 + ".0123456789abcdef.replaced";
+    ASSERT_EQ(::rename(a1.c_str(), kept.c_str()), 0);
+    ASSERT_TRUE(fsWrite(a1, "new A1"));
+    FILECACHE::ContentId content;
+    ASSERT_TRUE(FILECACHE::contentIdOf(a1, &content));
+    ASSERT_TRUE(fsWrite(journal, "DONE 2\nfile " + FILECACHE::encodeRecordPath(a1 + ".part") + " " +
+                                     FILECACHE::encodeRecordPath(a1) + " 0 0 1 0 0 - " +
+                                     FILECACHE::encodeRecordPath(kept) + " " + content.toText() + "\nend\n"));
+    EXPECT_EQ(FileSwap::recover(journal), FileSwap::kFinished);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
+    EXPECT_EQ(fsState(bank).at("A1.qzp").rfind("new A1 ", 0), 0u);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+}
+
+// A commit that meets the record's lock held sleeps until its holder lets
+// go, without looking at the lock file again and again meanwhile (each
+// look opens it): the holder sees the lock file opened at most three times
+// while it holds it, however long that is.
+TEST_F(FileSwapTest, AWaitForTheLockSleepsUntilItsHolderLetsGo)
+{
+    prepare();
+    const std::string lockPath = FileSwap::lockPathOf(journal);
+    fsw_lock* other = nullptr;
+    ASSERT_EQ(fsw_lockFile(&other, lockPath.c_str(), true), FSW_OK);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, lockPath.c_str(), IN_OPEN), 0);
+    int opens = 0;
+    std::thread holder([&] {
+        // From the commit's first look, some 300 ms of holding (a while
+        // that a look every 20 ms would fill with opens), then the lock goes.
+        pollfd one{watch, POLLIN, 0};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        bool first = true;
+        auto end = until;
+        while (std::chrono::steady_clock::now() < end) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (::poll(&one, 1, static_cast<int>(std::max<long long>(left.count(), 1))) != 1) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+            if (first && opens > 0) {
+                first = false;
+                end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            }
+        }
+        fsw_unlockFile(other, true);
+    });
+    const HResult r = swap();
+    holder.join();
+    (void)::close(watch);
+    EXPECT_EQ(r, 0u);
+    EXPECT_GE(opens, 1);
+    EXPECT_LE(opens, 3) << "the wait looked at the lock file again and again";
+}
+
+// A caller that holds locks of its own waits for no other holder of the
+// record: with no wait, a held lock refuses the commit at once, as busy,
+// and nothing changes.
+TEST_F(FileSwapTest, WithoutAWaitAHeldLockRefusesTheCommitAtOnce)
+{
+    prepare();
+    const auto before = fsState(bank);
+    fsw_lock* other = nullptr;
+    ASSERT_EQ(fsw_lockFile(&other, FileSwap::lockPathOf(journal).c_str(), true), FSW_OK);
+    FileSwap s(journal);
+    s.setLockWait(std::chrono::milliseconds(0));
+    s.put(bank + "/A1.qzp", sources + "/A1.copy");
+    const auto began = std::chrono::steady_clock::now();
+    const HResult r = s.commit();
+    const auto waited = std::chrono::steady_clock::now() - began;
+    fsw_unlockFile(other, true);
+    EXPECT_EQ(r, MMSFUNC::MMSF_E_SWAP_BUSY);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(fsState(bank), before);
 }
 
 }  // namespace

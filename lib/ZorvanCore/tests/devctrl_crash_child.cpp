@@ -49,6 +49,12 @@
 // first (its record's lock held, as that editor holds it), then the first
 // editor's power goes and the start's recovery runs as for the others:
 // the second editor must leave everything of the live operation to it.
+// selective-load-damaged, scene-store-damaged and library-store-damaged are
+// selective-load, scene-store and library-store over bank files cut to 60 %
+// of their bytes once their state is prepared (the live scenes A01 and A02,
+// the scene A01, the library item): each damaged file the operation
+// replaces goes into "Recovery/<time> <operation>" with its Read me, or
+// stays in its place.
 //
 // Only <folder>/work is the user's state: the data folder ("user") and the
 // project folder ("storage"). The settings file and the system data are
@@ -56,7 +62,9 @@
 // The state digest covers the memory that the backups carry (every field of
 // a backup kind, as restored at the start) and every file of the work folder
 // but the backup files themselves (each start writes them again; what they
-// hold is the memory). Unique ids and the clock are fixed during the
+// hold is the memory), and for each scene place whose slot names a file,
+// whether that file is there ("value place:A01 taken", or "empty": a place
+// that lost its file). Unique ids and the clock are fixed during the
 // operation, so two complete runs write the same bytes. Exit status 0 on
 // success, 1 when the operation failed, 2 on bad use.
 
@@ -277,7 +285,7 @@ void crashPutStrayEntries(const CrashSetup& setup)
 // second editor runs.
 std::string crashPlainOperation(const std::string& operation)
 {
-    for (const std::string suffix : {"-strays", "-unsettled", "-second-editor"}) {
+    for (const std::string suffix : {"-strays", "-unsettled", "-second-editor", "-damaged"}) {
         if (operation.size() > suffix.size() &&
             operation.compare(operation.size() - suffix.size(), suffix.size(), suffix) == 0) {
             return operation.substr(0, operation.size() - suffix.size());
@@ -289,6 +297,34 @@ std::string crashPlainOperation(const std::string& operation)
 bool crashIsUnsettled(const std::string& operation)
 {
     return operation.size() > 10 && operation.compare(operation.size() - 10, 10, "-unsettled") == 0;
+}
+
+bool crashIsDamaged(const std::string& operation)
+{
+    const std::string suffix = "-damaged";
+    return operation.size() > suffix.size() &&
+           operation.compare(operation.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Cuts the bank files the damaged operations replace to 60 % of their bytes
+// (as a power cut or a full disk leaves a file), once the prepared state is
+// written and the core is down.
+void crashDamageBankFiles(const std::string& operation, const CrashSetup& setup)
+{
+    const std::string plain = crashPlainOperation(operation);
+    const bool library = plain == "library-store";
+    const QDir bank(QString::fromStdString(setup.user(library ? "/Library/BankA" : "/SceneList/BankA")));
+    for (const QString& name : bank.entryList({library ? QStringLiteral("*.qzp") : QStringLiteral("*.qzs")},
+                                              QDir::Files)) {
+        QFile file(bank.filePath(name));
+        if (!file.open(QIODevice::ReadWrite)) {
+            continue;
+        }
+        const qint64 size = file.size();
+        (void)file.resize(size * 6 / 10);
+        (void)file.flush();
+        (void)::fsync(file.handle());
+    }
 }
 
 bool crashIsSecondEditor(const std::string& operation)
@@ -437,6 +473,8 @@ bool crashPrepare(const std::string& named, const CrashSetup& setup, dctest::Cor
     const std::string operation = crashPlainOperation(named);
     if (crashIsUnsettled(named)     ? operation != "library-store" && operation != "archive-unpack"
         : crashIsSecondEditor(named) ? operation != "library-store" && operation != "selective-load"
+        : crashIsDamaged(named)      ? operation != "library-store" && operation != "selective-load" &&
+                                      operation != "scene-store"
                                      : operation != named && operation != "project-save" && operation != "project-load") {
         return false;
     }
@@ -450,7 +488,7 @@ bool crashPrepare(const std::string& named, const CrashSetup& setup, dctest::Cor
         crashPutUnsettledRecord(operation, setup);
         return true;
     }
-    if (operation != named && !crashIsSecondEditor(named)) {
+    if (operation != named && !crashIsSecondEditor(named) && !crashIsDamaged(named)) {
         crashPutStrayEntries(setup);
     }
     return crashRoundTrip(core);
@@ -570,6 +608,20 @@ std::vector<std::string> crashState(const CrashSetup& setup)
             const HVariant v = dctest::readValue(parts[0].toUInt(), parts[1].toUtf8().constData());
             lines.push_back("value " + entry.toStdString() + " " +
                             (v.toString() != nullptr ? std::string(v.toString()) : std::to_string(v.toInt())));
+        }
+    }
+    // Each scene place whose slot names a file: is its file there?
+    for (std::int32_t bank = 0; bank < 2; ++bank) {
+        const std::string folder = setup.user(bank == 0 ? "/SceneList/BankA/" : "/SceneList/BankB/");
+        for (std::int32_t number = 0; number < 100; ++number) {
+            const HVariant name = dctest::readValue(10, "Bank/Info/FileName", {bank, number});
+            if (name.toString() == nullptr || name.toString()[0] == '\0') {
+                continue;
+            }
+            char place[16];
+            (void)std::snprintf(place, sizeof place, "%c%02d", bank == 0 ? 'A' : 'B', static_cast<int>(number));
+            lines.push_back(std::string("value place:") + place + " " +
+                            (QFileInfo::exists(QString::fromStdString(folder + name.toString())) ? "taken" : "empty"));
         }
     }
     const QDir base(QString::fromStdString(setup.work));
@@ -740,6 +792,9 @@ int crashMain(int argc, char** argv)
     }
     (void)core.stop();
     ZORVAN::setProgressReceiver(nullptr);
+    if (mode == "prepare" && ok && crashIsDamaged(operation)) {
+        crashDamageBankFiles(operation, setup);
+    }
     return ok ? 0 : 1;
 }
 

@@ -18,6 +18,12 @@
 // goes, and the states are started and judged as the others
 // (devctrl_crash_child's "-second-editor" operations).
 //
+// A selective load, a scene store and a library store also run over bank
+// files cut short (devctrl_crash_child's "-damaged" operations): no cut
+// point may leave a scene place whose slot names a file that is gone, or a
+// library item's file gone, and the set-aside folder of each damaged file
+// is all there (its file and its Read me) or not there at all.
+//
 // Each operation is one test (CTest runs the program in shards); the
 // program prints each operation's rows as it goes and both tables at its
 // end. A test run judges a spread of each operation's cut points
@@ -28,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -41,9 +48,42 @@ void PrintTo(const DpcOperation& row, std::ostream* os) { *os << row.operation; 
 
 class DevCtrlPowerCut : public ::testing::TestWithParam<DpcOperation> {};
 
+// The cut points of model whose state leaves a place without its file: a
+// scene place naming a file that is gone ("place:A01=neither"), or a bank
+// file both states hold gone ("SceneList/Bank..." or "Library/Bank..."
+// "(gone)").
+std::uint32_t dpcEmptyPlaces(const PowerCutTable& table, PowerCutModel model)
+{
+    std::uint32_t count = 0;
+    const std::string head = std::string(powerCutModelName(model)) + ", cut ";
+    for (const std::string& finding : table.findings) {
+        if (finding.compare(0, head.size(), head) != 0) {
+            continue;
+        }
+        const bool emptySlot = finding.find("place:") != std::string::npos &&
+                               finding.find("=neither", finding.find("place:")) != std::string::npos;
+        const bool goneFile = finding.find("(gone)") != std::string::npos &&
+                              (finding.find("/SceneList/Bank") != std::string::npos ||
+                               finding.find("/Library/Bank") != std::string::npos);
+        count += emptySlot || goneFile ? 1 : 0;
+    }
+    return count;
+}
+
 TEST_P(DevCtrlPowerCut, EveryCutLeavesAllOldOrAllNewAndTheOperationWorksAgain)
 {
     PowerCutTest::expectAllOldOrAllNew(ZV_CRASH_CHILD, GetParam().operation);
+    const std::string operation = GetParam().operation;
+    if (operation.size() > 8 && operation.compare(operation.size() - 8, 8, "-damaged") == 0 &&
+        !PowerCutTest::tables().empty()) {
+        const PowerCutTable& table = PowerCutTest::tables().back();
+        for (const PowerCutModel model : {PowerCutModel::OnlyFlushed, PowerCutModel::RenamesKept}) {
+            const std::uint32_t empty = dpcEmptyPlaces(table, model);
+            std::printf("%s, %s: %u cut points leave an empty place\n", operation.c_str(), powerCutModelName(model),
+                        empty);
+            EXPECT_EQ(empty, 0u) << powerCutModelName(model);
+        }
+    }
 }
 
 // (in the order that spreads the dearest over the program's shards)
@@ -56,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DpcOperation{"ArchiveUnpack", "archive-unpack"}, DpcOperation{"ProjectSave", "project-save"},
                       DpcOperation{"ProjectStoreAs", "project-store-as"}, DpcOperation{"LibraryStore", "library-store"},
                       DpcOperation{"SelectiveLoadUnderASecondEditor", "selective-load-second-editor"},
-                      DpcOperation{"LibraryStoreUnderASecondEditor", "library-store-second-editor"}),
+                      DpcOperation{"LibraryStoreUnderASecondEditor", "library-store-second-editor"},
+                      DpcOperation{"SelectiveLoadOverDamagedScenes", "selective-load-damaged"},
+                      DpcOperation{"SceneStoreOverADamagedScene", "scene-store-damaged"},
+                      DpcOperation{"LibraryStoreOverADamagedItem", "library-store-damaged"}),
     [](const ::testing::TestParamInfo<DpcOperation>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -518,10 +518,11 @@ HResult SceneItemCacheListForManager::importScene(std::int32_t number, const QSt
         }
     }
     if (row.state == SceneItemCache::kDamaged) {
-        // The damaged file goes to Recovery before the entry names the copy
-        // (the list tells where); never deleted.
+        // The damaged file goes to Recovery as the entry names the copy, in
+        // one recorded change (the list tells where); never deleted.
         const char* label = row.numberLabel.toString();
-        if (hlib_failed(list->setDamagedSceneAside(label != nullptr ? label : "", "scene drop", setAside))) {
+        if (hlib_failed(list->setDamagedSceneAside(label != nullptr ? label : "", "scene drop", name.c_str(),
+                                                   setAside))) {
             (void)fsw_deleteFile(to.constData());
             return kSiclFail;
         }

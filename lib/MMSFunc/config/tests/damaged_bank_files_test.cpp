@@ -5,6 +5,8 @@
 // with its name in the line - never deletes it. When it cannot be set aside,
 // nothing is stored there and the file stays.
 #include "scenes_test_support.h"
+#include "../../tests/crash_sweep.h"
+#include "../../tests/fault_sweep.h"
 
 #include "mmsf_LibraryItemImplForQZ.h"
 #include "project_config_test_support.h"
@@ -13,8 +15,15 @@
 #include "fsw.h"
 #include "hlib_debug.h"
 #include "mmsf_LibraryItem.h"
+#include "mmsf_BackupFile.h"
+#include "mmsf_FileSwap.h"
 #include "mmsf_LibraryList.h"
+#include "mmsf_ProjectFolders.h"
 #include "mmsf_SceneList.h"
+#include "mmsf_StartRecovery.h"
+#include "mmsf_result.h"
+#include "fsw_faultinject.h"
+#include "fsw_lock.h"
 #include "zv_operation_log.h"
 
 #include <QCryptographicHash>
@@ -25,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -147,6 +157,8 @@ struct DbfOnto {
     std::function<HResult(MMSFUNC::SceneList&)> run;
 };
 
+void PrintTo(const DbfOnto& row, std::ostream* os) { *os << row.name; }
+
 class DamagedScenePlace : public DamagedSceneTest, public ::testing::WithParamInterface<DbfOnto> {};
 
 // A store or a copy onto the damaged place sets the damaged file aside
@@ -187,12 +199,174 @@ INSTANTIATE_TEST_SUITE_P(
         DbfOnto{"Copy", "scene copy", [](MMSFUNC::SceneList& list) { return list.copyFrom(&list, "A01", "A05", false); }},
         DbfOnto{"DropThroughTheList", "scene drop",
                 [](MMSFUNC::SceneList& list) {
-                    // (the manager's drop sets it aside, then names its copy)
+                    // (the manager's drop copies the scene into the bank under
+                    // a fresh name, then the place takes it)
+                    std::string bank;
+                    list.getPath(bank);
+                    MMSFUNC::ListItemHandle a01;
+                    (void)list.findItem(&a01, "A01");
+                    std::string from;
+                    list.getFileName(from, a01);
+                    const std::string name = MMSFUNC::sceneMakeFileName();
+                    if (hlib_failed(fsw_copyFile((bank + "/" + from).c_str(), (bank + "/" + name).c_str()))) {
+                        return HResult(0x80000000u);
+                    }
                     std::string folder;
-                    const HResult r = list.setDamagedSceneAside("A05", "scene drop", &folder);
-                    return hlib_failed(r) ? r : list.store("A05", "Dropped", "", "", 0, 0, 0, 0);
+                    return list.setDamagedSceneAside("A05", "scene drop", name.c_str(), &folder);
                 }}),
     [](const ::testing::TestParamInfo<DbfOnto>& row) { return std::string(row.param.name); });
+
+// A store, a copy, a move or a drop onto the damaged place, in a data
+// folder whose list backup the change carries (the user data path set), is
+// one recorded change. Failing at any file step (the start's recovery run
+// where a failure leaves its record), it leaves the bank, the list backup,
+// Recovery and the slots as before - the damaged file in its place, its
+// slot naming it, nothing in Recovery - or as after: the new scene named at
+// the place, the damaged file in "Recovery/<time> <operation>/kept/..."
+// beside its Read me. Killed at any file step, the start (its recovery, the
+// slots from the list backup, the bank opened) leaves the same.
+class DamagedPlaceChange : public DamagedSceneTest, public ::testing::WithParamInterface<DbfOnto> {
+protected:
+    void SetUp() override
+    {
+        DamagedSceneTest::SetUp();
+        MMSFUNC::ProjectFolders::setUserDataPath(data.c_str());
+    }
+    void TearDown() override
+    {
+        list.reset();
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+    }
+    // A05 damaged and A01 stored, the list backup of those slots written, the
+    // bank opened as at a start.
+    void prepare()
+    {
+        list.reset();
+        std::string file;
+        std::string cut;
+        damageA05(&list, &file, &cut);
+        MMSFUNC::BackupFile backup;
+        ASSERT_EQ(0u, backup.initialize(2, &mem, (data + "/CurrentList").c_str()));
+        ASSERT_EQ(0u, backup.writeFile(MMSFUNC::ProjectFolders::kListBackupFileName));
+    }
+    // The editor's start: its recovery, the slots from the list backup, the
+    // bank opened (which sweeps what no slot names).
+    void recover()
+    {
+        MMSFUNC::StartFolders folders;
+        folders.dataRoot = data;
+        folders.editorFolders = {bankA};
+        (void)MMSFUNC::recoverAtStart(folders);
+    }
+    void restart()
+    {
+        list.reset();
+        recover();
+        MMSFUNC::BackupFile backup;
+        (void)backup.initialize(2, &mem, (data + "/CurrentList").c_str());
+        (void)backup.readFile(MMSFUNC::ProjectFolders::kListBackupFileName);
+        list.reset(new MMSFUNC::SceneList());
+        (void)list->initialize("BankA", &mem, 0, nullptr, bankA.c_str(), 100, nullptr);
+    }
+
+    std::unique_ptr<MMSFUNC::SceneList> list;
+};
+
+TEST_P(DamagedPlaceChange, FailingAtAnyStepLeavesTheDamagedFileInItsPlaceOrSetAside)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    faultsweep::Operation op;
+    op.name = GetParam().name;
+    op.root = data;
+    op.prepare = [&] { prepare(); };
+    op.run = [&] { return GetParam().run(*list); };
+    op.memory = [&] { return faultsweep::fieldImages({mem.field(10), mem.field(11)}); };
+    op.isTemporary = [](const std::string& name) {
+        return name.find(".replaced") != std::string::npos || name.find(".part") != std::string::npos ||
+               name.find(".tmp") != std::string::npos || name.find(".journal") != std::string::npos ||
+               name.find(".staged") != std::string::npos;
+    };
+    // (the start's recovery of what a failure left, and the bank's sweep
+    // of a file no slot names, as its next opening makes it; the memory is
+    // the list's own)
+    op.reopen = [&] {
+        recover();
+        (void)list->rescan();
+        (void)list->clearGarbageFiles();
+    };
+    op.finish = [&] { list.reset(); };
+    const faultsweep::Outcome out = faultsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
+}
+
+// (killed: the move, whose change carries its source's going, and the drop,
+// which names a file it did not write; the store is cut at every step by
+// the core's power-cut test)
+class DamagedPlaceCrash : public DamagedPlaceChange {};
+
+TEST_P(DamagedPlaceCrash, KilledAtAnyStepTheStartLeavesItAllOldOrAllNew)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    crashsweep::Operation op;
+    op.name = GetParam().name;
+    op.roots = {data};
+    op.prefix = data;
+    op.prepare = [&] {
+        list.reset();
+        QDir(QString::fromStdString(data)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(data)));
+        prepare();
+    };
+    op.run = [&] { return GetParam().run(*list); };
+    op.restart = [&] { restart(); };
+    const crashsweep::Outcome out = crashsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report();
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
+}
+
+// (the manager's drop copies the scene into the bank under a fresh name,
+// then the place takes it; a copy the place does not take goes again)
+HResult dbfDropA01OntoA05(MMSFUNC::SceneList& list)
+{
+    std::string bank;
+    list.getPath(bank);
+    MMSFUNC::ListItemHandle a01;
+    (void)list.findItem(&a01, "A01");
+    std::string from;
+    list.getFileName(from, a01);
+    const std::string name = MMSFUNC::sceneMakeFileName();
+    const std::string to = bank + "/" + name;
+    if (hlib_failed(fsw_copyFile((bank + "/" + from).c_str(), to.c_str()))) {
+        return 0x80000000u;
+    }
+    std::string folder;
+    const HResult r = list.setDamagedSceneAside("A05", "scene drop", name.c_str(), &folder);
+    if (hlib_failed(r)) {
+        (void)fsw_deleteFile(to.c_str());
+    }
+    return r;
+}
+
+const DbfOnto kDbfStoreOntoA05{"Store", "scene store",
+                                [](MMSFUNC::SceneList& list) { return list.store("A05", "New", "", "", 0, 0, 0, 0); }};
+const DbfOnto kDbfCopyOntoA05{"Copy", "scene copy",
+                              [](MMSFUNC::SceneList& list) { return list.copyFrom(&list, "A01", "A05", false); }};
+const DbfOnto kDbfMoveOntoA05{"Move", "scene move",
+                              [](MMSFUNC::SceneList& list) { return list.copyFrom(&list, "A01", "A05", true); }};
+const DbfOnto kDbfDropOntoA05{"Drop", "scene drop", [](MMSFUNC::SceneList& list) { return dbfDropA01OntoA05(list); }};
+
+INSTANTIATE_TEST_SUITE_P(Operations, DamagedPlaceChange,
+                         ::testing::Values(kDbfStoreOntoA05, kDbfCopyOntoA05, kDbfMoveOntoA05, kDbfDropOntoA05),
+                         [](const ::testing::TestParamInfo<DbfOnto>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, DamagedPlaceCrash, ::testing::Values(kDbfMoveOntoA05, kDbfDropOntoA05),
+                         [](const ::testing::TestParamInfo<DbfOnto>& row) { return std::string(row.param.name); });
 
 // Where the damaged file cannot be set aside (a plain file named Recovery),
 // a store onto its place is refused and changes nothing: the file stays, the
@@ -276,6 +450,146 @@ TEST_F(DamagedLibraryTest, ACutItemIsKeptToldOnceAndSetAsideByAStoreOverIt)
     EXPECT_TRUE(dbfRead(data + "/Recovery/" + aside.first().toStdString() + "/kept/Library/BankA/" + name) == cut)
         << "the set-aside file is not the damaged one";
     EXPECT_EQ(log.recordsWith({"set aside the damaged file of LIBRARY BankA", name}).size(), 1u);
+}
+
+// A library store over the damaged item, in a data folder whose memory
+// backup it carries (the user data path set), is one recorded change:
+// failing at any file step it leaves the bank, the backup, Recovery and the
+// memory as before (the damaged item in its place, nothing in Recovery) or
+// as after (the new item there, the damaged one in "Recovery/<time> library
+// store/kept/..." beside its Read me); killed at any file step, the start
+// leaves the same.
+class DamagedLibraryChange : public DamagedLibraryTest {
+protected:
+    void SetUp() override
+    {
+        DamagedLibraryTest::SetUp();
+        MMSFUNC::ProjectFolders::setUserDataPath(data.c_str());
+    }
+    void TearDown() override
+    {
+        list.reset();
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+        DamagedLibraryTest::TearDown();
+    }
+    // An item stored, its file cut to half its bytes, the bank opened again.
+    void prepare()
+    {
+        list.reset();
+        {
+            MMSFUNC::LibraryList first;
+            ASSERT_EQ(0u, first.initialize("BankA", &memory, bankA.c_str(), 1000, nullptr));
+            MMSFUNC::ListItemHandle stored;
+            ASSERT_EQ(0u, first.storeChannelItem(&stored, nullptr, "CH", 1, "Vocal", nullptr, nullptr, nullptr, 0));
+            dbfCut(bankA + "/" + stored.getName(), 0.5);
+        }
+        list.reset(new MMSFUNC::LibraryList());
+        ASSERT_EQ(0u, list->initialize("BankA", &memory, bankA.c_str(), 1000, nullptr));
+        ASSERT_EQ(list->getDamagedItems().size(), 1u);
+    }
+    HResult storeOverTheDamagedItem()
+    {
+        const MMSFUNC::ListItemHandle old = list->getHandleByIndex(0);
+        MMSFUNC::ListItemHandle stored;
+        return list->storeChannelItem(&stored, &old, "CH", 1, "New", nullptr, nullptr, nullptr, 0);
+    }
+    // The start's recovery, then the bank's opening (which sweeps what a
+    // store staged).
+    void restart()
+    {
+        MMSFUNC::StartFolders folders;
+        folders.dataRoot = data;
+        folders.editorFolders = {bankA};
+        (void)MMSFUNC::recoverAtStart(folders);
+        MMSFUNC::LibraryList again;
+        (void)again.initialize("BankA", &memory, bankA.c_str(), 1000, nullptr);
+    }
+
+    std::unique_ptr<MMSFUNC::LibraryList> list;
+};
+
+TEST_F(DamagedLibraryChange, FailingAtAnyStepLeavesTheDamagedItemInItsPlaceOrSetAside)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    faultsweep::Operation op;
+    op.name = "library store over a damaged item";
+    op.root = data;
+    op.prepare = [&] { prepare(); };
+    op.run = [&] { return storeOverTheDamagedItem(); };
+    op.memory = [&] {
+        std::vector<MMS::Field*> fields;
+        for (std::uint32_t i = 0; i < memory.getCount(); ++i) {
+            if (memory.getFieldInfo(i)->backupKind == 1) {
+                fields.push_back(memory.getField(i));
+            }
+        }
+        return faultsweep::fieldImages(fields);
+    };
+    op.isTemporary = [](const std::string& name) {
+        return name.find(".replaced") != std::string::npos || name.find(".part") != std::string::npos ||
+               name.find(".tmp") != std::string::npos || name.find(".journal") != std::string::npos ||
+               name.find(".staged") != std::string::npos;
+    };
+    op.reopen = [&] { restart(); };
+    op.finish = [&] { list.reset(); };
+    const faultsweep::Outcome out = faultsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
+}
+
+TEST_F(DamagedLibraryChange, KilledAtAnyStepTheStartLeavesItAllOldOrAllNew)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    crashsweep::Operation op;
+    op.name = "library store over a damaged item";
+    op.roots = {data};
+    op.prefix = data;
+    op.prepare = [&] {
+        list.reset();
+        QDir(QString::fromStdString(data)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(data)));
+        prepare();
+    };
+    op.run = [&] { return storeOverTheDamagedItem(); };
+    op.restart = [&] { restart(); };
+    const crashsweep::Outcome out = crashsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report();
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
+}
+
+// While another editor's start (or store) holds the library store's record,
+// a store is refused at once as busy (MMSF_E_SWAP_BUSY, so the screen can
+// say another editor holds the library), holding neither the list's nor the
+// backup files' lock through a wait: the damaged item stays, Recovery is not
+// made, the memory's backup is not written. (Once, it waited 5 s under both
+// locks and answered only a failure.)
+TEST_F(DamagedLibraryChange, AStoreWhileAnotherHoldsTheRecordIsRefusedAtOnceAsBusy)
+{
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    const std::map<std::string, std::string> before = dbfFiles(data);
+    fsw_lock* start = nullptr;
+    ASSERT_EQ(FSW_OK, fsw_lockFile(&start, MMSFUNC::FileSwap::lockPathOf(data + "/" +
+                                                                        MMSFUNC::ProjectFolders::kLibraryStoreRecordName)
+                                               .c_str(),
+                                   true));
+    const auto began = std::chrono::steady_clock::now();
+    const HResult r = storeOverTheDamagedItem();
+    const auto waited = std::chrono::steady_clock::now() - began;
+    fsw_unlockFile(start, true);
+    EXPECT_EQ(r, MMSFUNC::MMSF_E_SWAP_BUSY);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(dbfFiles(data), before);
+    EXPECT_EQ(list->getDamagedItems().size(), 1u);
+    EXPECT_TRUE(log.recordsWith({"set aside the damaged file of"}).empty());
+    // (no one else holds it now: the same store goes)
+    EXPECT_EQ(storeOverTheDamagedItem(), 0u);
+    EXPECT_TRUE(list->getDamagedItems().empty());
 }
 
 }  // namespace

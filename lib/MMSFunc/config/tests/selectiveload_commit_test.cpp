@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -238,6 +239,57 @@ protected:
         const QByteArray plainLibrary = library(false, 0);
         ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A1.qzp", plainLibrary));
         ASSERT_TRUE(slcWrite(liveFolder("Library:A") + "/A3.qzp", plainLibrary));
+    }
+    // A project of scene bank A over a live bank whose places A01 and A02
+    // name scenes cut to 60 % of their bytes (a power cut or a full disk):
+    // the project puts "proj0.qzs" at A00 and "proj1.qzs" at A01 and leaves
+    // A02 empty, so the load replaces both damaged files. Saved and loaded
+    // back for the loader; *start: the live memory as it is now.
+    void saveProjectOverDamagedScenes(std::vector<MMSFUNC::FieldData>* start)
+    {
+        setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
+        setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "proj1.qzs");
+        addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+        addProjectFile("Scene:A", "proj0.qzs", "p0");
+        addProjectFile("Scene:A", "proj1.qzs", "p1");
+        ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1), 0u);
+        projectPath = QString(dir.path() + "/project.qzf").toStdString();
+        ASSERT_EQ(project.save(projectPath.c_str(), nullptr, nullptr), 0u);
+        ASSERT_EQ(loaded.load(projectPath.c_str(), false, nullptr, nullptr), 0u);
+        liveScenes[0] = scene("zero");
+        liveScenes[1] = scene("one");
+        ASSERT_FALSE(liveScenes[0].isEmpty());
+        ASSERT_FALSE(liveScenes[1].isEmpty());
+        start->clear();
+        start->resize(live.getCount());
+        for (std::uint32_t i = 0; i < live.getCount(); ++i) {
+            ASSERT_EQ(0u, (*start)[i].captureWhole(live.getField(i), nullptr));
+        }
+    }
+    void prepareDamagedLive(const std::vector<MMSFUNC::FieldData>& start)
+    {
+        for (std::uint32_t i = 0; i < live.getCount(); ++i) {
+            MMSFUNC::FieldData copy(start[i]);
+            ASSERT_FALSE(hlib_failed(copy.applyWhole(live.getField(i), nullptr, nullptr, 0, false, false, true)));
+        }
+        for (const auto& folder : folders) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.second)));
+        }
+        const QString bank = liveFolder("Scene:A");
+        ASSERT_TRUE(slcWrite(bank + "/live0.qzs", liveScenes[0]));
+        ASSERT_TRUE(slcWrite(bank + "/cut1.qzs", liveScenes[1].left(liveScenes[1].size() * 6 / 10)));
+        ASSERT_TRUE(slcWrite(bank + "/cut2.qzs", liveScenes[0].left(liveScenes[0].size() * 6 / 10)));
+        setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
+        setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "cut1.qzs");
+        setText(live, kSceneList, "Bank/Info/FileName", {0, 2, 0}, "cut2.qzs");
+    }
+    std::vector<MMS::Field*> liveFields()
+    {
+        std::vector<MMS::Field*> fields;
+        for (std::uint32_t i = 0; i < live.getCount(); ++i) {
+            fields.push_back(live.getField(i));
+        }
+        return fields;
     }
     std::string text(ProjectConfigTest::RealMemory& memory, std::uint32_t row, const char* path,
                      std::initializer_list<std::int32_t> indices)
@@ -632,6 +684,124 @@ TEST_F(SelectiveCommitTest, ADamagedSceneThatCannotBeSetAsideRefusesTheLoad)
                   1u);
     }
     EXPECT_TRUE(QDir(stagingRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A selective load over two damaged scenes refused by a full disk (every
+// file it would write fails): the damaged files stay in their places, the
+// slots name them, nothing is made in Recovery and no note claims a
+// replacement; each is told as staying. (Once, the damaged files were moved
+// into Recovery before the load's record and copies, and stayed there.)
+TEST_F(SelectiveCommitTest, ALoadRefusedForAFullDiskLeavesTheDamagedScenesInTheirPlaces)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    std::vector<MMSFUNC::FieldData> start;
+    ASSERT_NO_FATAL_FAILURE(saveProjectOverDamagedScenes(&start));
+    ASSERT_NO_FATAL_FAILURE(prepareDamagedLive(start));
+    const QString liveRoot = dir.path() + "/live";
+    const auto before = slcTree(liveRoot);
+    const ZvTest::OperationLog log;
+    ASSERT_FALSE(hlib_failed(log.result));
+    fsw_faultPlan plan;
+    fsw_failEveryStepUnder(&plan, liveRoot.toStdString(), FSW_STEP_CREATE | FSW_STEP_WRITE | FSW_STEP_COPY,
+                           FSW_E_DISK_FULL);
+    HResult result = 0;
+    {
+        FswFaultScope scope(&plan);
+        ASSERT_TRUE(scope.installed());
+        result = runLoad();
+    }
+    EXPECT_TRUE(hlib_failed(result));
+    EXPECT_GT(plan.failures.load(), 0u);
+    EXPECT_EQ(slcTree(liveRoot), before);
+    EXPECT_FALSE(QFileInfo::exists(liveRoot + "/Recovery")) << "the refused load set the damaged scenes aside";
+    EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "cut1.qzs");
+    EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 2, 0}), "cut2.qzs");
+    for (const char* place : {"A01", "A02"}) {
+        SCOPED_TRACE(place);
+        EXPECT_EQ(log.recordsWith({"[E] ", "cannot set aside the damaged file of SCENE #" + std::string(place),
+                                   "the load changes nothing"})
+                      .size(),
+                  1u);
+    }
+    EXPECT_TRUE(log.recordsWith({"set aside the damaged file of", "it is in Recovery"}).empty());
+}
+
+// Every failing file step of a selective load over two damaged scenes
+// leaves the live folders and the memory as before (the damaged files in
+// their places, no Recovery folder) or as after (the project's scenes in
+// place, the damaged files in "Recovery/<time> selective load/kept/..."
+// beside their Read me), the start's recovery finishing what a failure
+// after the record's mark left.
+TEST_F(SelectiveCommitTest, FaultSweepOverALoadOverDamagedScenes)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    std::vector<MMSFUNC::FieldData> start;
+    ASSERT_NO_FATAL_FAILURE(saveProjectOverDamagedScenes(&start));
+    faultsweep::Operation op;
+    op.name = "selective load over damaged scenes";
+    op.root = QString(dir.path() + "/live").toStdString();
+    op.prepare = [&] { prepareDamagedLive(start); };
+    op.run = [&] { return loader.loadSelected(projectPath.c_str(), nullptr, &loaded, nullptr, &errors, selector.get(), 0); };
+    op.memory = [&] { return faultsweep::fieldImages(liveFields()); };
+    op.isTemporary = [](const std::string& name) {
+        return name.find(MMSFUNC::FileSwap::kPartSuffix) != std::string::npos ||
+               name.find(".replaced") != std::string::npos || name.find(".fsw-copy-") != std::string::npos ||
+               name.find(".tmp") != std::string::npos ||
+               name.find(SelectedItemLoaderForQZ::kJournalName) != std::string::npos;
+    };
+    op.reopen = [&] {
+        MMSFUNC::StartFolders folders;
+        folders.dataRoot = op.root;
+        for (const char* key : {"Scene:A", "Scene:B", "Library:A", "Library:B"}) {
+            folders.editorFolders.push_back(this->folders[key]);
+        }
+        (void)MMSFUNC::recoverAtStart(folders);
+    };
+    const faultsweep::Outcome out = faultsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report() << "\n" << out.stepLog;
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
+}
+
+// The same load killed just before each of its file steps, then the
+// editor's start: all old or all new, never a damaged file gone from its
+// place while its slot names it, a set-aside folder without its Read me, or
+// an empty one.
+TEST_F(SelectiveCommitTest, KilledAtEveryStepOverDamagedScenesTheStartLeavesItAllOldOrAllNew)
+{
+    if (!fsw_faultInjectionAvailable()) {
+        GTEST_SKIP() << "built without fault injection";
+    }
+    std::vector<MMSFUNC::FieldData> start;
+    ASSERT_NO_FATAL_FAILURE(saveProjectOverDamagedScenes(&start));
+    const std::string root = QString(dir.path() + "/live").toStdString();
+    crashsweep::Operation op;
+    op.roots = {root};
+    op.prefix = root;
+    op.prepare = [&] {
+        QDir(QString::fromStdString(root)).removeRecursively();
+        prepareDamagedLive(start);
+        ASSERT_TRUE(slcWrite(liveFolder("SceneList") + "/CurrentListBackupFile.bup", "the slots before"));
+    };
+    op.run = [&] {
+        return loader.loadSelected(projectPath.c_str(), nullptr, &loaded, nullptr, &errors, selector.get(), 0);
+    };
+    op.restart = [&] {
+        MMSFUNC::StartFolders folders;
+        folders.dataRoot = root;
+        for (const char* key : {"Scene:A", "Scene:B", "Library:A", "Library:B"}) {
+            folders.editorFolders.push_back(this->folders[key]);
+        }
+        (void)MMSFUNC::recoverAtStart(folders);
+    };
+    const crashsweep::Outcome out = crashsweep::sweep(op);
+    EXPECT_TRUE(out.problems.empty()) << out.report();
+    EXPECT_GT(out.before, 0u);
+    EXPECT_GT(out.after, 0u);
 }
 
 // Every failing file step of a whole selective load (libraries removed,
