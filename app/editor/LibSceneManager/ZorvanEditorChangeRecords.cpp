@@ -761,8 +761,8 @@ void zecrSettlePaths(const std::string& folder, const std::vector<std::string>& 
     });
 }
 
-// The kind of the manager's records (FILECACHE::RecordKind), registered
-// while the program runs.
+// The kind of the manager's records (FILECACHE::RecordKind), made and
+// registered at its first use (ZorvanEditorChangeRecords::recordKind).
 class ZecrRecordKind final : public FILECACHE::RecordKind {
 public:
     ZecrRecordKind() { FILECACHE::registerRecordKind(this); }
@@ -791,6 +791,13 @@ public:
         }
         return out;
     }
+    std::string lockPath(const std::string& recordPath) const override
+    {
+        std::string id;
+        return FILECACHE::isRunRecordName(fsw_leafOf(recordPath), kZecrRecordSuffix, &id)
+                   ? FILECACHE::runLockPath(fsw_folderOf(recordPath), id)
+                   : std::string();
+    }
     FILECACHE::RunTaken settle(const std::string& recordPath) override
     {
         ZecrWatch watch;
@@ -800,8 +807,6 @@ public:
         return taken;
     }
 };
-
-ZecrRecordKind g_zecrRecordKind;
 
 }  // namespace
 
@@ -906,6 +911,7 @@ ZorvanEditorChangeRecords::Run::~Run() { m->lock.release(false); }
 
 bool ZorvanEditorChangeRecords::Run::begin(const Record& record)
 {
+    (void)recordKind();  // (registered before a record of it is written)
     m->record = record;
     m->folder = FILECACHE::runRecordFolder();
     if (m->folder.empty()) {
@@ -1008,6 +1014,7 @@ bool ZorvanEditorChangeRecords::FileMove::end()
 
 ZorvanEditorChangeRecords::Outcome ZorvanEditorChangeRecords::settleAll(Wait wait)
 {
+    (void)recordKind();
     Outcome out;
     const std::string folder = FILECACHE::runRecordFolder();
     struct stat st {};
@@ -1025,6 +1032,7 @@ ZorvanEditorChangeRecords::Outcome ZorvanEditorChangeRecords::settleAll(Wait wai
 
 bool ZorvanEditorChangeRecords::settleBeforeChange(Wait wait)
 {
+    (void)recordKind();
     const std::string folder = FILECACHE::runRecordFolder();
     struct stat st {};
     if (g_zecrSettling.load() > 0 || folder.empty() || ::lstat(folder.c_str(), &st) != 0) {
@@ -1084,6 +1092,11 @@ void ZorvanEditorChangeRecords::setConsoleItemRemover(std::function<bool(const Q
     g_zecrRemover = std::move(remover);
 }
 
-FILECACHE::RecordKind& ZorvanEditorChangeRecords::recordKind() { return g_zecrRecordKind; }
+FILECACHE::RecordKind& ZorvanEditorChangeRecords::recordKind()
+{
+    // (for the life of the process: the kinds' table points at it)
+    static ZecrRecordKind kind;
+    return kind;
+}
 
 }  // namespace ZORVAN
