@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -699,6 +700,21 @@ bool RecordHold::names(const std::string& path) const
 bool RecordHold::sweeps(const std::string& path) const
 {
     return !live() && !m_unreadable && !names(path) && !isKeptInPlaceByStart(path);
+}
+
+bool waitUntilRecordsFree(const std::vector<std::string>& records, std::chrono::steady_clock::time_point until)
+{
+    registerRecordKinds();
+    bool free = true;
+    for (const std::string& record : records) {
+        const FILECACHE::RecordKind* const kind = FILECACHE::recordKindOf(record);
+        const std::string lockPath = kind != nullptr ? kind->lockPath(record) : FileSwap::lockPathOf(record);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const std::uint32_t ms = static_cast<std::uint32_t>(std::min<std::chrono::milliseconds::rep>(
+            std::max<std::chrono::milliseconds::rep>(left.count(), 0), std::numeric_limits<std::uint32_t>::max()));
+        free = (lockPath.empty() || fsw_waitFileUnlocked(lockPath.c_str(), ms) == FSW_OK) && free;
+    }
+    return free;
 }
 
 std::string recoveryFolderFor(const std::string& dataRoot)

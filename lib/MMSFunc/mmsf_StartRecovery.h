@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -237,6 +238,14 @@ private:
     std::vector<std::string> m_named;
     bool m_unreadable = false;
 };
+
+// Waits, holding nothing, until no change holds the lock of any of records
+// (the lock each one's kind names: RecordKind::lockPath), or until `until`:
+// woken when a holder lets go (fsw_waitFileUnlocked), never by a timer. True
+// when all of them were free at their last look; a change may begin right
+// after, so a caller holds them (RecordHold) before it relies on that. Never
+// while the caller holds a lock that such a change may wait for. Any thread.
+bool waitUntilRecordsFree(const std::vector<std::string>& records, std::chrono::steady_clock::time_point until);
 
 // The folder where a change the start cannot settle, or a damaged file of a
 // bank that a store replaces, is set aside: the recovery folder of the last
