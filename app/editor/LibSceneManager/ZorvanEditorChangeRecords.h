@@ -34,10 +34,11 @@ namespace ZORVAN {
 //   staging <path, or - for a file>
 //   end
 //
-// (absolute paths, by FILECACHE::encodeRecordPath). The settle acts only on
-// names a change made itself, or on a source whose every entry its whole
-// copy holds; its rules, one row for each kind of change and what the settle
-// finds, are the table kZecrSettleRules (ZorvanEditorChangeRecords.cpp).
+// (absolute paths, by FILECACHE::encodeRecordPath; the text is read and
+// written in ZorvanEditorChangeRecordFormat). The settle acts only on names
+// a change made itself, or on a source whose every entry its whole copy
+// holds; its rules, one row for each kind of change and what the settle
+// finds, are the table kZecrSettleRules (ZorvanEditorChangeSettleRules).
 // It acts only on real folders: a move's destination that is a link, or is
 // the source itself (the same device and inode, or one inside the other),
 // is left alone with its record, and told.
