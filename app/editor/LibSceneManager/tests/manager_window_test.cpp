@@ -153,15 +153,20 @@ protected:
         // No device control runs here: the lists' backup that a scene moved
         // onto a bank waits for answers written (from the event loop).
         SceneListBackupRequest::setStandIn([](SceneListBackupRequest& request) { request.answer(true); });
-        // Folders of thousands of files are read here while other tests
-        // take every processor: the reading keeps the test's own priority.
-        ZorvanEditorAbstractFileModel::setReadingPriorityDrop(0);
     }
     void TearDown() override
     {
         window.reset();
         SceneListBackupRequest::setStandIn(nullptr);
-        ZorvanEditorAbstractFileModel::setReadingPriorityDrop(10);
+        // A drag's own loop took the mouse button's release, which the
+        // application then never saw: the button is let go where a release
+        // changes nothing, so that no later test starts with it held down.
+        if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
+            QWidget sink;
+            sink.resize(8, 8);
+            sink.show();
+            QTest::mouseRelease(&sink, Qt::LeftButton);
+        }
         ZorvanEditorWindowPlacement::setAreasOverride({});
         ZorvanEditorTableView::setDragRunner(nullptr);
         ZorvanEditorFileClipboard::instance().set({}, false, 0, 0);
