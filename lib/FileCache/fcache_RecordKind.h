@@ -13,7 +13,15 @@
 //
 // A record is known by its file: each kind knows its own records by their
 // folder and name (a suffix in the run record folder, a fixed name in the
-// data root).
+// data root, a plan's name in a set-aside folder).
+//
+// Registration is explicit, never a registrar object's constructor at static
+// initialisation (whose order across static libraries is not fixed, and
+// whose object the linker drops where nothing refers to it): the kinds the
+// file layer and MMSFunc own are registered by MMSFUNC::registerRecordKinds,
+// which the start's recovery and every hold of a data root's records
+// (MMSFUNC::RecordHold) call first; a kind of a higher layer (the library and
+// scene manager's) is registered by its owner's own entry points.
 namespace FILECACHE {
 
 // What a record keeps or names.
@@ -38,6 +46,12 @@ public:
     // The paths the record at recordPath keeps or names. Reads the record
     // alone: takes no lock and changes nothing.
     [[nodiscard]] virtual RecordPaths keptPaths(const std::string& recordPath) const = 0;
+    // The lock file a change of the record at recordPath holds from before
+    // its first file until its record is gone (fsw_lockFile): a hold of the
+    // record takes it, and a record whose lock another has is live. Empty
+    // for records that no running change holds (only the start's thread
+    // acts on them).
+    [[nodiscard]] virtual std::string lockPath(const std::string& recordPath) const = 0;
     // Settles the record at recordPath as the start does: a run whose lock is
     // held is left alone, one whose folder is away waits, and otherwise its
     // change is finished or taken back and the record goes. Logs what came
@@ -46,7 +60,8 @@ public:
 };
 
 // The kinds are process-wide (any thread): a kind must outlive its
-// registration. Registering a kind twice keeps one.
+// registration (each owner keeps its kind for the life of the process).
+// Registering a kind twice keeps one.
 void registerRecordKind(RecordKind* kind);
 void unregisterRecordKind(RecordKind* kind);
 // The registered kind that owns the record at recordPath; nullptr when none

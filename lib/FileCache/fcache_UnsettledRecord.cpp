@@ -3,6 +3,7 @@
 #include "fcache_AsideJournal.h"
 #include "fcache_ContentId.h"
 #include "fcache_FileAccessor.h"
+#include "fcache_RecordKind.h"
 #include "fsw.h"
 #include "fsw_path.h"
 
@@ -662,22 +663,101 @@ bool setRecordAside(const std::string& recoveryFolder, const UnsettledRecord& re
     return out.recordMoved;
 }
 
+namespace {
+
+// What running the plan in folder (a set-aside folder) again came to.
+enum class FcusPending { None, Unreadable, Ran };
+
+FcusPending fcusRunPending(const std::string& folder, SetAsideOutcome* outcome)
+{
+    const std::string planPath = folder + "/" + kFcusPlanName;
+    // (a plan half written was never acted on)
+    (void)fsw_removeTemporaries((planPath + ".").c_str(), ".tmp");
+    (void)fsw_removeTemporaries((folder + "/" + kFcusNoteName + ".").c_str(), ".tmp");
+    if (!fcusExists(planPath)) {
+        return FcusPending::None;
+    }
+    FcusPlan plan;
+    if (!fcusReadPlan(planPath, &plan)) {
+        return FcusPending::Unreadable;
+    }
+    *outcome = fcusSettle(plan, folder, fcusRun(plan));
+    return FcusPending::Ran;
+}
+
+// Whether name is one a set-aside gives its folder: "<YYYY-MM-DD hh.mm.ss>
+// <operation>" (and " (n)" after it).
+bool fcusIsSetAsideFolderName(const std::string& name)
+{
+    const char* const form = "dddd-dd-dd dd.dd.dd ";
+    if (name.size() <= kFcusStampLength + 1) {
+        return false;
+    }
+    for (std::size_t i = 0; i <= kFcusStampLength; ++i) {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (form[i] == 'd' ? !digit : name[i] != form[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class FcusPlanKind final : public RecordKind {
+public:
+    const char* name() const override { return "set-aside of a change the start could not settle"; }
+    bool owns(const std::string& recordPath) const override
+    {
+        return fsw_leafOf(recordPath) == kFcusPlanName && fcusIsSetAsideFolderName(fsw_leafOf(fsw_folderOf(recordPath)));
+    }
+    RecordPaths keptPaths(const std::string& recordPath) const override
+    {
+        RecordPaths out;
+        FcusPlan plan;
+        if (!fcusIsRegular(recordPath) || !fcusReadPlan(recordPath, &plan)) {
+            return out;
+        }
+        out.readable = true;
+        out.paths.push_back(fsw_folderOf(recordPath));
+        for (const FcusMove& move : plan.moves) {
+            if (fcusExists(move.from)) {
+                out.paths.push_back(move.from);
+            }
+        }
+        return out;
+    }
+    std::string lockPath(const std::string& /*recordPath*/) const override { return std::string(); }
+    RunTaken settle(const std::string& recordPath) override
+    {
+        SetAsideOutcome outcome;
+        switch (fcusRunPending(fsw_folderOf(recordPath), &outcome)) {
+        case FcusPending::None:
+            return RunTaken::Gone;
+        case FcusPending::Unreadable:
+            return RunTaken::Unreadable;
+        case FcusPending::Ran:
+            break;
+        }
+        return outcome.recordMoved && outcome.stays.empty() && outcome.noteWritten ? RunTaken::Settled
+                                                                                   : RunTaken::Failed;
+    }
+};
+
+}  // namespace
+
 void finishPendingSetAsides(const std::string& recoveryFolder, std::vector<SetAsideOutcome>* done)
 {
     for (const std::string& folder : fcusFolders(recoveryFolder)) {
-        const std::string planPath = folder + "/" + kFcusPlanName;
-        // (a plan half written was never acted on)
-        (void)fsw_removeTemporaries((planPath + ".").c_str(), ".tmp");
-        (void)fsw_removeTemporaries((folder + "/" + kFcusNoteName + ".").c_str(), ".tmp");
-        FcusPlan plan;
-        if (!fcusExists(planPath) || !fcusReadPlan(planPath, &plan)) {
-            continue;
-        }
-        const SetAsideOutcome outcome = fcusSettle(plan, folder, fcusRun(plan));
-        if (outcome.recordMoved && done != nullptr) {
+        SetAsideOutcome outcome;
+        if (fcusRunPending(folder, &outcome) == FcusPending::Ran && outcome.recordMoved && done != nullptr) {
             done->push_back(outcome);
         }
     }
+}
+
+RecordKind& setAsidePlanKind()
+{
+    static FcusPlanKind kind;
+    return kind;
 }
 
 void closeSetAside(const SetAsideOutcome& outcome)

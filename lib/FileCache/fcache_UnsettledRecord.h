@@ -41,6 +41,8 @@
 // API (and its fault injection). The start's thread only.
 namespace FILECACHE {
 
+class RecordKind;
+
 struct UnsettledRecord {
     // What the user did, in the user's words ("library store", "project
     // load", "project extraction", "archive unpack"): names its folder.
@@ -118,6 +120,18 @@ void finishPendingSetAsides(const std::string& recoveryFolder, std::vector<SetAs
 // file of it is moved and its note says so (else it stays, and the next
 // start tries again).
 void closeSetAside(const SetAsideOutcome& outcome);
+
+// The kind of the set-aside plans (RecordKind): a plan (".pending") in a
+// folder named as a set-aside names its folders ("<YYYY-MM-DD hh.mm.ss>
+// <operation>"). It keeps its set-aside folder and every file of the change
+// that stands where it was (one that could not be moved yet, a record not
+// yet moved); a plan that is not whole cannot be read. No running change
+// holds a plan (no lock: the start's thread alone acts on it). Its settle
+// runs the plan again as finishPendingSetAsides does: Settled once every
+// file is moved and the note says so, Failed while a file stays; the plan
+// itself stays until the start has told the user of it (closeSetAside).
+// Registered by MMSFUNC::registerRecordKinds; lives as long as the process.
+[[nodiscard]] RecordKind& setAsidePlanKind();
 
 // The set-aside of files of the user's that cannot be read (a damaged scene
 // or library file of a bank) that a change replaces or removes. The change

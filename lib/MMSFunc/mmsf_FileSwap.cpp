@@ -1,137 +1,31 @@
 #include "mmsf_FileSwap.h"
 
+#include "mmsf_StartRecovery.h"
 #include "mmsf_result.h"
 
 #include "fcache_AsideJournal.h"
+#include "fcache_RecordKind.h"
 #include "fcache_RunRecord.h"
 #include "fsw.h"
 #include "fsw_lock.h"
 #include "fsw_path.h"
 #include "hlib_debug.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <thread>
+#include <limits>
 
 namespace MMSFUNC {
 
 namespace {
 
-// How often a wait for a record's lock looks where the system cannot tell
-// it when the lock's holder lets go (no inotify instance to be had).
-constexpr std::chrono::milliseconds kFileSwapLockPoll{20};
-
 bool fileSwapExists(const std::string& path)
 {
     int attributes = 0;
     return hlib_succeeded(fsw_getAttributes(&attributes, path.c_str())) && (attributes & FSW_ATTR_DIRECTORY) == 0;
-}
-
-// Takes the lock at lockPath (fsw_lockFile), waiting until `until` while
-// another holds it. The wait sleeps on the lock file's events (inotify): its
-// holder closes it (a release, or a process that ends) or removes it; the
-// lock is then looked at through a descriptor of the waiter's own, held for
-// the wait, so that the waiter's looks raise no event of their own. FSW_OK,
-// FSW_E_BUSY when it is still held at `until`, or fsw_lockFile's failure.
-HResult fileSwapLockWaiting(fsw_lock** lock, const std::string& lockPath,
-                            std::chrono::steady_clock::time_point until)
-{
-    HResult locked = fsw_lockFile(lock, lockPath.c_str(), true);
-    if (locked != FSW_E_BUSY || std::chrono::steady_clock::now() >= until) {
-        return locked;
-    }
-    const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (events < 0) {
-        // (no instance to be had: looked at within the bound)
-        while (locked == FSW_E_BUSY && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(kFileSwapLockPoll);
-            if (!fsw_isFileLocked(lockPath.c_str())) {
-                locked = fsw_lockFile(lock, lockPath.c_str(), true);
-            }
-        }
-        return locked;
-    }
-    const auto drain = [events] {
-        char buffer[4096];
-        while (::read(events, buffer, sizeof buffer) > 0) {
-        }
-    };
-    while (locked == FSW_E_BUSY) {
-        // The file its holder locked (gone: a release just happened).
-        const int held = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        const int watch = held < 0 ? -1
-                                   : ::inotify_add_watch(events, lockPath.c_str(),
-                                                         IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_ATTRIB |
-                                                             IN_DELETE_SELF | IN_MOVE_SELF);
-        if (held >= 0 && watch < 0) {
-            // (no watch to be had: looked at within the bound)
-            (void)::close(held);
-            std::this_thread::sleep_for(kFileSwapLockPoll);
-            locked = fsw_lockFile(lock, lockPath.c_str(), true);
-            if (std::chrono::steady_clock::now() >= until) {
-                break;
-            }
-            continue;
-        }
-        struct stat opened {};
-        struct stat named {};
-        const bool same = watch >= 0 && ::fstat(held, &opened) == 0 && ::stat(lockPath.c_str(), &named) == 0 &&
-                          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-        bool free = !same;
-        while (!free) {
-            // (the holder's lock excludes this descriptor's as another's)
-            if (::flock(held, LOCK_EX | LOCK_NB) == 0) {
-                (void)::flock(held, LOCK_UN);
-                free = true;
-                break;
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                free = true;  // (fsw_lockFile tells what it is)
-                break;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                break;
-            }
-            pollfd one{events, POLLIN, 0};
-            const int woken = ::poll(&one, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
-            if (woken < 0 && errno != EINTR) {
-                // (the events cannot be read: the lock is looked at within the bound)
-                std::this_thread::sleep_for(kFileSwapLockPoll);
-            }
-            drain();
-            if (::stat(lockPath.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
-                named.st_dev != opened.st_dev) {
-                free = true;  // (removed or made anew: taken at its name)
-            }
-        }
-        if (watch >= 0) {
-            (void)::inotify_rm_watch(events, watch);
-        }
-        if (held >= 0) {
-            (void)::close(held);
-        }
-        drain();
-        if (!free) {
-            break;  // (the bound passed)
-        }
-        locked = fsw_lockFile(lock, lockPath.c_str(), true);
-        if (locked == FSW_E_BUSY && std::chrono::steady_clock::now() >= until) {
-            break;
-        }
-    }
-    (void)::close(events);
-    return locked;
 }
 
 }  // namespace
@@ -325,6 +219,25 @@ bool fileSwapReadAsideLine(const std::string& journalPath, const std::string& li
     return false;
 }
 
+// Reads a record of this version (its text and lines) into *journal and
+// *aside, as recoverRecord acts on it: its heading, every entry line the
+// journal takes or one of the record's own lines, "end" last, and damaged
+// targets named only after an "aside" line. False for a record that does
+// not read (never acted on as it stands: each version is written whole,
+// then renamed into place).
+bool fileSwapReadRecord(const std::string& journalPath, const std::string& text, const std::vector<std::string>& lines,
+                        FILECACHE::AsideJournal* journal, FileSwapAside* aside)
+{
+    bool whole = (text.compare(0, 7, kFileSwapDone) == 0 || text.compare(0, 7, kFileSwapNotDone) == 0) &&
+                 !lines.empty() && lines.back() == "end";
+    for (std::size_t i = 1; whole && i + 1 < lines.size(); ++i) {
+        const FILECACHE::AsideJournal::Line read = journal->readLine(lines[i]);
+        whole = read == FILECACHE::AsideJournal::Line::Taken ||
+                (read == FILECACHE::AsideJournal::Line::Foreign && fileSwapReadAsideLine(journalPath, lines[i], aside));
+    }
+    return whole && (aside->damaged.empty() || !aside->folder.empty());
+}
+
 // Moves the damaged files the journal kept into their set-aside folder and
 // writes its note (FILECACHE::finishDamagedSetAside): true when everything
 // is there.
@@ -446,8 +359,10 @@ HResult FileSwap::takeLock()
     // short while: a change that begins meanwhile waits for it, within a
     // bound, rather than being refused (unless its caller holds locks of its
     // own, which it would hold through the wait: setLockWait(0)).
+    const auto wait = std::min<std::chrono::milliseconds::rep>(std::max<std::chrono::milliseconds::rep>(m_lockWait.count(), 0),
+                                                                  std::numeric_limits<std::uint32_t>::max());
     const HResult locked =
-        fileSwapLockWaiting(&m_lock, lockPathOf(m_journal), std::chrono::steady_clock::now() + m_lockWait);
+        fsw_lockFileWait(&m_lock, lockPathOf(m_journal).c_str(), true, static_cast<std::uint32_t>(wait));
     if (locked == FSW_E_BUSY) {
         H_LOG("[E] FileSwap::commit - another change of the files of [%s] runs (its lock is held): nothing is "
               "changed\n",
@@ -698,15 +613,7 @@ FileSwap::Recovery FileSwap::recoverRecord(const std::string& journalPath)
     }
     FILECACHE::AsideJournal journal;
     FileSwapAside aside;
-    bool whole = (text.compare(0, 7, kFileSwapDone) == 0 || text.compare(0, 7, kFileSwapNotDone) == 0) &&
-                 !lines.empty() && lines.back() == "end";
-    for (std::size_t i = 1; whole && i + 1 < lines.size(); ++i) {
-        const FILECACHE::AsideJournal::Line read = journal.readLine(lines[i]);
-        whole = read == FILECACHE::AsideJournal::Line::Taken ||
-                (read == FILECACHE::AsideJournal::Line::Foreign && fileSwapReadAsideLine(journalPath, lines[i], &aside));
-    }
-    // Damaged targets are named after an "aside" line, and only then.
-    whole = whole && (aside.damaged.empty() || !aside.folder.empty());
+    const bool whole = fileSwapReadRecord(journalPath, text, lines, &journal, &aside);
     for (FILECACHE::AsideJournal::File& f : journal.recordedFiles()) {
         f.handOver = std::find(aside.damaged.begin(), aside.damaged.end(), f.target) != aside.damaged.end();
     }
@@ -755,6 +662,117 @@ FileSwap::Recovery FileSwap::recoverRecord(const std::string& journalPath)
     journal.forget();
     out.found = (done ? kFinished : kUndone) | (clean ? kNothing : kIncomplete);
     return out;
+}
+
+namespace {
+
+// The paths of one bank swap's record (FileSwap::recordKind).
+FILECACHE::RecordPaths fileSwapKeptPaths(const std::string& journalPath)
+{
+    FILECACHE::RecordPaths out;
+    struct stat st {};
+    if (::lstat(journalPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return out;
+    }
+    const std::string text = mmsfReadRecord(journalPath);
+    const std::vector<std::string> lines = fileSwapLines(text);
+    const auto add = [&out](const std::string& path) {
+        if (!path.empty() && path[0] == '/' && std::find(out.paths.begin(), out.paths.end(), path) == out.paths.end()) {
+            out.paths.push_back(path);
+        }
+    };
+    if (text.compare(0, 7, kFileSwapDone) == 0 || text.compare(0, 7, kFileSwapNotDone) == 0) {
+        FILECACHE::AsideJournal journal;
+        FileSwapAside aside;
+        const bool whole = fileSwapReadRecord(journalPath, text, lines, &journal, &aside);
+        if (whole) {
+            for (const std::string& folder : journal.folders()) {
+                add(folder);
+            }
+            for (const FILECACHE::AsideJournal::File& f : journal.files()) {
+                add(f.target);
+                add(f.staged);
+                add(f.kept);
+                add(f.legacyKept);
+            }
+            add(aside.folder);
+        }
+        journal.forget();
+        out.readable = whole;
+        return out;
+    }
+    if (text.compare(0, 5, "SWAP\n") != 0 && text.compare(0, 5, "DONE\n") != 0) {
+        return out;
+    }
+    // A record of an earlier version: "P"/"R" lines (the old file waits as
+    // "<target>.swap", the copy as "<target>.part"), whole lines only.
+    bool whole = text.back() == '\n' && text.find('\0') == std::string::npos;
+    for (std::size_t i = 1; whole && i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.size() >= 4 && (line[0] == 'P' || line[0] == 'R') && line[2] == ' ') {
+            const std::string target = line.substr(3);
+            add(target);
+            add(target + FileSwap::kAsideSuffix);
+            add(target + FileSwap::kPartSuffix);
+        } else {
+            whole = !line.empty() && line[0] == '/';
+            add(line);
+        }
+    }
+    out.readable = whole && !out.paths.empty();
+    if (!out.readable) {
+        out.paths.clear();
+    }
+    return out;
+}
+
+class FileSwapRecordKind final : public FILECACHE::RecordKind {
+public:
+    const char* name() const override { return "bank swap"; }
+    bool owns(const std::string& recordPath) const override
+    {
+        const std::string leaf = fsw_leafOf(recordPath);
+        for (const DataRecord record : {kRecordLibraryStore, kRecordProjectSave, kRecordSelectiveLoad, kRecordSceneStore}) {
+            if (leaf == dataRecordName(record)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    FILECACHE::RecordPaths keptPaths(const std::string& recordPath) const override
+    {
+        return fileSwapKeptPaths(recordPath);
+    }
+    std::string lockPath(const std::string& recordPath) const override { return FileSwap::lockPathOf(recordPath); }
+    FILECACHE::RunTaken settle(const std::string& recordPath) override
+    {
+        if (!fileSwapExists(recordPath)) {
+            return FILECACHE::RunTaken::Gone;
+        }
+        const FileSwap::Recovery r = FileSwap::recoverRecord(recordPath);
+        if ((r.found & FileSwap::kLive) != 0) {
+            return FILECACHE::RunTaken::Live;
+        }
+        if (r.found == FileSwap::kNothing) {
+            return FILECACHE::RunTaken::Gone;
+        }
+        if ((r.found & FileSwap::kIncomplete) != 0) {
+            H_LOG("[E] FileSwap::recoverRecord - the interrupted change of [%s] %s: it stays\n", recordPath.c_str(),
+                  r.unreadable ? "cannot be read" : "could not be made whole");
+            return r.unreadable ? FILECACHE::RunTaken::Unreadable : FILECACHE::RunTaken::Failed;
+        }
+        H_LOG("[W] FileSwap::recoverRecord - the interrupted change of [%s] is %s\n", recordPath.c_str(),
+              (r.found & FileSwap::kFinished) != 0 ? "finished" : "taken back");
+        return FILECACHE::RunTaken::Settled;
+    }
+};
+
+}  // namespace
+
+FILECACHE::RecordKind& FileSwap::recordKind()
+{
+    static FileSwapRecordKind kind;
+    return kind;
 }
 
 }  // namespace MMSFUNC

@@ -11,6 +11,10 @@
 
 struct fsw_lock;
 
+namespace FILECACHE {
+class RecordKind;
+}
+
 // A set of file changes made as one: files put in place from a source (a
 // staged copy) and files removed, through the journal of put-aside files
 // (FILECACHE::AsideJournal). `commit` changes nothing until every source
@@ -189,6 +193,16 @@ public:
     static std::uint32_t recover(const std::string& journalPath) { return recoverRecord(journalPath).found; }
     // The lock file beside a record.
     [[nodiscard]] static std::string lockPathOf(const std::string& journalPath) { return journalPath + ".lock"; }
+    // The kind of the bank swaps' records (FILECACHE::RecordKind): the data
+    // root's records a swap writes (kRecordsOfBankSwaps,
+    // mmsf_StartRecovery.h), known by their names. What one keeps is what
+    // recoverRecord would act on: every target, its copy (".part"), the
+    // aside name its replaced file waits under (or the place of an earlier
+    // version's), the folders the change makes and the set-aside folder of
+    // its damaged targets; a record recoverRecord would not act on cannot
+    // be read. Its settle is recoverRecord's. Registered by
+    // MMSFUNC::registerRecordKinds; lives as long as the process.
+    [[nodiscard]] static FILECACHE::RecordKind& recordKind();
 
     // The copy of a source beside its target while a commit runs.
     static constexpr const char* kPartSuffix = ".part";

@@ -4,6 +4,7 @@
 #include "mmsf_FileSwap.h"
 #include "fcache_FileAccessor.h"
 #include "fcache_MBDFFileBlock.h"
+#include "fcache_RecordKind.h"
 #include "fsw_lock.h"
 #include "hlib_debug.h"
 #include "hlib_variant.h"
@@ -764,7 +765,100 @@ std::vector<std::string> projectStagingFolders(const std::string& root)
     return folders;
 }
 
+// One move of a load's record: "<from>\t<to>".
+struct ProjectLoadMove {
+    std::string from;
+    std::string to;
+};
+
+// Reads a load's record: "SWAP" or "DONE", then one move a line, every line
+// whole. False for anything else (a record a power loss filled with zero
+// bytes): nothing is done for it.
+bool projectReadLoadRecord(const std::string& text, bool* done, std::vector<ProjectLoadMove>* moves)
+{
+    *done = text.compare(0, 5, "DONE\n") == 0;
+    bool readable = (*done || text.compare(0, 5, "SWAP\n") == 0) && text.back() == '\n' &&
+                    text.find('\0') == std::string::npos;
+    for (std::size_t start = 5; readable && start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        const std::size_t tab = line.find('\t');
+        readable = tab != std::string::npos && tab != 0 && tab + 1 < line.size();
+        if (readable) {
+            moves->push_back({line.substr(0, tab), line.substr(tab + 1)});
+        }
+        start = end + 1;
+    }
+    return readable;
+}
+
+// The kind of a project load's record (ProjectFile::loadRecordKind).
+class ProjectLoadRecordKind final : public FILECACHE::RecordKind {
+public:
+    const char* name() const override { return "project load"; }
+    bool owns(const std::string& recordPath) const override
+    {
+        return fsw_leafOf(recordPath) == ProjectFile::kLoadRecordName;
+    }
+    FILECACHE::RecordPaths keptPaths(const std::string& recordPath) const override
+    {
+        FILECACHE::RecordPaths out;
+        struct stat st {};
+        if (::lstat(recordPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            return out;
+        }
+        bool done = false;
+        std::vector<ProjectLoadMove> moves;
+        out.readable = projectReadLoadRecord(mmsfReadRecord(recordPath), &done, &moves);
+        const std::string root = fsw_folderOf(recordPath);
+        const auto add = [&out](const std::string& path) {
+            if (!path.empty() && path[0] == '/' &&
+                std::find(out.paths.begin(), out.paths.end(), path) == out.paths.end()) {
+                out.paths.push_back(path);
+            }
+        };
+        for (const ProjectLoadMove& m : out.readable ? moves : std::vector<ProjectLoadMove>()) {
+            add(m.from);
+            add(m.to);
+            add(projectStagingOf(root, m.from));
+            add(projectStagingOf(root, m.to));
+        }
+        return out;
+    }
+    std::string lockPath(const std::string& recordPath) const override
+    {
+        return ProjectFile::loadLockPath(fsw_folderOf(recordPath));
+    }
+    FILECACHE::RunTaken settle(const std::string& recordPath) override
+    {
+        if (!projectPathExists(recordPath)) {
+            return FILECACHE::RunTaken::Gone;
+        }
+        const ProjectFile::LoadTakeUp load = ProjectFile::takeUpLoadRecord(fsw_folderOf(recordPath));
+        if (load.live) {
+            return FILECACHE::RunTaken::Live;
+        }
+        if (load.stays) {
+            H_LOG("[E] ProjectFile::takeUpLoadRecord - the interrupted project load of [%s] %s: it stays\n",
+                  recordPath.c_str(), load.unreadable ? "cannot be read" : "could not be undone completely");
+            return load.unreadable ? FILECACHE::RunTaken::Unreadable : FILECACHE::RunTaken::Failed;
+        }
+        if (load.found == ProjectFile::kRecoveredNothing) {
+            return FILECACHE::RunTaken::Gone;
+        }
+        H_LOG("[W] ProjectFile::takeUpLoadRecord - the interrupted project load of [%s] is %s\n", recordPath.c_str(),
+              load.found == ProjectFile::kLoadFinished ? "finished" : "taken back");
+        return FILECACHE::RunTaken::Settled;
+    }
+};
+
 }  // namespace
+
+FILECACHE::RecordKind& ProjectFile::loadRecordKind()
+{
+    static ProjectLoadRecordKind kind;
+    return kind;
+}
 
 ProjectFile::LoadTakeUp ProjectFile::takeUpLoadRecord(const std::string& dataRoot)
 {
@@ -785,24 +879,9 @@ ProjectFile::LoadTakeUp ProjectFile::takeUpLoadRecord(const std::string& dataRoo
     if (!projectPathExists(record)) {
         return out;
     }
-    const std::string text = mmsfReadRecord(record);
-    // "SWAP" or "DONE", then one move a line ("<from>\t<to>"), every line
-    // whole: anything else (a record a power loss filled with zero bytes)
-    // cannot be read, and nothing is done for it.
-    const bool done = text.compare(0, 5, "DONE\n") == 0;
-    bool readable = (done || text.compare(0, 5, "SWAP\n") == 0) && text.back() == '\n' &&
-                    text.find('\0') == std::string::npos;
-    std::vector<ProjectMove> moves;
-    for (std::size_t start = 5; readable && start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        const std::string line = text.substr(start, end - start);
-        const std::size_t tab = line.find('\t');
-        readable = tab != std::string::npos && tab != 0 && tab + 1 < line.size();
-        if (readable) {
-            moves.push_back({line.substr(0, tab), line.substr(tab + 1)});
-        }
-        start = end + 1;
-    }
+    bool done = false;
+    std::vector<ProjectLoadMove> moves;
+    const bool readable = projectReadLoadRecord(mmsfReadRecord(record), &done, &moves);
     bool clean = readable;
     if (readable && !done) {
         // Undo an interrupted swap: every move whose target stands and whose
@@ -819,7 +898,7 @@ ProjectFile::LoadTakeUp ProjectFile::takeUpLoadRecord(const std::string& dataRoo
         out.stays = true;
         out.unreadable = !readable;
         if (readable) {
-            for (const ProjectMove& m : moves) {
+            for (const ProjectLoadMove& m : moves) {
                 for (const std::string& named : {projectStagingOf(dataRoot, m.from), projectStagingOf(dataRoot, m.to)}) {
                     if (!named.empty() &&
                         std::find(out.staging.begin(), out.staging.end(), named) == out.staging.end()) {

@@ -18,6 +18,10 @@ namespace MMS {
 class Field;
 }
 
+namespace FILECACHE {
+class RecordKind;
+}
+
 // One project file (".qzf"): a container of type "ProjectFile", family "QZ",
 // holding the project information (a "#MMS FIELD" block "Project" with the
 // image of the object's own ProjectInfo field) and one "#FILE" block per file
@@ -223,6 +227,12 @@ public:
     // folder is made until its record is gone.
     static constexpr const char* kLoadRecordName = "ProjectLoad.journal";
     [[nodiscard]] static std::string loadLockPath(const std::string& dataRoot);
+    // The kind of that record (FILECACHE::RecordKind), known by its name: it
+    // keeps every path a move of it names and the staging folders they lie
+    // in; a record takeUpLoadRecord would not act on cannot be read. Its
+    // lock is loadLockPath, its settle takeUpLoadRecord's. Registered by
+    // MMSFUNC::registerRecordKinds; lives as long as the process.
+    [[nodiscard]] static FILECACHE::RecordKind& loadRecordKind();
     // The intent record of a selective load's file swap, in the data folder.
     static constexpr const char* kSelectiveRecordName = "SelectiveLoad.journal";
     // The intent record of a save that replaces a project of another name

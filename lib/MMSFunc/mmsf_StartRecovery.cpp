@@ -10,6 +10,7 @@
 #include "dbgc_DataLogger.h"
 #include "fcache_AsideJournal.h"
 #include "fcache_FileAccessor.h"
+#include "fcache_RecordKind.h"
 #include "fcache_RunRecord.h"
 #include "fcache_UnpackRecord.h"
 #include "fcache_UnsettledRecord.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -393,6 +395,9 @@ StartRecovery recoverAtStart(const StartFolders& folders)
 {
     StartRecovery out;
     const std::string& root = folders.dataRoot;
+    // Every kind of record this start holds or sweeps around answers
+    // through its owner from here on.
+    registerRecordKinds();
     {
         const std::lock_guard<std::mutex> guard(g_msrKeptLock);
         g_msrRecoveryFolder = folders.recoveryFolder;
@@ -563,25 +568,38 @@ StartRecovery recoverAtStart(const StartFolders& folders)
     return out;
 }
 
-std::string dataRecordPath(const std::string& dataRoot, DataRecord record)
+const char* dataRecordName(DataRecord record)
 {
-    if (dataRoot.empty()) {
-        return std::string();
-    }
     switch (record) {
     case kRecordLibraryStore:
-        return dataRoot + "/" + ProjectFolders::kLibraryStoreRecordName;
+        return ProjectFolders::kLibraryStoreRecordName;
     case kRecordProjectSave:
-        return dataRoot + "/" + ProjectFile::kSaveRecordName;
+        return ProjectFile::kSaveRecordName;
     case kRecordSelectiveLoad:
-        return dataRoot + "/" + ProjectFile::kSelectiveRecordName;
+        return ProjectFile::kSelectiveRecordName;
     case kRecordProjectLoad:
-        return dataRoot + "/" + ProjectFile::kLoadRecordName;
+        return ProjectFile::kLoadRecordName;
     case kRecordSceneStore:
-        return dataRoot + "/" + kMsrSceneStoreRecordName;
+        return kMsrSceneStoreRecordName;
     default:
-        return std::string();
+        return "";
     }
+}
+
+std::string dataRecordPath(const std::string& dataRoot, DataRecord record)
+{
+    const char* const name = dataRecordName(record);
+    return dataRoot.empty() || name[0] == '\0' ? std::string() : dataRoot + "/" + name;
+}
+
+void registerRecordKinds()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        FILECACHE::registerRecordKind(&FileSwap::recordKind());
+        FILECACHE::registerRecordKind(&ProjectFile::loadRecordKind());
+        FILECACHE::registerRecordKind(&FILECACHE::setAsidePlanKind());
+    });
 }
 
 struct RecordHold::Held {
@@ -625,8 +643,17 @@ bool RecordHold::take(const std::string& record)
     if (::stat(fsw_folderOf(record).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return true;
     }
+    // The lock its kind names (a record no kind owns: the one beside it, as
+    // the data root's records have theirs).
+    registerRecordKinds();
+    const FILECACHE::RecordKind* const kind = FILECACHE::recordKindOf(record);
+    const std::string lockPath = kind != nullptr ? kind->lockPath(record) : FileSwap::lockPathOf(record);
+    if (lockPath.empty()) {
+        read(record);
+        return true;
+    }
     fsw_lock* lock = nullptr;
-    const HResult locked = fsw_lockFile(&lock, FileSwap::lockPathOf(record).c_str(), true);
+    const HResult locked = fsw_lockFile(&lock, lockPath.c_str(), true);
     if (locked == FSW_E_BUSY) {
         m_live.push_back(record);
         return false;
@@ -649,47 +676,15 @@ void RecordHold::read(const std::string& record)
         return;
     }
     m_standing.push_back(record);
-    // Every path a record names: a field of a bank swap's line (encoded),
-    // a part of a project load's "<from>\t<to>", a line that is a path (the
-    // targets of earlier versions). A record cut short, or one that names
-    // no path, may name any file.
-    std::string text;
-    const bool whole = S_ISREG(st.st_mode) && FILECACHE::readWholeFile(record, 1u << 24, &text) && !text.empty() &&
-                       text.back() == '\n' && text.find('\0') == std::string::npos;
-    std::size_t found = 0;
-    const auto add = [this, &found](const std::string& field, bool encoded) {
-        std::string path;
-        if (!encoded || !FILECACHE::decodeRecordPath(field, &path)) {
-            path = field;
-        }
-        if (!path.empty() && path[0] == '/') {
-            m_named.push_back(path);
-            ++found;
-        }
-    };
-    for (std::size_t at = 0; whole && at < text.size();) {
-        const std::size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.find('\t') != std::string::npos) {
-            for (std::size_t from = 0; from <= line.size();) {
-                const std::size_t tab = std::min(line.find('\t', from), line.size());
-                add(line.substr(from, tab - from), false);
-                from = tab + 1;
-            }
-        } else if (!line.empty() && line[0] == '/') {
-            add(line, false);
-        } else {
-            for (std::size_t from = 0; from <= line.size();) {
-                const std::size_t blank = std::min(line.find(' ', from), line.size());
-                add(line.substr(from, blank - from), true);
-                from = blank + 1;
-            }
-        }
-    }
-    if (found == 0) {
+    // What the record keeps, as its owner reads it. One that no kind can
+    // read (cut short, damaged, of no known kind) may name any file.
+    registerRecordKinds();
+    const FILECACHE::RecordPaths kept = FILECACHE::keptPathsOf(record);
+    if (!kept.readable) {
         m_unreadable = true;
+        return;
     }
+    m_named.insert(m_named.end(), kept.paths.begin(), kept.paths.end());
 }
 
 bool RecordHold::names(const std::string& path) const
@@ -705,6 +700,21 @@ bool RecordHold::names(const std::string& path) const
 bool RecordHold::sweeps(const std::string& path) const
 {
     return !live() && !m_unreadable && !names(path) && !isKeptInPlaceByStart(path);
+}
+
+bool waitUntilRecordsFree(const std::vector<std::string>& records, std::chrono::steady_clock::time_point until)
+{
+    registerRecordKinds();
+    bool free = true;
+    for (const std::string& record : records) {
+        const FILECACHE::RecordKind* const kind = FILECACHE::recordKindOf(record);
+        const std::string lockPath = kind != nullptr ? kind->lockPath(record) : FileSwap::lockPathOf(record);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const std::uint32_t ms = static_cast<std::uint32_t>(std::min<std::chrono::milliseconds::rep>(
+            std::max<std::chrono::milliseconds::rep>(left.count(), 0), std::numeric_limits<std::uint32_t>::max()));
+        free = (lockPath.empty() || fsw_waitFileUnlocked(lockPath.c_str(), ms) == FSW_OK) && free;
+    }
+    return free;
 }
 
 std::string recoveryFolderFor(const std::string& dataRoot)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -156,6 +157,8 @@ enum DataRecord : std::uint32_t {
     kRecordProjectLoad = 0x08,
     kRecordSceneStore = 0x10,
     kRecordsAll = 0x1F,
+    // The records a bank swap (FileSwap) writes: all but a project load's.
+    kRecordsOfBankSwaps = kRecordLibraryStore | kRecordProjectSave | kRecordSelectiveLoad | kRecordSceneStore,
     // The records of the changes that put the memory's backups in place
     // (a library store: "Current"; a selective load: "Current" and
     // "CurrentList"; a scene onto a damaged place: "CurrentList").
@@ -168,6 +171,17 @@ constexpr const char kSceneStoreStagingName[] = ".scenes.staged";
 // The record file of one kind in dataRoot ("" for another kind or an empty
 // root).
 [[nodiscard]] std::string dataRecordPath(const std::string& dataRoot, DataRecord record);
+// Its name ("" for another kind).
+[[nodiscard]] const char* dataRecordName(DataRecord record);
+
+// Registers the kinds of record that the file layer and this library own
+// with FILECACHE (fcache_RecordKind.h): the bank swaps' records
+// (FileSwap::recordKind), a project load's (ProjectFile::loadRecordKind)
+// and the set-aside plans (FILECACHE::setAsidePlanKind). The start's
+// recovery and every RecordHold call it before they ask a record's kind, so
+// that nothing depends on the order of static initialisation; once per
+// process, any thread.
+void registerRecordKinds();
 
 // A sweep's hold on the records of a data root: from its making to its end
 // it holds the lock of each record (the lock every such change holds while
@@ -177,7 +191,10 @@ constexpr const char kSceneStoreStagingName[] = ".scenes.staged";
 // the start could not settle) is read for the files it names. A sweep
 // (the start's, a scene bank's, a library bank's opening, a backup's
 // rotation) deletes nothing that sweeps() refuses. Never waits for a lock;
-// the lock files it made go with it. One thread (the maker's).
+// the lock files it made go with it. A record of any kind may be held
+// (take): the lock it takes and the paths it reads are the ones its kind
+// gives (FILECACHE::RecordKind::lockPath, keptPaths); a record no kind owns
+// counts as unreadable. One thread (the maker's).
 class RecordHold {
 public:
     RecordHold() = default;
@@ -189,8 +206,8 @@ public:
     RecordHold& operator=(const RecordHold&) = delete;
 
     // Takes (and holds) the lock of the record at path: false when a change
-    // that runs holds it (it is live from now on). A record held already
-    // answers true.
+    // that runs holds it (it is live from now on). A record held already,
+    // or one whose kind gives no lock, answers true.
     bool take(const std::string& record);
     // Whether this hold has the lock of the record at path.
     [[nodiscard]] bool holds(const std::string& record) const;
@@ -221,6 +238,14 @@ private:
     std::vector<std::string> m_named;
     bool m_unreadable = false;
 };
+
+// Waits, holding nothing, until no change holds the lock of any of records
+// (the lock each one's kind names: RecordKind::lockPath), or until `until`:
+// woken when a holder lets go (fsw_waitFileUnlocked), never by a timer. True
+// when all of them were free at their last look; a change may begin right
+// after, so a caller holds them (RecordHold) before it relies on that. Never
+// while the caller holds a lock that such a change may wait for. Any thread.
+bool waitUntilRecordsFree(const std::vector<std::string>& records, std::chrono::steady_clock::time_point until);
 
 // The folder where a change the start cannot settle, or a damaged file of a
 // bank that a store replaces, is set aside: the recovery folder of the last

@@ -7,8 +7,8 @@
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_StartRecovery.h"
 
-#include <memory>
-#include <thread>
+#include <chrono>
+#include <string>
 #include <vector>
 
 namespace ZORVAN {
@@ -141,26 +141,33 @@ std::string ZorvanBackupFunc::replacedBy() const
 
 HResult ZorvanBackupFunc::backupMMS(std::chrono::milliseconds wait)
 {
-    const std::lock_guard<std::recursive_mutex> guard(MMSFUNC::ProjectFolders::backupFileLock());
     // The records of the changes that put this file in place are held while
     // it is written: none begins meanwhile, and one that runs is waited
-    // for (never written under).
+    // for (never written under). The wait holds neither the backup files'
+    // lock nor a record's: a store that needs them meanwhile goes on, and
+    // the records are held and looked at again under the lock once their
+    // changes let go, all within the one bound.
     const std::string root = replacedBy();
     const auto until = std::chrono::steady_clock::now() + wait;
-    std::unique_ptr<MMSFUNC::RecordHold> hold(new MMSFUNC::RecordHold(root, MMSFUNC::kRecordsReplacingBackups));
-    while (hold->live() && std::chrono::steady_clock::now() < until) {
-        hold.reset();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        hold.reset(new MMSFUNC::RecordHold(root, MMSFUNC::kRecordsReplacingBackups));
+    for (;;) {
+        std::vector<std::string> live;
+        {
+            const std::lock_guard<std::recursive_mutex> guard(MMSFUNC::ProjectFolders::backupFileLock());
+            const MMSFUNC::RecordHold hold(root, MMSFUNC::kRecordsReplacingBackups);
+            if (!hold.live()) {
+                m_lastWrite = writeGenerations();
+                return m_lastWrite;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                H_LOG("[W] ZorvanBackupFunc::backupMMS - [%s] is put in place by a change that runs: written later\n",
+                      getCurrentPath().c_str());
+                m_lastWrite = kDeferred;
+                return m_lastWrite;
+            }
+            live = hold.liveRecords();
+        }
+        (void)MMSFUNC::waitUntilRecordsFree(live, until);
     }
-    if (hold->live()) {
-        H_LOG("[W] ZorvanBackupFunc::backupMMS - [%s] is put in place by a change that runs: written later\n",
-              getCurrentPath().c_str());
-        m_lastWrite = kDeferred;
-        return m_lastWrite;
-    }
-    m_lastWrite = writeGenerations();
-    return m_lastWrite;
 }
 
 HResult ZorvanBackupFunc::writeGenerations()

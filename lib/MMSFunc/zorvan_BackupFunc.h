@@ -43,7 +43,10 @@ public:
     // a change that puts them in place runs (a library store, a selective
     // load: its record's lock is held, in this process or another): the
     // write waits up to wait for it, then answers kDeferred and writes
-    // nothing (the changed flag stays; nothing failed).
+    // nothing (the changed flag stays; nothing failed). The wait holds no
+    // lock (the backup files' lock is taken only to look at the records and
+    // to write), and ends when the change lets go of its record; a caller
+    // that holds the backup files' lock itself passes no wait.
     [[nodiscard]] HResult backupMMS(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     // The answer of a write that waits for a change that replaces the file.
     static constexpr HResult kDeferred = 0x80000002u;

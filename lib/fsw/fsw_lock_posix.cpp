@@ -4,14 +4,20 @@
 #include "fsw_path.h"
 #include "hlib_debug.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,4 +199,125 @@ bool fsw_setLockRefusal(const char* pathPrefix, int error)
   (void)error;
   return false;
 #endif
+}
+
+namespace {
+
+// How often a wait looks where the system cannot tell it when the lock's
+// holder lets go (no inotify instance or watch to be had).
+constexpr std::chrono::milliseconds kFswLockPoll{20};
+
+using FswClock = std::chrono::steady_clock;
+
+// Calls attempt until it answers other than FSW_E_BUSY or until passes;
+// between two attempts it sleeps on the events of the lock file at path
+// (see fsw_lockFileWait): woken when the holder closes it or removes it,
+// looked at then through a descriptor of the waiter's own, held while it
+// sleeps. The last attempt's answer.
+HResult fswWaitWhileBusy(const std::string& path, FswClock::time_point until, const std::function<HResult()>& attempt)
+{
+  HResult r = attempt();
+  if (r != FSW_E_BUSY || FswClock::now() >= until) {
+    return r;
+  }
+  const auto look = [&] {
+    // (no events to be had: looked at within the bound)
+    std::this_thread::sleep_for(std::min<FswClock::duration>(kFswLockPoll, until - FswClock::now()));
+    r = attempt();
+  };
+  const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (events < 0) {
+    while (r == FSW_E_BUSY && FswClock::now() < until) {
+      look();
+    }
+    return r;
+  }
+  const auto drain = [events] {
+    char buffer[4096];
+    while (::read(events, buffer, sizeof buffer) > 0) {
+    }
+  };
+  while (r == FSW_E_BUSY && FswClock::now() < until) {
+    // The file its holder locked (gone: a release just happened).
+    const int held = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (held < 0 && errno != ENOENT) {
+      // (a file the attempt opens and this look cannot: looked at within
+      // the bound)
+      look();
+      continue;
+    }
+    const int watch = held < 0 ? -1
+                               : ::inotify_add_watch(events, path.c_str(),
+                                                     IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_ATTRIB | IN_DELETE_SELF |
+                                                         IN_MOVE_SELF);
+    if (held >= 0 && watch < 0) {
+      (void)::close(held);
+      look();
+      continue;
+    }
+    struct stat opened {};
+    struct stat named {};
+    const bool same = watch >= 0 && ::fstat(held, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                      opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    bool free = !same;
+    while (!free) {
+      // (the holder's lock excludes this descriptor's as another's)
+      if (::flock(held, LOCK_EX | LOCK_NB) == 0) {
+        (void)::flock(held, LOCK_UN);
+        free = true;
+        break;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        free = true;  // (the attempt tells what it is)
+        break;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - FswClock::now());
+      if (left.count() <= 0) {
+        break;
+      }
+      pollfd one{events, POLLIN, 0};
+      const int woken = ::poll(&one, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+      if (woken < 0 && errno != EINTR) {
+        // (the events cannot be read: the lock is looked at within the bound)
+        std::this_thread::sleep_for(std::min<FswClock::duration>(kFswLockPoll, until - FswClock::now()));
+      }
+      drain();
+      if (::stat(path.c_str(), &named) != 0 || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
+        free = true;  // (removed or made anew: looked at by its name)
+      }
+    }
+    if (watch >= 0) {
+      (void)::inotify_rm_watch(events, watch);
+    }
+    if (held >= 0) {
+      (void)::close(held);
+    }
+    drain();
+    if (!free) {
+      break;  // (the bound passed)
+    }
+    r = attempt();
+  }
+  (void)::close(events);
+  return r;
+}
+
+}  // namespace
+
+HResult fsw_lockFileWait(fsw_lock** lock, const char* path, bool create, std::uint32_t timeoutMs)
+{
+  if (lock == nullptr || path == nullptr) {
+    return FSW_E_BAD_ARGUMENT;
+  }
+  const FswClock::time_point until = FswClock::now() + std::chrono::milliseconds(timeoutMs);
+  return fswWaitWhileBusy(path, until, [&] { return fsw_lockFile(lock, path, create); });
+}
+
+HResult fsw_waitFileUnlocked(const char* path, std::uint32_t timeoutMs)
+{
+  if (path == nullptr) {
+    return FSW_E_BAD_ARGUMENT;
+  }
+  const FswClock::time_point until = FswClock::now() + std::chrono::milliseconds(timeoutMs);
+  return fswWaitWhileBusy(path, until, [path] { return fsw_isFileLocked(path) ? FSW_E_BUSY : FSW_OK; });
 }

@@ -34,10 +34,11 @@ namespace ZORVAN {
 //   staging <path, or - for a file>
 //   end
 //
-// (absolute paths, by FILECACHE::encodeRecordPath). The settle acts only on
-// names a change made itself, or on a source whose every entry its whole
-// copy holds; its rules, one row for each kind of change and what the settle
-// finds, are the table kZecrSettleRules (ZorvanEditorChangeRecords.cpp).
+// (absolute paths, by FILECACHE::encodeRecordPath; the text is read and
+// written in ZorvanEditorChangeRecordFormat). The settle acts only on names
+// a change made itself, or on a source whose every entry its whole copy
+// holds; its rules, one row for each kind of change and what the settle
+// finds, are the table kZecrSettleRules (ZorvanEditorChangeSettleRules).
 // It acts only on real folders: a move's destination that is a link, or is
 // the source itself (the same device and inode, or one inside the other),
 // is left alone with its record, and told.
@@ -49,7 +50,7 @@ namespace ZORVAN {
 // tree into the recovery folder. They share the record folder, the run
 // locks and the take-up (FILECACHE::takeUpRun) with the extractions and
 // unpacks, and answer the questions every record answers through
-// FILECACHE::RecordKind (recordKind(), registered at the program's start).
+// FILECACHE::RecordKind (recordKind()).
 //
 // A settle may compare a large tree byte by byte: on the Qt main thread of
 // a QApplication it runs on a thread of its own while the window goes on
@@ -190,8 +191,16 @@ public:
     // opens. The remover runs on the Qt main thread. Qt main thread.
     static void setConsoleItemRemover(std::function<bool(const QString&)> remover);
 
-    // The kind of the manager's records, registered with FILECACHE while the
-    // program runs.
+    // The kind of the manager's records: "<id>.manager" in the record
+    // folder; it keeps the source, the destination and the staging tree its
+    // record names, its lock is the run's, its settle the one above (on the
+    // caller's thread). Registered with FILECACHE at its first use (for the
+    // life of the process), by this call itself: every entry point of the
+    // records (Run::begin, settleAll, which the editor's start calls right
+    // after its recovery, and settleBeforeChange) makes it first. The
+    // start's recovery cannot (the core sits below the editor), and needs
+    // none: it holds and sweeps around the data root's records only. Any
+    // thread.
     [[nodiscard]] static FILECACHE::RecordKind& recordKind();
 };
 

@@ -1,11 +1,16 @@
 #include "mmsf_BackupFile.h"
 #include "mmsf_FieldBlocks.h"
+#include "mmsf_FileSwap.h"
+#include "mmsf_ProjectFolders.h"
+#include "mmsf_StartRecovery.h"
 #include "zorvan_BackupFunc.h"
 
 #include "mmsf_test_support.h"
 
 #include "fcache_MBDF.h"
+#include "fsw.h"
 #include "fsw_faultinject.h"
+#include "fsw_lock.h"
 #include "hlib_debug.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +20,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -396,6 +409,70 @@ TEST_F(BackupFuncTest, InterruptedRotationIsRepairedAtInit)
         EXPECT_EQ((QStringList{"CurrentBackupFile.bup", "CurrentBackupFile.bup.old"}),
                   QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name));
     }
+}
+
+// A backup of the data folders' memory that waits for a change putting its
+// file in place (a library store runs: another holds its record's lock)
+// holds no lock while it waits: a store that takes the backup files' lock
+// meanwhile (as a library or scene store on the window's thread does first)
+// gets it while the change still holds its record, instead of waiting out
+// the backup's bound. The wait ends when the change lets go, and the backup
+// is written (not deferred); a change that never lets go defers it at the
+// bound.
+TEST_F(BackupFuncTest, AWaitForAChangeOfTheFileHoldsNoLockAndEndsWhenTheChangeLetsGo)
+{
+    const std::string root = dir.path().toStdString();
+    MMSFUNC::ProjectFolders::setUserDataPath(root.c_str());
+    struct Reset {
+        ~Reset() { MMSFUNC::ProjectFolders::setUserDataPath(nullptr); }
+    } reset;
+    ASSERT_EQ(0u, func.init(1, &fields, folder.c_str(), "CurrentBackupFile.bup"));
+    const std::string lockPath =
+        MMSFUNC::FileSwap::lockPathOf(MMSFUNC::dataRecordPath(root, MMSFUNC::kRecordLibraryStore));
+    fsw_lock* change = nullptr;
+    ASSERT_EQ(fsw_lockFile(&change, lockPath.c_str(), true), FSW_OK);
+
+    // Held to the end: deferred at the bound, nothing written.
+    const std::uint32_t since = MmsfTest::logTotal();
+    EXPECT_EQ(ZORVAN::ZorvanBackupFunc::kDeferred, func.backupMMS(std::chrono::milliseconds(50)));
+    EXPECT_TRUE(contains(MmsfTest::logTextsSince(since),
+                         "[W] ZorvanBackupFunc::backupMMS - [" + func.getCurrentPath() +
+                             "] is put in place by a change that runs: written later\n"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(func.getCurrentPath())));
+
+    // Until the backup has looked at the record (it opens its lock file).
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, lockPath.c_str(), IN_OPEN), 0);
+    HResult written = 1;
+    std::thread backup([&] { written = func.backupMMS(std::chrono::minutes(10)); });
+    pollfd one{watch, POLLIN, 0};
+    const bool looked = ::poll(&one, 1, 60000) == 1;
+    (void)::close(watch);
+    EXPECT_TRUE(looked) << "the backup never looked at the record";
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stored = false;
+    std::thread store([&] {
+        const std::lock_guard<std::recursive_mutex> guard(MMSFUNC::ProjectFolders::backupFileLock());
+        const std::lock_guard<std::mutex> note(lock);
+        stored = true;
+        changed.notify_all();
+    });
+    bool storedWhileHeld = false;
+    {
+        // (bounded, should the store wait for the backup: then it comes
+        // only once the change below lets go)
+        std::unique_lock<std::mutex> wait(lock);
+        storedWhileHeld = changed.wait_for(wait, std::chrono::minutes(1), [&] { return stored; });
+    }
+    EXPECT_TRUE(storedWhileHeld) << "the store waited for the backup's wait";
+    fsw_unlockFile(change, true);
+    store.join();
+    backup.join();
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(func.getCurrentPath())));
 }
 
 TEST_F(BackupFuncTest, UnusableBeforeInit)

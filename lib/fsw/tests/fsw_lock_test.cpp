@@ -18,9 +18,13 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +124,79 @@ TEST_F(FswLockTest, AFileSystemWithoutLocksRunsWithoutThemAndLeavesNoLockFile)
   EXPECT_FALSE(fsw_isLockless(lock));
   EXPECT_TRUE(fsw_isFileLocked(path("a.lock").c_str()));
   fsw_unlockFile(lock, true);
+}
+
+// A wait for a lock (fsw_lockFileWait takes it; fsw_waitFileUnlocked only
+// waits until it is free) ends when its holder lets go, however it lets go:
+// it releases the lock, or removes the lock file first. It answers busy at
+// its bound while the holder keeps the lock, and does not wait at all where
+// nothing holds one: no file at the path, or a file system without locks.
+// The holder lets go only once the waiter has looked at the lock (opened
+// its file), and the waiter's bound is far beyond the test: an answer of
+// FSW_OK came from the release.
+TEST_F(FswLockTest, AWaitForALockEndsWhenItsHolderLetsGoOrAtItsBound)
+{
+  enum class Holder { Releases, RemovesItsFile, Keeps, None, Lockless };
+  const struct {
+    const char* name;
+    bool take;
+    Holder holder;
+    HResult answer;
+  } cases[] = {
+      {"taken once the holder releases it", true, Holder::Releases, FSW_OK},
+      {"taken once the holder removes its file", true, Holder::RemovesItsFile, FSW_OK},
+      {"free once the holder releases it", false, Holder::Releases, FSW_OK},
+      {"free once the holder removes its file", false, Holder::RemovesItsFile, FSW_OK},
+      {"busy to be taken at the bound", true, Holder::Keeps, FSW_E_BUSY},
+      {"busy at the bound", false, Holder::Keeps, FSW_E_BUSY},
+      {"free with no file at the path", false, Holder::None, FSW_OK},
+      {"taken at once on a file system without locks", true, Holder::Lockless, FSW_OK},
+      {"free at once on a file system without locks", false, Holder::Lockless, FSW_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string lockPath = path("run.lock");
+    if (c.holder == Holder::Lockless && !fsw_setLockRefusal(path("").c_str(), ENOLCK)) {
+      GTEST_SKIP() << "fault injection is compiled out";
+    }
+    fsw_lock* holder = nullptr;
+    if (c.holder != Holder::None) {
+      ASSERT_EQ(fsw_lockFile(&holder, lockPath.c_str(), true), FSW_OK);
+    }
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    bool looked = true;
+    std::thread lettingGo;
+    if (c.holder == Holder::Releases || c.holder == Holder::RemovesItsFile) {
+      ASSERT_GE(::inotify_add_watch(watch, lockPath.c_str(), IN_OPEN), 0);
+      lettingGo = std::thread([&] {
+        // (until the waiter opens the lock file; at most a minute, should it
+        // never come)
+        pollfd one{watch, POLLIN, 0};
+        looked = ::poll(&one, 1, 60000) == 1;
+        fsw_unlockFile(holder, c.holder == Holder::RemovesItsFile);
+        holder = nullptr;
+      });
+    }
+    const std::uint32_t bound = c.holder == Holder::Keeps ? 50 : 600000;
+    fsw_lock* taken = nullptr;
+    const HResult r = c.take ? fsw_lockFileWait(&taken, lockPath.c_str(), true, bound)
+                             : fsw_waitFileUnlocked(lockPath.c_str(), bound);
+    if (lettingGo.joinable()) {
+      lettingGo.join();
+    }
+    (void)::close(watch);
+    EXPECT_TRUE(looked) << "the waiter never looked at the lock";
+    EXPECT_EQ(r, c.answer);
+    EXPECT_EQ(taken != nullptr, c.take && c.answer == FSW_OK);
+    if (taken != nullptr && c.holder != Holder::Lockless) {
+      EXPECT_TRUE(fsw_isFileLocked(lockPath.c_str()));
+    }
+    fsw_unlockFile(taken, true);
+    fsw_unlockFile(holder, true);
+    (void)fsw_setLockRefusal(nullptr, 0);
+    (void)::unlink(lockPath.c_str());
+  }
 }
 
 }  // namespace

@@ -1438,8 +1438,11 @@ TEST_F(FileUtilityRecords, TheRecordsTellWhatTheyKeepThroughTheirKind)
     const auto recordPath = [this](const char* id) {
         return QFile::encodeName(QDir(records()).filePath(QLatin1String(id) + QStringLiteral(".manager"))).toStdString();
     };
-    FILECACHE::RecordKind* kind = FILECACHE::recordKindOf(recordPath("KeptKeptKept"));
-    ASSERT_EQ(kind, &ZorvanEditorChangeRecords::recordKind());
+    // (registered at its first use, which every entry point of the records makes)
+    FILECACHE::RecordKind* const kind = &ZorvanEditorChangeRecords::recordKind();
+    ASSERT_EQ(FILECACHE::recordKindOf(recordPath("KeptKeptKept")), kind);
+    EXPECT_EQ(kind->lockPath(recordPath("KeptKeptKept")),
+              QFile::encodeName(QDir(records()).filePath(QStringLiteral("KeptKeptKept.lock"))).toStdString());
     const FILECACHE::RecordPaths kept = FILECACHE::keptPathsOf(recordPath("KeptKeptKept"));
     EXPECT_TRUE(kept.readable);
     const auto encoded = [this](const char* name) {
