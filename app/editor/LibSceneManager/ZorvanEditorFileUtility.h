@@ -33,7 +33,7 @@ namespace ZORVAN {
 //   (FILECACHE::runRecordFolder; none where it is not set), which
 //   ZorvanEditorChangeRecords settles after a crash: what the change made
 //   under names of its own goes, or the source of a move whose whole copy
-//   stands goes (its rules: ZorvanEditorChangeRecords.cpp).
+//   stands goes (its rules: ZorvanEditorChangeSettleRules.cpp).
 //
 // What a failure leaves:
 // - a copy never removes or truncates its destination first: a file is
