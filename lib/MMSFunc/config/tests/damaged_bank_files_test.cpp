@@ -176,7 +176,12 @@ TEST_P(DamagedScenePlace, SetsTheDamagedFileAsideBeforeItTakesThePlace)
     EXPECT_NE(dbfRead(folder + "/Read me.txt").find("SCENE #A05"), std::string::npos);
     const std::vector<DBGC::LogRecord> told = log.recordsWith({"set aside the damaged file of SCENE #A05", file});
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].text.find("Recovery/" + aside.first().toStdString()), std::string::npos) << told[0].text;
+    // The whole line names the set-aside folder by its whole path; the Log
+    // screen's row leads with it below the data folder, whole, before what
+    // went (which alone gives way in a narrow row).
+    const std::string leaf = aside.first().toStdString();
+    EXPECT_NE(told[0].text.find("it is in \"" + data + "/Recovery/" + leaf + "\""), std::string::npos) << told[0].text;
+    EXPECT_EQ(hlib_userTextShown(told[0].userText), "Set aside in Recovery/" + leaf + ": SCENE #A05 \"" + file + "\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,7 +280,12 @@ TEST_F(DamagedLibraryTest, ACutItemIsKeptToldOnceAndSetAsideByAStoreOverIt)
     ASSERT_EQ(aside.size(), 1) << "the damaged item is nowhere";
     EXPECT_TRUE(dbfRead(data + "/Recovery/" + aside.first().toStdString() + "/kept/Library/BankA/" + name) == cut)
         << "the set-aside file is not the damaged one";
-    EXPECT_EQ(log.recordsWith({"set aside the damaged file of LIBRARY BankA", name}).size(), 1u);
+    const std::vector<DBGC::LogRecord> told = log.recordsWith({"set aside the damaged file of LIBRARY BankA", name});
+    ASSERT_EQ(told.size(), 1u);
+    const std::string leaf = aside.first().toStdString();
+    EXPECT_NE(told[0].text.find("it is in \"" + data + "/Recovery/" + leaf + "\""), std::string::npos) << told[0].text;
+    EXPECT_EQ(hlib_userTextShown(told[0].userText),
+              "Set aside in Recovery/" + leaf + ": LIBRARY BankA \"" + name + "\"");
 }
 
 }  // namespace

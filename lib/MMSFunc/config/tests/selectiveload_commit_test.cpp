@@ -566,7 +566,7 @@ TEST_F(SelectiveCommitTest, DamagedScenesTheLoadReplacesAreSetAsideNotDeleted)
     for (const char* place : {"A01", "A02"}) {
         SCOPED_TRACE(place);
         EXPECT_EQ(log.recordsWith({"[W] ", "set aside the damaged file of SCENE #" + std::string(place),
-                                   "it is in Recovery/" + asides.first().toStdString()})
+                                   "it is in \"" + aside.path().toStdString() + "\""})
                       .size(),
                   1u);
     }
