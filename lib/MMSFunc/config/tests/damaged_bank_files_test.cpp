@@ -17,6 +17,7 @@
 #include "hlib_debug.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_LibraryList.h"
+#include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_SceneList.h"
 #include "zv_operation_log.h"
@@ -644,6 +645,58 @@ TEST_F(DamagedLibraryTest, AnItemWrittenWholeAgainShowsAsTheItemAndOneBeingWritt
     ASSERT_EQ(0u, list.getItemValue(dbfItem(list, name), "Info/Title", nullptr, 0, &title, 0));
     EXPECT_STREQ(title.toString(), "Vocal");
     EXPECT_EQ(log.recordsWith({"cannot read LIBRARY BankA", name}).size(), 1u);
+}
+
+// A project saved while a scene and a library item are damaged carries
+// them as they stand and says so once, beside a save that succeeds: how
+// many and which, in one warning line (the Log screen's row names the
+// project and the places). Whole again, a save says nothing.
+TEST_F(DamagedLibraryTest, AProjectSavedWithDamagedBankFilesSaysHowManyAndWhich)
+{
+    const std::string bankScenes = data + "/SceneList/BankA";
+    std::string scene;
+    std::string item;
+    {
+        MMSFUNC::SceneList scenes;
+        ASSERT_EQ(0u, scenes.initialize("BankA", &memory, 0, nullptr, bankScenes.c_str(), 100, nullptr));
+        ASSERT_EQ(0u, scenes.store("A05", "Encore", "", "", 0, 0, 0, 0));
+        ASSERT_EQ(0u, scenes.store("A06", "Whole", "", "", 0, 0, 0, 0));
+        MMSFUNC::ListItemHandle placed;
+        ASSERT_EQ(0u, scenes.findItem(&placed, "A05"));
+        scenes.getFileName(scene, placed);
+        MMSFUNC::LibraryList library;
+        ASSERT_EQ(0u, library.initialize("BankA", &memory, bankA.c_str(), 1000, nullptr));
+        MMSFUNC::ListItemHandle stored;
+        ASSERT_EQ(0u, library.storeChannelItem(&stored, nullptr, "CH", 1, "Vocal", nullptr, nullptr, nullptr, 0));
+        item = stored.getName();
+    }
+    const std::string wholeScene = dbfRead(bankScenes + "/" + scene);
+    const std::string wholeItem = dbfRead(bankA + "/" + item);
+    dbfCut(bankScenes + "/" + scene, 0.5);
+    dbfCut(bankA + "/" + item, 0.5);
+    MMSFUNC::ProjectFolders::setUserDataPath(data.c_str());
+    const std::string projects = QDir(QString::fromStdString(data + "/../projects")).absolutePath().toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(projects)));
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&memory, projects.c_str()));
+    ASSERT_EQ(0u, project.save("show.qzf", "", "", nullptr, nullptr, 0, 0));
+    EXPECT_EQ(project.getDamagedEntries(),
+              (std::vector<std::string>{"Library:A/" + item + " (LIBRARY BankA: it is cut short or damaged)",
+                                        "Scene:A/" + scene + " (SCENE #A05: it is cut short or damaged)"}));
+    const std::vector<DBGC::LogRecord> told = log.recordsWith({"ProjectFile::save", "carries 2 damaged bank files"});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].level, DBGC::DBGC_LEVEL_WARNING);
+    EXPECT_EQ(told[0].text, "[W] ProjectFile::save - \"" + projects +
+                                "/show.qzf\" carries 2 damaged bank files as they stand, which their lists cannot "
+                                "read: LIBRARY BankA \"" + item + "\", SCENE #A05 \"" + scene + "\"\n");
+    EXPECT_EQ(hlib_userTextShown(told[0].userText),
+              "\"show.qzf\" saved with 2 damaged files: LIBRARY BankA, SCENE #A05");
+
+    dbfWriteInPlace(bankScenes + "/" + scene, wholeScene);
+    dbfWriteInPlace(bankA + "/" + item, wholeItem);
+    ASSERT_EQ(0u, project.save("show.qzf", "", "", nullptr, nullptr, 0, 0));
+    EXPECT_TRUE(project.getDamagedEntries().empty());
+    EXPECT_EQ(log.recordsWith({"ProjectFile::save", "damaged bank file"}).size(), 1u);
 }
 
 }  // namespace
