@@ -1386,9 +1386,18 @@ std::string SceneList::fileOfPlace(const std::string& itemName) const
     if (m_rules == nullptr) {
         return std::string();
     }
+    // (the one slot: a store asks before it writes)
     const std::uint32_t number = m_rules->getItemNumber(itemName);
-    const std::vector<std::string> names = readFileNameSlots();
-    return number < names.size() && number < m_capacity ? names[number] : std::string();
+    const MMSAddress& address = m_slots[kSlotFileName];
+    MMS::IField* field = address.getField();
+    if (field == nullptr || number >= m_capacity || address.depth() < 2 ||
+        static_cast<std::int64_t>(number) > address.getHighestIndex(1)) {
+        return std::string();
+    }
+    HVariant value;
+    return hlib_failed(sceneReadElement(field, address, static_cast<std::int32_t>(number), &value))
+               ? std::string()
+               : sceneListVariantText(value);
 }
 
 SceneList::Verdict SceneList::judgeFile(const std::string& itemName, const std::string& fileName, bool settled)
