@@ -225,7 +225,7 @@ bool LibraryList::isAsRead(const std::string& fileName)
         noteRead(fileName);
         return entry.regular;
     }
-    return entry.regular && read->second == std::make_pair(entry.size, entry.changedNs);
+    return entry.regular && read->second == std::make_tuple(entry.size, entry.changedNs, entry.statusNs);
 }
 
 void LibraryList::noteRead(const std::string& fileName)
@@ -241,7 +241,7 @@ void LibraryList::noteRead(const std::string& fileName)
             it = indexOfItem(it->first) < 0 ? m_readStamps.erase(it) : std::next(it);
         }
     }
-    m_readStamps[fileName] = std::make_pair(entry.size, entry.changedNs);
+    m_readStamps[fileName] = std::make_tuple(entry.size, entry.changedNs, entry.statusNs);
 }
 
 std::vector<DamagedLibraryItem> LibraryList::getDamagedItems() const
@@ -346,7 +346,7 @@ std::unique_ptr<LibraryItem> LibraryList::makeItem(const std::string& fileName, 
         if (unsettled != nullptr) {
             // (maybe still being written: judged once it settles)
             *unsettled = true;
-            noteUnsettled(fileName, entry.size, entry.changedNs);
+            noteUnsettled(fileName, entry);
             return nullptr;
         }
         reason = libraryListDamageReason(opened);
@@ -363,7 +363,8 @@ bool LibraryList::judgeFile(const std::string& fileName)
 {
     const std::int32_t index = indexOfItem(fileName);
     const bool wasDamaged = isNotedDamaged(fileName);
-    if (!lookAtBankEntry(m_mirror.getPath() + "/" + fileName).stands) {
+    const BankEntry entry = lookAtBankEntry(m_mirror.getPath() + "/" + fileName);
+    if (!entry.stands) {
         forgetUnsettled(fileName);
         noteDamaged(fileName, std::string());
         if (index >= 0) {
@@ -374,23 +375,34 @@ bool LibraryList::judgeFile(const std::string& fileName)
         }
         return index >= 0 || wasDamaged;
     }
-    if (index < 0 && getCount() >= m_maxCount) {
-        return false;  // no room for another item
-    }
-    bool unsettled = false;
-    std::unique_ptr<LibraryItem> item = makeItem(fileName, &unsettled);
-    if (item == nullptr) {
-        return false;  // unsettled: the list stays as it was
-    }
-    if (index >= 0) {
-        m_items[static_cast<std::size_t>(index)] = std::move(item);
-    } else {
+    if (index < 0) {
+        if (getCount() >= m_maxCount) {
+            return false;  // no room for another item
+        }
+        bool unsettled = false;
+        std::unique_ptr<LibraryItem> item = makeItem(fileName, &unsettled);
+        if (item == nullptr) {
+            return false;  // unsettled: the list stays as it was
+        }
         (void)addItem(std::move(item));
+        return true;
     }
+    // The item opens its file again (an open that fails leaves it as it
+    // was, and the list as it was until the file settles).
+    if (entry.regular) {
+        const HResult opened = m_items[static_cast<std::size_t>(index)]->open(fileName.c_str(), false);
+        if (hlib_failed(opened)) {
+            noteUnsettled(fileName, entry);
+            return false;
+        }
+        noteRead(fileName);
+    }
+    forgetUnsettled(fileName);
+    noteDamaged(fileName, entry.notAFile);
     return true;
 }
 
-void LibraryList::noteUnsettled(const std::string& fileName, std::int64_t size, std::int64_t changedNs)
+void LibraryList::noteUnsettled(const std::string& fileName, const BankEntry& entry)
 {
     auto it = std::find_if(m_unsettled.begin(), m_unsettled.end(),
                            [&fileName](const UnsettledFile& u) { return u.fileName == fileName; });
@@ -398,8 +410,9 @@ void LibraryList::noteUnsettled(const std::string& fileName, std::int64_t size, 
         it = m_unsettled.insert(m_unsettled.end(), UnsettledFile());
         it->fileName = fileName;
     }
-    it->size = size;
-    it->changedNs = changedNs;
+    it->size = entry.size;
+    it->changedNs = entry.changedNs;
+    it->statusNs = entry.statusNs;
     it->seen = true;
     m_unsettledCount.store(m_unsettled.size());
 }
@@ -886,11 +899,12 @@ HResult LibraryList::checkModification()
             continue;
         }
         const BankEntry entry = lookAtBankEntry(m_mirror.getPath() + "/" + u.fileName);
-        if (entry.size == u.size && entry.changedNs == u.changedNs) {
+        if (entry.size == u.size && entry.changedNs == u.changedNs && entry.statusNs == u.statusNs) {
             quiet.push_back(u.fileName);
         } else {
             u.size = entry.size;
             u.changedNs = entry.changedNs;
+            u.statusNs = entry.statusNs;
         }
     }
     for (const std::string& fileName : quiet) {
@@ -944,13 +958,9 @@ void LibraryList::onTreeChanged(int kind, const char* name)
             break;
         }
         // Written by another program: judged now, or once it settles when it
-        // does not open (yet). (The list's own writes leave the file as the
-        // list read it.)
+        // does not open (yet).
         const bool wasItem = indexOfItem(entry) >= 0;
         const bool wasDamaged = isNotedDamaged(entry);
-        if (wasItem && !wasDamaged && isAsRead(entry)) {
-            break;
-        }
         if (judgeFile(entry)) {
             const bool changed = kind == 3 && wasItem && !wasDamaged && !isNotedDamaged(entry);
             (void)onLibraryAction(entry.c_str(), changed ? kActionChanged : kActionEntrySet, 0);

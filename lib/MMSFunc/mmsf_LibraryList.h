@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class HVariant;
@@ -31,6 +32,7 @@ namespace MMSFUNC {
 
 class FieldCollection;
 class ISceneFilterImpl;
+struct BankEntry;
 class LibraryItem;
 class RecallSafe;
 
@@ -48,7 +50,7 @@ class RecallSafe;
 // replaces it and when a recall cannot read it. A file another program
 // changed that does not open yet may still be being written: the list keeps
 // what it showed until a later look finds the file as the look before found
-// it (same size and time), and only then is it judged (a store that
+// it (same size and times), and only then is it judged (a store that
 // replaces it judges it at once).
 struct DamagedLibraryItem {
     std::string fileName;  // its file in the bank folder
@@ -237,11 +239,12 @@ private:
     // unsettled instead (the list stays as it was) until a look finds it
     // settled (checkModification). True when what the list shows changed.
     bool judgeFile(const std::string& fileName);
-    void noteUnsettled(const std::string& fileName, std::int64_t size, std::int64_t changedNs);
+    void noteUnsettled(const std::string& fileName, const BankEntry& entry);
     void forgetUnsettled(const std::string& fileName);
     // Whether the item file fileName is a regular file as the list last read
-    // it (its size and time then; a file the list has no note of is noted
-    // now, as it stands): nothing to judge again.
+    // it (its size and times then; a file the list has no note of is noted
+    // now, as it stands): nothing to judge again before a store or after a
+    // failed recall. (A change the folder watch reports is always judged.)
     [[nodiscard]] bool isAsRead(const std::string& fileName);
     void noteRead(const std::string& fileName);
     // Sets the damaged file of the bank aside before a store replaces it:
@@ -267,12 +270,13 @@ private:
         std::string fileName;
         std::int64_t size = -1;
         std::int64_t changedNs = 0;
+        std::int64_t statusNs = 0;
         bool seen = false;
     };
     std::vector<UnsettledFile> m_unsettled;
     std::atomic<std::size_t> m_unsettledCount{0};
-    // The size and time of each item file as the list last read it.
-    std::map<std::string, std::pair<std::int64_t, std::int64_t>> m_readStamps;
+    // The size and times of each item file as the list last read it.
+    std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int64_t>> m_readStamps;
 };
 
 }  // namespace MMSFUNC

@@ -78,6 +78,7 @@ BankEntry lookAtBankEntry(const std::string& path)
     entry.regular = S_ISREG(st.st_mode);
     entry.size = static_cast<std::int64_t>(st.st_size);
     entry.changedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    entry.statusNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     if (S_ISDIR(st.st_mode)) {
         entry.notAFile = "it is a folder, not a file";
     } else if (S_ISLNK(st.st_mode)) {
@@ -1414,7 +1415,10 @@ SceneList::Verdict SceneList::judgeFile(const std::string& itemName, const std::
     }
     std::string reason = entry.notAFile;
     if (entry.regular) {
-        std::unique_ptr<SceneItem> item = makeItem();
+        // The place's item opens its file again (an open that fails leaves
+        // the item as it was); a place without one gets a new item.
+        std::unique_ptr<SceneItem> fresh = index >= 0 ? nullptr : makeItem();
+        SceneItem* item = index >= 0 ? m_items[static_cast<std::size_t>(index)].get() : fresh.get();
         if (item == nullptr) {
             return Verdict::kNotJudged;
         }
@@ -1423,10 +1427,8 @@ SceneList::Verdict SceneList::judgeFile(const std::string& itemName, const std::
             forgetUnsettled(fileName);
             forgetDamaged(fileName);
             noteRead(fileName, entry);
-            if (index >= 0) {
-                m_items[static_cast<std::size_t>(index)] = std::move(item);
-            } else if (getItemCount() < m_capacity) {
-                (void)addItem(std::move(item), 2);
+            if (fresh != nullptr && getItemCount() < m_capacity) {
+                (void)addItem(std::move(fresh), 2);
             }
             return Verdict::kScene;
         }
@@ -1471,7 +1473,7 @@ bool SceneList::isAsRead(const std::string& fileName)
         noteRead(fileName, entry);
         return entry.regular;
     }
-    return entry.regular && read->second == std::make_pair(entry.size, entry.changedNs);
+    return entry.regular && read->second == std::make_tuple(entry.size, entry.changedNs, entry.statusNs);
 }
 
 void SceneList::noteRead(const std::string& fileName, const BankEntry& entry)
@@ -1486,7 +1488,7 @@ void SceneList::noteRead(const std::string& fileName, const BankEntry& entry)
             it = indexOfFile(it->first) < 0 ? m_readStamps.erase(it) : std::next(it);
         }
     }
-    m_readStamps[fileName] = std::make_pair(entry.size, entry.changedNs);
+    m_readStamps[fileName] = std::make_tuple(entry.size, entry.changedNs, entry.statusNs);
 }
 
 void SceneList::noteUnsettled(const std::string& itemName, const std::string& fileName, const BankEntry& entry)
@@ -1500,6 +1502,7 @@ void SceneList::noteUnsettled(const std::string& itemName, const std::string& fi
     it->itemName = itemName;
     it->size = entry.size;
     it->changedNs = entry.changedNs;
+    it->statusNs = entry.statusNs;
     it->seen = true;
     m_unsettledCount.store(m_unsettled.size());
 }
@@ -1559,11 +1562,12 @@ HResult SceneList::checkModification()
             continue;
         }
         const BankEntry entry = lookAtBankEntry(sceneJoinPath(m_folder, u.fileName));
-        if (entry.size == u.size && entry.changedNs == u.changedNs) {
+        if (entry.size == u.size && entry.changedNs == u.changedNs && entry.statusNs == u.statusNs) {
             quiet.push_back(u);
         } else {
             u.size = entry.size;
             u.changedNs = entry.changedNs;
+            u.statusNs = entry.statusNs;
         }
     }
     for (const UnsettledFile& u : quiet) {
@@ -1742,12 +1746,8 @@ void SceneList::onTreeChanged(int kind, const char* name)
         const std::int32_t index = indexOfFile(fileName);
         if (!itemName.empty()) {
             // A place's file, written by another program: judged now, or once
-            // it settles when it does not open (yet). (The list's own writes
-            // leave the file as the list read it.)
+            // it settles when it does not open (yet).
             const bool wasScene = index >= 0;
-            if (wasScene && isAsRead(fileName)) {
-                return;
-            }
             const bool wasDamaged = isDamagedFile(fileName);
             const Verdict verdict = judgeFile(itemName, fileName, false);
             if (verdict == Verdict::kUnsettled || verdict == Verdict::kNotJudged) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class HVariant;
@@ -85,6 +86,7 @@ struct BankEntry {
     std::string notAFile;
     std::int64_t size = -1;
     std::int64_t changedNs = 0;  // its last change (modification time)
+    std::int64_t statusNs = 0;   // its inode's last change (which no writer sets back)
 };
 [[nodiscard]] BankEntry lookAtBankEntry(const std::string& path);
 
@@ -103,7 +105,7 @@ struct BankEntry {
 // copy onto the place and when a recall cannot read it. A file another
 // program changed that does not open yet may still be being written: the
 // place keeps what it showed until a later look finds the file as the look
-// before found it (same size and time), and only then is it judged (a
+// before found it (same size and times), and only then is it judged (a
 // store onto the place judges it at once).
 struct DamagedScene {
     std::string itemName;  // the place ("A05")
@@ -390,8 +392,9 @@ private:
     void noteUnsettled(const std::string& itemName, const std::string& fileName, const BankEntry& entry);
     void forgetUnsettled(const std::string& fileName);
     // Whether the item file fileName is a regular file as the list last read
-    // it (its size and time then; a file the list has no note of is noted
-    // now, as it stands): nothing to judge again.
+    // it (its size and times then; a file the list has no note of is noted
+    // now, as it stands): nothing to judge again before a store or after a
+    // refused recall. (A change the folder watch reports is always judged.)
     [[nodiscard]] bool isAsRead(const std::string& fileName);
     void noteRead(const std::string& fileName, const BankEntry& entry);
     // Sets the damaged file aside (see DamagedScene); 0 or 0x80000000
@@ -433,12 +436,13 @@ private:
         std::string fileName;
         std::int64_t size = -1;
         std::int64_t changedNs = 0;
+        std::int64_t statusNs = 0;
         bool seen = false;
     };
     std::vector<UnsettledFile> m_unsettled;
     std::atomic<std::size_t> m_unsettledCount{0};
-    // The size and time of each item file as the list last read it.
-    std::map<std::string, std::pair<std::int64_t, std::int64_t>> m_readStamps;
+    // The size and times of each item file as the list last read it.
+    std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int64_t>> m_readStamps;
 };
 
 }  // namespace MMSFUNC
