@@ -20,8 +20,6 @@
 #include "mmsf_SceneList.h"
 #include "mmsf_StartRecovery.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <new>
 #include <string>
