@@ -806,9 +806,20 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
             // Scene files are plain names inside the bank folder; anything
             // else is never written.
             if (!newName.empty() && silIsPlainName(newName)) {
-                // A name without its file in the project fails the commit
-                // before anything changes.
-                swap->put(folder->second + "/" + newName, stagedScenes[bank] + "/" + newName);
+                const std::string target = folder->second + "/" + newName;
+                const std::string staged = stagedScenes[bank] + "/" + newName;
+                const auto damaged = std::find_if(m_damagedScenes.begin(), m_damagedScenes.end(),
+                                                  [&target](const DamagedSceneFile& d) { return d.path == target; });
+                if (damaged != m_damagedScenes.end() && !ProjectFile::needsSettingAside(target, staged)) {
+                    // The project carried this damaged file as it stands:
+                    // it stays where it is, neither set aside again nor
+                    // replaced by its own bytes.
+                    m_damagedScenes.erase(damaged);
+                } else {
+                    // A name without its file in the project fails the
+                    // commit before anything changes.
+                    swap->put(target, staged);
+                }
             }
             slots.emplace_back(bank, number);
         }

@@ -565,6 +565,48 @@ TEST_F(SelectiveCommitTest, MissingSceneSourceChangesNothing)
     EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "");
 }
 
+// A project saved while a place's file was damaged carries the file as it
+// stood: loading it back puts the same bytes at the same place. That file
+// stays where it is and nothing goes to the recovery folder (else every
+// save and load would add a copy there); a damaged file the load replaces
+// with other bytes is still set aside.
+TEST_F(SelectiveCommitTest, ADamagedSceneTheProjectPutsBackAsItStoodIsNotSetAsideAgain)
+{
+    const QString bank = liveFolder("Scene:A");
+    const QByteArray cut = scene("carried").left(5000);
+    const QByteArray replaced = scene("replaced").left(6000);
+    ASSERT_EQ(cut.size(), 5000);
+    ASSERT_EQ(replaced.size(), 6000);
+    ASSERT_TRUE(slcWrite(bank + "/cut.qzs", cut));
+    ASSERT_TRUE(slcWrite(bank + "/gone.qzs", replaced));
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "cut.qzs");
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "gone.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "cut.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "proj1.qzs");
+    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+    addProjectFile("Scene:A", "cut.qzs", cut);
+    addProjectFile("Scene:A", "proj1.qzs", "p1");
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1), 0u);
+    const ZvTest::OperationLog log;
+    ASSERT_FALSE(hlib_failed(log.result));
+
+    ASSERT_EQ(runLoad(), 0u) << (errors.codes.empty() ? 0u : errors.codes[0]);
+    EXPECT_EQ(slcRead(bank + "/cut.qzs"), cut);
+    EXPECT_EQ(slcRead(bank + "/proj1.qzs"), QByteArray("p1"));
+    EXPECT_FALSE(QFile::exists(bank + "/gone.qzs"));
+    EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}), "cut.qzs");
+    const std::string root = dir.path().toStdString() + "/live";
+    const QDir recovery(QString::fromStdString(MMSFUNC::recoveryFolderFor(root)));
+    const QStringList asides = recovery.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(asides.size(), 1) << "the damaged file put back as it stood went to the recovery folder again";
+    const QDir aside(recovery.filePath(asides.first()));
+    const QString below = QDir(QString::fromStdString(root)).relativeFilePath(bank);
+    EXPECT_EQ(slcRead(aside.filePath("kept/" + below + "/gone.qzs")), replaced);
+    EXPECT_FALSE(QFile::exists(aside.filePath("kept/" + below + "/cut.qzs")));
+    EXPECT_TRUE(log.recordsWith({"set aside the damaged file of SCENE #A00"}).empty());
+    EXPECT_EQ(log.recordsWith({"set aside the damaged file of SCENE #A01", "gone.qzs"}).size(), 1u);
+}
+
 // A scene bank whose places name files that cannot be read: one cut short
 // (a crash or a full disk) and one of another kind. A selective load of the
 // bank replaces their places, and sets the two files aside into the
@@ -618,7 +660,7 @@ TEST_F(SelectiveCommitTest, DamagedScenesTheLoadReplacesAreSetAsideNotDeleted)
     for (const char* place : {"A01", "A02"}) {
         SCOPED_TRACE(place);
         EXPECT_EQ(log.recordsWith({"[W] ", "set aside the damaged file of SCENE #" + std::string(place),
-                                   "it is in Recovery/" + asides.first().toStdString()})
+                                   "it is in \"" + aside.path().toStdString() + "\""})
                       .size(),
                   1u);
     }
