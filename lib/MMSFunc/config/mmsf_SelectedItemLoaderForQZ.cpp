@@ -813,7 +813,9 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
                 if (damaged != m_damagedScenes.end() && !ProjectFile::needsSettingAside(target, staged)) {
                     // The project carried this damaged file as it stands:
                     // it stays where it is, neither set aside again nor
-                    // replaced by its own bytes.
+                    // replaced by its own bytes (the cleaning planned its
+                    // removal and set-aside).
+                    swap->keep(target);
                     m_damagedScenes.erase(damaged);
                 } else {
                     // A name without its file in the project fails the
@@ -838,13 +840,13 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
     return hlib_failed(committed) ? committed : result;
 }
 
-DamagedSetAside SelectedItemLoaderForQZ::damagedSetAside() const
+DamagedSetAside SelectedItemLoaderForQZ::damagedSetAside(std::time_t when) const
 {
     DamagedSetAside aside;
     const auto current = m_folders.find("Current");
     aside.recoveryFolder = current != m_folders.end() ? recoveryFolderFor(fsw_folderOf(current->second)) : std::string();
     aside.operation = "selective load";
-    aside.when = mmsfNow();
+    aside.when = when;
     aside.why = m_damagedScenes.size() == 1 ? "the file of " : "the files of ";
     for (std::size_t i = 0; i < m_damagedScenes.size(); ++i) {
         const DamagedSceneFile& d = m_damagedScenes[i];
@@ -957,6 +959,7 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
     // The cleaning only plans: the files it removes go with the commit, and
     // an abort or a failure before it removes nothing.
     FileSwap swap(journalPath());
+    const std::time_t began = mmsfNow();
     {
         const HResult r = planCleaning(&swap);
         if (hlib_failed(r)) {
@@ -964,9 +967,6 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
             return 0x80000000u;
         }
     }
-    // A damaged scene file the load replaces is set aside by the commit,
-    // inside its record: into the recovery folder once the load is whole.
-    swap.setDamagedSetAside(damagedSetAside());
     FILECACHE::FileAccessor own;
     FILECACHE::FileAccessor* reader = accessor != nullptr ? accessor : &own;
     const auto total = static_cast<std::uint32_t>(container->getBlockCount());
@@ -1074,6 +1074,11 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
         }
         HResult r = stageMemory(staging, &swap);
         if (hlib_succeeded(r)) {
+            // A damaged scene file the load replaces is set aside by the
+            // commit, inside its record: into the recovery folder once the
+            // load is whole. (Named now: the scenes' plan keeps in place
+            // those the project puts back as they stand.)
+            swap.setDamagedSetAside(damagedSetAside(began));
             r = swap.commit();
             tellDamagedScenes(swap, r);
         }

@@ -120,8 +120,9 @@ private:
     [[nodiscard]] const FieldCollection* fields() const;
     // Where the commit sets the damaged scene files the cleaning found
     // aside: the recovery folder (recoveryFolderFor the data root), "<time>
-    // selective load", with why each cannot be read.
-    [[nodiscard]] DamagedSetAside damagedSetAside() const;
+    // selective load" (when: the load's beginning), with why each cannot
+    // be read.
+    [[nodiscard]] DamagedSetAside damagedSetAside(std::time_t when) const;
     // Tells each damaged scene file of the commit that answered committed
     // in a line naming its place, its file and where it is (set aside, or
     // staying in its place when the commit failed at a file step);
