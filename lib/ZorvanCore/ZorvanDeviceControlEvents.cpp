@@ -827,7 +827,8 @@ void ZorvanDeviceControlThread::beginProjectOperation(int operation)
 }
 
 HResult ZorvanDeviceControlThread::finishProjectOperation(const std::string& path, HResult result,
-                                                          const std::vector<std::string>& leftOut)
+                                                          const std::vector<std::string>& leftOut,
+                                                          const std::vector<std::string>& damaged)
 {
     const bool save = m_projectOperation.load() == 1;
     m_projectOperation.store(0);
@@ -850,6 +851,9 @@ HResult ZorvanDeviceControlThread::finishProjectOperation(const std::string& pat
         progress.result = static_cast<std::int32_t>(outcome);
         for (const std::string& entry : leftOut) {
             progress.leftOut << QString::fromStdString(entry);
+        }
+        for (const std::string& entry : damaged) {
+            progress.damaged << QString::fromStdString(entry);
         }
         (void)receiver->onSaveLoadProgress(progress);
     }
