@@ -148,8 +148,11 @@ private:
     // load replaces, and the items each library bank keeps.
     bool m_sceneReplaced[2][100] = {};
     // The scene files the load replaces that do not open as scenes.
+    // A damaged bank file the load replaces: a scene file of a place the
+    // cleaning empties, or a library file a project's item of its name
+    // takes the place of.
     struct DamagedSceneFile {
-        std::string itemName;  // the place ("A05")
+        std::string subject;  // what it is, for the user ("SCENE #A05", "LIBRARY BankA")
         std::string fileName;
         std::string path;
         std::string reason;  // why it cannot be read, in words for the user

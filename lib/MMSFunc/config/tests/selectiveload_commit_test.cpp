@@ -667,6 +667,73 @@ TEST_F(SelectiveCommitTest, DamagedScenesTheLoadReplacesAreSetAsideNotDeleted)
     EXPECT_TRUE(log.recordsWith({"cannot set aside"}).empty());
 }
 
+// A selective load that overrides the library bank's items puts the
+// project's items in place of live ones of the same name. A live item that
+// is cut short is set aside by the load's commit (never deleted): one
+// folder "<time> selective load" with its note and a line naming it; one
+// the project carried as it stood (the same bytes) stays where it is.
+// Refused (its recovery folder cannot be made), the load changes nothing
+// and the damaged item stays in its place.
+class SelectiveCommitDamagedLibrary : public SelectiveCommitTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SelectiveCommitDamagedLibrary, ItemsTheLoadReplacesAreSetAsideNotDeleted)
+{
+    const bool refused = GetParam();
+    const QString bank = liveFolder("Library:A");
+    const QByteArray whole = library(false, 0);
+    ASSERT_FALSE(whole.isEmpty());
+    const QByteArray cut = whole.left(whole.size() / 2);
+    const QByteArray kept = whole.left(whole.size() / 3);
+    const QByteArray incoming = library(false, 5);
+    ASSERT_TRUE(slcWrite(bank + "/cut.qzp", cut));
+    ASSERT_TRUE(slcWrite(bank + "/kept.qzp", kept));
+    addProjectFile("Library:A", "cut.qzp", incoming);
+    addProjectFile("Library:A", "kept.qzp", kept);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kLibraryBankA, 1), 0u);
+    (void)selector->setOverrides(1);
+    const std::string root = dir.path().toStdString() + "/live";
+    const QString recoveryPath = QString::fromStdString(MMSFUNC::recoveryFolderFor(root));
+    if (refused) {
+        QFile blocker(recoveryPath);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const ZvTest::OperationLog log;
+    ASSERT_FALSE(hlib_failed(log.result));
+
+    const HResult r = runLoad();
+    EXPECT_EQ(slcRead(bank + "/kept.qzp"), kept);
+    if (refused) {
+        EXPECT_NE(r, 0u);
+        EXPECT_EQ(slcRead(bank + "/cut.qzp"), cut) << "the refused load did not leave the damaged item";
+        EXPECT_TRUE(QFileInfo(recoveryPath).isFile());
+        EXPECT_EQ(log.recordsWith({"set aside the damaged file of LIBRARY BankA", "cut.qzp",
+                                   "it stays, and the load changes nothing"})
+                      .size(),
+                  1u);
+        return;
+    }
+    ASSERT_EQ(r, 0u) << (errors.codes.empty() ? 0u : errors.codes[0]);
+    EXPECT_EQ(slcRead(bank + "/cut.qzp"), incoming);
+    const QDir recovery(recoveryPath);
+    const QStringList asides = recovery.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(asides.size(), 1) << recovery.path().toStdString();
+    EXPECT_TRUE(asides.first().endsWith(QStringLiteral(" selective load"))) << asides.first().toStdString();
+    const QDir aside(recovery.filePath(asides.first()));
+    const QString below = QDir(QString::fromStdString(root)).relativeFilePath(bank);
+    EXPECT_EQ(slcRead(aside.filePath("kept/" + below + "/cut.qzp")), cut);
+    EXPECT_FALSE(QFile::exists(aside.filePath("kept/" + below + "/kept.qzp")));
+    const QByteArray note = slcRead(aside.filePath(QStringLiteral("Read me.txt")));
+    EXPECT_TRUE(note.contains("LIBRARY BankA, cut.qzp: it is cut short or damaged")) << note.toStdString();
+    EXPECT_EQ(log.recordsWith({"[W] ", "set aside the damaged file of LIBRARY BankA", "cut.qzp",
+                               "it is in \"" + aside.path().toStdString() + "\""})
+                  .size(),
+              1u);
+    EXPECT_TRUE(log.recordsWith({"set aside the damaged file of LIBRARY BankA", "kept.qzp"}).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, SelectiveCommitDamagedLibrary, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Refused" : "Goes"; });
+
 // A damaged scene file is set aside only when the load's commit goes, and
 // never deleted: a commit refused before its first change (the project
 // lacks a scene its list names) leaves the file in the bank; a set-aside
