@@ -831,19 +831,32 @@ std::int32_t ZorvanClientGUI::onSaveLoadProgress(SaveLoadProgress progress)
         // Queued by the base: this call is made again in the Qt thread.
         return r;
     }
-    if (progress.stopped && progress.type == 1 && progress.result == 0 && !progress.leftOut.isEmpty()) {
-        // Entries a project cannot hold: told once, after the save (posted:
-        // the notice waits for the user, the report's delivery does not).
-        const QStringList entries = progress.leftOut;
+    if (progress.stopped && progress.type == 1 && progress.result == 0 &&
+        (!progress.leftOut.isEmpty() || !progress.damaged.isEmpty())) {
+        // Told once, after the save's "Saving Finished", in one notice
+        // (posted: the notice waits for the user, the report's delivery does
+        // not): the damaged bank files it carried as they stand, and the
+        // entries a project cannot hold.
         const QString file = QFileInfo(progress.fileName).fileName();
+        QStringList told;
+        if (!progress.damaged.isEmpty()) {
+            told << (progress.damaged.size() == 1
+                         ? tr("%1 carries a damaged bank file as it stands, which its list cannot read:\n%2")
+                               .arg(file, progress.damaged.first())
+                         : tr("%1 carries %2 damaged bank files as they stand, which their lists cannot read:\n%3")
+                               .arg(file, QString::number(progress.damaged.size()),
+                                    progress.damaged.join(QLatin1Char('\n'))));
+        }
+        if (!progress.leftOut.isEmpty()) {
+            told << tr("%1 was saved without these entries of the data folders, which a project cannot hold. "
+                       "They stay where they are:\n%2")
+                        .arg(file, progress.leftOut.join(QLatin1Char('\n')));
+        }
+        const QString text = told.join(QStringLiteral("\n\n"));
         (void)QMetaObject::invokeMethod(
             this,
-            [this, entries, file] {
-                ZorvanEditorSeams::instance().notice(
-                    m_window, QCoreApplication::applicationName(),
-                    tr("%1 was saved without these entries of the data folders, which a project cannot hold. "
-                       "They stay where they are:\n%2")
-                        .arg(file, entries.join(QLatin1Char('\n'))));
+            [this, text] {
+                ZorvanEditorSeams::instance().notice(m_window, QCoreApplication::applicationName(), text);
             },
             Qt::QueuedConnection);
     }

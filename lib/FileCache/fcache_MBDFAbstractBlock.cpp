@@ -309,8 +309,10 @@ HResult MBDFAbstractBlock::read(FileAccessor* accessor, bool withBody) {
     }
     const std::uint64_t size1 = readValue(header + kSize1Offset, 4, true);
     const std::uint64_t size2 = readValue(header + kSize2Offset, 4, true);
+    // Sizes beyond what any block of ours holds come from a damaged or
+    // foreign file: its reader answers the format error (no debug break,
+    // which is for this program's own faults).
     if ((withBody ? size1 + size2 : size1) > kBlockReadLimit) {
-        H_DBGBRK();
         return FCACHE_E_FORMAT;
     }
     // The whole stored block must lie inside the file; a block always ends

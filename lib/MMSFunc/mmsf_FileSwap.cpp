@@ -146,6 +146,14 @@ void FileSwap::remove(const std::string& target)
     m_entries.push_back(e);
 }
 
+void FileSwap::keep(const std::string& target)
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [&target](const Entry& e) { return e.target == target; }),
+                    m_entries.end());
+    m_damaged.erase(std::remove(m_damaged.begin(), m_damaged.end(), target), m_damaged.end());
+}
+
 void FileSwap::markDamaged(const std::string& target)
 {
     if (std::find(m_damaged.begin(), m_damaged.end(), target) == m_damaged.end()) {
@@ -457,6 +465,17 @@ HResult FileSwap::commitLocked()
             return 0x80000000u;
         }
         asideFolder = FILECACHE::damagedSetAsideFolder(m_aside.recoveryFolder, m_aside.operation, m_aside.when);
+    }
+    // Only a regular file is set aside: a folder, a pipe or a link at a
+    // damaged target's name stays where it stands (nothing moves or reads
+    // it), and so does the whole change.
+    for (const std::string& target : m_damaged) {
+        bool regular = false;
+        if (FILECACHE::fileIdOf(target, nullptr, &regular) && !regular) {
+            H_LOG("[E] FileSwap::commit - [%s] is no regular file and cannot be set aside: nothing is changed\n",
+                  target.c_str());
+            return 0x80000000u;
+        }
     }
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];

@@ -116,10 +116,14 @@ public:
     void put(const std::string& target, const std::string& source, bool moveSource = false);
     // Removes target.
     void remove(const std::string& target);
+    // The file at target stays as it stands: every put and remove of it
+    // planned so far, and its damaged mark, are dropped.
+    void keep(const std::string& target);
     // The file that stands at target (a target of a put or a remove) cannot
     // be read: it is set aside as setDamagedSetAside says, never deleted
-    // (see above). Without a record or a set-aside, nothing is changed:
-    // commit answers 0x80000000.
+    // (see above). Without a record or a set-aside, or where anything but a
+    // regular file stands at target (a folder, a pipe, a link), nothing is
+    // changed: commit answers 0x80000000.
     void markDamaged(const std::string& target);
     void setDamagedSetAside(DamagedSetAside aside) { m_aside = std::move(aside); }
     // What came of the set-aside of the last commit that went (folder, and

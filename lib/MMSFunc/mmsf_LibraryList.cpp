@@ -17,10 +17,9 @@
 #include "mmsf_Filter.h"
 #include "mmsf_LibraryItem.h"
 #include "mmsf_ProjectFolders.h"
+#include "mmsf_SceneList.h"
 #include "mmsf_StartRecovery.h"
 #include "mmsf_result.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +33,19 @@ namespace {
 
 constexpr HResult kListFail = 0x80000000u;
 constexpr HResult kListNotNow = 0x80000001u;
+
+// Why a regular file of a bank does not open as an item, from the open's
+// answer (0x80000009: a file of another kind).
+std::string libraryListDamageReason(HResult opened)
+{
+    return opened == 0x80000009u ? "it is no library item of these consoles" : "it is cut short or damaged";
+}
+
+// Whether name is named as an item of a bank (".qzp", case-sensitive).
+bool libraryListIsItemName(const std::string& name)
+{
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".qzp") == 0;
+}
 
 }  // namespace
 
@@ -146,6 +158,9 @@ void LibraryList::noteDamaged(const std::string& fileName, const std::string& re
                                        [&fileName](const DamagedLibraryItem& d) { return d.fileName == fileName; }),
                         m_damaged.end());
         if (reason.empty()) {
+            // Whole or gone: a later damage is told again.
+            m_toldDamaged.erase(std::remove(m_toldDamaged.begin(), m_toldDamaged.end(), fileName),
+                                m_toldDamaged.end());
             return;
         }
         m_damaged.push_back(DamagedLibraryItem{fileName, reason});
@@ -170,11 +185,63 @@ void LibraryList::noteDamaged(const std::string& fileName, const std::string& re
     }
 }
 
-bool LibraryList::isDamaged(const std::string& fileName) const
+bool LibraryList::isNotedDamaged(const std::string& fileName) const
 {
     const std::lock_guard<std::mutex> guard(m_damagedLock);
     return std::any_of(m_damaged.begin(), m_damaged.end(),
                        [&fileName](const DamagedLibraryItem& d) { return d.fileName == fileName; });
+}
+
+bool LibraryList::isDamaged(const std::string& fileName)
+{
+    // Judged from what stands now: a file cut short since it was last read
+    // is set aside by the store that replaces it, never replaced.
+    if (!isNotedDamaged(fileName) && isAsRead(fileName)) {
+        return false;
+    }
+    const BankEntry entry = lookAtBankEntry(m_mirror.getPath() + "/" + fileName);
+    std::string reason = entry.stands ? entry.notAFile : std::string();
+    if (entry.regular) {
+        LibraryItem probe;
+        HResult opened = probe.create(m_fields, m_mirror.getPath().c_str());
+        if (hlib_succeeded(opened)) {
+            opened = probe.open(fileName.c_str(), false);
+        }
+        reason = hlib_failed(opened) ? libraryListDamageReason(opened) : std::string();
+    }
+    forgetUnsettled(fileName);
+    noteDamaged(fileName, reason);
+    if (reason.empty()) {
+        noteRead(fileName);
+    }
+    return !reason.empty();
+}
+
+bool LibraryList::isAsRead(const std::string& fileName)
+{
+    const BankEntry entry = lookAtBankEntry(m_mirror.getPath() + "/" + fileName);
+    const auto read = m_readStamps.find(fileName);
+    if (read == m_readStamps.end()) {
+        noteRead(fileName);
+        return entry.regular;
+    }
+    return entry.regular && read->second == std::make_tuple(entry.size, entry.changedNs, entry.statusNs);
+}
+
+void LibraryList::noteRead(const std::string& fileName)
+{
+    const BankEntry entry = lookAtBankEntry(m_mirror.getPath() + "/" + fileName);
+    if (!entry.regular) {
+        m_readStamps.erase(fileName);
+        return;
+    }
+    // (the notes of files no item has any more go now and then)
+    if (m_readStamps.size() > 2 * static_cast<std::size_t>(m_maxCount) + 16) {
+        for (auto it = m_readStamps.begin(); it != m_readStamps.end();) {
+            it = indexOfItem(it->first) < 0 ? m_readStamps.erase(it) : std::next(it);
+        }
+    }
+    m_readStamps[fileName] = std::make_tuple(entry.size, entry.changedNs, entry.statusNs);
 }
 
 std::vector<DamagedLibraryItem> LibraryList::getDamagedItems() const
@@ -253,6 +320,9 @@ bool LibraryList::hasItemNamed(const std::string& name) const
 
 std::int32_t LibraryList::addItem(std::unique_ptr<LibraryItem> item)
 {
+    if (!isNotedDamaged(item->getPath())) {
+        noteRead(item->getPath());
+    }
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         if (m_items[i] == nullptr) {
             m_items[i] = std::move(item);
@@ -263,21 +333,112 @@ std::int32_t LibraryList::addItem(std::unique_ptr<LibraryItem> item)
     return static_cast<std::int32_t>(m_items.size() - 1);
 }
 
-std::unique_ptr<LibraryItem> LibraryList::makeItem(const std::string& fileName)
+std::int32_t LibraryList::indexOfItem(const std::string& fileName) const
 {
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i] != nullptr && m_items[i]->getPath() == fileName) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+std::unique_ptr<LibraryItem> LibraryList::makeItem(const std::string& fileName, bool* unsettled)
+{
+    if (unsettled != nullptr) {
+        *unsettled = false;
+    }
     std::unique_ptr<LibraryItem> item(new (std::nothrow) LibraryItem());
     if (item == nullptr || hlib_failed(item->create(m_fields, m_mirror.getPath().c_str()))) {
         return nullptr;
     }
-    // An unreadable file still stays an item (noted damaged, told once).
+    // An entry that cannot be read as an item still stays an item (noted
+    // damaged, told once): a file that does not open, and anything that is
+    // no regular file (which the open refuses without reading it).
+    const BankEntry entry = lookAtBankEntry(m_mirror.getPath() + "/" + fileName);
     const HResult opened = item->open(fileName.c_str(), false);
-    struct stat st {};
-    const bool stands = ::lstat((m_mirror.getPath() + "/" + fileName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    noteDamaged(fileName, hlib_failed(opened) && stands
-                              ? (opened == 0x80000009u ? "it is no library item of these consoles"
-                                                       : "it is cut short or damaged")
-                              : std::string());
+    std::string reason = entry.stands ? entry.notAFile : std::string();
+    if (entry.regular && hlib_failed(opened)) {
+        if (unsettled != nullptr) {
+            // (maybe still being written: judged once it settles)
+            *unsettled = true;
+            noteUnsettled(fileName, entry);
+            return nullptr;
+        }
+        reason = libraryListDamageReason(opened);
+    }
+    forgetUnsettled(fileName);
+    noteDamaged(fileName, reason);
+    if (reason.empty()) {
+        noteRead(fileName);
+    }
     return item;
+}
+
+bool LibraryList::judgeFile(const std::string& fileName)
+{
+    const std::int32_t index = indexOfItem(fileName);
+    const bool wasDamaged = isNotedDamaged(fileName);
+    const BankEntry entry = lookAtBankEntry(m_mirror.getPath() + "/" + fileName);
+    if (!entry.stands) {
+        forgetUnsettled(fileName);
+        noteDamaged(fileName, std::string());
+        if (index >= 0) {
+            m_items[static_cast<std::size_t>(index)].reset();
+            if (m_current.getName() == fileName) {
+                m_current.clear();
+            }
+        }
+        return index >= 0 || wasDamaged;
+    }
+    if (index < 0) {
+        if (getCount() >= m_maxCount) {
+            return false;  // no room for another item
+        }
+        bool unsettled = false;
+        std::unique_ptr<LibraryItem> item = makeItem(fileName, &unsettled);
+        if (item == nullptr) {
+            return false;  // unsettled: the list stays as it was
+        }
+        (void)addItem(std::move(item));
+        return true;
+    }
+    // The item opens its file again (an open that fails leaves it as it
+    // was, and the list as it was until the file settles).
+    if (entry.regular) {
+        const HResult opened = m_items[static_cast<std::size_t>(index)]->open(fileName.c_str(), false);
+        if (hlib_failed(opened)) {
+            noteUnsettled(fileName, entry);
+            return false;
+        }
+        noteRead(fileName);
+    }
+    forgetUnsettled(fileName);
+    noteDamaged(fileName, entry.notAFile);
+    return true;
+}
+
+void LibraryList::noteUnsettled(const std::string& fileName, const BankEntry& entry)
+{
+    auto it = std::find_if(m_unsettled.begin(), m_unsettled.end(),
+                           [&fileName](const UnsettledFile& u) { return u.fileName == fileName; });
+    if (it == m_unsettled.end()) {
+        it = m_unsettled.insert(m_unsettled.end(), UnsettledFile());
+        it->fileName = fileName;
+    }
+    it->size = entry.size;
+    it->changedNs = entry.changedNs;
+    it->statusNs = entry.statusNs;
+    it->seen = true;
+    m_unsettledCount.store(m_unsettled.size());
+}
+
+void LibraryList::forgetUnsettled(const std::string& fileName)
+{
+    m_unsettled.erase(std::remove_if(m_unsettled.begin(), m_unsettled.end(),
+                                     [&fileName](const UnsettledFile& u) { return u.fileName == fileName; }),
+                      m_unsettled.end());
+    m_unsettledCount.store(m_unsettled.size());
 }
 
 HResult LibraryList::storeItem(ListItemHandle* out, const ListItemHandle* replace, const char* kind,
@@ -474,6 +635,10 @@ HResult LibraryList::recall(const ListItemHandle& handle, const char* kind, std:
     if (hlib_succeeded(r)) {
         (void)item->freeContents();
         m_current = handle;
+    } else if (!isAsRead(handle.getName()) && judgeFile(handle.getName()) && isNotedDamaged(handle.getName())) {
+        // A file changed since the list read it and that no longer opens
+        // (cut short since) is judged as a change the watch reported.
+        (void)onLibraryAction(handle.getName().c_str(), kActionEntrySet, 0);
     }
     (void)onLibraryAction(handle.getName().c_str(), kActionAfterRecall, flag);
     return r;
@@ -709,27 +874,98 @@ HResult LibraryList::rescan()
 {
     (void)m_mirror.refresh();
     clearItems();
+    m_readStamps.clear();
     {
         const std::lock_guard<std::mutex> guard(m_damagedLock);
         m_damaged.clear();
     }
+    std::vector<std::string> seen;
     for (auto it = m_mirror.begin(); it != m_mirror.end() && m_items.size() < m_maxCount; ++it) {
         const FILECACHE::VDirTreeItem* entry = *it;
-        if (entry->getKind() != FILECACHE::VDirTreeItem::kFile || entry->getExtension() != "qzp") {
+        // Every entry named as an item: a folder or another entry that is no
+        // file at such a name is a damaged item, never an empty place.
+        if ((entry->getKind() != FILECACHE::VDirTreeItem::kFile &&
+             entry->getKind() != FILECACHE::VDirTreeItem::kDirectory) ||
+            !libraryListIsItemName(entry->getName())) {
             continue;
         }
-        std::unique_ptr<LibraryItem> item = makeItem(entry->getName());
+        const std::string name = entry->getName();
+        seen.push_back(name);
+        // One another program is still writing is judged once it settles.
+        const bool waiting = std::any_of(m_unsettled.begin(), m_unsettled.end(),
+                                         [&name](const UnsettledFile& u) { return u.fileName == name; });
+        bool unsettled = false;
+        std::unique_ptr<LibraryItem> item = makeItem(name, waiting ? &unsettled : nullptr);
+        if (unsettled) {
+            continue;
+        }
         if (item == nullptr) {
             return kListFail;
         }
         m_items.push_back(std::move(item));
     }
+    {
+        // The files told of that are whole or gone now are told again when
+        // they are damaged another time.
+        const std::lock_guard<std::mutex> guard(m_damagedLock);
+        m_toldDamaged.erase(std::remove_if(m_toldDamaged.begin(), m_toldDamaged.end(),
+                                           [this](const std::string& fileName) {
+                                               return std::none_of(m_damaged.begin(), m_damaged.end(),
+                                                                   [&fileName](const DamagedLibraryItem& d) {
+                                                                       return d.fileName == fileName;
+                                                                   });
+                                           }),
+                            m_toldDamaged.end());
+    }
+    m_unsettled.erase(std::remove_if(m_unsettled.begin(), m_unsettled.end(),
+                                     [&seen](const UnsettledFile& u) {
+                                         return std::find(seen.begin(), seen.end(), u.fileName) == seen.end();
+                                     }),
+                      m_unsettled.end());
+    m_unsettledCount.store(m_unsettled.size());
     return 0;
 }
 
 HResult LibraryList::checkModification()
 {
+    for (UnsettledFile& u : m_unsettled) {
+        u.seen = false;
+    }
     (void)m_mirror.checkModification();
+    // A file that another program changed and that did not open is judged
+    // once a look finds it as the look before did (no change came between):
+    // its writer is through with it.
+    std::vector<std::string> quiet;
+    for (UnsettledFile& u : m_unsettled) {
+        if (u.seen) {
+            continue;
+        }
+        const BankEntry entry = lookAtBankEntry(m_mirror.getPath() + "/" + u.fileName);
+        if (entry.size == u.size && entry.changedNs == u.changedNs && entry.statusNs == u.statusNs) {
+            quiet.push_back(u.fileName);
+        } else {
+            u.size = entry.size;
+            u.changedNs = entry.changedNs;
+            u.statusNs = entry.statusNs;
+        }
+    }
+    for (const std::string& fileName : quiet) {
+        forgetUnsettled(fileName);
+        const std::int32_t index = indexOfItem(fileName);
+        if (index < 0 && getCount() >= m_maxCount) {
+            continue;
+        }
+        std::unique_ptr<LibraryItem> item = makeItem(fileName);
+        if (item == nullptr) {
+            continue;
+        }
+        if (index >= 0) {
+            m_items[static_cast<std::size_t>(index)] = std::move(item);
+        } else {
+            (void)addItem(std::move(item));
+        }
+        (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+    }
     return 0;
 }
 
@@ -752,43 +988,40 @@ HResult LibraryList::removeAll()
 void LibraryList::onTreeChanged(int kind, const char* name)
 {
     const std::string entry = name != nullptr ? name : "";
-    std::int32_t found = -1;
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i] != nullptr && m_items[i]->getPath() == entry) {
-            found = static_cast<std::int32_t>(i);
-            break;
-        }
+    // The changes come in after they happened: a name removed and made
+    // again since stands, and is judged as it stands now.
+    if (kind == 2 && libraryListIsItemName(entry) && lookAtBankEntry(m_mirror.getPath() + "/" + entry).stands) {
+        kind = 3;
     }
     switch (kind) {
     case 1:
-        if (found >= 0) {
-            (void)m_items[static_cast<std::size_t>(found)]->open(entry.c_str(), false);
-            (void)onLibraryAction(entry.c_str(), kActionEntrySet, 0);
-        } else if (m_mirror.findFirst(FILECACHE::VDirTreeItem::kFile, entry.c_str()) != m_mirror.end() &&
-                   (*m_mirror.findFirst(FILECACHE::VDirTreeItem::kFile, entry.c_str()))->getExtension() == "qzp" &&
-                   getCount() < m_maxCount) {
-            std::unique_ptr<LibraryItem> item = makeItem(entry);
-            if (item != nullptr) {
-                (void)addItem(std::move(item));
-                (void)onLibraryAction(entry.c_str(), kActionEntrySet, 0);
-            }
+    case 3: {
+        if (!libraryListIsItemName(entry)) {
+            break;
+        }
+        // Written by another program: judged now, or once it settles when it
+        // does not open (yet).
+        const bool wasItem = indexOfItem(entry) >= 0;
+        const bool wasDamaged = isNotedDamaged(entry);
+        if (judgeFile(entry)) {
+            const bool changed = kind == 3 && wasItem && !wasDamaged && !isNotedDamaged(entry);
+            (void)onLibraryAction(entry.c_str(), changed ? kActionChanged : kActionEntrySet, 0);
         }
         break;
-    case 2:
+    }
+    case 2: {
+        forgetUnsettled(entry);
         noteDamaged(entry, std::string());
+        const std::int32_t found = indexOfItem(entry);
         if (found >= 0) {
             m_items[static_cast<std::size_t>(found)].reset();
             (void)onLibraryAction(entry.c_str(), kActionEntrySet, 0);
         }
         break;
-    case 3:
-        if (found >= 0) {
-            (void)m_items[static_cast<std::size_t>(found)]->open(entry.c_str(), false);
-            (void)onLibraryAction(entry.c_str(), kActionChanged, 0);
-        }
-        break;
+    }
     case 4:
     case 5:
+        // (changes lost: the owner reads the bank again, judging every item)
         (void)onLibraryAction(nullptr, kActionFolder, 0);
         break;
     default:

@@ -5,10 +5,13 @@
 #include "hlib_result.h"
 #include "mmsf_ListItemHandle.h"
 
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class HVariant;
@@ -30,14 +33,26 @@ namespace MMSFUNC {
 class FieldCollection;
 class FileSwap;
 class ISceneFilterImpl;
+struct BankEntry;
 class LibraryItem;
 class RecallSafe;
 
-// A file of a library bank that does not open as an item (cut short,
-// damaged, of another kind): it stays in the list and in its folder, is
-// told once (an "[E]" line and a Log screen row naming the bank and the
-// file), and a store that replaces it first sets it aside into the
-// recovery folder (recoveryFolderFor), never deletes it.
+// An entry of a library bank named as an item (".qzp") that the list cannot
+// read as one: a file cut short, damaged or of another kind, or anything
+// that is not a regular file (a folder, a pipe, a link). It stays in the
+// list and in its folder, is told once (an "[E]" line and a Log screen row
+// naming the bank and the file, nothing more at later rescans; told again
+// only after it was whole or gone meanwhile), and a store that replaces it
+// first sets it aside into the recovery folder (recoveryFolderFor), never
+// deletes it.
+//
+// The list judges an item's file whenever it reads it: at a rescan, at a
+// change the folder watch reports (checkModification), before a store
+// replaces it and when a recall cannot read it. A file another program
+// changed that does not open yet may still be being written: the list keeps
+// what it showed until a later look finds the file as the look before found
+// it (same size and times), and only then is it judged (a store that
+// replaces it judges it at once).
 struct DamagedLibraryItem {
     std::string fileName;  // its file in the bank folder
     std::string reason;    // why it cannot be read, in words for the user
@@ -155,7 +170,15 @@ public:
     [[nodiscard]] std::uint32_t getCount() override;
     [[nodiscard]] ListItemHandle getCurrentHandle() override;
     [[nodiscard]] HResult rescan() override;
+    // Takes the folder watch's changes (onTreeChanged), then judges each file
+    // another program changed that waits to be judged (hasUnsettledFiles)
+    // and that this look finds as the last one found it. 0.
     [[nodiscard]] HResult checkModification() override;
+    // Whether a file another program changed waits to be judged (see
+    // DamagedLibraryItem): the list's owner looks again
+    // (checkModification) while this holds, its looks about a second apart;
+    // nothing waits otherwise. Any thread.
+    [[nodiscard]] bool hasUnsettledFiles() const { return m_unsettledCount.load() != 0; }
     [[nodiscard]] HResult startWatching() override;
     [[nodiscard]] HResult stopWatching() override;
     [[nodiscard]] HResult removeAll() override;
@@ -200,14 +223,37 @@ private:
     [[nodiscard]] HResult storeThroughSwap(const std::string& name, const StoreValues& values, bool damaged,
                                            std::unique_ptr<LibraryItem>* out);
     [[nodiscard]] std::int32_t addItem(std::unique_ptr<LibraryItem> item);
-    // The item of the bank's file fileName (kept when it does not open: it
-    // is then noted damaged, and told once).
-    [[nodiscard]] std::unique_ptr<LibraryItem> makeItem(const std::string& fileName);
+    // The item of the bank's entry fileName (kept when it cannot be read as
+    // one: it is then noted damaged, and told once). *unsettled (may be
+    // null) asks that a regular file that does not open be not judged: it
+    // is then set true and the item is null (see judgeFile).
+    [[nodiscard]] std::unique_ptr<LibraryItem> makeItem(const std::string& fileName, bool* unsettled = nullptr);
     void clearItems();
     static void removeStaleSaves(const char* folder);
-    // Notes fileName damaged (or no more, when reason is empty).
+    // Notes fileName damaged (or no more, when reason is empty: a later
+    // damage is told again).
     void noteDamaged(const std::string& fileName, const std::string& reason);
-    [[nodiscard]] bool isDamaged(const std::string& fileName) const;
+    // Whether the item of fileName is damaged, judged from what stands at it
+    // now (noted, and told once, as a rescan notes it): the store that
+    // replaces it asks.
+    [[nodiscard]] bool isDamaged(const std::string& fileName);
+    [[nodiscard]] bool isNotedDamaged(const std::string& fileName) const;
+    [[nodiscard]] std::int32_t indexOfItem(const std::string& fileName) const;
+    // Judges the entry fileName (a change the folder watch reported, or a
+    // recall that could not read it) and puts it in the list as that: its
+    // item (a fresh one in place of the one it had), a damaged item, or
+    // none when nothing stands. A regular file that does not open is noted
+    // unsettled instead (the list stays as it was) until a look finds it
+    // settled (checkModification). True when what the list shows changed.
+    bool judgeFile(const std::string& fileName);
+    void noteUnsettled(const std::string& fileName, const BankEntry& entry);
+    void forgetUnsettled(const std::string& fileName);
+    // Whether the item file fileName is a regular file as the list last read
+    // it (its size and times then; a file the list has no note of is noted
+    // now, as it stands): nothing to judge again before a store or after a
+    // failed recall. (A change the folder watch reports is always judged.)
+    [[nodiscard]] bool isAsRead(const std::string& fileName);
+    void noteRead(const std::string& fileName);
     // Why fileName cannot be read ("" when it is not damaged).
     [[nodiscard]] std::string damagedReason(const std::string& fileName) const;
     // The data root: where the store's record stands and its recovery
@@ -230,6 +276,19 @@ private:
     mutable std::mutex m_damagedLock;
     std::vector<DamagedLibraryItem> m_damaged;
     std::vector<std::string> m_toldDamaged;
+    // The files another program changed that do not open yet, as the last
+    // look found them; seen: a change of it came in the current look.
+    struct UnsettledFile {
+        std::string fileName;
+        std::int64_t size = -1;
+        std::int64_t changedNs = 0;
+        std::int64_t statusNs = 0;
+        bool seen = false;
+    };
+    std::vector<UnsettledFile> m_unsettled;
+    std::atomic<std::size_t> m_unsettledCount{0};
+    // The size and times of each item file as the list last read it.
+    std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int64_t>> m_readStamps;
 };
 
 }  // namespace MMSFUNC

@@ -16,8 +16,13 @@
 #include "mmsf_FieldFactory.h"
 #include "mmsf_MMSAddress.h"
 #include "mmsf_MemoryLayout.h"
+#include "mmsf_SceneList.h"
 #include "mmsf_SelectiveLoader.h"
 #include "mmsf_StartRecovery.h"
+
+#include "dbgc_DataLogger.h"
+#include "hlib_refusal.h"
+#include "hlib_string.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -194,7 +199,92 @@ void removeSetAsideFiles(const std::vector<std::string>& paths)
 }
 
 
+// The container type of a bank folder's files ("Scene", "Preset"); null
+// for another folder.
+const char* projectBankFileType(const std::string& folderKey)
+{
+    return folderKey.compare(0, 6, "Scene:") == 0     ? "Scene"
+           : folderKey.compare(0, 8, "Library:") == 0 ? "Preset"
+                                                      : nullptr;
+}
+
+// Whether the bank file at path reads as far as its container goes: a
+// container of type whose blocks lie within the file, ended as it should
+// be. Reads the blocks' headers only (what a save costs more is a look at
+// each).
+bool projectBankFileReads(const std::string& path, const char* type)
+{
+    FILECACHE::MBDF container;
+    return hlib_succeeded(container.load(path.c_str(), false, nullptr, nullptr)) && container.isType(type);
+}
+
+// The scene place whose slot in fields' scene list names file in bank
+// ("A05"), or "" when none does (or the list is not there).
+std::string projectScenePlaceOf(const FieldCollection* fields, std::int32_t bank, const std::string& file)
+{
+    MMSAddress slots(fields, 10, nullptr, "Bank/Info/FileName");
+    std::vector<HVariant> names;
+    if (slots.getField() == nullptr || slots.depth() < 2 || hlib_failed(slots.setIndex(0, bank)) ||
+        hlib_failed(sceneReadLevel1(slots, &names))) {
+        return std::string();
+    }
+    for (std::size_t number = 0; number < names.size() && number < 100; ++number) {
+        if (names[number].toString() != nullptr && file == names[number].toString()) {
+            char place[8] = {};
+            (void)std::snprintf(place, sizeof place, "%c%02d", static_cast<char>('A' + bank), static_cast<int>(number));
+            return place;
+        }
+    }
+    return std::string();
+}
+
+// Whether the files at a and b hold the same bytes (both regular files that
+// open; never through a link).
+bool projectSameBytes(const std::string& a, const std::string& b)
+{
+    fsw_handle first = FSW_NO_FILE;
+    fsw_handle second = FSW_NO_FILE;
+    std::uint64_t firstSize = 0;
+    std::uint64_t secondSize = 0;
+    const bool opened = hlib_succeeded(fsw_openRegular(&first, a.c_str(), FSW_OPEN_NO_LINK, &firstSize)) &&
+                        hlib_succeeded(fsw_openRegular(&second, b.c_str(), FSW_OPEN_NO_LINK, &secondSize));
+    bool same = opened && firstSize == secondSize;
+    std::vector<std::uint8_t> left(64 * 1024);
+    std::vector<std::uint8_t> right(64 * 1024);
+    for (std::uint64_t done = 0; same && done < firstSize;) {
+        const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(left.size(), firstSize - done));
+        std::uint32_t got = 0;
+        std::uint32_t gotRight = 0;
+        same = hlib_succeeded(fsw_read(left.data(), &got, want, &first)) && got == want &&
+               hlib_succeeded(fsw_read(right.data(), &gotRight, want, &second)) && gotRight == want &&
+               std::equal(left.begin(), left.begin() + want, right.begin());
+        done += want;
+    }
+    if (same) {
+        // (a file that grew since it was opened is not the same)
+        std::uint32_t more = 0;
+        same = fsw_read(left.data(), &more, 1, &first) == FSW_END_OF_FILE &&
+               fsw_read(right.data(), &more, 1, &second) == FSW_END_OF_FILE;
+    }
+    if (first != FSW_NO_FILE) {
+        (void)fsw_close(&first);
+    }
+    if (second != FSW_NO_FILE) {
+        (void)fsw_close(&second);
+    }
+    return same;
+}
+
 }  // namespace
+
+bool ProjectFile::needsSettingAside(const std::string& target, const std::string& replacement)
+{
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+        return false;  // nothing stands there
+    }
+    return !S_ISREG(st.st_mode) || !projectSameBytes(target, replacement);
+}
 
 ProjectFile::ProjectFile()
 {
@@ -1029,7 +1119,34 @@ HResult ProjectFile::save(const char* fileName, const char* comment, const char*
     }
     m_name = fileName;
     m_modified = false;
+    tellDamagedCarried(fileName);
     return 0;
+}
+
+void ProjectFile::tellDamagedCarried(const std::string& fileName) const
+{
+    if (m_damaged.empty()) {
+        return;
+    }
+    // One line for the save: how many and which, the whole line with each
+    // file, the Log screen's row with the project's name and the places.
+    const auto escaped = [](const std::string& text) {
+        return hlib_escapedShortened(text.data(), text.size(), hlib_escapedSize(text.size()), 0);
+    };
+    const std::string count = std::to_string(m_damaged.size()) +
+                              (m_damaged.size() == 1 ? " damaged bank file" : " damaged bank files");
+    std::string text = "[W] ProjectFile::save - \"" + escaped(pathOf(fileName)) + "\" carries " + count +
+                       " as they stand, which their lists cannot read:";
+    std::string places;
+    for (std::size_t i = 0; i < m_damaged.size(); ++i) {
+        text += std::string(i == 0 ? " " : ", ") + m_damagedShown[i] + " \"" + escaped(m_damagedNames[i]) + "\"";
+        places += (i == 0 ? "" : ", ") + m_damagedShown[i];
+    }
+    text += "\n";
+    const std::string shownName = escaped(fileName);
+    const std::string row = "\"" + hlib_rowName(shownName) + "\" saved with " + std::to_string(m_damaged.size()) +
+                            (m_damaged.size() == 1 ? " damaged file: " : " damaged files: ") + places;
+    (void)hlib_logLineAt(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, text.c_str(), row.c_str());
 }
 
 HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::AbortFlag* abortFlag,
@@ -1058,6 +1175,9 @@ HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::
     }
     bool failed = false;
     m_leftOut.clear();
+    m_damaged.clear();
+    m_damagedShown.clear();
+    m_damagedNames.clear();
     for (const auto& folder : m_folders) {
         std::vector<ProjectEntry> entries;
         if (hlib_failed(listProjectEntries(folder.second, &entries))) {
@@ -1085,6 +1205,23 @@ HResult ProjectFile::writeProjectFile(const std::string& name, const FILECACHE::
                       e->name.c_str(), reason.c_str());
             }
             e = entries.erase(e);
+        }
+        // A bank file its list cannot read goes into the project as it
+        // stands (a load puts it back as it was), and the save says so.
+        if (const char* type = projectBankFileType(folder.first)) {
+            const bool scenes = type[0] == 'S';
+            const std::int32_t bank = folder.first.back() == 'B' ? 1 : 0;
+            for (const ProjectEntry& e : entries) {
+                if (projectBankFileReads(e.folder + "/" + e.name, type)) {
+                    continue;
+                }
+                const std::string place = scenes ? projectScenePlaceOf(m_fields, bank, e.name) : std::string();
+                const std::string shown = scenes ? (place.empty() ? "SCENE" : "SCENE #" + place)
+                                                 : std::string("LIBRARY Bank") + (bank == 1 ? "B" : "A");
+                m_damaged.push_back(folder.first + "/" + e.name + " (" + shown + ": it is cut short or damaged)");
+                m_damagedShown.push_back(shown);
+                m_damagedNames.push_back(e.name);
+            }
         }
         if (!m_memoryFolder.empty() && folder.first == "Current") {
             // The memory's backup comes from its temporary folder, in place

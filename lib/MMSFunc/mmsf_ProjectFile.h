@@ -147,6 +147,26 @@ public:
     // The entries the last save left out, each once, as
     // "<folder key>/<name> (<reason>)".
     [[nodiscard]] const std::vector<std::string>& getLeftOutEntries() const { return m_leftOut; }
+    // The bank files the last save carried as they stand although their
+    // lists cannot read them (a scene or library file cut short or damaged:
+    // no container of its kind whose blocks lie within the file), each once,
+    // as "<folder key>/<name> (<what it is>: <reason>)", e.g. "Scene:A/
+    // 19B4.qzs (SCENE #A05: it is cut short or damaged)". A save that
+    // carries any says so in one warning line on the operation log (the Log
+    // screen's row "\"<project>\" saved with 2 damaged files: SCENE #A05,
+    // LIBRARY BankA"), and does not fail for it; its caller shows the count
+    // beside its "Saving Finished".
+    [[nodiscard]] const std::vector<std::string>& getDamagedEntries() const { return m_damaged; }
+    // Whether a load that puts replacement (its staged copy of the project's
+    // file) in place of the damaged bank file at target must set target
+    // aside first: something stands at target that is not a regular file
+    // holding exactly replacement's bytes. A project that carried the
+    // damaged file as it stood puts back the same bytes: that file stays
+    // where it is (the load need not replace it), and nothing goes to the
+    // recovery folder again. Nothing at target: false. Compares the sizes,
+    // then the bytes; a file that cannot be read counts as different. Any
+    // thread.
+    [[nodiscard]] static bool needsSettingAside(const std::string& target, const std::string& replacement);
 
     // The console model a project was made for ("Info/ProductSubName")
     // against the model that runs. A project of another model of the family
@@ -258,6 +278,9 @@ private:
     [[nodiscard]] HResult resetInfoField();
     [[nodiscard]] HResult saveCarryingMemory(const std::string& fileName, const std::string& comment,
                                              const std::string& owner);
+    // Tells the damaged bank files the save of fileName carried (see
+    // getDamagedEntries), in one line; nothing when it carried none.
+    void tellDamagedCarried(const std::string& fileName) const;
     // Restores the memory from the backups the load put in place: the ones
     // the load checked (each backup is read once), else read from the
     // folders.
@@ -277,6 +300,11 @@ private:
     std::string m_memoryFolder;  // set while a save carries the memory
     std::string m_storedModel;
     std::vector<std::string> m_leftOut;
+    std::vector<std::string> m_damaged;
+    // The user's names of the damaged files carried (SCENE #A05, LIBRARY
+    // BankA), for the save's warning line.
+    std::vector<std::string> m_damagedShown;
+    std::vector<std::string> m_damagedNames;
     FILECACHE::MBDF m_container;
     ProjectFolderMap m_folders;
 };

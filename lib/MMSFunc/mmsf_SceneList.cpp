@@ -43,12 +43,6 @@ bool sceneListFileExists(const std::string& path)
     return !hlib_failed(fsw_getAttributes(&attributes, path.c_str()));
 }
 
-bool sceneListIsRegularFile(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool sceneListElementIndices(const MMSAddress& address, std::uint32_t* indices)
 {
     for (std::uint32_t level = 0; level < address.depth(); ++level) {
@@ -76,6 +70,30 @@ std::string sceneListVariantText(const HVariant& value)
 }
 
 }  // namespace
+
+BankEntry lookAtBankEntry(const std::string& path)
+{
+    BankEntry entry;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return entry;
+    }
+    entry.stands = true;
+    entry.regular = S_ISREG(st.st_mode);
+    entry.size = static_cast<std::int64_t>(st.st_size);
+    entry.changedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    entry.statusNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    if (S_ISDIR(st.st_mode)) {
+        entry.notAFile = "it is a folder, not a file";
+    } else if (S_ISLNK(st.st_mode)) {
+        entry.notAFile = "it is a link, not a file";
+    } else if (S_ISFIFO(st.st_mode)) {
+        entry.notAFile = "it is a pipe, not a file";
+    } else if (!entry.regular) {
+        entry.notAFile = "it is no regular file";
+    }
+    return entry;
+}
 
 std::string sceneFileDamageReason(HResult opened)
 {
@@ -448,6 +466,7 @@ std::int32_t SceneList::addItem(std::unique_ptr<SceneItem> item, int mode)
         }
     }
     SceneItem* raw = item.get();
+    noteRead(raw->getFileName(), lookAtBankEntry(sceneJoinPath(m_folder, raw->getFileName())));
     if (index == m_items.size()) {
         m_items.push_back(std::move(item));
     } else {
@@ -551,6 +570,7 @@ HResult SceneList::store(const char* itemName, const char* title, const char* co
         return kSceneListNotAllowed;
     }
     m_lastStoreFile.clear();
+    judgePlace(itemName);
     const ListItemHandle existing = handleOfName(itemName);
     if (!existing.isValid() && getItemCount() >= m_capacity) {
         return kSceneListNotAllowed;
@@ -623,6 +643,18 @@ HResult SceneList::prepareRecall(const ListItemHandle& handle)
     const HResult r = item->checkRecall(&m_lastRecallFailure);
     if (hlib_failed(r)) {
         m_lastRecallResult = r;
+        // A file that no longer opens (cut short since, or being written by
+        // another program) is judged as a change the watch reported.
+        // (a scene the memory cannot take is refused as it is: its file, as
+        // the list read it, is no damaged one)
+        const std::string itemName = item->getName();
+        const std::string fileName = item->getFileName();
+        if (!isAsRead(fileName)) {
+            const Verdict verdict = judgeFile(itemName, fileName, false);
+            if (verdict == Verdict::kEmpty || verdict == Verdict::kDamaged) {
+                (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+            }
+        }
         return r;
     }
     m_lastRecallFailure.clear();
@@ -807,6 +839,7 @@ HResult SceneList::copyFrom(ISceneList* sourceList, const char* sourceItemName, 
     }
     ListItemHandle source;
     (void)sourceList->findItem(&source, sourceItemName);
+    judgePlace(targetItemName);
     const ListItemHandle target = handleOfName(targetItemName);
     if (!source.isValid() || (sourceList == this && source == target)) {
         return kSceneListFail;
@@ -1231,6 +1264,8 @@ HResult SceneList::rescan()
     const std::vector<std::string> names = readFileNameSlots();
     HResult result = 0;
     std::vector<DamagedScene> damaged;
+    std::vector<UnsettledFile> unsettled;
+    m_readStamps.clear();
     for (std::size_t slot = 0; slot < names.size() && slot < m_capacity; ++slot) {
         const std::string& fileName = names[slot];
         // Names from the memory are trusted only as plain file names of this folder.
@@ -1244,17 +1279,33 @@ HResult SceneList::rescan()
         }
         std::string itemName;
         (void)m_rules->makeItemName(&itemName, static_cast<std::int32_t>(slot), m_bank);
-        const HResult opened = item->open(itemName.c_str(), fileName.c_str(), false);
-        if (hlib_failed(opened)) {
-            // A file that stands but does not open is kept, its place taken
-            // (a slot that names no file is an empty place).
-            if (sceneListIsRegularFile(sceneJoinPath(m_folder, fileName))) {
-                damaged.push_back(DamagedScene{itemName, fileName, sceneFileDamageReason(opened)});
-            }
+        // (a slot that names no file is an empty place)
+        const BankEntry entry = lookAtBankEntry(sceneJoinPath(m_folder, fileName));
+        if (!entry.stands) {
             continue;
         }
-        m_items.push_back(std::move(item));
+        std::string reason = entry.notAFile;
+        if (entry.regular) {
+            const HResult opened = item->open(itemName.c_str(), fileName.c_str(), false);
+            if (!hlib_failed(opened)) {
+                noteRead(fileName, entry);
+                m_items.push_back(std::move(item));
+                continue;
+            }
+            reason = sceneFileDamageReason(opened);
+            // One another program is still writing is judged once it settles.
+            const auto waiting = std::find_if(m_unsettled.begin(), m_unsettled.end(),
+                                              [&fileName](const UnsettledFile& u) { return u.fileName == fileName; });
+            if (waiting != m_unsettled.end()) {
+                unsettled.push_back(*waiting);
+                continue;
+            }
+        }
+        // A file that stands but is no scene is kept, its place taken.
+        damaged.push_back(DamagedScene{itemName, fileName, reason});
     }
+    m_unsettled = std::move(unsettled);
+    m_unsettledCount.store(m_unsettled.size());
     takeDamaged(std::move(damaged));
     publishSlots();
     return result;
@@ -1291,6 +1342,16 @@ void SceneList::takeDamaged(std::vector<DamagedScene> found)
     std::vector<DamagedScene> told;
     {
         const std::lock_guard<std::mutex> guard(m_damagedLock);
+        // A file told before and whole or gone now is told again when it is
+        // damaged another time.
+        m_toldDamaged.erase(std::remove_if(m_toldDamaged.begin(), m_toldDamaged.end(),
+                                           [&found](const std::string& fileName) {
+                                               return std::none_of(found.begin(), found.end(),
+                                                                   [&fileName](const DamagedScene& d) {
+                                                                       return d.fileName == fileName;
+                                                                   });
+                                           }),
+                            m_toldDamaged.end());
         for (const DamagedScene& d : found) {
             if (std::find(m_toldDamaged.begin(), m_toldDamaged.end(), d.fileName) == m_toldDamaged.end()) {
                 m_toldDamaged.push_back(d.fileName);
@@ -1299,19 +1360,48 @@ void SceneList::takeDamaged(std::vector<DamagedScene> found)
         }
         m_damaged = std::move(found);
     }
-    // Once for each file (a rescan finds it again): the place, the file and
-    // why, on the terminal and on the Log screen.
     for (const DamagedScene& d : told) {
-        HlibNamedLine line;
-        line.mark = "[E]";
-        line.place = "SceneList::rescan";
-        line.lead = "cannot read";
-        line.subject = "SCENE #" + d.itemName;
-        line.name = d.fileName;
-        line.source = sceneJoinPath(m_folder, d.fileName);
-        line.tail = d.reason + "; it is kept";
-        (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+        tellDamaged(d);
     }
+}
+
+void SceneList::noteDamaged(const DamagedScene& damaged)
+{
+    bool tell = false;
+    {
+        const std::lock_guard<std::mutex> guard(m_damagedLock);
+        m_damaged.erase(std::remove_if(m_damaged.begin(), m_damaged.end(),
+                                       [&damaged](const DamagedScene& d) {
+                                           return d.fileName == damaged.fileName || d.itemName == damaged.itemName;
+                                       }),
+                        m_damaged.end());
+        // (in number order: the places' names are of one width)
+        const auto at = std::find_if(m_damaged.begin(), m_damaged.end(),
+                                     [&damaged](const DamagedScene& d) { return damaged.itemName < d.itemName; });
+        m_damaged.insert(at, damaged);
+        if (std::find(m_toldDamaged.begin(), m_toldDamaged.end(), damaged.fileName) == m_toldDamaged.end()) {
+            m_toldDamaged.push_back(damaged.fileName);
+            tell = true;
+        }
+    }
+    if (tell) {
+        tellDamaged(damaged);
+    }
+}
+
+// Once for each file (a rescan finds it again): the place, the file and
+// why, on the terminal and on the Log screen.
+void SceneList::tellDamaged(const DamagedScene& damaged) const
+{
+    HlibNamedLine line;
+    line.mark = "[E]";
+    line.place = "SceneList::rescan";
+    line.lead = "cannot read";
+    line.subject = "SCENE #" + damaged.itemName;
+    line.name = damaged.fileName;
+    line.source = sceneJoinPath(m_folder, damaged.fileName);
+    line.tail = damaged.reason + "; it is kept";
+    (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
 }
 
 void SceneList::forgetDamaged(const std::string& fileName)
@@ -1320,12 +1410,172 @@ void SceneList::forgetDamaged(const std::string& fileName)
     m_damaged.erase(std::remove_if(m_damaged.begin(), m_damaged.end(),
                                    [&fileName](const DamagedScene& d) { return d.fileName == fileName; }),
                     m_damaged.end());
+    m_toldDamaged.erase(std::remove(m_toldDamaged.begin(), m_toldDamaged.end(), fileName), m_toldDamaged.end());
+}
+
+bool SceneList::isDamagedFile(const std::string& fileName) const
+{
+    const std::lock_guard<std::mutex> guard(m_damagedLock);
+    return std::any_of(m_damaged.begin(), m_damaged.end(),
+                       [&fileName](const DamagedScene& d) { return d.fileName == fileName; });
+}
+
+std::string SceneList::placeOfFile(const std::string& fileName) const
+{
+    if (m_rules == nullptr || fileName.empty()) {
+        return std::string();
+    }
+    const std::vector<std::string> names = readFileNameSlots();
+    for (std::size_t slot = 0; slot < names.size() && slot < m_capacity; ++slot) {
+        if (names[slot] == fileName) {
+            std::string itemName;
+            (void)m_rules->makeItemName(&itemName, static_cast<std::int32_t>(slot), m_bank);
+            return itemName;
+        }
+    }
+    return std::string();
+}
+
+std::string SceneList::fileOfPlace(const std::string& itemName) const
+{
+    if (m_rules == nullptr) {
+        return std::string();
+    }
+    // (the one slot: a store asks before it writes)
+    const std::uint32_t number = m_rules->getItemNumber(itemName);
+    const MMSAddress& address = m_slots[kSlotFileName];
+    MMS::IField* field = address.getField();
+    if (field == nullptr || number >= m_capacity || address.depth() < 2 ||
+        static_cast<std::int64_t>(number) > address.getHighestIndex(1)) {
+        return std::string();
+    }
+    HVariant value;
+    return hlib_failed(sceneReadElement(field, address, static_cast<std::int32_t>(number), &value))
+               ? std::string()
+               : sceneListVariantText(value);
+}
+
+SceneList::Verdict SceneList::judgeFile(const std::string& itemName, const std::string& fileName, bool settled)
+{
+    const std::int32_t index = indexOfFile(fileName);
+    const BankEntry entry = lookAtBankEntry(sceneJoinPath(m_folder, fileName));
+    if (!entry.stands) {
+        forgetUnsettled(fileName);
+        forgetDamaged(fileName);
+        if (index >= 0) {
+            m_items[static_cast<std::size_t>(index)].reset();
+        }
+        return Verdict::kEmpty;
+    }
+    std::string reason = entry.notAFile;
+    if (entry.regular) {
+        // The place's item opens its file again (an open that fails leaves
+        // the item as it was); a place without one gets a new item.
+        std::unique_ptr<SceneItem> fresh = index >= 0 ? nullptr : makeItem();
+        SceneItem* item = index >= 0 ? m_items[static_cast<std::size_t>(index)].get() : fresh.get();
+        if (item == nullptr) {
+            return Verdict::kNotJudged;
+        }
+        const HResult opened = item->open(itemName.c_str(), fileName.c_str(), false);
+        if (!hlib_failed(opened)) {
+            forgetUnsettled(fileName);
+            forgetDamaged(fileName);
+            noteRead(fileName, entry);
+            if (fresh != nullptr && getItemCount() < m_capacity) {
+                (void)addItem(std::move(fresh), 2);
+            }
+            return Verdict::kScene;
+        }
+        reason = sceneFileDamageReason(opened);
+        if (!settled) {
+            noteUnsettled(itemName, fileName, entry);
+            return Verdict::kUnsettled;
+        }
+    }
+    forgetUnsettled(fileName);
+    if (index >= 0) {
+        m_items[static_cast<std::size_t>(index)].reset();
+    }
+    noteDamaged(DamagedScene{itemName, fileName, reason});
+    return Verdict::kDamaged;
+}
+
+void SceneList::judgePlace(const std::string& itemName)
+{
+    const std::string fileName = fileOfPlace(itemName);
+    if (fileName.empty() || !isPlainSceneFileName(fileName)) {
+        return;
+    }
+    const bool wasScene = indexOfFile(fileName) >= 0;
+    if (wasScene && isAsRead(fileName)) {
+        return;  // the scene the list read: nothing to judge again
+    }
+    const bool wasDamaged = isDamagedFile(fileName);
+    const Verdict verdict = judgeFile(itemName, fileName, true);
+    const bool isScene = verdict == Verdict::kScene;
+    const bool isDamaged = verdict == Verdict::kDamaged;
+    if (verdict != Verdict::kNotJudged && (wasScene != isScene || wasDamaged != isDamaged)) {
+        (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+    }
+}
+
+bool SceneList::isAsRead(const std::string& fileName)
+{
+    const BankEntry entry = lookAtBankEntry(sceneJoinPath(m_folder, fileName));
+    const auto read = m_readStamps.find(fileName);
+    if (read == m_readStamps.end()) {
+        noteRead(fileName, entry);
+        return entry.regular;
+    }
+    return entry.regular && read->second == std::make_tuple(entry.size, entry.changedNs, entry.statusNs);
+}
+
+void SceneList::noteRead(const std::string& fileName, const BankEntry& entry)
+{
+    if (!entry.regular) {
+        m_readStamps.erase(fileName);
+        return;
+    }
+    // (the notes of files no item has any more go now and then)
+    if (m_readStamps.size() > 2 * static_cast<std::size_t>(m_capacity) + 16) {
+        for (auto it = m_readStamps.begin(); it != m_readStamps.end();) {
+            it = indexOfFile(it->first) < 0 ? m_readStamps.erase(it) : std::next(it);
+        }
+    }
+    m_readStamps[fileName] = std::make_tuple(entry.size, entry.changedNs, entry.statusNs);
+}
+
+void SceneList::noteUnsettled(const std::string& itemName, const std::string& fileName, const BankEntry& entry)
+{
+    auto it = std::find_if(m_unsettled.begin(), m_unsettled.end(),
+                           [&fileName](const UnsettledFile& u) { return u.fileName == fileName; });
+    if (it == m_unsettled.end()) {
+        it = m_unsettled.insert(m_unsettled.end(), UnsettledFile());
+        it->fileName = fileName;
+    }
+    it->itemName = itemName;
+    it->size = entry.size;
+    it->changedNs = entry.changedNs;
+    it->statusNs = entry.statusNs;
+    it->seen = true;
+    m_unsettledCount.store(m_unsettled.size());
+}
+
+void SceneList::forgetUnsettled(const std::string& fileName)
+{
+    m_unsettled.erase(std::remove_if(m_unsettled.begin(), m_unsettled.end(),
+                                     [&fileName](const UnsettledFile& u) { return u.fileName == fileName; }),
+                      m_unsettled.end());
+    m_unsettledCount.store(m_unsettled.size());
 }
 
 HResult SceneList::setDamagedSceneAside(const char* itemName, const char* operation, const char* fileName,
                                         std::string* folder)
 {
     DamagedScene damaged;
+    if (itemName != nullptr) {
+        judgePlace(itemName);
+    }
     if (itemName == nullptr || fileName == nullptr || !isPlainSceneFileName(fileName) ||
         !findDamaged(itemName, &damaged)) {
         return kSceneListFail;
@@ -1437,7 +1687,32 @@ HResult SceneList::replaceDamaged(const DamagedScene& damaged, const char* opera
 
 HResult SceneList::checkModification()
 {
+    for (UnsettledFile& u : m_unsettled) {
+        u.seen = false;
+    }
     (void)m_dir.checkModification();
+    // A file that another program changed and that did not open is judged
+    // once a look finds it as the look before did (no change came between):
+    // its writer is through with it.
+    std::vector<UnsettledFile> quiet;
+    for (UnsettledFile& u : m_unsettled) {
+        if (u.seen) {
+            continue;
+        }
+        const BankEntry entry = lookAtBankEntry(sceneJoinPath(m_folder, u.fileName));
+        if (entry.size == u.size && entry.changedNs == u.changedNs && entry.statusNs == u.statusNs) {
+            quiet.push_back(u);
+        } else {
+            u.size = entry.size;
+            u.changedNs = entry.changedNs;
+            u.statusNs = entry.statusNs;
+        }
+    }
+    for (const UnsettledFile& u : quiet) {
+        if (judgeFile(u.itemName, u.fileName, true) != Verdict::kNotJudged) {
+            (void)onLibraryAction(u.fileName.c_str(), kActionEntrySet, 0);
+        }
+    }
     return 0;
 }
 
@@ -1507,7 +1782,9 @@ HResult SceneList::clearGarbageFiles()
             }
             continue;
         }
-        if (!isPlainSceneFileName(name)) {
+        // A plain scene file only: a folder, a pipe or a link at such a
+        // name is nothing this list made.
+        if (!isPlainSceneFileName(name) || !lookAtBankEntry(sceneJoinPath(m_folder, name)).regular) {
             continue;
         }
         bool named = false;
@@ -1592,44 +1869,47 @@ void SceneList::publishSlots()
 void SceneList::onTreeChanged(int kind, const char* name)
 {
     const std::string fileName = name != nullptr ? name : "";
-    // A damaged file that is gone, or written anew, is looked at again.
-    bool wasDamaged = false;
-    {
-        const std::lock_guard<std::mutex> guard(m_damagedLock);
-        wasDamaged = std::any_of(m_damaged.begin(), m_damaged.end(),
-                                 [&fileName](const DamagedScene& d) { return d.fileName == fileName; });
-    }
-    if (wasDamaged && kind >= 1 && kind <= 3) {
-        (void)rescan();
-        (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
-        return;
+    // The changes come in after they happened: a name removed and made
+    // again since stands, and is judged as it stands now.
+    if (kind == 2 && isPlainSceneFileName(fileName) && lookAtBankEntry(sceneJoinPath(m_folder, fileName)).stands) {
+        kind = 3;
     }
     switch (kind) {
-    case 1: {
+    case 1:
+    case 3: {
         if (!isPlainSceneFileName(fileName)) {
             return;
         }
+        const std::string itemName = placeOfFile(fileName);
         const std::int32_t index = indexOfFile(fileName);
+        if (!itemName.empty()) {
+            // A place's file, written by another program: judged now, or once
+            // it settles when it does not open (yet).
+            const bool wasScene = index >= 0;
+            const bool wasDamaged = isDamagedFile(fileName);
+            const Verdict verdict = judgeFile(itemName, fileName, false);
+            if (verdict == Verdict::kUnsettled || verdict == Verdict::kNotJudged) {
+                return;
+            }
+            const bool changed = verdict == Verdict::kScene && wasScene && !wasDamaged;
+            (void)onLibraryAction(fileName.c_str(), changed && kind == 3 ? kActionChanged : kActionEntrySet, 0);
+            return;
+        }
+        // A file no slot names: a scene copied in by another program joins
+        // the list once it opens.
         if (index >= 0) {
             SceneItem* item = m_items[static_cast<std::size_t>(index)].get();
             (void)item->open(item->getName().c_str(), fileName.c_str(), false);
-            (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
+            (void)onLibraryAction(fileName.c_str(), kind == 1 ? kActionEntrySet : kActionChanged, 0);
             return;
         }
         const std::size_t dot = fileName.rfind('.');
-        if (dot == std::string::npos || fileName.substr(dot + 1) != "qzs" || getItemCount() >= m_capacity) {
+        if (kind != 1 || dot == std::string::npos || fileName.substr(dot + 1) != "qzs" ||
+            getItemCount() >= m_capacity || !lookAtBankEntry(sceneJoinPath(m_folder, fileName)).regular) {
             return;
         }
-        std::string itemName;
-        const std::vector<std::string> names = readFileNameSlots();
-        for (std::size_t slot = 0; slot < names.size(); ++slot) {
-            if (names[slot] == fileName && m_rules != nullptr) {
-                (void)m_rules->makeItemName(&itemName, static_cast<std::int32_t>(slot), m_bank);
-                break;
-            }
-        }
         std::unique_ptr<SceneItem> item = makeItem();
-        if (item == nullptr || hlib_failed(item->open(itemName.c_str(), fileName.c_str(), false))) {
+        if (item == nullptr || hlib_failed(item->open("", fileName.c_str(), false))) {
             return;
         }
         (void)addItem(std::move(item), 2);
@@ -1637,28 +1917,22 @@ void SceneList::onTreeChanged(int kind, const char* name)
         return;
     }
     case 2: {
+        // Gone: its place is empty (a damaged file gone, too).
+        forgetUnsettled(fileName);
+        const bool wasDamaged = isDamagedFile(fileName);
+        forgetDamaged(fileName);
         const std::int32_t index = indexOfFile(fileName);
-        if (index < 0) {
-            return;
+        if (index >= 0 && !hlib_failed(m_items[static_cast<std::size_t>(index)]->moveToUndo(kSceneUndoNone))) {
+            m_items[static_cast<std::size_t>(index)].reset();
         }
-        if (hlib_failed(m_items[static_cast<std::size_t>(index)]->moveToUndo(kSceneUndoNone))) {
-            return;
-        }
-        m_items[static_cast<std::size_t>(index)].reset();
-        (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
-        return;
-    }
-    case 3: {
-        const std::int32_t index = indexOfFile(fileName);
-        if (index >= 0) {
-            SceneItem* item = m_items[static_cast<std::size_t>(index)].get();
-            (void)item->open(item->getName().c_str(), fileName.c_str(), false);
-            (void)onLibraryAction(fileName.c_str(), kActionChanged, 0);
+        if (index >= 0 || wasDamaged) {
+            (void)onLibraryAction(fileName.c_str(), kActionEntrySet, 0);
         }
         return;
     }
     case 4:
     case 5:
+        // (changes lost: the owner reads the bank again, judging every place)
         (void)onLibraryAction(nullptr, kActionFolder, 0);
         return;
     default:

@@ -8,11 +8,14 @@
 #include "mmsf_MMSAddress.h"
 #include "mmsf_SceneItem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class HVariant;
@@ -72,16 +75,42 @@ void setSceneListImplMaker(SceneListImplMaker maker);
 // the open's answer (0x80000009: a file of another kind).
 [[nodiscard]] std::string sceneFileDamageReason(HResult opened);
 
+// What stands at a file name of a bank folder, looked at without following
+// a link. Any thread.
+struct BankEntry {
+    bool stands = false;   // anything stands there
+    bool regular = false;  // a regular file: whether it opens as its kind tells the rest
+    // Else, when something stands: why it is no file of a bank, in words
+    // for the user ("it is a folder, not a file", "it is a pipe, not a
+    // file", ...).
+    std::string notAFile;
+    std::int64_t size = -1;
+    std::int64_t changedNs = 0;  // its last change (modification time)
+    std::int64_t statusNs = 0;   // its inode's last change (which no writer sets back)
+};
+[[nodiscard]] BankEntry lookAtBankEntry(const std::string& path);
+
 // A place of a bank whose slot names a file that stands in the bank folder
-// but does not open as a scene (cut short, damaged, of another kind): the
-// file is kept and the place counts as taken. Its reason is told once (an
-// "[E]" line and a Log screen row naming the place and the file); a store,
-// a copy, a move or a drop onto the place sets the file aside into the
-// recovery folder (recoveryFolderFor), never deletes it, as one recorded
-// change with the slot that names the new scene ("SceneStore.journal" of
-// the data root, which carries the list backup once the data folders are
-// known): refused or failed, the file is in its place and the slot names
-// it; cut short, the start takes the change back or finishes it whole.
+// but is no scene the list can read: a file cut short, damaged or of
+// another kind, or anything that is not a regular file (a folder, a pipe,
+// a link). It is kept and the place counts as taken. Its reason is told
+// once (an "[E]" line and a Log screen row naming the place and the file,
+// nothing more at later rescans; told again only after the place was whole
+// or empty meanwhile); a store, a copy, a move or a drop onto the place
+// sets the file aside into the recovery folder (recoveryFolderFor), never
+// deletes it, as one recorded change with the slot that names the new scene
+// ("SceneStore.journal" of the data root, which carries the list backup
+// once the data folders are known): refused or failed, the file is in its
+// place and the slot names it; cut short, the start takes the change back
+// or finishes it whole.
+//
+// The list judges a place's file whenever it reads it: at a rescan, at a
+// change the folder watch reports (checkModification), before a store or a
+// copy onto the place and when a recall cannot read it. A file another
+// program changed that does not open yet may still be being written: the
+// place keeps what it showed until a later look finds the file as the look
+// before found it (same size and times), and only then is it judged (a
+// store onto the place judges it at once).
 struct DamagedScene {
     std::string itemName;  // the place ("A05")
     std::string fileName;  // the file its slot names
@@ -237,7 +266,20 @@ public:
     [[nodiscard]] HResult syncItemName(std::uint32_t slot) override;
     [[nodiscard]] HResult compensateList() override;
     [[nodiscard]] HResult rescan() override;
+    // Takes the folder watch's changes (onTreeChanged), then judges each file
+    // another program changed that waits to be judged (hasUnsettledFiles)
+    // and that this look finds as the last one found it. 0.
     HResult checkModification() override;
+    // Whether a file another program changed waits to be judged (see
+    // DamagedScene): the list's owner looks again (checkModification) while
+    // this holds, its looks about a second apart; nothing waits otherwise.
+    // Any thread.
+    [[nodiscard]] bool hasUnsettledFiles() const { return m_unsettledCount.load() != 0; }
+    // Judges what stands at place itemName now (see DamagedScene): its scene,
+    // damaged, or empty. A store, a copy and a set-aside onto the place call
+    // it first, so that a file cut short since it was last read is set
+    // aside, never replaced as a scene.
+    void judgePlace(const std::string& itemName);
     [[nodiscard]] HResult startWatching() override;
     HResult stopWatching() override;
     [[nodiscard]] HResult reset(bool keepMemory) override;
@@ -337,7 +379,33 @@ private:
     // Keeps the damaged places found by a rescan, and tells each not told
     // before.
     void takeDamaged(std::vector<DamagedScene> found);
+    // Keeps one damaged place (in place of what its place or file was), and
+    // tells it unless it was told.
+    void noteDamaged(const DamagedScene& damaged);
+    void tellDamaged(const DamagedScene& damaged) const;
+    // The file is no damaged place's (any more): a later damage is told
+    // again.
     void forgetDamaged(const std::string& fileName);
+    [[nodiscard]] bool isDamagedFile(const std::string& fileName) const;
+    // The place whose slot names fileName ("" for none), the file whose
+    // slot is itemName's ("" for none).
+    [[nodiscard]] std::string placeOfFile(const std::string& fileName) const;
+    [[nodiscard]] std::string fileOfPlace(const std::string& itemName) const;
+    enum class Verdict { kEmpty, kScene, kDamaged, kUnsettled, kNotJudged };
+    // Judges what stands at fileName, the file of place itemName, and puts
+    // the place in the list as that: its scene (a fresh item in place of the
+    // one it had), damaged, or empty. Without settled, a regular file that
+    // does not open is noted unsettled instead, and the place stays as it
+    // was.
+    Verdict judgeFile(const std::string& itemName, const std::string& fileName, bool settled);
+    void noteUnsettled(const std::string& itemName, const std::string& fileName, const BankEntry& entry);
+    void forgetUnsettled(const std::string& fileName);
+    // Whether the item file fileName is a regular file as the list last read
+    // it (its size and times then; a file the list has no note of is noted
+    // now, as it stands): nothing to judge again before a store or after a
+    // refused recall. (A change the folder watch reports is always judged.)
+    [[nodiscard]] bool isAsRead(const std::string& fileName);
+    void noteRead(const std::string& fileName, const BankEntry& entry);
     // The change that puts a new scene at the damaged place (see
     // DamagedScene): name() names the new scene in the place's slot (in the
     // memory), before the list backup the change carries is written;
@@ -378,6 +446,20 @@ private:
     mutable std::mutex m_damagedLock;
     std::vector<DamagedScene> m_damaged;
     std::vector<std::string> m_toldDamaged;
+    // The files another program changed that do not open yet, as the last
+    // look found them; seen: a change of it came in the current look.
+    struct UnsettledFile {
+        std::string itemName;
+        std::string fileName;
+        std::int64_t size = -1;
+        std::int64_t changedNs = 0;
+        std::int64_t statusNs = 0;
+        bool seen = false;
+    };
+    std::vector<UnsettledFile> m_unsettled;
+    std::atomic<std::size_t> m_unsettledCount{0};
+    // The size and times of each item file as the list last read it.
+    std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int64_t>> m_readStamps;
 };
 
 }  // namespace MMSFUNC

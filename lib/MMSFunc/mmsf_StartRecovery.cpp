@@ -60,9 +60,30 @@ bool msrHeld(const std::string& folder, const QStringList& held)
     return false;
 }
 
+// path escaped, whole in room bytes; a longer one gives up its middle: its
+// beginning and its last name (a set-aside folder's "<date> <time>
+// <operation>") stay whole, and only where room cannot hold that name does
+// the name give way too, from its beginning.
+std::string msrPathShortened(const std::string& path, std::size_t room)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash);
+    const std::size_t leafRoom =
+        hlib_escapedShortened(leaf.data(), leaf.size(), hlib_escapedSize(leaf.size()), 0).size();
+    const std::size_t keepFirst = room > leafRoom + 3 ? room - leafRoom - 3 : 0;
+    return hlib_escapedShortened(path.data(), path.size(), room, keepFirst);
+}
+
+// Room for a path in a line of DBGC_LOG_TEXT_MAX characters beside used
+// characters of its own (the log keeps every path a file system gives
+// whole: see msrPathShortened for one longer still, escaped).
+std::size_t msrLineRoom(std::size_t used)
+{
+    return DBGC::DBGC_LOG_TEXT_MAX > used + 3 ? DBGC::DBGC_LOG_TEXT_MAX - used : 3;
+}
+
 // The line that tells where a record that could not be settled was set
-// aside (a long folder gives up its beginning: the log keeps 255
-// characters).
+// aside: the set-aside folder's whole path.
 std::string msrSetAsideLine(const FILECACHE::SetAsideOutcome& done)
 {
     const std::string head = "[E] MMSFUNC::recoverAtStart - the " + done.operation +
@@ -73,9 +94,7 @@ std::string msrSetAsideLine(const FILECACHE::SetAsideOutcome& done)
                                  : "\", but " + std::to_string(done.stays.size()) +
                                        (done.stays.size() == 1 ? " file stays where it was\n"
                                                                : " files stay where they were\n");
-    const std::size_t used = head.size() + tail.size();
-    const std::size_t room = DBGC::DBGC_LOG_TEXT_MAX > used + 3 ? DBGC::DBGC_LOG_TEXT_MAX - used : 3;
-    return head + hlib_escapedShortened(done.folder.data(), done.folder.size(), room, 0) + tail;
+    return head + msrPathShortened(done.folder, msrLineRoom(head.size() + tail.size())) + tail;
 }
 
 // The line that tells where a file of a set-aside change that could not be
@@ -84,9 +103,7 @@ std::string msrStaysLine(const FILECACHE::SetAsideOutcome& done, const std::stri
 {
     const std::string head = "[E] MMSFUNC::recoverAtStart - a file the " + done.operation +
                              " kept could not be moved to its set-aside folder: it stays as \"";
-    const std::size_t room =
-        DBGC::DBGC_LOG_TEXT_MAX > head.size() + 5 ? DBGC::DBGC_LOG_TEXT_MAX - head.size() - 2 : 3;
-    return head + hlib_escapedShortened(path.data(), path.size(), room, 0) + "\"\n";
+    return head + msrPathShortened(path, msrLineRoom(head.size() + 2)) + "\"\n";
 }
 
 // The line that tells that a set-aside's "Read me.txt" could not be written
@@ -96,21 +113,21 @@ std::string msrNoteLine(const FILECACHE::SetAsideOutcome& done)
     const std::string head = "[E] MMSFUNC::recoverAtStart - the \"Read me.txt\" of \"";
     const std::string tail = "\" could not be written: it does not say where each file the " + done.operation +
                              " kept is; the next start writes it again\n";
-    const std::size_t used = head.size() + tail.size();
-    const std::size_t room = DBGC::DBGC_LOG_TEXT_MAX > used + 3 ? DBGC::DBGC_LOG_TEXT_MAX - used : 3;
-    return head + hlib_escapedShortened(done.folder.data(), done.folder.size(), room, 0) + tail;
+    return head + msrPathShortened(done.folder, msrLineRoom(head.size() + tail.size())) + tail;
 }
 
 // Budgets of the Log screen's rows, in characters: the row holds about 65
 // of its font's letters, more of its digits, which the set-aside folder's
-// name is mostly made of. A path gives up its beginning, a name its middle.
+// name is mostly made of. A set-aside folder gives up its middle (never
+// its own name), another path its beginning, a name its middle.
 constexpr std::size_t kMsrRowRoom = 60;
 constexpr std::size_t kMsrRowFolderRoom = 52;
 constexpr std::size_t kMsrRowBankRoom = 20;
 constexpr std::size_t kMsrRowNameRoom = 30;
 
 // path below home (the folder that holds the recovery folder) by its path
-// there, else whole; escaped, in at most room bytes.
+// there, else whole; escaped, in at most room bytes (a longer one keeps its
+// end).
 std::string msrShownBelow(const std::string& home, const std::string& path, std::size_t room)
 {
     const std::string head = home == "/" ? home : home + "/";
@@ -118,18 +135,28 @@ std::string msrShownBelow(const std::string& home, const std::string& path, std:
     return hlib_escapedShortened(shown.data(), shown.size(), room, 0);
 }
 
+// A set-aside folder below home as msrShownBelow shows it, but a longer one
+// gives up its middle (msrPathShortened): the folder's own name, which
+// tells when and what, stays whole.
+std::string msrFolderShownBelow(const std::string& home, const std::string& folder, std::size_t room)
+{
+    const std::string head = home == "/" ? home : home + "/";
+    const std::string shown = folder.compare(0, head.size(), head) == 0 ? folder.substr(head.size()) : folder;
+    return msrPathShortened(shown, room);
+}
+
 // The Log screen's row of a set-aside: what (the operation, by the set-aside
 // folder's name, which begins with its time) and where (that folder below
 // the folder that holds the recovery folder).
 std::string msrSetAsideRow(const std::string& home, const FILECACHE::SetAsideOutcome& done)
 {
-    return "Set aside in " + msrShownBelow(home, done.folder, kMsrRowFolderRoom);
+    return "Set aside in " + msrFolderShownBelow(home, done.folder, kMsrRowFolderRoom);
 }
 
 // The Log screen's row of a set-aside whose note could not be written.
 std::string msrNoteRow(const std::string& home, const FILECACHE::SetAsideOutcome& done)
 {
-    return "No Read me written in " + msrShownBelow(home, done.folder, kMsrRowFolderRoom - 10);
+    return "No Read me written in " + msrFolderShownBelow(home, done.folder, kMsrRowFolderRoom - 10);
 }
 
 // The Log screen's row of a file that stays: its own name (an aside name
@@ -731,21 +758,36 @@ std::string recoveryFolderFor(const std::string& dataRoot)
 void logDamagedFileAside(HlibNamedLine line, bool aside, const std::string& folder, bool noteWritten,
                          const std::string& stays)
 {
-    if (aside) {
-        // (shown below the data folder: "Recovery/<date> <time> <operation>")
-        const std::string home = folder.empty() ? std::string() : fsw_folderOf(fsw_folderOf(folder));
-        const std::string shown = !home.empty() && folder.compare(0, home.size() + 1, home + "/") == 0
-                                      ? folder.substr(home.size() + 1)
-                                      : folder;
-        line.mark = "[W]";
-        line.lead = "set aside the damaged file of";
-        line.tail = "it is in " + shown + (noteWritten ? "" : " (its Read me could not be written)");
-    } else {
+    if (!aside) {
         line.mark = "[E]";
         line.lead = "cannot set aside the damaged file of";
         line.tail = stays;
+        (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+        return;
     }
-    (void)hlib_logNamedLine(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, line);
+    // The whole line (the terminal's and the export's) names the file's and
+    // the set-aside folder's whole paths. The Log screen's row leads with
+    // where it went, whole: the folder below the data folder that holds the
+    // recovery folder ("Recovery/<date> <time> <operation>"), then what
+    // went; what gives way in a narrow row is what went, never where.
+    const auto escaped = [](const std::string& text) {
+        return hlib_escapedShortened(text.data(), text.size(), hlib_escapedSize(text.size()), 0);
+    };
+    const std::string subject = escaped(line.subject);
+    const std::string name = escaped(line.name);
+    std::string head = "[W] " + std::string(line.place != nullptr ? line.place : "") +
+                       " - set aside the damaged file of " + subject + (name.empty() ? "" : " \"" + name + "\"");
+    const std::string note = noteWritten ? "" : " (its Read me could not be written)";
+    const std::size_t room = msrLineRoom(head.size() + note.size() + 20);
+    const std::string where = msrPathShortened(folder, std::max(room / 2, room - std::min(room, line.source.size())));
+    const std::string from =
+        line.source.empty() ? std::string() : " from \"" + msrPathShortened(line.source, room - where.size()) + "\"";
+    const std::string text = head + from + ": it is in \"" + where + "\"" + note + "\n";
+    const std::string home = fsw_folderOf(fsw_folderOf(folder));
+    const std::string row = "Set aside in " + msrFolderShownBelow(home, folder, kMsrRowFolderRoom) +
+                            (noteWritten ? "" : " (no Read me)") + ": " + subject +
+                            (name.empty() ? "" : " \"" + hlib_rowName(name) + "\"");
+    (void)hlib_logLineAt(__FILE__, __LINE__, DBGC::DBGC_RING_OPERATION, text.c_str(), row.c_str());
 }
 
 bool isKeptInPlaceByStart(const std::string& path)

@@ -255,10 +255,12 @@ bool waitUntilRecordsFree(const std::vector<std::string>& records, std::chrono::
 
 // Tells on the operation log, as line names it (its place, subject, name
 // and source), how a damaged bank file went: set aside into folder ("[W] ...
-// set aside the damaged file of ...: it is in <folder below the data folder
-// that holds its recovery folder>", and that its Read me could not be
-// written unless noteWritten), or not ("[E] ... cannot set aside the damaged
-// file of ...: <stays>").
+// set aside the damaged file of ... from \"<source>\": it is in
+// \"<folder>\"", both paths whole, and that its Read me could not be
+// written unless noteWritten; the Log screen's row "Set aside in
+// Recovery/<date> <time> <operation>: <subject> \"<name>\"", the folder
+// below the data folder that holds the recovery folder, whole), or not
+// ("[E] ... cannot set aside the damaged file of ...: <stays>").
 void logDamagedFileAside(HlibNamedLine line, bool aside, const std::string& folder, bool noteWritten,
                          const std::string& stays);
 

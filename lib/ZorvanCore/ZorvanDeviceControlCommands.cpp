@@ -278,7 +278,7 @@ HResult ZorvanDeviceControlThread::commandSaveProject(const TMS::AbstractMessage
             (void)fsw_deleteFile((folder + "/" + temp).c_str());
         }
     }
-    r = finishProjectOperation(path, r, project.getLeftOutEntries());
+    r = finishProjectOperation(path, r, project.getLeftOutEntries(), project.getDamagedEntries());
     if (!withPath) {
         (void)list->rescan();
     }

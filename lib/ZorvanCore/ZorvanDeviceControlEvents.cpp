@@ -653,6 +653,17 @@ bool ZorvanDeviceControlThread::isHousekeepingDue() const
     for (std::uint32_t b = 0; b < 2; ++b) {
         due = due || m_sceneBankFlags[b].load() != 0 || m_libraryBankFlags[b].load() != 0;
     }
+    // A bank file another program changed is judged at the first look that
+    // finds it as the look before did: while one waits, the lists are
+    // looked at each tick, with or without another change.
+    ZorvanSceneListFacade scenes;
+    ZorvanLibraryListFacade libraries;
+    for (std::uint32_t b = 0; b < 2 && !due; ++b) {
+        const ZorvanSceneList* sceneList = scenes.getSceneList(b);
+        const ZorvanLibraryList* libraryList = libraries.getLibraryList(b);
+        due = (sceneList != nullptr && sceneList->hasUnsettledFiles()) ||
+              (libraryList != nullptr && libraryList->hasUnsettledFiles());
+    }
     return due;
 }
 
@@ -816,7 +827,8 @@ void ZorvanDeviceControlThread::beginProjectOperation(int operation)
 }
 
 HResult ZorvanDeviceControlThread::finishProjectOperation(const std::string& path, HResult result,
-                                                          const std::vector<std::string>& leftOut)
+                                                          const std::vector<std::string>& leftOut,
+                                                          const std::vector<std::string>& damaged)
 {
     const bool save = m_projectOperation.load() == 1;
     m_projectOperation.store(0);
@@ -839,6 +851,9 @@ HResult ZorvanDeviceControlThread::finishProjectOperation(const std::string& pat
         progress.result = static_cast<std::int32_t>(outcome);
         for (const std::string& entry : leftOut) {
             progress.leftOut << QString::fromStdString(entry);
+        }
+        for (const std::string& entry : damaged) {
+            progress.damaged << QString::fromStdString(entry);
         }
         (void)receiver->onSaveLoadProgress(progress);
     }

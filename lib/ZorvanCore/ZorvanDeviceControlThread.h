@@ -271,9 +271,11 @@ private:
     // ("WMID_FILE_SAVE_FINISH" / "..._LOAD_FINISH", "..._SAVE_ABORT" /
     // "..._LOAD_ABORT", or the file error). Answers the outcome. leftOut:
     // what a save left out of the project (ProjectFile::getLeftOutEntries),
-    // carried by the finishing report.
+    // damaged: the damaged bank files it carried
+    // (ProjectFile::getDamagedEntries), both carried by the finishing report.
     HResult finishProjectOperation(const std::string& path, HResult result,
-                                   const std::vector<std::string>& leftOut = {});
+                                   const std::vector<std::string>& leftOut = {},
+                                   const std::vector<std::string>& damaged = {});
     void setAllListWatching(bool on);
 
     // Diagnostics.

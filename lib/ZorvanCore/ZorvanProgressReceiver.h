@@ -25,6 +25,11 @@ struct SaveLoadProgress {
     // project cannot hold, left where they are ("<folder key>/<name>
     // (<reason>)"), for the user to be told once.
     QStringList leftOut;
+    // At the end of a project save: the bank files it carried as they stand
+    // although their lists cannot read them ("<folder key>/<name> (<what it
+    // is>: <reason>)", ProjectFile::getDamagedEntries), for the user to be
+    // told once beside its "Saving Finished".
+    QStringList damaged;
 };
 
 class IProgressReceiver {

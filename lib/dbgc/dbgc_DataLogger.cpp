@@ -4,7 +4,9 @@
 #include "hlib_string.h"
 #include "os_support.h"
 
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::uint32_t kDbgcRingCapacityLimit = 0xFFFFFFu;
 constexpr std::uint32_t kDbgcLogTextSize = DBGC_LOG_TEXT_MAX + 1;
+static_assert(DBGC_LOG_TEXT_MAX > DBGC_LOG_TEXT_END_KEPT + 64, "a kept text has a beginning and an end");
 // Every section under the "Logger" semaphore is a few copies: a wait this
 // long means the semaphore is gone or a holder died; the call then fails.
 constexpr std::int32_t kDbgcLoggerLockWaitMs = 5000;
@@ -40,29 +43,44 @@ void dbgcStampLocalTime(LogRecord& record) {
   record.second = static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
 }
 
-// At most DBGC_LOG_TEXT_MAX bytes of text, ended before a UTF-8 sequence
-// that the cut would split.
-std::string dbgcCutText(const char* text) {
-  std::size_t n = 0;
-  while (n < DBGC_LOG_TEXT_MAX && text[n] != '\0') {
-    ++n;
+// Whether byte is a UTF-8 continuation byte (10xxxxxx).
+bool dbgcIsContinuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u;
+}
+
+// How many of the first n bytes of text to keep so that no UTF-8 sequence
+// is split: back to the start of the sequence the cut falls into, unless
+// that sequence ends right at the cut.
+std::size_t dbgcWholeHead(const char* text, std::size_t n) {
+  std::size_t start = n;
+  while (start > 0 && n - start < 4 && dbgcIsContinuation(text[start - 1])) {
+    --start;
   }
-  if (text[n] != '\0') {
-    // Back to the start of the sequence the cut falls into (continuation
-    // bytes are 10xxxxxx), unless that sequence ends right at the cut.
-    std::size_t start = n;
-    while (start > 0 && n - start < 4 && (static_cast<unsigned char>(text[start - 1]) & 0xC0u) == 0x80u) {
-      --start;
-    }
-    if (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0x80u) != 0) {
-      const auto lead = static_cast<unsigned char>(text[start - 1]);
-      const std::size_t need = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : (lead >= 0xC0 ? 2 : 1));
-      if (n - (start - 1) < need) {
-        n = start - 1;
-      }
+  if (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0x80u) != 0) {
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const std::size_t need = lead >= 0xF0 ? 4 : (lead >= 0xE0 ? 3 : (lead >= 0xC0 ? 2 : 1));
+    if (n - (start - 1) < need) {
+      return start - 1;
     }
   }
-  return std::string(text, n);
+  return n;
+}
+
+// The text a record keeps: the whole text up to DBGC_LOG_TEXT_MAX bytes;
+// a longer one keeps its beginning and its last DBGC_LOG_TEXT_END_KEPT
+// bytes with "..." between them (the end of a line holds its reason and
+// its line feed), both parts between whole UTF-8 sequences.
+std::string dbgcKeptText(const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length <= DBGC_LOG_TEXT_MAX) {
+    return std::string(text, length);
+  }
+  std::size_t tail = length - DBGC_LOG_TEXT_END_KEPT;
+  while (tail < length && dbgcIsContinuation(text[tail])) {
+    ++tail;
+  }
+  const std::size_t head = dbgcWholeHead(text, DBGC_LOG_TEXT_MAX - DBGC_LOG_TEXT_END_KEPT - 3);
+  return std::string(text, head) + "..." + std::string(text + tail, length - tail);
 }
 
 }  // namespace
@@ -223,12 +241,26 @@ HResult DataLogger::logV(std::int32_t ring, std::int32_t level, const char* file
   if (currentLockId() == 0 || ring < 0 || ring > 1 || format == nullptr) {
     return DBGC_E_FAIL;
   }
-  // Format and stamp before taking the lock.
-  char text[kDbgcLogTextSize];
+  // Format and stamp before taking the lock (the buffer on the heap: a
+  // writer may run on a thread with a small stack). A text the formatter
+  // cut says so at its end.
+  // (room for more than a record keeps, beyond the longest escape or
+  // character the formatter stops before: a text longer than a record
+  // keeps fills it past DBGC_LOG_TEXT_MAX)
+  constexpr std::size_t kRoom = kDbgcLogTextSize + 16;
+  std::unique_ptr<char[]> text(new (std::nothrow) char[kRoom]);
+  if (!text) {
+    return DBGC_E_FAIL;
+  }
   text[0] = '\0';
-  (void)hlib_vsnprintfLogLine(text, sizeof(text), nullptr, format, args);
-  text[kDbgcLogTextSize - 1] = '\0';
-  return logText(ring, level, file, line, text, nullptr);
+  int written = 0;
+  (void)hlib_vsnprintfLogLine(text.get(), kRoom, &written, format, args);
+  text[kRoom - 1] = '\0';
+  if (written > static_cast<int>(DBGC_LOG_TEXT_MAX)) {
+    const std::size_t keep = dbgcWholeHead(text.get(), DBGC_LOG_TEXT_MAX - 3);
+    std::memcpy(text.get() + keep, "...", 4);
+  }
+  return logText(ring, level, file, line, text.get(), nullptr);
 }
 
 HResult DataLogger::logText(std::int32_t ring, std::int32_t level, const char* file, std::int32_t line,
@@ -243,9 +275,9 @@ HResult DataLogger::logText(std::int32_t ring, std::int32_t level, const char* f
     record.file = file;
   }
   record.line = line;
-  record.text = dbgcCutText(text);
+  record.text = dbgcKeptText(text);
   if (userText != nullptr) {
-    record.userText = dbgcCutText(userText);
+    record.userText = dbgcKeptText(userText);
   }
   return push(ring, record);
 }

@@ -26,8 +26,12 @@ constexpr std::int32_t DBGC_LEVEL_WARNING = 2;
 constexpr std::int32_t DBGC_LEVEL_ERROR = 3;
 constexpr std::int32_t DBGC_LEVEL_DEBUG_BREAK = 5;
 
-// Longest text a record keeps (the formatter writes into 256 bytes).
-constexpr std::uint32_t DBGC_LOG_TEXT_MAX = 255;
+// Longest text a record keeps, in bytes: a line with the longest path a
+// file system gives (4096 bytes) and its reason fits whole. A longer text
+// keeps its beginning and its last DBGC_LOG_TEXT_END_KEPT bytes (the reason
+// and the line feed of a line) with "..." between them, never cut at its end.
+constexpr std::uint32_t DBGC_LOG_TEXT_MAX = 8191;
+constexpr std::uint32_t DBGC_LOG_TEXT_END_KEPT = 512;
 
 // One log line. Copying copies every field.
 //
@@ -115,7 +119,8 @@ class DataLogger {
 
   // Writes one record: the text is formatted with hlib_vsnprintfLogLine
   // (the text of the arguments escaped: a name from outside shows its
-  // control characters as escapes) and cut to 255 characters. Ring 0 records go into both rings, ring 1 records into
+  // control characters as escapes) into DBGC_LOG_TEXT_MAX bytes; a text
+  // the formatter had to cut ends in "...". Ring 0 records go into both rings, ring 1 records into
   // ring 1 only. 0x80000000 when there is no lock, the ring is not 0 or 1 or
   // the format is null (nothing recorded); else the OR of the push results
   // (0x80000003 for a ring that was never allocated). Writers may ignore it.
@@ -129,8 +134,10 @@ class DataLogger {
   // Writes one record of texts made ready by the caller, as they stand:
   // what came from outside escaped already (hlib_vsnprintfLogLine,
   // hlib_escapeText). text is the record's text, userText (may be null)
-  // the line in the user's terms (LogRecord); each is cut to 255
-  // characters, never inside a UTF-8 sequence. Refusals and results as log.
+  // the line in the user's terms (LogRecord); each is kept whole up to
+  // DBGC_LOG_TEXT_MAX bytes, a longer one keeps its beginning and its end
+  // (see there), never split inside a UTF-8 sequence. Refusals and results
+  // as log.
   HResult logText(std::int32_t ring, std::int32_t level, const char* file, std::int32_t line, const char* text,
                   const char* userText = nullptr);
   // Same as logV.

@@ -283,7 +283,8 @@ constexpr const char* FSW_COPY_TEMPORARY_STEM = ".fsw-copy-";
 // outside 0777.
 [[nodiscard]] HResult fsw_makeDir(const char* path, unsigned mode = 0777);
 // Creates every directory along path; an existing tree is success.
-// FSW_E_INVALID_NAME (with a debug break) for a path over 260 characters,
+// FSW_E_INVALID_NAME (with a debug break) for a path over PATH_MAX - 1
+// (4095) characters,
 // FSW_E_INVALID_NAME when a directory cannot be made.
 [[nodiscard]] HResult fsw_makeDirTree(const char* path);
 // Removes one empty directory.

@@ -35,7 +35,10 @@ struct fsw_dir
 
 namespace {
 
-constexpr std::size_t kFswMaxTreePath = 260;
+// The longest path fsw_makeDirTree takes: the system's (PATH_MAX less its
+// terminating zero), so that a data or temporary folder deep below a long
+// home path works.
+constexpr std::size_t kFswMaxTreePath = PATH_MAX - 1;
 
 // Empty text or a drive prefix such as "C:": accepted by the directory
 // functions without touching the disk.
@@ -186,13 +189,12 @@ static HResult fswMakeDirTreeStep(const char* path)
   HResult r = fsw_checkPath(path);
   if (hlib_failed(r))
     return r;
-  char prefix[kFswMaxTreePath + 1];
-  std::memcpy(prefix, path, length + 1);
+  std::string prefix(path, length);
   for (std::size_t i = 0; i < length; ++i) {
     if (prefix[i] != '/')
       continue;
     prefix[i] = '\0';
-    r = fsw_makeDir(prefix);
+    r = fsw_makeDir(prefix.c_str());
     prefix[i] = '/';
     if (r != FSW_OK && r != FSW_E_EXISTS)
       return FSW_E_INVALID_NAME;

@@ -7,6 +7,9 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -40,6 +43,30 @@ const char* hlibBaseName(const char* file) {
     if (*p == '\\' || *p == '/') base = p + 1;
   }
   return base;
+}
+
+// Room a formatted line is written into: more than the log keeps of a
+// line, beyond the longest escape or character the formatter stops before,
+// so that a line it had to cut fills it past DBGC_LOG_TEXT_MAX.
+constexpr std::size_t kHlibLineRoom = DBGC::DBGC_LOG_TEXT_MAX + 17;
+
+// Whether byte is a UTF-8 continuation byte (10xxxxxx).
+bool hlibIsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
+
+// A line longer than the log keeps (written characters of text) is never cut
+// silently: it keeps what fits, whole characters, and ends in "..." (and
+// the line feed its format ends with).
+void hlibMarkCut(char* text, int written, const char* format) {
+  if (written <= static_cast<int>(DBGC::DBGC_LOG_TEXT_MAX)) {
+    return;
+  }
+  std::size_t keep = DBGC::DBGC_LOG_TEXT_MAX - 4;
+  while (keep > 0 && hlibIsContinuation(text[keep])) {
+    --keep;
+  }
+  const std::size_t length = std::strlen(format);
+  const bool lineFeed = length > 0 && format[length - 1] == '\n';
+  std::memcpy(text + keep, lineFeed ? "...\n" : "...", lineFeed ? 5 : 4);
 }
 
 std::int32_t hlibLogLevel(const char* format) {
@@ -110,12 +137,19 @@ HResult hlib_logLocation(const char* file, int line) {
 HResult hlib_logPrintf(const char* format, ...) {
   HlibLogState& state = t_hlibLogState;
   if (format != nullptr) {
-    char text[DBGC_PRINTF_BUFFER_SIZE];
-    va_list args;
-    va_start(args, format);
-    (void)hlib_vsnprintfLogLine(text, sizeof(text), nullptr, format, args);
-    va_end(args);
-    hlibWriteLine(state, kHlibLogRing, hlibLogLevel(format), text, nullptr);
+    // On the heap: a line may be as long as the log keeps
+    // (DBGC_LOG_TEXT_MAX), on a thread with a small stack.
+    std::unique_ptr<char[]> text(new (std::nothrow) char[kHlibLineRoom]);
+    if (text) {
+      va_list args;
+      va_start(args, format);
+      int written = 0;
+      (void)hlib_vsnprintfLogLine(text.get(), kHlibLineRoom, &written, format, args);
+      va_end(args);
+      text[kHlibLineRoom - 1] = '\0';
+      hlibMarkCut(text.get(), written, format);
+      hlibWriteLine(state, kHlibLogRing, hlibLogLevel(format), text.get(), nullptr);
+    }
   }
   state.located = false;
   if (state.lockHeld) {
@@ -191,11 +225,12 @@ HResult hlib_logNamedLine(const char* file, int line, std::int32_t ring, const H
     userText += (userText.empty() ? "\"" : " \"") + hlib_rowName(name) + "\"";
   }
   if (!named.source.empty()) {
-    // The log keeps DBGC_LOG_TEXT_MAX characters of a line: a long path
-    // gives up its beginning, never the tail.
+    // The log keeps DBGC_LOG_TEXT_MAX characters of a line, which holds any
+    // path whole; a longer one (escaped) gives up its middle, never its
+    // beginning, its last name or the tail.
     const std::size_t around = text.size() + tail.size() + 9;
     const std::size_t room = DBGC::DBGC_LOG_TEXT_MAX > around + 3 ? DBGC::DBGC_LOG_TEXT_MAX - around : 3;
-    text += " from \"" + hlib_escapedShortened(named.source.data(), named.source.size(), room, 0) + "\"";
+    text += " from \"" + hlib_escapedShortened(named.source.data(), named.source.size(), room, room / 2) + "\"";
   }
   text += tail + "\n";
   userText += tail;

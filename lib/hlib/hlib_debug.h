@@ -34,8 +34,9 @@ HResult hlib_logLocation(const char* file, int line);
 
 // Second half of H_LOG: formats with hlib_vsnprintfLogLine (the text of
 // every %s and %c argument shows its control characters escaped, the
-// format's own line feeds and tabs stand; at most 399 characters on the
-// console, 255 in the data logger), records the text, prints the
+// format's own line feeds and tabs stand; the same text on the console and
+// in the data logger, up to DBGC_LOG_TEXT_MAX characters: a longer one
+// keeps what fits and ends in "..."), records the text, prints the
 // location prefix and the text (the text of a warning or error line also on
 // a terminal that takes no information, dbgc_setTerminalEcho), then releases the
 // console output lock. Answers 0. A null format logs nothing but

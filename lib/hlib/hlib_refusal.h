@@ -18,7 +18,8 @@
 // feed stays outside them. The Log screen's row shortens the name (marked,
 // see hlib_rowName) before anything else, never the tail: a tail is written
 // to fit the row beside a short subject and name (about 40 characters). The
-// log keeps 255 characters of a line: a long source gives up its beginning.
+// line keeps its source whole (the log keeps DBGC_LOG_TEXT_MAX characters of
+// a line); one longer still, escaped, gives up its middle.
 struct HlibNamedLine {
   const char* mark = "[E]";  // "[E]" an error, "[W]" a warning
   const char* place = "";    // "Class::method"

@@ -20,6 +20,7 @@
 #include "mmsf_FieldCollection.h"
 #include "mmsf_ProjectFile.h"
 #include "ZorvanProductInfo.h"
+#include "ZorvanSceneListFacade.h"
 #include "fsw_faultinject.h"
 #include "gui_PAButton.h"
 #include "gui_View.h"
@@ -273,6 +274,44 @@ TEST_F(EditorProjectFiles, SaveAsGivesTheNameItsSuffixAndMakesItCurrent)
     EXPECT_EQ(saveDialogs, 0);
     EXPECT_EQ(window->currentProject().absoluteFilePath(), QFileInfo(inHome("Sunday.qzf")).absoluteFilePath());
     EXPECT_FALSE(QFileInfo::exists(inHome("Elsewhere.qzf")));
+}
+
+// A save while a scene file of a bank is cut short: the save succeeds (its
+// "Saving Finished" as ever), and one notice after it names the damaged
+// file the project carries as it stands.
+TEST_F(EditorProjectFiles, ASaveCarryingADamagedSceneFileTellsItAfterItFinishes)
+{
+    ASSERT_NO_FATAL_FAILURE(startEditor());
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ZORVAN::ZorvanSceneList* bankA = scenes.getSceneList(0);
+    ASSERT_NE(bankA, nullptr);
+    ASSERT_EQ(bankA->store("A05", "Encore", "", "", 0, 0, 0, 0), 0u);
+    MMSFUNC::ListItemHandle item;
+    ASSERT_TRUE(EdTest::waitFor([&] {
+        (void)bankA->findItem(&item, "A05");
+        return item.isValid();
+    }));
+    std::string folder;
+    std::string file;
+    bankA->getPath(folder);
+    bankA->getFileName(file, item);
+    ASSERT_FALSE(file.empty());
+    {
+        QFile scene(QString::fromStdString(folder + "/" + file));
+        ASSERT_TRUE(scene.open(QIODevice::ReadWrite));
+        ASSERT_GT(scene.size(), 2);
+        ASSERT_TRUE(scene.resize(scene.size() / 2));
+    }
+    notices.clear();
+    ASSERT_NO_FATAL_FAILURE(saveAsCurrent("Sunday"));
+    ASSERT_TRUE(EdTest::waitFor([&] { return !notices.isEmpty(); }, 20000)) << "the damaged file was not told";
+    ASSERT_EQ(notices.size(), 1) << notices.join(QStringLiteral(" | ")).toStdString();
+    const QString told = notices.at(0);
+    EXPECT_TRUE(told.startsWith(
+        QStringLiteral("Sunday.qzf carries a damaged bank file as it stands, which its list cannot read:\n")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromStdString("Scene:A/" + file + " (SCENE #A05: it is cut short or damaged)")))
+        << told.toStdString();
 }
 
 // Waits in the device-control thread at the first file step of the save

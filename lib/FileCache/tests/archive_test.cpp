@@ -261,40 +261,6 @@ std::string describeTree(const std::map<std::string, std::string>& tree) {
     return out;
 }
 
-// Collects the debug output (the log lines a console command's user sees)
-// for one scope.
-class ArchiveLogCapture : public DBGC::IOutputChannel {
-public:
-    ArchiveLogCapture() : m_osUp(os_init() == OS_OK), m_wasEnabled(dbgc_isEnabled()) {
-        dbgc_setEnabled(true);
-        (void)dbgc_addOutputChannel(this);
-    }
-    ~ArchiveLogCapture() override {
-        (void)dbgc_removeOutputChannel(this);
-        dbgc_setEnabled(m_wasEnabled);
-        if (m_osUp) {
-            (void)os_exit();
-        }
-    }
-    ArchiveLogCapture(const ArchiveLogCapture&) = delete;
-    ArchiveLogCapture& operator=(const ArchiveLogCapture&) = delete;
-    HResult write(const char* text, std::uint32_t length) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_text.append(text, length);
-        return 0;
-    }
-    std::string text() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_text;
-    }
-
-private:
-    bool m_osUp;
-    bool m_wasEnabled;
-    std::mutex m_mutex;
-    std::string m_text;
-};
-
 // Sets the process umask for one scope.
 class UmaskScope {
 public:
@@ -346,7 +312,7 @@ TEST_F(ArchiveTest, PackLeavesLinksOutAndNamesThem) {
     ASSERT_EQ(a.reset(src.c_str()), 0u);
     std::string log;
     {
-        ArchiveLogCapture capture;
+        DebugOutputCapture capture;
         ASSERT_EQ(a.addAll(), 0u);
         log = capture.text();
     }

@@ -2,18 +2,56 @@
 
 #include "fcache_MBDF.h"
 
+#include "dbgc_console.h"
+#include "os_support.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace fcache_test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Collects the debug output (the log lines a console command's user sees,
+// and the debug breaks) for one scope.
+class DebugOutputCapture : public DBGC::IOutputChannel {
+public:
+    DebugOutputCapture() : m_osUp(os_init() == OS_OK), m_wasEnabled(dbgc_isEnabled()) {
+        dbgc_setEnabled(true);
+        (void)dbgc_addOutputChannel(this);
+    }
+    ~DebugOutputCapture() override {
+        (void)dbgc_removeOutputChannel(this);
+        dbgc_setEnabled(m_wasEnabled);
+        if (m_osUp) {
+            (void)os_exit();
+        }
+    }
+    DebugOutputCapture(const DebugOutputCapture&) = delete;
+    DebugOutputCapture& operator=(const DebugOutputCapture&) = delete;
+    HResult write(const char* text, std::uint32_t length) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text.append(text, length);
+        return 0;
+    }
+    std::string text() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    bool m_osUp;
+    bool m_wasEnabled;
+    std::mutex m_mutex;
+    std::string m_text;
+};
 
 inline Bytes readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

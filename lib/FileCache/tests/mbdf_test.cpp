@@ -360,6 +360,17 @@ std::vector<DamagedRow> damagedContainers() {
         rows.push_back({"negative 32-bit skip", b, 0x80000003u});
     }
     {
+        // (sizes a reader never takes, as a damaged file declares them)
+        Bytes b = topBlock();
+        putBlock(&b, "#DATA", 0xA00001u, 0, 0, {}, {});
+        b.insert(b.end(), end.begin(), end.end());
+        rows.push_back({"header data over the read limit", b, 0x80000003u});
+        Bytes c = topBlock();
+        putBlock(&c, "#DATA", 0x7FFFFFF0u, 0x7FFFFFF0u, 0, {}, {});
+        c.insert(c.end(), end.begin(), end.end());
+        rows.push_back({"header data and body over the read limit", c, 0x80000003u});
+    }
+    {
         Bytes b = good;
         b[0] = 'X';
         rows.push_back({"bad magic", b, 0x80000003u});
@@ -398,6 +409,8 @@ std::vector<DamagedRow> damagedContainers() {
 
 }  // namespace
 
+// Every damaged container is refused with its code, leaves the container
+// and the files as they were, and costs no debug break.
 TEST_F(MbdfTest, DamagedContainersFailWithoutChangingAnything) {
     ASSERT_EQ(MBDFFileBlock::registerFactory(), 0u);
     MBDF m;
@@ -415,7 +428,10 @@ TEST_F(MbdfTest, DamagedContainersFailWithoutChangingAnything) {
         writeAll(p, row.bytes);
         for (const bool withBodies : {true, false}) {
             RecordingObserver obs;
+            // A damaged file is an error its reader answers, no debug break.
+            DebugOutputCapture output;
             EXPECT_EQ(m.load(p.c_str(), withBodies, nullptr, &obs), row.expected);
+            EXPECT_EQ(output.text().find("H_DBGBRK"), std::string::npos) << output.text();
             EXPECT_EQ(obs.errors.size(), 1u);
             EXPECT_EQ(readAll(p), row.bytes);
             EXPECT_TRUE(m.isType("Keep"));

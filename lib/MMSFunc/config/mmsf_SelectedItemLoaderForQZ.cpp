@@ -133,6 +133,34 @@ bool silIsDamagedScene(const FieldCollection* fields, const std::string& folder,
     return true;
 }
 
+// Whether something stands at the library file folder/name that is no item
+// that reads (cut short or damaged, of another kind, or no regular file at
+// all), as the library list judges its items; *reason: why, in the list's
+// words for the user.
+bool silIsDamagedLibrary(const FieldCollection* fields, const std::string& folder, const std::string& name,
+                         std::string* reason)
+{
+    const BankEntry entry = lookAtBankEntry(folder + "/" + name);
+    if (!entry.stands) {
+        return false;
+    }
+    if (!entry.regular) {
+        *reason = entry.notAFile;
+        return true;
+    }
+    LibraryItemImplForQZ reader;
+    if (hlib_failed(reader.init(fields, folder.c_str()))) {
+        // (without the fields nothing can be told of it: it goes as any)
+        return false;
+    }
+    const HResult loaded = reader.load(name.c_str(), false);
+    if (hlib_succeeded(loaded)) {
+        return false;
+    }
+    *reason = loaded == 0x80000009u ? "it is no library item of these consoles" : "it is cut short or damaged";
+    return true;
+}
+
 bool silIsPlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -498,7 +526,7 @@ void SelectedItemLoaderForQZ::cleanScenes(int bank, FileSwap* swap, std::uint32_
                     char itemName[8] = {};
                     (void)std::snprintf(itemName, sizeof itemName, "%c%02d", static_cast<char>('A' + bank),
                                         static_cast<int>(number));
-                    m_damagedScenes.push_back(DamagedSceneFile{itemName, name, path, reason});
+                    m_damagedScenes.push_back(DamagedSceneFile{std::string("SCENE #") + itemName, name, path, reason});
                     swap->markDamaged(path);
                 }
             }
@@ -551,8 +579,23 @@ void SelectedItemLoaderForQZ::addLibraries(int bank, const std::string& staged, 
             continue;
         }
         // A covered file of the same name was planned for removal by the
-        // cleaning: the put replaces it instead.
-        swap->put(livePath, staged + "/" + plain);
+        // cleaning: the put replaces it instead. One that stands but is no
+        // item that reads (cut short or damaged, or no regular file) is
+        // set aside by the commit, never deleted; one the project carried
+        // as it stands (the same bytes) stays where it is.
+        const std::string source = staged + "/" + plain;
+        std::string reason;
+        if (silIsDamagedLibrary(fields(), folder->second, plain, &reason)) {
+            if (!ProjectFile::needsSettingAside(livePath, source)) {
+                swap->keep(livePath);
+                ++m_libraryCount[bank];
+                continue;
+            }
+            m_damagedScenes.push_back(
+                DamagedSceneFile{std::string("LIBRARY ") + (bank == 0 ? "BankA" : "BankB"), plain, livePath, reason});
+            swap->markDamaged(livePath);
+        }
+        swap->put(livePath, source);
         ++m_libraryCount[bank];
     }
 }
@@ -806,9 +849,22 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
             // Scene files are plain names inside the bank folder; anything
             // else is never written.
             if (!newName.empty() && silIsPlainName(newName)) {
-                // A name without its file in the project fails the commit
-                // before anything changes.
-                swap->put(folder->second + "/" + newName, stagedScenes[bank] + "/" + newName);
+                const std::string target = folder->second + "/" + newName;
+                const std::string staged = stagedScenes[bank] + "/" + newName;
+                const auto damaged = std::find_if(m_damagedScenes.begin(), m_damagedScenes.end(),
+                                                  [&target](const DamagedSceneFile& d) { return d.path == target; });
+                if (damaged != m_damagedScenes.end() && !ProjectFile::needsSettingAside(target, staged)) {
+                    // The project carried this damaged file as it stands:
+                    // it stays where it is, neither set aside again nor
+                    // replaced by its own bytes (the cleaning planned its
+                    // removal and set-aside).
+                    swap->keep(target);
+                    m_damagedScenes.erase(damaged);
+                } else {
+                    // A name without its file in the project fails the
+                    // commit before anything changes.
+                    swap->put(target, staged);
+                }
             }
             slots.emplace_back(bank, number);
         }
@@ -827,17 +883,17 @@ HResult SelectedItemLoaderForQZ::loadScenes(const std::string& listBackup, const
     return hlib_failed(committed) ? committed : result;
 }
 
-DamagedSetAside SelectedItemLoaderForQZ::damagedSetAside() const
+DamagedSetAside SelectedItemLoaderForQZ::damagedSetAside(std::time_t when) const
 {
     DamagedSetAside aside;
     const auto current = m_folders.find("Current");
     aside.recoveryFolder = current != m_folders.end() ? recoveryFolderFor(fsw_folderOf(current->second)) : std::string();
     aside.operation = "selective load";
-    aside.when = mmsfNow();
+    aside.when = when;
     aside.why = m_damagedScenes.size() == 1 ? "the file of " : "the files of ";
     for (std::size_t i = 0; i < m_damagedScenes.size(); ++i) {
         const DamagedSceneFile& d = m_damagedScenes[i];
-        aside.why += (i == 0 ? "" : "; ") + std::string("SCENE #") + d.itemName + ", " + d.fileName + ": " + d.reason;
+        aside.why += (i == 0 ? "" : "; ") + d.subject + ", " + d.fileName + ": " + d.reason;
     }
     aside.why += ".";
     return aside;
@@ -858,7 +914,7 @@ void SelectedItemLoaderForQZ::tellDamagedScenes(const FileSwap& swap, HResult co
                            std::find(outcome.stays.begin(), outcome.stays.end(), d.path) != outcome.stays.end();
         HlibNamedLine line;
         line.place = "SelectedItemLoaderForQZ::loadSelected";
-        line.subject = "SCENE #" + d.itemName;
+        line.subject = d.subject;
         line.name = d.fileName;
         line.source = d.path;
         logDamagedFileAside(std::move(line), !stays, outcome.folder, outcome.noteWritten,
@@ -946,6 +1002,7 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
     // The cleaning only plans: the files it removes go with the commit, and
     // an abort or a failure before it removes nothing.
     FileSwap swap(journalPath());
+    const std::time_t began = mmsfNow();
     {
         const HResult r = planCleaning(&swap);
         if (hlib_failed(r)) {
@@ -953,9 +1010,6 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
             return 0x80000000u;
         }
     }
-    // A damaged scene file the load replaces is set aside by the commit,
-    // inside its record: into the recovery folder once the load is whole.
-    swap.setDamagedSetAside(damagedSetAside());
     FILECACHE::FileAccessor own;
     FILECACHE::FileAccessor* reader = accessor != nullptr ? accessor : &own;
     const auto total = static_cast<std::uint32_t>(container->getBlockCount());
@@ -1063,6 +1117,11 @@ HResult SelectedItemLoaderForQZ::loadSelected(const char* projectPath, FILECACHE
         }
         HResult r = stageMemory(staging, &swap);
         if (hlib_succeeded(r)) {
+            // A damaged scene file the load replaces is set aside by the
+            // commit, inside its record: into the recovery folder once the
+            // load is whole. (Named now: the scenes' plan keeps in place
+            // those the project puts back as they stand.)
+            swap.setDamagedSetAside(damagedSetAside(began));
             r = swap.commit();
             tellDamagedScenes(swap, r);
         }

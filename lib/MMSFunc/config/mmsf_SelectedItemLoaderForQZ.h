@@ -120,8 +120,9 @@ private:
     [[nodiscard]] const FieldCollection* fields() const;
     // Where the commit sets the damaged scene files the cleaning found
     // aside: the recovery folder (recoveryFolderFor the data root), "<time>
-    // selective load", with why each cannot be read.
-    [[nodiscard]] DamagedSetAside damagedSetAside() const;
+    // selective load" (when: the load's beginning), with why each cannot
+    // be read.
+    [[nodiscard]] DamagedSetAside damagedSetAside(std::time_t when) const;
     // Tells each damaged scene file of the commit that answered committed
     // in a line naming its place, its file and where it is (set aside, or
     // staying in its place when the commit failed at a file step);
@@ -147,8 +148,11 @@ private:
     // load replaces, and the items each library bank keeps.
     bool m_sceneReplaced[2][100] = {};
     // The scene files the load replaces that do not open as scenes.
+    // A damaged bank file the load replaces: a scene file of a place the
+    // cleaning empties, or a library file a project's item of its name
+    // takes the place of.
     struct DamagedSceneFile {
-        std::string itemName;  // the place ("A05")
+        std::string subject;  // what it is, for the user ("SCENE #A05", "LIBRARY BankA")
         std::string fileName;
         std::string path;
         std::string reason;  // why it cannot be read, in words for the user

@@ -18,8 +18,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -394,6 +398,46 @@ TEST_F(ProjectFileTest, StoredPathsThatLeaveTheirFolderAreRefused)
     EXPECT_EQ(0x80000000u, project.load("evil.qzf", nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(before, snapshotTree(data.path()));
     EXPECT_FALSE(QFile::exists(data.path() + "/escape.txt"));
+}
+
+// Whether a load must set a damaged bank file aside before it puts the
+// project's copy in its place: only what a copy of the same bytes would not
+// leave as it was - never a file holding exactly the replacement's bytes.
+TEST(ProjectDamagedFile, IsSetAsideUnlessTheLoadPutsBackItsOwnBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string top = dir.path().toStdString();
+    const std::string staged = top + "/staged.qzs";
+    const QByteArray bytes = QByteArray(70000, 'c') + "cut";
+    ASSERT_TRUE(writeFile(QString::fromStdString(staged), bytes));
+    const auto write = [](const QByteArray& content) {
+        return [content](const std::string& target) {
+            ASSERT_TRUE(writeFile(QString::fromStdString(target), content));
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string& target)> make;
+        bool setAside;
+    } rows[] = {
+        {"nothing at the place", [](const std::string&) {}, false},
+        {"the same bytes", write(bytes), false},
+        {"other bytes of the same size", write(QByteArray(70000, 'c') + "cux"), true},
+        {"fewer bytes", write(QByteArray(70000, 'c')), true},
+        {"a pipe", [](const std::string& target) { ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); }, true},
+        {"a link to the same bytes",
+         [&staged](const std::string& target) { ASSERT_EQ(::symlink(staged.c_str(), target.c_str()), 0); }, true},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string target = top + "/place" + std::to_string(n++) + ".qzs";
+        row.make(target);
+        EXPECT_EQ(MMSFUNC::ProjectFile::needsSettingAside(target, staged), row.setAside);
+    }
+    // (a replacement that cannot be read is no copy of anything)
+    EXPECT_TRUE(MMSFUNC::ProjectFile::needsSettingAside(staged, top + "/missing.qzs"));
 }
 
 TEST_F(ProjectFileTest, TimeStampClampsAndInformationModeWritesNothing)

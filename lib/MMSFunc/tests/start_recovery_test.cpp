@@ -1236,75 +1236,91 @@ TEST_F(StartRecoveryTest, ASetAsideWhoseNoteCannotBeWrittenNeverClaimsItsFilesAn
     if (!fsw_faultInjectionAvailable()) {
         GTEST_SKIP() << "built without file fault injection";
     }
-    const std::string item = bank("Lib One.qzp");
-    const std::string kept = bank(FILECACHE::makeAsideName("Lib One.qzp").c_str());
-    const std::string store = data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName;
     FILECACHE::ContentId content;
     ASSERT_TRUE(srWrite(top + "/put.qzp", "the project's Lib One"));
     ASSERT_TRUE(FILECACHE::contentIdOf(top + "/put.qzp", &content));
-    const struct {
-        const char* name;
-        std::string record;
-    } cases[] = {
-        {"a record that reads (its item edited since)",
-         "SWAP 2\n" + srSwapLine(item, kept, content.toText()) + "\nend\n"},
-        {"a record that cannot be read", "SWAP 2\nfile cut"},
-    };
-    struct FullDisk {
-        std::uint32_t notes = 0;
-        fsw_faultPlan* plan = nullptr;
-        static void onStep(void* context, std::uint32_t step, unsigned kind, const char* path)
-        {
-            auto* self = static_cast<FullDisk*>(context);
-            const std::string p = path != nullptr ? path : "";
-            const bool kept = kind == FSW_STEP_DIRECTORY && p.find("/kept") != std::string::npos;
-            const bool note = kind == FSW_STEP_CREATE && p.find("/Read me.txt.") != std::string::npos &&
-                              ++self->notes > 1;
-            if (kept || note) {
-                self->plan->failAt = step;
+    // The lines name the set-aside folder whole, in the temporary folder as
+    // it comes and in a data folder whose path is long (about 130
+    // characters, as deep as a set-aside's kept files may lie below it).
+    const std::string filler(top.size() + 6 < 130 ? 130 - top.size() - 6 : 1, 'f');
+    for (const std::string& root : {top + "/data", top + "/" + filler + "/data"}) {
+        SCOPED_TRACE(root);
+        data = root;
+        const std::string item = bank("Lib One.qzp");
+        const std::string kept = bank(FILECACHE::makeAsideName("Lib One.qzp").c_str());
+        const std::string store = data + "/" + MMSFUNC::ProjectFolders::kLibraryStoreRecordName;
+        const struct {
+            const char* name;
+            std::string record;
+        } cases[] = {
+            {"a record that reads (its item edited since)",
+             "SWAP 2\n" + srSwapLine(item, kept, content.toText()) + "\nend\n"},
+            {"a record that cannot be read", "SWAP 2\nfile cut"},
+        };
+        struct FullDisk {
+            std::uint32_t notes = 0;
+            fsw_faultPlan* plan = nullptr;
+            static void onStep(void* context, std::uint32_t step, unsigned kind, const char* path)
+            {
+                auto* self = static_cast<FullDisk*>(context);
+                const std::string p = path != nullptr ? path : "";
+                const bool kept = kind == FSW_STEP_DIRECTORY && p.find("/kept") != std::string::npos;
+                const bool note = kind == FSW_STEP_CREATE && p.find("/Read me.txt.") != std::string::npos &&
+                                  ++self->notes > 1;
+                if (kept || note) {
+                    self->plan->failAt = step;
+                }
             }
-        }
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        srRemoveTree(data);
-        ASSERT_TRUE(srWrite(item, "edited since"));
-        ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
-        ASSERT_TRUE(srWrite(store, c.record));
-        srStampRecord(store);
-        fsw_faultPlan plan;
-        FullDisk full;
-        full.plan = &plan;
-        plan.onStep = &FullDisk::onStep;
-        plan.context = &full;
-        plan.code = FSW_E_DISK_FULL;
-        MMSFUNC::StartRecovery recovery;
-        {
-            FswFaultScope scope(&plan);
-            recovery = MMSFUNC::recoverAtStart(editorStart());
-        }
-        ASSERT_EQ(recovery.setAside.size(), 1);
-        const std::string folder = recovery.setAside.first().toStdString();
-        EXPECT_EQ(srRead(kept), "the user's Lib One");
-        EXPECT_EQ(recovery.keptInPlace, QStringList{QString::fromStdString(kept)});
-        EXPECT_FALSE(recovery.whole) << "the start said whole while a kept file stays in the bank";
-        EXPECT_NE(recovery.found & MMSFUNC::ProjectFile::kRecoveryIncomplete, 0u);
-        const std::string note = srRead(folder + "/Read me.txt");
-        EXPECT_EQ(note.find("came along"), std::string::npos) << note;
-        EXPECT_EQ(note.find("Everything it kept is here"), std::string::npos) << note;
-        const QString told = recovery.told.join(QLatin1Char('\n'));
-        EXPECT_TRUE(told.contains(QStringLiteral("\"Read me.txt\" of \"") + QString::fromStdString(folder) +
-                                  QStringLiteral("\" could not be written")))
-            << told.toStdString();
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            srRemoveTree(data);
+            ASSERT_TRUE(srWrite(item, "edited since"));
+            ASSERT_TRUE(srWrite(kept, "the user's Lib One"));
+            ASSERT_TRUE(srWrite(store, c.record));
+            srStampRecord(store);
+            fsw_faultPlan plan;
+            FullDisk full;
+            full.plan = &plan;
+            plan.onStep = &FullDisk::onStep;
+            plan.context = &full;
+            plan.code = FSW_E_DISK_FULL;
+            MMSFUNC::StartRecovery recovery;
+            {
+                FswFaultScope scope(&plan);
+                recovery = MMSFUNC::recoverAtStart(editorStart());
+            }
+            ASSERT_EQ(recovery.setAside.size(), 1);
+            const std::string folder = recovery.setAside.first().toStdString();
+            EXPECT_EQ(srRead(kept), "the user's Lib One");
+            EXPECT_EQ(recovery.keptInPlace, QStringList{QString::fromStdString(kept)});
+            EXPECT_FALSE(recovery.whole) << "the start said whole while a kept file stays in the bank";
+            EXPECT_NE(recovery.found & MMSFUNC::ProjectFile::kRecoveryIncomplete, 0u);
+            const std::string note = srRead(folder + "/Read me.txt");
+            EXPECT_EQ(note.find("came along"), std::string::npos) << note;
+            EXPECT_EQ(note.find("Everything it kept is here"), std::string::npos) << note;
+            const QString told = recovery.told.join(QLatin1Char('\n'));
+            EXPECT_TRUE(told.contains(QStringLiteral("\"Read me.txt\" of \"") + QString::fromStdString(folder) +
+                                      QStringLiteral("\" could not be written")))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("it is set aside in \"") + QString::fromStdString(folder) +
+                                      QStringLiteral("\", but 1 file stays where it was")))
+                << told.toStdString();
+            // The Log screen's row names the folder whole below the data folder.
+            const QString leaf = QString::fromStdString(folder.substr(folder.rfind('/') + 1));
+            EXPECT_TRUE(recovery.toldRows.contains(QStringLiteral("Set aside in Recovery/") + leaf))
+                << recovery.toldRows.join(QLatin1Char('\n')).toStdString();
 
-        const MMSFUNC::StartRecovery freed = MMSFUNC::recoverAtStart(editorStart());
-        EXPECT_TRUE(freed.whole) << freed.told.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(freed.keptInPlace.isEmpty());
-        EXPECT_EQ(srRead(folder + "/kept/Library/BankA/Lib One.qzp"), "the user's Lib One");
-        EXPECT_FALSE(srExists(kept));
-        const std::string written = srRead(folder + "/Read me.txt");
-        EXPECT_NE(written.find("kept/Library/BankA/Lib One.qzp   from Library/BankA/"), std::string::npos) << written;
-        EXPECT_EQ(written.find("is not here"), std::string::npos) << written;
+            const MMSFUNC::StartRecovery freed = MMSFUNC::recoverAtStart(editorStart());
+            EXPECT_TRUE(freed.whole) << freed.told.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(freed.keptInPlace.isEmpty());
+            EXPECT_EQ(srRead(folder + "/kept/Library/BankA/Lib One.qzp"), "the user's Lib One");
+            EXPECT_FALSE(srExists(kept));
+            const std::string written = srRead(folder + "/Read me.txt");
+            EXPECT_NE(written.find("kept/Library/BankA/Lib One.qzp   from Library/BankA/"), std::string::npos)
+                << written;
+            EXPECT_EQ(written.find("is not here"), std::string::npos) << written;
+        }
     }
 }
 

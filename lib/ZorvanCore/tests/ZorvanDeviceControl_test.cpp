@@ -29,6 +29,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -674,6 +675,56 @@ TEST(ZorvanDeviceControl, StrayBankEntriesStayOutOfProjectsAndOnTheDisk)
     strayEntriesStay();
 }
 
+// A save while a scene file of a bank is cut short: the project carries it
+// as it stands and the save succeeds, with one "Saving Finished"; its
+// finishing report names the damaged file, for the user to be told beside
+// it.
+TEST(ZorvanDeviceControl, ASaveThatCarriesADamagedBankFileNamesItInItsEnd)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    DcProgress progress;
+    ZORVAN::setProgressReceiver(&progress);
+    struct Detach {
+        ~Detach() { ZORVAN::setProgressReceiver(nullptr); }
+    } detach;
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ZORVAN::ZorvanSceneList* bankA = scenes.getSceneList(0);
+    ASSERT_NE(nullptr, bankA);
+    ASSERT_EQ(0u, bankA->store("A05", "Encore", "", "", 0, 0, 0, 0));
+    MMSFUNC::ListItemHandle item;
+    (void)bankA->findItem(&item, "A05");
+    std::string folder;
+    std::string file;
+    bankA->getPath(folder);
+    bankA->getFileName(file, item);
+    ASSERT_FALSE(file.empty());
+    const std::string whole = dcReadFile(folder + "/" + file);
+    ASSERT_GT(whole.size(), 2u);
+    dctest::writeFile(folder + "/" + file, whole.substr(0, whole.size() / 2));
+
+    core.warnings->clear();
+    ZORVAN::ZorvanFileListFacade files;
+    ASSERT_EQ(0u, files.saveProject(nullptr, "Show", "", nullptr));
+    ASSERT_TRUE(core.warnings->waitFor("WMID_FILE_SAVE_FINISH"));
+    ASSERT_TRUE(dcRoundTrip(core));
+    ZORVAN::SaveLoadProgress last;
+    last.result = 1;
+    for (const ZORVAN::SaveLoadProgress& p : progress.taken()) {
+        if (p.stopped) {
+            last = p;
+        }
+    }
+    EXPECT_EQ(0, last.result);
+    EXPECT_EQ(QStringList{QString::fromStdString("Scene:A/" + file + " (SCENE #A05: it is cut short or damaged)")},
+              last.damaged);
+    EXPECT_EQ(1u, core.warnings->count("WMID_FILE_SAVE_FINISH")) << core.warnings->all();
+    EXPECT_EQ(whole.substr(0, whole.size() / 2), dcReadFile(folder + "/" + file));
+}
+
 TEST(ZorvanDeviceControl, LinkServicesReachTheOpenListsUntilTheyClose)
 {
     TMS::TMSInitializer os;
@@ -1005,6 +1056,61 @@ TEST(ZorvanDeviceControl, TheHousekeepingSleepsUntilAListFlagOrAFolderChangeIsDu
     EXPECT_TRUE(dctest::waitUntil([&] { return list->getHandleByName("Notes.txt").isValid(); }));
     EXPECT_TRUE(dctest::waitUntil([&] { return core.system.sync.events(4) > fileEvents; }));
     EXPECT_TRUE(asleep());
+}
+
+// A scene file another program cuts short in place while the editor runs:
+// the housekeeping tick after the folder change finds it changed and waits
+// for it to settle; with nothing else due it still looks again a tick
+// later, finds it as before and judges it (the place shows damaged), and
+// only then sleeps.
+TEST(ZorvanDeviceControl, TheHousekeepingJudgesABankFileOnceItsWriterStops)
+{
+    TMS::TMSInitializer os;
+    ProductSetup setup(true);
+    ASSERT_EQ(0, setup.result);
+    CoreRun core;
+    ASSERT_EQ(0u, core.start());
+    const auto asleep = [&core] {
+        return dctest::waitUntil([&core] { return !core.dc().isHousekeepingArmed(); },
+                                 std::chrono::milliseconds(10000));
+    };
+    ZORVAN::ZorvanSceneListFacade scenes;
+    ZORVAN::ZorvanSceneList* bankA = scenes.getSceneList(0);
+    ASSERT_NE(nullptr, bankA);
+    ASSERT_EQ(0u, bankA->store("A05", "Encore", "", "", 0, 0, 0, 0));
+    MMSFUNC::ListItemHandle item;
+    (void)bankA->findItem(&item, "A05");
+    ASSERT_TRUE(item.isValid());
+    std::string folder;
+    std::string file;
+    bankA->getPath(folder);
+    bankA->getFileName(file, item);
+    ASSERT_FALSE(file.empty());
+    ASSERT_TRUE(asleep());
+
+    const std::string path = folder + "/" + file;
+    std::string whole;
+    {
+        std::ifstream in(path, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(whole.size(), 2u);
+    {
+        // (in place: the same file, as a program that rewrites it does)
+        std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+        ASSERT_TRUE(out.is_open());
+        out.write(whole.data(), static_cast<std::streamsize>(whole.size() / 2));
+    }
+    EXPECT_TRUE(dctest::waitUntil(
+        [&] {
+            MMSFUNC::ListItemHandle now;
+            (void)bankA->findItem(&now, "A05");
+            return !now.isValid();
+        },
+        std::chrono::milliseconds(10000)))
+        << "the file cut short was never judged";
+    EXPECT_TRUE(asleep());
+    EXPECT_FALSE(bankA->hasUnsettledFiles());
 }
 
 TEST(ZorvanDeviceControl, SceneRoutingInTheEditor)

@@ -54,7 +54,9 @@
 // of their bytes once their state is prepared (the live scenes A01 and A02,
 // the scene A01, the library item): each damaged file the operation
 // replaces goes into "Recovery/<time> <operation>" with its Read me, or
-// stays in its place.
+// stays in its place. selective-load-over-item-damaged is
+// selective-load-over-item over the live library items cut so, loaded with
+// the project's items overriding the live ones of their names.
 //
 // Only <folder>/work is the user's state: the data folder ("user") and the
 // project folder ("storage"). The settings file and the system data are
@@ -312,7 +314,7 @@ bool crashIsDamaged(const std::string& operation)
 void crashDamageBankFiles(const std::string& operation, const CrashSetup& setup)
 {
     const std::string plain = crashPlainOperation(operation);
-    const bool library = plain == "library-store";
+    const bool library = plain == "library-store" || plain == "selective-load-over-item";
     const QDir bank(QString::fromStdString(setup.user(library ? "/Library/BankA" : "/SceneList/BankA")));
     for (const QString& name : bank.entryList({library ? QStringLiteral("*.qzp") : QStringLiteral("*.qzs")},
                                               QDir::Files)) {
@@ -474,7 +476,7 @@ bool crashPrepare(const std::string& named, const CrashSetup& setup, dctest::Cor
     if (crashIsUnsettled(named)     ? operation != "library-store" && operation != "archive-unpack"
         : crashIsSecondEditor(named) ? operation != "library-store" && operation != "selective-load"
         : crashIsDamaged(named)      ? operation != "library-store" && operation != "selective-load" &&
-                                      operation != "scene-store"
+                                      operation != "scene-store" && operation != "selective-load-over-item"
                                      : operation != named && operation != "project-save" && operation != "project-load") {
         return false;
     }
@@ -522,9 +524,12 @@ bool crashOperation(const std::string& named, const CrashSetup& setup, dctest::C
     }
     if (operation == "selective-load" || operation == "selective-load-over-item") {
         MMSFUNC::LoadItemSelectorForQZ selector;
+        // Over damaged items the project's item takes the place of the live
+        // one of its name.
+        const bool overrides = operation == "selective-load-over-item" && crashIsDamaged(named);
         return !hlib_failed(selector.setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1)) &&
                !hlib_failed(selector.setItem(MMSFUNC::LoadItemSelectorForQZ::kLibraryBankA, 1)) &&
-               crashLoad(core, progress, &selector);
+               (!overrides || !hlib_failed(selector.setOverrides(1))) && crashLoad(core, progress, &selector);
     }
     if (operation == "project-load-memory") {
         // The project list's own load (the list's thread, here this one).

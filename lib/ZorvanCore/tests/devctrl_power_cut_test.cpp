@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DpcOperation{"LibraryStoreUnderASecondEditor", "library-store-second-editor"},
                       DpcOperation{"SelectiveLoadOverDamagedScenes", "selective-load-damaged"},
                       DpcOperation{"SceneStoreOverADamagedScene", "scene-store-damaged"},
-                      DpcOperation{"LibraryStoreOverADamagedItem", "library-store-damaged"}),
+                      DpcOperation{"LibraryStoreOverADamagedItem", "library-store-damaged"},
+                      DpcOperation{"SelectiveLoadOverADamagedItem", "selective-load-over-item-damaged"}),
     [](const ::testing::TestParamInfo<DpcOperation>& row) { return std::string(row.param.name); });
 
 }  // namespace

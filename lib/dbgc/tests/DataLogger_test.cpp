@@ -112,12 +112,34 @@ TEST_F(DataLoggerTest, RefusedWritesRecordNothing) {
   EXPECT_EQ(logger().getCount(1), 0u);
 }
 
-TEST_F(DataLoggerTest, LongTextIsCutTo255Characters) {
-  const std::string longText(600, 'a');
+// A line as long as the longest path makes it is kept whole, on the
+// terminal's side of the log (the export writes the record's text) as in
+// the record; a longer one is never cut at its end without a sign: a
+// formatted one ends in "...", a prepared one keeps its end (its reason and
+// line feed) after a "..." in its middle.
+TEST_F(DataLoggerTest, ALineKeepsAWholePathAndALongerOneSaysWhereItWasCut) {
+  const std::string path = "/" + std::string(4094, 'p');
+  ASSERT_EQ(logger().log(1, 3, nullptr, 0, "[E] cannot save \"%s\": No space left on device\n", path.c_str()), 0u);
+  const std::string prepared = "[E] Saver - cannot save \"" + path + "\": No space left on device\n";
+  ASSERT_EQ(logger().logText(1, 3, nullptr, 0, prepared.c_str(), "Cannot save"), 0u);
+  const std::string longText(DBGC::DBGC_LOG_TEXT_MAX + 600, 'a');
   ASSERT_EQ(logger().log(1, 1, nullptr, 0, "%s%s", longText.c_str(), "tail"), 0u);
+  const std::string longLine = longText + ": the reason\n";
+  ASSERT_EQ(logger().logText(1, 3, nullptr, 0, longLine.c_str(), longLine.c_str()), 0u);
+
   DBGC::LogRecord r;
   ASSERT_EQ(logger().getRecord(1, 0, r), 0u);
-  EXPECT_EQ(r.text, std::string(255, 'a'));
+  EXPECT_EQ(r.text, "[E] cannot save \"" + path + "\": No space left on device\n");
+  ASSERT_EQ(logger().getRecord(1, 1, r), 0u);
+  EXPECT_EQ(r.text, prepared);
+  ASSERT_EQ(logger().getRecord(1, 2, r), 0u);
+  EXPECT_EQ(r.text.size(), DBGC::DBGC_LOG_TEXT_MAX);
+  EXPECT_EQ(r.text, std::string(DBGC::DBGC_LOG_TEXT_MAX - 3, 'a') + "...");
+  ASSERT_EQ(logger().getRecord(1, 3, r), 0u);
+  EXPECT_EQ(r.text.size(), DBGC::DBGC_LOG_TEXT_MAX);
+  const std::string end = std::string(DBGC::DBGC_LOG_TEXT_END_KEPT - 13, 'a') + ": the reason\n";
+  EXPECT_EQ(r.text, std::string(DBGC::DBGC_LOG_TEXT_MAX - DBGC::DBGC_LOG_TEXT_END_KEPT - 3, 'a') + "..." + end);
+  EXPECT_EQ(r.userText, r.text);
 }
 
 // A record's names from outside show their control characters escaped
@@ -129,8 +151,11 @@ TEST_F(DataLoggerTest, ArgumentsAreEscapedPreparedTextsKeptAndCutBetweenCharacte
   ASSERT_EQ(logger().logText(0, 3, "Saver.cpp", 7, "[E] Saver - cannot save \"/x/Show.qzf\"\n",
                              "Cannot save \"Show.qzf\""),
             0u);
-  std::string cutInside(254, 'a');
-  cutInside += "シーン";  // bytes 255 to 263: the first character does not fit whole
+  // The kept beginning ends one byte into "シ", the kept end begins one
+  // byte into "ン": neither character is split.
+  const std::size_t head = DBGC::DBGC_LOG_TEXT_MAX - DBGC::DBGC_LOG_TEXT_END_KEPT - 3;
+  const std::string cutInside = std::string(head - 1, 'a') + "シ" + std::string(900, 'b') + "ン" +
+                                std::string(DBGC::DBGC_LOG_TEXT_END_KEPT - 2, 'z');
   ASSERT_EQ(logger().logText(1, 1, nullptr, 0, cutInside.c_str(), cutInside.c_str()), 0u);
   EXPECT_EQ(logger().logText(2, 1, nullptr, 0, "x"), 0x80000000u);
   EXPECT_EQ(logger().logText(1, 1, nullptr, 0, nullptr), 0x80000000u);
@@ -147,8 +172,8 @@ TEST_F(DataLoggerTest, ArgumentsAreEscapedPreparedTextsKeptAndCutBetweenCharacte
   EXPECT_EQ(r.level, 3);
   EXPECT_GE(r.year, 2020);
   ASSERT_EQ(logger().getRecord(1, 2, r), 0u);
-  EXPECT_EQ(r.text, std::string(254, 'a'));
-  EXPECT_EQ(r.userText, std::string(254, 'a'));
+  EXPECT_EQ(r.text, std::string(head - 1, 'a') + "..." + std::string(DBGC::DBGC_LOG_TEXT_END_KEPT - 2, 'z'));
+  EXPECT_EQ(r.userText, r.text);
   EXPECT_EQ(logger().getTotalCount(0), 2u);
   EXPECT_EQ(logger().getTotalCount(1), 3u);
 }

@@ -264,8 +264,8 @@ TEST_F(FswFailureTest, AFailedSaveLogsTheFileAndTheReason)
             path("Backup/current.bak") + ": " + std::strerror(ENOENT));
   fsw_clearLastFailure();
   EXPECT_EQ(fsw_failureReason(target.c_str(), 0x80000004u), "error 0x80000004");
-  // A long path gives up its beginning in the log, never the reason.
-  const std::string deep = "/" + std::string(300, 'd') + "/Show.qzf";
+  // A path longer than the log keeps gives up its beginning, never the reason.
+  const std::string deep = "/" + std::string(DBGC::DBGC_LOG_TEXT_MAX, 'd') + "/Show.qzf";
   FSW_LOG_FAILURE("ProjectSaver::save", "cannot save", deep.c_str(), 0x80000004u);
   DBGC::LogRecord record;
   ASSERT_EQ(DBGC::DataLogger::instance().getRecord(DBGC::DBGC_RING_OPERATION, logged, record), 0u);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -1521,9 +1522,19 @@ TEST_F(FswTest, MakeDirAndTree)
   EXPECT_EQ(fsw_makeDirTree(path("file").c_str()), FSW_E_INVALID_NAME);
   EXPECT_EQ(fsw_makeDirTree(path("file/below").c_str()), FSW_E_INVALID_NAME);
 
-  // Longer than 260 characters: refused before anything is made.
-  const std::string longPath = path(std::string(300, 'n'));
-  EXPECT_EQ(fsw_makeDirTree(longPath.c_str()), FSW_E_INVALID_NAME);
+  // A deep tree far longer than the 260 characters of old is made whole.
+  std::string deep = path("deep");
+  while (deep.size() < 1200) {
+    deep += "/" + std::string(60, 'd');
+  }
+  EXPECT_EQ(fsw_makeDirTree(deep.c_str()), FSW_OK);
+  EXPECT_TRUE(isDirectory(deep));
+
+  // Longer than the system takes (PATH_MAX - 1): refused before anything is
+  // made.
+  const std::string tooLong = path("far") + "/" + std::string(PATH_MAX, 'n');
+  EXPECT_EQ(fsw_makeDirTree(tooLong.c_str()), FSW_E_INVALID_NAME);
+  EXPECT_FALSE(isDirectory(path("far")));
   EXPECT_EQ(fsw_makeDirTree(nullptr), FSW_E_BAD_ARGUMENT);
 }
 

@@ -135,13 +135,26 @@ TEST_F(HlibDebugTest, LocationKeepsOnlyTheBaseName) {
   }
 }
 
-TEST_F(HlibDebugTest, OverLongMessagesAreCut) {
-  const std::string longText(1000, 'x');
-  H_LOG("[W] %s", longText.c_str());
-  const std::vector<std::string> writes = m_channel.writes();
+// A line as long as the log keeps is printed and recorded whole, the same
+// on the console as in the log; a longer one keeps what fits and ends in
+// "..." and its line feed, never cut without a sign.
+TEST_F(HlibDebugTest, ALongMessageIsKeptWholeAndALongerOneSaysItWasCut) {
+  const std::string path = "/" + std::string(4094, 'p');
+  H_LOG("[E] Saver::save - cannot save \"%s\": No space left on device\n", path.c_str());
+  const std::string line = "[E] Saver::save - cannot save \"" + path + "\": No space left on device\n";
+  std::vector<std::string> writes = m_channel.writes();
   ASSERT_EQ(writes.size(), 2u);
-  EXPECT_EQ(writes[1], "[W] " + std::string(395, 'x'));  // console buffer of 400 bytes
-  EXPECT_EQ(newest().text.size(), 255u);
+  EXPECT_EQ(writes[1], line);
+  EXPECT_EQ(newest().text, line);
+  EXPECT_EQ(newest().level, 3);
+
+  const std::string longText(DBGC::DBGC_LOG_TEXT_MAX + 1000, 'x');
+  H_LOG("[W] %s\n", longText.c_str());
+  writes = m_channel.writes();
+  ASSERT_EQ(writes.size(), 4u);
+  const std::string cut = "[W] " + std::string(DBGC::DBGC_LOG_TEXT_MAX - 8, 'x') + "...\n";
+  EXPECT_EQ(writes[3], cut);
+  EXPECT_EQ(newest().text, cut);
   EXPECT_EQ(newest().level, 2);
 }
 
@@ -222,8 +235,8 @@ TEST_F(HlibDebugTest, APreparedLineIsLoggedInItsTwoForms) {
 // A refusal in its two forms: the whole line with the place and the file's
 // whole path, the row's with what, the title (marked for the row to shorten)
 // and why; every part escaped; the parts that are empty left out with their
-// words; a path too long for the log gives up its beginning, never the
-// reason. A warning about a named thing in the same two forms.
+// words; a long path is kept whole, one too long for the log gives up its
+// middle, never the reason. A warning about a named thing in the same two forms.
 TEST_F(HlibDebugTest, ARefusalIsLoggedInItsTwoFormsTheTitleMarkedForTheRow) {
   const std::string deep = "/" + std::string(300, 'd') + "/Scene/SceneA/19B4.qzs";
   const struct {
@@ -272,9 +285,18 @@ TEST_F(HlibDebugTest, ARefusalIsLoggedInItsTwoFormsTheTitleMarkedForTheRow) {
   EXPECT_EQ(hlib_logRefusal("lists.cpp", 8, 0, refusal), 0u);
   DBGC::LogRecord record;
   ASSERT_EQ(logger.getRecord(0, logger.getCount(0) - 1, record), 0u);
+  EXPECT_EQ(record.text, "[E] Lists::recall - cannot recall SCENE #A04 from \"" + deep + "\": its file cannot be read\n");
+  // A path longer than the log keeps of a line (escaped, it takes four
+  // times its bytes) gives up its middle: its beginning, its last names and
+  // the reason stay.
+  refusal.source = "/home/u/" + std::string(DBGC::DBGC_LOG_TEXT_MAX / 4, '\x01') + "/Scene/SceneA/19B4.qzs";
+  EXPECT_EQ(hlib_logRefusal("lists.cpp", 8, 0, refusal), 0u);
+  ASSERT_EQ(logger.getRecord(0, logger.getCount(0) - 1, record), 0u);
   EXPECT_LE(record.text.size(), DBGC::DBGC_LOG_TEXT_MAX);
-  EXPECT_EQ(record.text.rfind("[E] Lists::recall - cannot recall SCENE #A04 from \"...ddd", 0), 0u) << record.text;
-  const std::string end = "ddd/Scene/SceneA/19B4.qzs\": its file cannot be read\n";
+  EXPECT_EQ(record.text.rfind("[E] Lists::recall - cannot recall SCENE #A04 from \"/home/u/\\x01", 0), 0u)
+      << record.text.substr(0, 80);
+  EXPECT_NE(record.text.find("\\x01...\\x01"), std::string::npos);
+  const std::string end = "\\x01/Scene/SceneA/19B4.qzs\": its file cannot be read\n";
   ASSERT_GE(record.text.size(), end.size());
   EXPECT_EQ(record.text.substr(record.text.size() - end.size()), end);
 

@@ -1,9 +1,12 @@
 // A file of a scene or library bank that cannot be read (cut short by a
-// crash or a full disk): the list keeps it, its place counts as taken, it is
-// told once (an "[E]" line and a Log screen row naming the place and the
-// file), and a store or a copy onto the place sets it aside into Recovery,
-// with its name in the line - never deletes it. When it cannot be set aside,
-// nothing is stored there and the file stays.
+// crash or a full disk, or anything at its name that is no regular file):
+// the list keeps it, its place counts as taken, it is told once (an "[E]"
+// line and a Log screen row naming the place and the file), and a store or a
+// copy onto the place sets it aside into Recovery, with its name in the
+// line - never deletes it. When it cannot be set aside, nothing is stored
+// there and the file stays. The lists judge a file whenever they read it
+// (a change the folder watch reports, a store over it), and a file another
+// program is still writing once it settles.
 #include "scenes_test_support.h"
 #include "../../tests/crash_sweep.h"
 #include "../../tests/fault_sweep.h"
@@ -18,6 +21,7 @@
 #include "mmsf_BackupFile.h"
 #include "mmsf_FileSwap.h"
 #include "mmsf_LibraryList.h"
+#include "mmsf_ProjectFile.h"
 #include "mmsf_ProjectFolders.h"
 #include "mmsf_SceneList.h"
 #include "mmsf_StartRecovery.h"
@@ -34,15 +38,103 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using MMSFUNC::lookAtBankEntry;
 using scenetest::SceneMemory;
+
+// Writes bytes over the file at path in place (as another program writes
+// it: same file, new content).
+void dbfWriteInPlace(const std::string& path, const std::string& bytes)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+}
+
+// The debug breaks recorded so far (the debug log's records of their level).
+std::size_t dbfDebugBreaks()
+{
+    DBGC::DataLogger& logger = DBGC::DataLogger::instance();
+    std::size_t breaks = 0;
+    for (std::uint32_t i = 0; i < logger.getCount(DBGC::DBGC_RING_DEBUG); ++i) {
+        DBGC::LogRecord record;
+        breaks += logger.getRecord(DBGC::DBGC_RING_DEBUG, i, record) == 0 &&
+                          record.level == DBGC::DBGC_LEVEL_DEBUG_BREAK
+                      ? 1
+                      : 0;
+    }
+    return breaks;
+}
+
+// Looks at a list's folder (checkModification) until done() holds: the
+// watch's changes come in as the kernel queues them; bounded.
+bool dbfLookUntil(const std::function<void()>& look, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        look();
+        if (done()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// What another program leaves at a bank file's name, with the reason the
+// list gives for it.
+struct DbfDamage {
+    const char* name;
+    const char* reason;
+    std::function<void(const std::string& path, const std::string& whole)> make;
+};
+
+void PrintTo(const DbfDamage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
+
+std::vector<DbfDamage> dbfDamages()
+{
+    return {
+        {"CutShort", "it is cut short or damaged",
+         [](const std::string& path, const std::string& whole) {
+             dbfWriteInPlace(path, whole.substr(0, whole.size() / 2));
+         }},
+        {"SizesNoReaderTakes", "it is cut short or damaged",
+         [](const std::string& path, const std::string& whole) {
+             // (the block after the container's own declares 4 GiB of bytes)
+             std::string garbled = whole;
+             for (std::size_t i = 72 + 24; i < 72 + 32 && i < garbled.size(); ++i) {
+                 garbled[i] = '\xff';
+             }
+             dbfWriteInPlace(path, garbled);
+         }},
+        {"APipe", "it is a pipe, not a file",
+         [](const std::string& path, const std::string&) {
+             ASSERT_EQ(::unlink(path.c_str()), 0);
+             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         }},
+        {"AFolder", "it is a folder, not a file",
+         [](const std::string& path, const std::string&) {
+             ASSERT_EQ(::unlink(path.c_str()), 0);
+             ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+         }},
+    };
+}
 
 std::string dbfRead(const std::string& path)
 {
@@ -188,7 +280,12 @@ TEST_P(DamagedScenePlace, SetsTheDamagedFileAsideBeforeItTakesThePlace)
     EXPECT_NE(dbfRead(folder + "/Read me.txt").find("SCENE #A05"), std::string::npos);
     const std::vector<DBGC::LogRecord> told = log.recordsWith({"set aside the damaged file of SCENE #A05", file});
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].text.find("Recovery/" + aside.first().toStdString()), std::string::npos) << told[0].text;
+    // The whole line names the set-aside folder by its whole path; the Log
+    // screen's row leads with it below the data folder, whole, before what
+    // went (which alone gives way in a narrow row).
+    const std::string leaf = aside.first().toStdString();
+    EXPECT_NE(told[0].text.find("it is in \"" + data + "/Recovery/" + leaf + "\""), std::string::npos) << told[0].text;
+    EXPECT_EQ(hlib_userTextShown(told[0].userText), "Set aside in Recovery/" + leaf + ": SCENE #A05 \"" + file + "\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -391,6 +488,153 @@ TEST_F(DamagedSceneTest, AStoreThatCannotSetTheDamagedFileAsideIsRefused)
     EXPECT_EQ(log.recordsWith({"cannot set aside the damaged file of SCENE #A05", file}).size(), 1u);
 }
 
+class DamagedSceneWhileRunning : public DamagedSceneTest, public ::testing::WithParamInterface<DbfDamage> {};
+
+// While the editor runs, another program leaves at A05's file name what
+// the row makes: once the list looks (the folder watch's change), the place
+// shows damaged with its reason, told once however often the list looks or
+// reads the bank again, with no debug break. A store onto the place sets a
+// damaged file aside; where nothing can move it (no regular file) the store
+// is refused and leaves it - it never writes beside it, and no sweep
+// deletes it, nor one no slot names.
+TEST_P(DamagedSceneWhileRunning, IsShownToldOnceAndNeverReplaced)
+{
+    MMSFUNC::SceneList list;
+    ASSERT_EQ(0u, list.initialize("BankA", &mem, 0, nullptr, bankA.c_str(), 100, nullptr));
+    ASSERT_EQ(0u, list.store("A05", "Encore", "", "", 0, 0, 0, 0));
+    std::string file;
+    list.getFileName(file, find(list, "A05"));
+    ASSERT_FALSE(file.empty());
+    const std::string path = bankA + "/" + file;
+    const std::string whole = dbfRead(path);
+    const std::size_t breaks = dbfDebugBreaks();
+    GetParam().make(path, whole);
+    const bool regular = lookAtBankEntry(path).regular;
+    const std::string cut = regular ? dbfRead(path) : std::string();
+    ASSERT_TRUE(dbfLookUntil([&] { (void)list.checkModification(); }, [&] { return !list.getDamagedScenes().empty(); }))
+        << "the place still shows its scene";
+    const std::vector<MMSFUNC::DamagedScene> damaged = list.getDamagedScenes();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].itemName, "A05");
+    EXPECT_EQ(damaged[0].fileName, file);
+    EXPECT_EQ(damaged[0].reason, GetParam().reason);
+    EXPECT_FALSE(find(list, "A05").isValid());
+    for (int i = 0; i < 3; ++i) {
+        (void)list.checkModification();
+        ASSERT_EQ(0u, list.rescan());
+    }
+    EXPECT_EQ(list.getDamagedScenes().size(), 1u);
+    const std::vector<DBGC::LogRecord> told = log.recordsWith({"cannot read SCENE #A05", file});
+    ASSERT_EQ(told.size(), 1u) << "the damaged scene is not told once";
+    EXPECT_EQ(hlib_userTextShown(told[0].userText),
+              "Cannot read SCENE #A05 \"" + file + "\": " + GetParam().reason + "; it is kept");
+    EXPECT_EQ(dbfDebugBreaks(), breaks) << "a damaged file raised a debug break";
+
+    const QDir::Filters everything = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = QDir(QString::fromStdString(bankA)).entryList(everything);
+    const HResult stored = list.store("A05", "New", "", "", 0, 0, 0, 0);
+    if (regular) {
+        ASSERT_EQ(stored, 0u);
+        EXPECT_TRUE(find(list, "A05").isValid());
+        EXPECT_TRUE(list.getDamagedScenes().empty());
+        const QStringList aside =
+            QDir(QString::fromStdString(data + "/Recovery")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(dbfRead(data + "/Recovery/" + aside.first().toStdString() + "/kept/SceneList/BankA/" + file) == cut)
+            << "the set-aside file is not the damaged one";
+        EXPECT_FALSE(lookAtBankEntry(path).stands);
+        return;
+    }
+    EXPECT_TRUE(hlib_failed(stored)) << "a store went on over what cannot be set aside";
+    EXPECT_FALSE(find(list, "A05").isValid());
+    EXPECT_EQ(list.getDamagedScenes().size(), 1u);
+    EXPECT_EQ(QDir(QString::fromStdString(bankA)).entryList(everything), before)
+        << "the store wrote beside what stands at the place";
+    // (one of its kind that no slot names either)
+    dbfWriteInPlace(bankA + "/Stray.qzs", whole);
+    GetParam().make(bankA + "/Stray.qzs", whole);
+    (void)list.clearGarbageFiles();
+    EXPECT_FALSE(lookAtBankEntry(path).regular);
+    EXPECT_TRUE(lookAtBankEntry(path).stands) << "a sweep deleted what stands at the place";
+    EXPECT_TRUE(lookAtBankEntry(bankA + "/Stray.qzs").stands) << "a sweep deleted what it did not make";
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedSceneWhileRunning, ::testing::ValuesIn(dbfDamages()),
+                         [](const ::testing::TestParamInfo<DbfDamage>& row) { return std::string(row.param.name); });
+
+// A scene file cut short while the editor runs, then written whole again
+// (by another program, in place): the place shows damaged, then the scene
+// it is again; cut once more, it is told once more.
+TEST_F(DamagedSceneTest, ASceneWrittenWholeAgainShowsAsTheSceneItIs)
+{
+    MMSFUNC::SceneList list;
+    ASSERT_EQ(0u, list.initialize("BankA", &mem, 0, nullptr, bankA.c_str(), 100, nullptr));
+    ASSERT_EQ(0u, list.store("A05", "Encore", "", "", 0, 0, 0, 0));
+    std::string file;
+    list.getFileName(file, find(list, "A05"));
+    const std::string path = bankA + "/" + file;
+    const std::string whole = dbfRead(path);
+    const auto look = [&] { (void)list.checkModification(); };
+    for (std::size_t round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        dbfWriteInPlace(path, whole.substr(0, whole.size() / 3));
+        ASSERT_TRUE(dbfLookUntil(look, [&] { return list.getDamagedScenes().size() == 1; }));
+        EXPECT_FALSE(find(list, "A05").isValid());
+        dbfWriteInPlace(path, whole);
+        ASSERT_TRUE(dbfLookUntil(look, [&] { return find(list, "A05").isValid(); })) << "the whole scene stays damaged";
+        EXPECT_TRUE(list.getDamagedScenes().empty());
+        HVariant title;
+        ASSERT_EQ(0u, list.getValue(find(list, "A05"), "Info/Title", nullptr, 0, title, 0));
+        EXPECT_STREQ(title.toString(), "Encore");
+        EXPECT_EQ(log.recordsWith({"cannot read SCENE #A05", file}).size(), round);
+    }
+}
+
+// A scene file another program writes in place, a part at a time: while it
+// changes, the place shows what it showed and nothing is told; written
+// whole, the place shows the new scene, never told damaged. Left cut short,
+// it is judged damaged at the first look that finds it as the look before
+// did, and told then, once.
+TEST_F(DamagedSceneTest, AFileStillBeingWrittenIsJudgedOnceItSettles)
+{
+    MMSFUNC::SceneList list;
+    ASSERT_EQ(0u, list.initialize("BankA", &mem, 0, nullptr, bankA.c_str(), 100, nullptr));
+    ASSERT_EQ(0u, list.store("A05", "Encore", "", "", 0, 0, 0, 0));
+    ASSERT_EQ(0u, list.store("A06", "Other", "", "", 0, 0, 0, 0));
+    std::string file;
+    std::string other;
+    list.getFileName(file, find(list, "A05"));
+    list.getFileName(other, find(list, "A06"));
+    const std::string path = bankA + "/" + file;
+    const std::string next = dbfRead(bankA + "/" + other);
+    const auto look = [&] { (void)list.checkModification(); };
+    const auto title = [&] {
+        HVariant text;
+        const bool read = !hlib_failed(list.getValue(find(list, "A05"), "Info/Title", nullptr, 0, text, 0));
+        return read && text.toString() != nullptr ? std::string(text.toString()) : std::string();
+    };
+    ASSERT_TRUE(dbfLookUntil(look, [&] { return !list.hasUnsettledFiles(); }));
+
+    dbfWriteInPlace(path, next.substr(0, next.size() / 2));
+    ASSERT_TRUE(dbfLookUntil(look, [&] { return list.hasUnsettledFiles(); })) << "the change never came in";
+    EXPECT_TRUE(list.getDamagedScenes().empty()) << "a file still being written was judged";
+    EXPECT_EQ(title(), "Encore");
+    dbfWriteInPlace(path, next);
+    ASSERT_TRUE(dbfLookUntil(look, [&] { return title() == "Other"; }));
+    EXPECT_FALSE(list.hasUnsettledFiles());
+    EXPECT_TRUE(list.getDamagedScenes().empty());
+    EXPECT_TRUE(log.recordsWith({"cannot read SCENE #A05"}).empty());
+
+    dbfWriteInPlace(path, next.substr(0, next.size() / 2));
+    ASSERT_TRUE(dbfLookUntil(look, [&] { return list.hasUnsettledFiles(); }));
+    EXPECT_TRUE(list.getDamagedScenes().empty());
+    look();  // (nothing changed since the last look)
+    ASSERT_EQ(list.getDamagedScenes().size(), 1u);
+    EXPECT_FALSE(list.hasUnsettledFiles());
+    EXPECT_FALSE(find(list, "A05").isValid());
+    EXPECT_EQ(log.recordsWith({"cannot read SCENE #A05", file}).size(), 1u);
+}
+
 class DamagedLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -407,6 +651,7 @@ protected:
     }
     void TearDown() override
     {
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
         MMSFUNC::setLibraryItemImplMaker(nullptr);
         MMSFUNC::FieldFactory::setDescriptorFolder("./Descriptor");
     }
@@ -449,7 +694,181 @@ TEST_F(DamagedLibraryTest, ACutItemIsKeptToldOnceAndSetAsideByAStoreOverIt)
     ASSERT_EQ(aside.size(), 1) << "the damaged item is nowhere";
     EXPECT_TRUE(dbfRead(data + "/Recovery/" + aside.first().toStdString() + "/kept/Library/BankA/" + name) == cut)
         << "the set-aside file is not the damaged one";
-    EXPECT_EQ(log.recordsWith({"set aside the damaged file of LIBRARY BankA", name}).size(), 1u);
+    const std::vector<DBGC::LogRecord> told = log.recordsWith({"set aside the damaged file of LIBRARY BankA", name});
+    ASSERT_EQ(told.size(), 1u);
+    const std::string leaf = aside.first().toStdString();
+    EXPECT_NE(told[0].text.find("it is in \"" + data + "/Recovery/" + leaf + "\""), std::string::npos) << told[0].text;
+    EXPECT_EQ(hlib_userTextShown(told[0].userText),
+              "Set aside in Recovery/" + leaf + ": LIBRARY BankA \"" + name + "\"");
+}
+
+// The library item of a store, found by its file's name.
+MMSFUNC::ListItemHandle dbfItem(MMSFUNC::LibraryList& list, const std::string& name)
+{
+    for (std::uint32_t i = 0; i < list.getSlotCount(); ++i) {
+        const MMSFUNC::ListItemHandle handle = list.getHandleByIndex(static_cast<std::int32_t>(i));
+        if (handle.isValid() && handle.getName() == name) {
+            return handle;
+        }
+    }
+    return MMSFUNC::ListItemHandle();
+}
+
+bool dbfListsDamaged(const MMSFUNC::LibraryList& list, const std::string& name, std::string* reason = nullptr)
+{
+    for (const MMSFUNC::DamagedLibraryItem& d : list.getDamagedItems()) {
+        if (d.fileName == name) {
+            if (reason != nullptr) {
+                *reason = d.reason;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+class DamagedLibraryWhileRunning : public DamagedLibraryTest, public ::testing::WithParamInterface<DbfDamage> {};
+
+// While the editor runs, another program leaves at an item's file name what
+// the row makes: once the list looks, the item shows damaged with its
+// reason (never as an ordinary item), told once however often the list
+// looks or reads the bank again, with no debug break. A store that replaces
+// it sets a damaged file aside; where nothing can move it (no regular file)
+// the store is refused and leaves it.
+TEST_P(DamagedLibraryWhileRunning, IsShownToldOnceAndNeverReplaced)
+{
+    MMSFUNC::LibraryList list;
+    ASSERT_EQ(0u, list.initialize("BankA", &memory, bankA.c_str(), 1000, nullptr));
+    MMSFUNC::ListItemHandle stored;
+    ASSERT_EQ(0u, list.storeChannelItem(&stored, nullptr, "CH", 1, "Vocal", nullptr, nullptr, nullptr, 0));
+    const std::string name = stored.getName();
+    const std::string path = bankA + "/" + name;
+    const std::string whole = dbfRead(path);
+    const std::size_t breaks = dbfDebugBreaks();
+    GetParam().make(path, whole);
+    const bool regular = lookAtBankEntry(path).regular;
+    const std::string cut = regular ? dbfRead(path) : std::string();
+    ASSERT_TRUE(dbfLookUntil([&] { (void)list.checkModification(); }, [&] { return dbfListsDamaged(list, name); }))
+        << "the item still shows as one that reads";
+    std::string reason;
+    ASSERT_TRUE(dbfListsDamaged(list, name, &reason));
+    EXPECT_EQ(reason, GetParam().reason);
+    EXPECT_TRUE(dbfItem(list, name).isValid()) << "the damaged item left the list";
+    for (int i = 0; i < 3; ++i) {
+        (void)list.checkModification();
+        ASSERT_EQ(0u, list.rescan());
+    }
+    EXPECT_EQ(list.getDamagedItems().size(), 1u);
+    EXPECT_EQ(list.getCount(), 1u);
+    const std::vector<DBGC::LogRecord> told = log.recordsWith({"cannot read LIBRARY BankA", name});
+    ASSERT_EQ(told.size(), 1u) << "the damaged item is not told once";
+    EXPECT_EQ(hlib_userTextShown(told[0].userText),
+              "Cannot read LIBRARY BankA \"" + name + "\": " + GetParam().reason + "; it is kept");
+    EXPECT_EQ(dbfDebugBreaks(), breaks) << "a damaged file raised a debug break";
+
+    const MMSFUNC::ListItemHandle old = dbfItem(list, name);
+    MMSFUNC::ListItemHandle replaced;
+    const HResult r = list.storeChannelItem(&replaced, &old, "CH", 1, "New", nullptr, nullptr, nullptr, 0);
+    if (regular) {
+        ASSERT_EQ(r, 0u);
+        EXPECT_FALSE(dbfListsDamaged(list, name));
+        const QStringList aside =
+            QDir(QString::fromStdString(data + "/Recovery")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(dbfRead(data + "/Recovery/" + aside.first().toStdString() + "/kept/Library/BankA/" + name) == cut)
+            << "the set-aside file is not the damaged one";
+        return;
+    }
+    EXPECT_TRUE(hlib_failed(r)) << "a store went on over what cannot be set aside";
+    EXPECT_TRUE(dbfListsDamaged(list, name));
+    EXPECT_TRUE(lookAtBankEntry(path).stands);
+    EXPECT_FALSE(lookAtBankEntry(path).regular);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedLibraryWhileRunning, ::testing::ValuesIn(dbfDamages()),
+                         [](const ::testing::TestParamInfo<DbfDamage>& row) { return std::string(row.param.name); });
+
+// A library item cut short while the editor runs, then written whole again
+// in place: it shows damaged, then as the item it is; a file another
+// program is still writing is judged only once it settles.
+TEST_F(DamagedLibraryTest, AnItemWrittenWholeAgainShowsAsTheItemAndOneBeingWrittenWaits)
+{
+    MMSFUNC::LibraryList list;
+    ASSERT_EQ(0u, list.initialize("BankA", &memory, bankA.c_str(), 1000, nullptr));
+    MMSFUNC::ListItemHandle stored;
+    ASSERT_EQ(0u, list.storeChannelItem(&stored, nullptr, "CH", 1, "Vocal", nullptr, nullptr, nullptr, 0));
+    const std::string name = stored.getName();
+    const std::string path = bankA + "/" + name;
+    const std::string whole = dbfRead(path);
+    const auto look = [&] { (void)list.checkModification(); };
+
+    dbfWriteInPlace(path, whole.substr(0, whole.size() / 2));
+    ASSERT_TRUE(dbfLookUntil(look, [&] { return list.hasUnsettledFiles(); })) << "the change never came in";
+    EXPECT_FALSE(dbfListsDamaged(list, name)) << "a file still being written was judged";
+    look();  // (nothing changed since the last look)
+    EXPECT_TRUE(dbfListsDamaged(list, name));
+    EXPECT_EQ(log.recordsWith({"cannot read LIBRARY BankA", name}).size(), 1u);
+
+    dbfWriteInPlace(path, whole);
+    ASSERT_TRUE(dbfLookUntil(look, [&] { return !dbfListsDamaged(list, name); })) << "the whole item stays damaged";
+    EXPECT_FALSE(list.hasUnsettledFiles());
+    ASSERT_TRUE(dbfItem(list, name).isValid());
+    HVariant title;
+    ASSERT_EQ(0u, list.getItemValue(dbfItem(list, name), "Info/Title", nullptr, 0, &title, 0));
+    EXPECT_STREQ(title.toString(), "Vocal");
+    EXPECT_EQ(log.recordsWith({"cannot read LIBRARY BankA", name}).size(), 1u);
+}
+
+// A project saved while a scene and a library item are damaged carries
+// them as they stand and says so once, beside a save that succeeds: how
+// many and which, in one warning line (the Log screen's row names the
+// project and the places). Whole again, a save says nothing.
+TEST_F(DamagedLibraryTest, AProjectSavedWithDamagedBankFilesSaysHowManyAndWhich)
+{
+    const std::string bankScenes = data + "/SceneList/BankA";
+    std::string scene;
+    std::string item;
+    {
+        MMSFUNC::SceneList scenes;
+        ASSERT_EQ(0u, scenes.initialize("BankA", &memory, 0, nullptr, bankScenes.c_str(), 100, nullptr));
+        ASSERT_EQ(0u, scenes.store("A05", "Encore", "", "", 0, 0, 0, 0));
+        ASSERT_EQ(0u, scenes.store("A06", "Whole", "", "", 0, 0, 0, 0));
+        MMSFUNC::ListItemHandle placed;
+        ASSERT_EQ(0u, scenes.findItem(&placed, "A05"));
+        scenes.getFileName(scene, placed);
+        MMSFUNC::LibraryList library;
+        ASSERT_EQ(0u, library.initialize("BankA", &memory, bankA.c_str(), 1000, nullptr));
+        MMSFUNC::ListItemHandle stored;
+        ASSERT_EQ(0u, library.storeChannelItem(&stored, nullptr, "CH", 1, "Vocal", nullptr, nullptr, nullptr, 0));
+        item = stored.getName();
+    }
+    const std::string wholeScene = dbfRead(bankScenes + "/" + scene);
+    const std::string wholeItem = dbfRead(bankA + "/" + item);
+    dbfCut(bankScenes + "/" + scene, 0.5);
+    dbfCut(bankA + "/" + item, 0.5);
+    MMSFUNC::ProjectFolders::setUserDataPath(data.c_str());
+    const std::string projects = QDir(QString::fromStdString(data + "/../projects")).absolutePath().toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(projects)));
+    MMSFUNC::ProjectFile project;
+    ASSERT_EQ(0u, project.initialize(&memory, projects.c_str()));
+    ASSERT_EQ(0u, project.save("show.qzf", "", "", nullptr, nullptr, 0, 0));
+    EXPECT_EQ(project.getDamagedEntries(),
+              (std::vector<std::string>{"Library:A/" + item + " (LIBRARY BankA: it is cut short or damaged)",
+                                        "Scene:A/" + scene + " (SCENE #A05: it is cut short or damaged)"}));
+    const std::vector<DBGC::LogRecord> told = log.recordsWith({"ProjectFile::save", "carries 2 damaged bank files"});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].level, DBGC::DBGC_LEVEL_WARNING);
+    EXPECT_EQ(told[0].text, "[W] ProjectFile::save - \"" + projects +
+                                "/show.qzf\" carries 2 damaged bank files as they stand, which their lists cannot "
+                                "read: LIBRARY BankA \"" + item + "\", SCENE #A05 \"" + scene + "\"\n");
+    EXPECT_EQ(hlib_userTextShown(told[0].userText),
+              "\"show.qzf\" saved with 2 damaged files: LIBRARY BankA, SCENE #A05");
+
+    dbfWriteInPlace(bankScenes + "/" + scene, wholeScene);
+    dbfWriteInPlace(bankA + "/" + item, wholeItem);
+    ASSERT_EQ(0u, project.save("show.qzf", "", "", nullptr, nullptr, 0, 0));
+    EXPECT_TRUE(project.getDamagedEntries().empty());
+    EXPECT_EQ(log.recordsWith({"ProjectFile::save", "damaged bank file"}).size(), 1u);
 }
 
 // A library store over the damaged item, in a data folder whose memory

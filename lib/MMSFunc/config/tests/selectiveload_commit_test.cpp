@@ -565,6 +565,48 @@ TEST_F(SelectiveCommitTest, MissingSceneSourceChangesNothing)
     EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "");
 }
 
+// A project saved while a place's file was damaged carries the file as it
+// stood: loading it back puts the same bytes at the same place. That file
+// stays where it is and nothing goes to the recovery folder (else every
+// save and load would add a copy there); a damaged file the load replaces
+// with other bytes is still set aside.
+TEST_F(SelectiveCommitTest, ADamagedSceneTheProjectPutsBackAsItStoodIsNotSetAsideAgain)
+{
+    const QString bank = liveFolder("Scene:A");
+    const QByteArray cut = scene("carried").left(5000);
+    const QByteArray replaced = scene("replaced").left(6000);
+    ASSERT_EQ(cut.size(), 5000);
+    ASSERT_EQ(replaced.size(), 6000);
+    ASSERT_TRUE(slcWrite(bank + "/cut.qzs", cut));
+    ASSERT_TRUE(slcWrite(bank + "/gone.qzs", replaced));
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "cut.qzs");
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "gone.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "cut.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "proj1.qzs");
+    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+    addProjectFile("Scene:A", "cut.qzs", cut);
+    addProjectFile("Scene:A", "proj1.qzs", "p1");
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1), 0u);
+    const ZvTest::OperationLog log;
+    ASSERT_FALSE(hlib_failed(log.result));
+
+    ASSERT_EQ(runLoad(), 0u) << (errors.codes.empty() ? 0u : errors.codes[0]);
+    EXPECT_EQ(slcRead(bank + "/cut.qzs"), cut);
+    EXPECT_EQ(slcRead(bank + "/proj1.qzs"), QByteArray("p1"));
+    EXPECT_FALSE(QFile::exists(bank + "/gone.qzs"));
+    EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}), "cut.qzs");
+    const std::string root = dir.path().toStdString() + "/live";
+    const QDir recovery(QString::fromStdString(MMSFUNC::recoveryFolderFor(root)));
+    const QStringList asides = recovery.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(asides.size(), 1) << "the damaged file put back as it stood went to the recovery folder again";
+    const QDir aside(recovery.filePath(asides.first()));
+    const QString below = QDir(QString::fromStdString(root)).relativeFilePath(bank);
+    EXPECT_EQ(slcRead(aside.filePath("kept/" + below + "/gone.qzs")), replaced);
+    EXPECT_FALSE(QFile::exists(aside.filePath("kept/" + below + "/cut.qzs")));
+    EXPECT_TRUE(log.recordsWith({"set aside the damaged file of SCENE #A00"}).empty());
+    EXPECT_EQ(log.recordsWith({"set aside the damaged file of SCENE #A01", "gone.qzs"}).size(), 1u);
+}
+
 // A scene bank whose places name files that cannot be read: one cut short
 // (a crash or a full disk) and one of another kind. A selective load of the
 // bank replaces their places, and sets the two files aside into the
@@ -618,12 +660,79 @@ TEST_F(SelectiveCommitTest, DamagedScenesTheLoadReplacesAreSetAsideNotDeleted)
     for (const char* place : {"A01", "A02"}) {
         SCOPED_TRACE(place);
         EXPECT_EQ(log.recordsWith({"[W] ", "set aside the damaged file of SCENE #" + std::string(place),
-                                   "it is in Recovery/" + asides.first().toStdString()})
+                                   "it is in \"" + aside.path().toStdString() + "\""})
                       .size(),
                   1u);
     }
     EXPECT_TRUE(log.recordsWith({"cannot set aside"}).empty());
 }
+
+// A selective load that overrides the library bank's items puts the
+// project's items in place of live ones of the same name. A live item that
+// is cut short is set aside by the load's commit (never deleted): one
+// folder "<time> selective load" with its note and a line naming it; one
+// the project carried as it stood (the same bytes) stays where it is.
+// Refused (its recovery folder cannot be made), the load changes nothing
+// and the damaged item stays in its place.
+class SelectiveCommitDamagedLibrary : public SelectiveCommitTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SelectiveCommitDamagedLibrary, ItemsTheLoadReplacesAreSetAsideNotDeleted)
+{
+    const bool refused = GetParam();
+    const QString bank = liveFolder("Library:A");
+    const QByteArray whole = library(false, 0);
+    ASSERT_FALSE(whole.isEmpty());
+    const QByteArray cut = whole.left(whole.size() / 2);
+    const QByteArray kept = whole.left(whole.size() / 3);
+    const QByteArray incoming = library(false, 5);
+    ASSERT_TRUE(slcWrite(bank + "/cut.qzp", cut));
+    ASSERT_TRUE(slcWrite(bank + "/kept.qzp", kept));
+    addProjectFile("Library:A", "cut.qzp", incoming);
+    addProjectFile("Library:A", "kept.qzp", kept);
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kLibraryBankA, 1), 0u);
+    (void)selector->setOverrides(1);
+    const std::string root = dir.path().toStdString() + "/live";
+    const QString recoveryPath = QString::fromStdString(MMSFUNC::recoveryFolderFor(root));
+    if (refused) {
+        QFile blocker(recoveryPath);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const ZvTest::OperationLog log;
+    ASSERT_FALSE(hlib_failed(log.result));
+
+    const HResult r = runLoad();
+    EXPECT_EQ(slcRead(bank + "/kept.qzp"), kept);
+    if (refused) {
+        EXPECT_NE(r, 0u);
+        EXPECT_EQ(slcRead(bank + "/cut.qzp"), cut) << "the refused load did not leave the damaged item";
+        EXPECT_TRUE(QFileInfo(recoveryPath).isFile());
+        EXPECT_EQ(log.recordsWith({"set aside the damaged file of LIBRARY BankA", "cut.qzp",
+                                   "it stays, and the load changes nothing"})
+                      .size(),
+                  1u);
+        return;
+    }
+    ASSERT_EQ(r, 0u) << (errors.codes.empty() ? 0u : errors.codes[0]);
+    EXPECT_EQ(slcRead(bank + "/cut.qzp"), incoming);
+    const QDir recovery(recoveryPath);
+    const QStringList asides = recovery.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(asides.size(), 1) << recovery.path().toStdString();
+    EXPECT_TRUE(asides.first().endsWith(QStringLiteral(" selective load"))) << asides.first().toStdString();
+    const QDir aside(recovery.filePath(asides.first()));
+    const QString below = QDir(QString::fromStdString(root)).relativeFilePath(bank);
+    EXPECT_EQ(slcRead(aside.filePath("kept/" + below + "/cut.qzp")), cut);
+    EXPECT_FALSE(QFile::exists(aside.filePath("kept/" + below + "/kept.qzp")));
+    const QByteArray note = slcRead(aside.filePath(QStringLiteral("Read me.txt")));
+    EXPECT_TRUE(note.contains("LIBRARY BankA, cut.qzp: it is cut short or damaged")) << note.toStdString();
+    EXPECT_EQ(log.recordsWith({"[W] ", "set aside the damaged file of LIBRARY BankA", "cut.qzp",
+                               "it is in \"" + aside.path().toStdString() + "\""})
+                  .size(),
+              1u);
+    EXPECT_TRUE(log.recordsWith({"set aside the damaged file of LIBRARY BankA", "kept.qzp"}).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, SelectiveCommitDamagedLibrary, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Refused" : "Goes"; });
 
 // A damaged scene file is set aside only when the load's commit goes, and
 // never deleted: a commit refused before its first change (the project
