@@ -110,15 +110,22 @@ bool silReadLibrary(LibraryItemImplForQZ& reader, const std::string& name, bool*
     return true;
 }
 
-// Whether the scene file folder/name stands (a regular file, not through a
-// link) but does not open as a scene of fields, as the scene list opens its
-// items; *reason: why, in the scene list's words for the user.
+// Whether something stands at the scene file folder/name that is no scene
+// of fields that opens (cut short or damaged, of another kind, or no
+// regular file at all), as the scene list judges its places; *reason: why,
+// in the scene list's words for the user.
 bool silIsDamagedScene(const FieldCollection* fields, const std::string& folder, const std::string& name,
                        std::string* reason)
 {
-    const QFileInfo info(QString::fromUtf8((folder + "/" + name).c_str()));
-    if (!info.isFile() || info.isSymLink()) {
+    // Anything but a regular file (a folder, a pipe, a link) is damaged too:
+    // the commit then refuses the load rather than move or remove it.
+    const BankEntry entry = lookAtBankEntry(folder + "/" + name);
+    if (!entry.stands) {
         return false;
+    }
+    if (!entry.regular) {
+        *reason = entry.notAFile;
+        return true;
     }
     SceneItemImplForQZ item;
     if (hlib_failed(item.initialize(fields, folder.c_str()))) {

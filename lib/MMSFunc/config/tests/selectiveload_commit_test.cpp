@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +71,9 @@ QMap<QString, QByteArray> slcTree(const QString& root)
         for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
             if (info.isDir()) {
                 pending.push_back(info.filePath());
+            } else if (!info.isFile()) {
+                // (a pipe: reading it would wait for a writer)
+                out.insert(base.relativeFilePath(info.filePath()), QByteArray("<no file>"));
             } else {
                 out.insert(base.relativeFilePath(info.filePath()), slcRead(info.filePath()));
             }
@@ -665,6 +670,45 @@ TEST_F(SelectiveCommitTest, DamagedScenesTheLoadReplacesAreSetAsideNotDeleted)
                   1u);
     }
     EXPECT_TRUE(log.recordsWith({"cannot set aside"}).empty());
+}
+
+// A folder or a pipe at the name a scene's slot gives is neither moved nor
+// removed by a selective load that replaces the bank: the load is refused
+// and everything stays as it was, the folder's own files included.
+TEST_F(SelectiveCommitTest, ASceneNameThatIsNoFileRefusesTheLoadAndStays)
+{
+    const QString bank = liveFolder("Scene:A");
+    const QByteArray whole = scene("whole");
+    ASSERT_FALSE(whole.isEmpty());
+    ASSERT_TRUE(slcWrite(bank + "/live0.qzs", whole));
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "live0.qzs");
+    setText(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}, "odd.qzs");
+    setText(saved, kSceneList, "Bank/Info/FileName", {0, 0, 0}, "proj0.qzs");
+    addProjectBackup("SceneList", "CurrentListBackupFile.bup", {kSceneList}, "Backup");
+    addProjectFile("Scene:A", "proj0.qzs", "p0");
+    ASSERT_EQ(selector->setItem(MMSFUNC::LoadItemSelectorForQZ::kSceneBankA, 1), 0u);
+    const QString odd = bank + "/odd.qzs";
+    for (const char* kind : {"a folder", "a pipe"}) {
+        SCOPED_TRACE(kind);
+        if (std::string(kind) == "a folder") {
+            ASSERT_TRUE(QDir().mkpath(odd));
+            ASSERT_TRUE(slcWrite(odd + "/notes.txt", "mine"));
+        } else {
+            ASSERT_TRUE(QDir(odd).removeRecursively());
+            ASSERT_EQ(::mkfifo(odd.toLocal8Bit().constData(), 0600), 0);
+        }
+        const QString liveRoot = dir.path() + "/live";
+        const auto before = slcTree(liveRoot);
+        EXPECT_EQ(runLoad(), 0x80000000u);
+        EXPECT_EQ(slcTree(liveRoot), before);
+        EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 0, 0}), "live0.qzs");
+        EXPECT_EQ(text(live, kSceneList, "Bank/Info/FileName", {0, 1, 0}), "odd.qzs");
+        const QFileInfo still(odd);
+        EXPECT_TRUE(still.exists());
+        if (std::string(kind) == "a folder") {
+            EXPECT_EQ(slcRead(odd + "/notes.txt"), QByteArray("mine"));
+        }
+    }
 }
 
 // A selective load that overrides the library bank's items puts the
