@@ -130,36 +130,8 @@ public:
 // The QZ6 memory published with the console's library rules, and a
 // temporary root; null when any of it failed. The memory is unpublished
 // and the root removed at exit.
-struct BecWorld {
-    std::string root;
-    std::unique_ptr<QZBenchMemory> memory;
-    bool ok = false;
-
-    BecWorld()
-    {
-        std::string descriptors;
-        root = qz6ProjectBenchRoot("bench-editor-drop-", &descriptors);
-        if (root.empty()) {
-            return;
-        }
-        memory = std::make_unique<QZBenchMemory>(descriptors);
-        if (!memory->ok) {
-            return;
-        }
-        publishWithLibraryRules(*memory);
-        ok = true;
-    }
-    ~BecWorld()
-    {
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        memory.reset();
-        if (!root.empty()) {
-            (void)fsw_removeDir(root.c_str(), true);
-        }
-        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
-    }
-    BecWorld(const BecWorld&) = delete;
-    BecWorld& operator=(const BecWorld&) = delete;
+struct BecWorld : QZ6LibraryBenchWorld {
+    BecWorld() : QZ6LibraryBenchWorld("bench-editor-drop-") {}
 
     static BecWorld* get()
     {

@@ -189,37 +189,8 @@ bool blsWaitUntil(const std::function<bool()>& check, int ms)
 // At exit the memory is unpublished and freed and the temporary root, with
 // every folder the benchmarks wrote, removed. The world is made whole in its
 // constructor, so that it goes before the heap its memory came from.
-struct BlsWorld {
-    std::string root;
-    std::unique_ptr<QZBenchMemory> memory;
-    bool ok = false;
-
-    BlsWorld()
-    {
-        std::string descriptors;
-        root = qz6ProjectBenchRoot("bench-libscene-", &descriptors);
-        if (root.empty()) {
-            return;
-        }
-        memory = std::make_unique<QZBenchMemory>(descriptors);
-        if (!memory->ok) {
-            return;
-        }
-        publishWithLibraryRules(*memory);
-        ok = true;
-    }
-
-    ~BlsWorld()
-    {
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        memory.reset();
-        if (!root.empty()) {
-            (void)fsw_removeDir(root.c_str(), true);
-        }
-        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
-    }
-    BlsWorld(const BlsWorld&) = delete;
-    BlsWorld& operator=(const BlsWorld&) = delete;
+struct BlsWorld : QZ6LibraryBenchWorld {
+    BlsWorld() : QZ6LibraryBenchWorld("bench-libscene-") {}
 
     static BlsWorld* get()
     {

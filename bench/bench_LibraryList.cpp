@@ -243,24 +243,15 @@ BENCHMARK(BM_LibraryCellRebindWhileScrolling)->Unit(benchmark::kMillisecond);
 // bank A holds 500 CH items (channels of the first input block, category
 // "Vocal") written two seconds and more before; ok when all of it worked.
 // Everything is undone when it goes.
-struct BllConsoleBank {
+struct BllConsoleBank : QZ6LibraryBenchWorld {
     static constexpr int kItems = 500;
-    std::string root;
-    std::unique_ptr<QZBenchMemory> memory;
-    bool ok = false;
 
-    BllConsoleBank()
+    BllConsoleBank() : QZ6LibraryBenchWorld("bench-librarylist-")
     {
-        std::string descriptors;
-        root = qz6ProjectBenchRoot("bench-librarylist-", &descriptors);
-        if (root.empty()) {
+        if (!ok) {
             return;
         }
-        memory = std::make_unique<QZBenchMemory>(descriptors);
-        if (!memory->ok) {
-            return;
-        }
-        publishWithLibraryRules(*memory);
+        ok = false;
         const std::string bankA = root + "/library/BankA";
         (void)fsw_makeDirTree(bankA.c_str());
         for (int i = 0; i < kItems; ++i) {
@@ -282,12 +273,6 @@ struct BllConsoleBank {
     {
         (void)ZORVAN::closeLibraryLists();
         ZORVAN::LibraryItemCacheList::clearHeaderStore();
-        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
-        memory.reset();
-        if (!root.empty()) {
-            (void)fsw_removeDir(root.c_str(), true);
-        }
-        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
     }
     BllConsoleBank(const BllConsoleBank&) = delete;
     BllConsoleBank& operator=(const BllConsoleBank&) = delete;

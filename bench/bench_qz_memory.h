@@ -89,6 +89,44 @@ inline std::string qz6ProjectBenchRoot(const char* tag, std::string* descriptors
     return pattern;
 }
 
+// The QZ6 memory published as the console's field list with the library
+// rules, on a temporary root made by qz6ProjectBenchRoot(tag); ok when all of
+// it worked. Going, it unpublishes and frees the memory and removes the root
+// with every folder a benchmark wrote there. A benchmark keeps one for the
+// process, made whole in its constructor so that it goes before the heap
+// its memory came from.
+struct QZ6LibraryBenchWorld {
+    std::string root;
+    std::unique_ptr<QZBenchMemory> memory;
+    bool ok = false;
+
+    explicit QZ6LibraryBenchWorld(const char* tag)
+    {
+        std::string descriptors;
+        root = qz6ProjectBenchRoot(tag, &descriptors);
+        if (root.empty()) {
+            return;
+        }
+        memory = std::make_unique<QZBenchMemory>(descriptors);
+        if (!memory->ok) {
+            return;
+        }
+        publishWithLibraryRules(*memory);
+        ok = true;
+    }
+    ~QZ6LibraryBenchWorld()
+    {
+        MMSFUNC::FieldCollectionForQZ::registerFields(nullptr, 0);
+        memory.reset();
+        if (!root.empty()) {
+            (void)fsw_removeDir(root.c_str(), true);
+        }
+        MMSFUNC::ProjectFolders::setUserDataPath(nullptr);
+    }
+    QZ6LibraryBenchWorld(const QZ6LibraryBenchWorld&) = delete;
+    QZ6LibraryBenchWorld& operator=(const QZ6LibraryBenchWorld&) = delete;
+};
+
 // Makes the projects folder and the project's data folders, and fills both
 // banks with scenesPerBank scenes ("SceneA01.qzs" ...) and librariesPerBank
 // channel library items ("Preset<bank>_<i>.qzp") stored from memory.
