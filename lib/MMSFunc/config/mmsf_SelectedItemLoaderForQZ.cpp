@@ -110,62 +110,59 @@ bool silReadLibrary(LibraryItemImplForQZ& reader, const std::string& name, bool*
     return true;
 }
 
-// Whether something stands at the scene file folder/name that is no scene
-// of fields that opens (cut short or damaged, of another kind, or no
-// regular file at all), as the scene list judges its places; *reason: why,
-// in the scene list's words for the user.
+// Whether something stands at the bank file folder/name that is no file of
+// its kind that reads, as its list judges it: anything but a regular file
+// (a folder, a pipe, a link: the commit then refuses the load rather than
+// move or remove it), or a regular file that refuses(&reason) refuses (cut
+// short or damaged, of another kind); *reason: why, in the list's words for
+// the user.
+template <typename Refuses>
+bool silIsDamagedBankFile(const std::string& folder, const std::string& name, std::string* reason,
+                          const Refuses& refuses)
+{
+    const BankEntry entry = lookAtBankEntry(folder + "/" + name);
+    if (!entry.stands) {
+        return false;
+    }
+    if (!entry.regular) {
+        *reason = entry.notAFile;
+        return true;
+    }
+    return refuses(reason);
+}
+
 bool silIsDamagedScene(const FieldCollection* fields, const std::string& folder, const std::string& name,
                        std::string* reason)
 {
-    // Anything but a regular file (a folder, a pipe, a link) is damaged too:
-    // the commit then refuses the load rather than move or remove it.
-    const BankEntry entry = lookAtBankEntry(folder + "/" + name);
-    if (!entry.stands) {
-        return false;
-    }
-    if (!entry.regular) {
-        *reason = entry.notAFile;
+    return silIsDamagedBankFile(folder, name, reason, [&](std::string* why) {
+        SceneItemImplForQZ item;
+        if (hlib_failed(item.initialize(fields, folder.c_str()))) {
+            return false;  // (without the fields nothing can be told of it: it goes as any)
+        }
+        const HResult opened = item.open("", name.c_str(), false);
+        if (hlib_succeeded(opened)) {
+            return false;
+        }
+        *why = sceneFileDamageReason(opened);
         return true;
-    }
-    SceneItemImplForQZ item;
-    if (hlib_failed(item.initialize(fields, folder.c_str()))) {
-        // (without the fields nothing can be told of it: it goes as any)
-        return false;
-    }
-    const HResult opened = item.open("", name.c_str(), false);
-    if (hlib_succeeded(opened)) {
-        return false;
-    }
-    *reason = sceneFileDamageReason(opened);
-    return true;
+    });
 }
 
-// Whether something stands at the library file folder/name that is no item
-// that reads (cut short or damaged, of another kind, or no regular file at
-// all), as the library list judges its items; *reason: why, in the list's
-// words for the user.
 bool silIsDamagedLibrary(const FieldCollection* fields, const std::string& folder, const std::string& name,
                          std::string* reason)
 {
-    const BankEntry entry = lookAtBankEntry(folder + "/" + name);
-    if (!entry.stands) {
-        return false;
-    }
-    if (!entry.regular) {
-        *reason = entry.notAFile;
+    return silIsDamagedBankFile(folder, name, reason, [&](std::string* why) {
+        LibraryItemImplForQZ reader;
+        if (hlib_failed(reader.init(fields, folder.c_str()))) {
+            return false;  // (without the fields nothing can be told of it: it goes as any)
+        }
+        const HResult loaded = reader.load(name.c_str(), false);
+        if (hlib_succeeded(loaded)) {
+            return false;
+        }
+        *why = loaded == 0x80000009u ? "it is no library item of these consoles" : "it is cut short or damaged";
         return true;
-    }
-    LibraryItemImplForQZ reader;
-    if (hlib_failed(reader.init(fields, folder.c_str()))) {
-        // (without the fields nothing can be told of it: it goes as any)
-        return false;
-    }
-    const HResult loaded = reader.load(name.c_str(), false);
-    if (hlib_succeeded(loaded)) {
-        return false;
-    }
-    *reason = loaded == 0x80000009u ? "it is no library item of these consoles" : "it is cut short or damaged";
-    return true;
+    });
 }
 
 bool silIsPlainName(const std::string& name)
