@@ -204,15 +204,38 @@ protected:
         (void)ZgTest::consoleApp();
         ASSERT_EQ(memory.result, 0u);
         ZgTest::resetLogs();
-        gui = std::make_unique<MainGUI>();
+        start(std::make_unique<MainGUI>());
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_NE(gui->core(0), nullptr);
+        ASSERT_NE(gui->getChStripCollection(), nullptr);
+    }
+    // The same set-up once more with a GUI system of type G (one that
+    // records what it is asked, say), made only once the first one has gone
+    // (a GUI system is the process's one while it lives); a test's SetUp
+    // calls it after this SetUp and checks HasFatalFailure() after it.
+    template <typename G>
+    G* restartWith()
+    {
+        warnings.reset();
+        screen.reset();
+        gui.reset();
+        bridge.reset();
+        auto system = std::make_unique<G>();
+        G* made = system.get();
+        start(std::move(system));
+        return made;
+    }
+    void start(std::unique_ptr<MainGUI> system)
+    {
+        gui = std::move(system);
         screen = std::make_unique<EditorScreen>(gui.get());
         ASSERT_EQ(ZvTest::startGuiBridge(bridge), 0u);
         ASSERT_EQ(gui->attachModel(nullptr, bridge.get()), 0u);
         std::vector<TMS::SystemInfoChange> changes{{"MMSState", 0, HVariant(std::uint32_t(1))}};
         ASSERT_EQ(bridge->updateSystemInfo(changes), 0u);
         (void)gui->onChangeSystemInfo();
-        ASSERT_NE(gui->core(0), nullptr);
-        ASSERT_NE(gui->getChStripCollection(), nullptr);
         warnings = std::make_unique<Warnings>();
     }
     void TearDown() override

@@ -67,20 +67,10 @@ protected:
             return;
         }
         // The same set-up once more, with a GUI system that records drags.
-        warnings.reset();
-        screen.reset();
-        gui.reset();
-        bridge.reset();
-        auto* recording = new LstGUI();
-        gui.reset(recording);
-        lstGui = recording;
-        screen = std::make_unique<MainTest::EditorScreen>(gui.get());
-        ASSERT_EQ(ZvTest::startGuiBridge(bridge), 0u);
-        ASSERT_EQ(gui->attachModel(nullptr, bridge.get()), 0u);
-        std::vector<TMS::SystemInfoChange> changes{{"MMSState", 0, HVariant(std::uint32_t(1))}};
-        ASSERT_EQ(bridge->updateSystemInfo(changes), 0u);
-        (void)gui->onChangeSystemInfo();
-        warnings = std::make_unique<MainTest::Warnings>();
+        lstGui = restartWith<LstGUI>();
+        if (HasFatalFailure()) {
+            return;
+        }
 
         lists = std::make_unique<LibraryTest::LibraryLists>();
         ASSERT_TRUE(lists->ready);
