@@ -849,6 +849,18 @@ void ZorvanEditorAbstractFileModel::cancelRelist()
     }
 }
 
+void ZorvanEditorAbstractFileModel::emitChangedRuns(const std::vector<int>& rows)
+{
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1) {
+            ++j;
+        }
+        Q_EMIT dataChanged(index(rows[i], 0), index(rows[j - 1], columnCount() - 1));
+        i = j;
+    }
+}
+
 void ZorvanEditorAbstractFileModel::takeRelist()
 {
     std::unique_ptr<HeaderReading::Relist> done = m_reading != nullptr ? m_reading->takeRelist() : nullptr;
@@ -881,14 +893,7 @@ void ZorvanEditorAbstractFileModel::takeRelist()
         jobs.push_back({row, entry.serial, entry.name, true});
         changed.push_back(row);
     }
-    for (std::size_t i = 0; i < changed.size();) {
-        std::size_t j = i + 1;
-        while (j < changed.size() && changed[j] == changed[j - 1] + 1) {
-            ++j;
-        }
-        Q_EMIT dataChanged(index(changed[i], 0), index(changed[j - 1], columnCount() - 1));
-        i = j;
-    }
+    emitChangedRuns(changed);
     // Gone: each run of neighbouring rows at once, the last run first so
     // that the rows before it keep their numbers.
     const std::vector<int>& removed = done->removed;
@@ -1208,19 +1213,10 @@ void ZorvanEditorAbstractFileModel::takeReadHeaders()
     if (rows.empty()) {
         return;
     }
-    // One dataChanged a run of neighbouring rows: the batch's rows lie all
-    // over the listing (read in the order of the names), and a range over
-    // everything between them would cost the views and proxies the whole
-    // listing at each batch.
+    // The batch's rows lie all over the listing (read in the order of the
+    // names).
     std::sort(rows.begin(), rows.end());
-    for (std::size_t i = 0; i < rows.size();) {
-        std::size_t j = i + 1;
-        while (j < rows.size() && rows[j] == rows[j - 1] + 1) {
-            ++j;
-        }
-        Q_EMIT dataChanged(index(rows[i], 0), index(rows[j - 1], columnCount() - 1));
-        i = j;
-    }
+    emitChangedRuns(rows);
     Q_EMIT headersArrived(m_headersPending == 0);
 }
 

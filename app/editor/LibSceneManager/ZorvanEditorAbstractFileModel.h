@@ -375,6 +375,10 @@ private:
     // The reading thread's listing, compared with the rows it was asked
     // for, taken into the rows.
     void takeRelist();
+    // One dataChanged a run of neighbouring rows of rows (sorted): a range
+    // over everything between scattered rows would cost the views and
+    // proxies the whole listing.
+    void emitChangedRuns(const std::vector<int>& rows);
     // Nothing the folder watch asked for is still to come.
     void cancelRelist();
 
